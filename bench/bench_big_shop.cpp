@@ -7,14 +7,17 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: first_login, second_login, sales, employee_records, memory, item_search, search_stop,
+// Measures: first_login, second_login, windows, sales, employee_records, memory, item_search, search_stop,
 // picker_search, stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename,
 // order_save, openings.
-// None named: all but first_login, second_login, fill and rename. first_login (on a shop made
+// None named: all but first_login, second_login, windows, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
 // own first login with the update that makes the item search index;
 // second_login the login of an ordinary morning on a shop already updated
 // (the copy first_login left), the engine not yet started in the process.
+// windows opens every module window in turn (after first_login's update
+// when both are named), each with its longest event-loop gap and the stack
+// taken during it.
 #include "bench_shop.h"
 #include "loop_watch.h"
 
@@ -54,6 +57,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QMutex>
+#include <QThread>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -74,10 +79,22 @@ class Bench_Answers : public DialogService {
 public:
     QString typed;
     QStringList messages;
+    // No to every question and no input box answered, each kept (a walk
+    // over the windows that must change nothing).
+    bool refuse = false;
     void message(const QString& text, const QString&, DialogIcon) override { messages << text; }
-    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon) override { return DialogAnswer::Yes; }
-    bool input(const QString&, const QString&, QString& value, bool) override
+    DialogAnswer question(const QString& text, const QString&, DialogButtons, DialogIcon) override
     {
+        if (!refuse) return DialogAnswer::Yes;
+        messages << text;
+        return DialogAnswer::No;
+    }
+    bool input(const QString& text, const QString&, QString& value, bool) override
+    {
+        if (refuse) {
+            messages << text;
+            return false;
+        }
         value = typed;
         return true;
     }
@@ -183,6 +200,186 @@ private:
     std::function<void()> m_onHide;
 };
 
+// Every module window opened in turn from the main window as a user opens
+// it (each closed before and after), timed to the call's return (the window
+// shown) and to the window settled (no read of it running off the window's
+// thread), the event loop watched from the call to the settling, with the
+// stack taken during the longest gap; its closing watched apart. The
+// windows are the registered ones: each by its entry below, or, lacking
+// one, as the launcher opens a window without its entry point (said so).
+// Questions are answered no, input boxes left unanswered: nothing is
+// changed. Returns the longest gap of all.
+struct Window_Opening {
+    QString name;
+    QString component;
+    std::function<void(Tform_main*)> open;
+};
+
+QList<Window_Opening> windowOpenings()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    // A member of the shop (make_bench_shop's cards) with sales.
+    const QString card = QStringLiteral("M00000005");
+    QList<Window_Opening> list{
+        {QStringLiteral("home panel"), QStringLiteral("form_home"), [](Tform_main* m) { m->Open_Home_Form(); }},
+        {QStringLiteral("sales window"), QStringLiteral("form_sales"), [](Tform_main* m) { m->Open_Sales_Form(); }},
+        {QStringLiteral("end of day"), QStringLiteral("form_end_of_day"), [now](Tform_main* m) { m->Open_End_Of_Day_Form(now, now); }},
+        {QStringLiteral("item window"), QStringLiteral("form_items"), [](Tform_main* m) { m->Open_Items_List(); }},
+        {QStringLiteral("member list"), QStringLiteral("form_members"), [](Tform_main* m) { m->Open_Members_List(); }},
+        {QStringLiteral("employee list"), QStringLiteral("form_employees"), [](Tform_main* m) { m->Open_Employees_List(); }},
+        {QStringLiteral("purchase order list"), QStringLiteral("form_orders"), [](Tform_main* m) { m->Open_Orders_List(); }},
+        {QStringLiteral("supplier list"), QStringLiteral("form_suppliers"), [](Tform_main* m) { m->Open_Suppliers_List(); }},
+        {QStringLiteral("gift card list"), QStringLiteral("form_gift_cards"), [](Tform_main* m) { m->Open_Gift_Cards_List(); }},
+        {QStringLiteral("promo code list"), QStringLiteral("form_promo_codes"), [](Tform_main* m) { m->Open_Promo_Codes_List(); }},
+        {QStringLiteral("tax list"), QStringLiteral("form_taxes"), [](Tform_main* m) { m->Open_Taxes_List(); }},
+        {QStringLiteral("label printing"), QStringLiteral("form_barcodes"), [](Tform_main* m) { m->Open_Barcodes_Form(); }},
+        {QStringLiteral("stock taking"), QStringLiteral("form_stock_taking"), [](Tform_main* m) { m->Open_Stock_Taking_Form(); }},
+        {QStringLiteral("transfers"), QStringLiteral("form_stock_trans"), [](Tform_main* m) { m->Open_Stock_Trans_Form(); }},
+        {QStringLiteral("write-offs"), QStringLiteral("form_stock_change"), [](Tform_main* m) { m->Open_Stock_Change_Form(); }},
+        {QStringLiteral("item import"), QStringLiteral("form_import_item"), [](Tform_main* m) { m->Open_Import_Item_Form(); }},
+        {QStringLiteral("member import"), QStringLiteral("form_import_member"), [](Tform_main* m) { m->Open_Import_Member_Form(); }},
+        {QStringLiteral("member records"), QStringLiteral("form_member_records"), [card](Tform_main* m) { m->Open_Member_Records_Form(card); }},
+        {QStringLiteral("member payment"), QStringLiteral("form_member_payment"), [card](Tform_main* m) { m->Open_Member_Payment_Form(card); }},
+        {QStringLiteral("item records"), QStringLiteral("form_item_records"),
+         [](Tform_main* m) { m->Open_Item_Records_Form(QString(), QString(), QString()); }},
+        {QStringLiteral("employee records"), QStringLiteral("form_employee_records"),
+         [](Tform_main* m) { m->Open_Employee_Records_Form(QString(), QString()); }},
+        {QStringLiteral("supplier records"), QStringLiteral("form_supplier_records"),
+         [](Tform_main* m) { m->Open_Supplier_Records_Form(QString(), QString()); }},
+        {QStringLiteral("debts"), QStringLiteral("form_debts"), [](Tform_main* m) { m->Open_Debts_Form(); }},
+        {QStringLiteral("hand-overs"), QStringLiteral("form_handovers"), [](Tform_main* m) { m->Open_Handovers_Form(); }},
+        {QStringLiteral("income and expense"), QStringLiteral("form_income_expense"), [](Tform_main* m) { m->Open_Income_Expense_List(); }},
+        {QStringLiteral("free SQL"), QStringLiteral("form_sql_search"), [](Tform_main* m) { m->Open_Sql_Search_Form(); }},
+    };
+    for (int page = 0; page < Tform_reports::Page_Count; ++page)
+        list << Window_Opening{QStringLiteral("statistics, page %1").arg(page), QStringLiteral("form_reports"),
+                               [page](Tform_main* m) { m->Open_Reports_Form(page); }};
+    for (int page = 0; page < 5; ++page)
+        list << Window_Opening{QStringLiteral("setups, page %1").arg(page), QStringLiteral("form_setups"),
+                               [page](Tform_main* m) { m->Open_Setups_Form(page); }};
+    // A window registered since, without its entry here: opened as the
+    // launcher opens one, without the entry point's choices.
+    QStringList covered;
+    for (const Window_Opening& o : list) covered << o.component;
+    for (const QString& name : Registered_Module_Forms()) {
+        if (covered.contains(name)) continue;
+        list << Window_Opening{name + QStringLiteral(" (no entry in the benchmark: opened from its registration)"), name,
+                               [name](Tform_main* m) {
+                                   TModuleForm* f = Create_Module_Form(name);
+                                   if (!f) return;
+                                   m->Host_Module_Form(f);
+                                   m->Place_Module_Form(f, 5);
+                                   f->Placed_Widget()->show();
+                                   f->show();
+                                   f->Set_Opened();
+                               }};
+    }
+    return list;
+}
+
+// What of the window still reads off the window's thread (a list, a count,
+// totals, the item window's search-code check and the fill after it);
+// empty when nothing does.
+QString windowReading(TModuleForm* w)
+{
+    if (!w) return QString();
+    auto named = [](const QObject* o) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(o->metaObject()->className()), o->objectName());
+    };
+    for (const Background_Query* q : w->findChildren<Background_Query*>())
+        if (q->Opening()) return named(q);
+    // (A Background_Read has no meta-object of its own: found by its type.)
+    for (const QObject* o : w->findChildren<QObject*>())
+        if (auto* r = dynamic_cast<const Background_Read*>(o); r && r->running())
+            return QStringLiteral("Background_Read of ") + named(r->parent());
+    if (auto* items = qobject_cast<TForm_Items*>(w); items && items->Search_Codes_Checking()) return QStringLiteral("search codes");
+    if (auto* day = qobject_cast<Tform_end_of_day*>(w); day && day->Totals_Pending()) return QStringLiteral("totals");
+    return QString();
+}
+
+void closeWindow(const QString& component)
+{
+    if (TModuleForm* w = Find_Module_Form(component)) {
+        w->Close_Form();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paint();
+    }
+}
+
+qint64 benchModuleWindows(Tform_main* main)
+{
+    Bench_Answers answers;
+    answers.refuse = true;
+    Set_Dialog_Service(&answers);
+    struct Row {
+        QString name;
+        qint64 gap;
+        double shownMs, settledMs;
+    };
+    QList<Row> rows;
+    qint64 worst = 0;
+    const QList<Window_Opening> openings = windowOpenings();
+    out << "every module window opened in turn (" << openings.size() << " openings of "
+        << Registered_Module_Forms().size() << " registered windows); load " << Bench_Load() << "\n";
+    out.flush();
+    for (const Window_Opening& o : openings) {
+        closeWindow(o.component);
+        answers.messages.clear();
+        Loop_Watch watch;
+        watch.start();
+        QElapsedTimer t;
+        t.start();
+        o.open(main);
+        const double shownMs = Bench_Ms(t);
+        TModuleForm* w = Find_Module_Form(o.component);
+        // Settled: no read running at two looks 100 ms apart (a read the
+        // window starts once it is shown counts too).
+        int quiet = 0;
+        QString reading;
+        waitFor(
+            [&] {
+            w = Find_Module_Form(o.component);
+            reading = windowReading(w);
+            quiet = reading.isEmpty() ? quiet + 1 : 0;
+            if (quiet >= 2) return true;
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return false;
+            },
+            120000);
+        paint();
+        const double settledMs = Bench_Ms(t);
+        watch.stop();
+        worst = std::max(worst, watch.longest);
+        rows << Row{o.name, watch.longest, shownMs, settledMs};
+        out << o.name << ": shown after " << QString::number(shownMs, 'f', 0) << " ms, settled after "
+            << QString::number(settledMs, 'f', 0) << " ms" << (w ? "" : " (no window open)")
+            << (reading.isEmpty() ? QString() : QStringLiteral(" (not settled: %1 still reading)").arg(reading))
+            << "; longest event-loop gap " << watch.longest << " ms; load " << Bench_Load() << "\n";
+        if (watch.longest >= 200) out << watch.stackReport();
+        if (!answers.messages.isEmpty()) out << "    boxes: " << answers.messages.join(QStringLiteral(" | ")) << "\n";
+        out.flush();
+        Loop_Watch closing;
+        closing.start();
+        closeWindow(o.component);
+        closing.stop();
+        worst = std::max(worst, closing.longest);
+        if (closing.longest >= 200) {
+            out << "  " << o.name << " closed: longest event-loop gap " << closing.longest << " ms\n" << closing.stackReport();
+            out.flush();
+        }
+    }
+    Set_Dialog_Service(nullptr);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.gap > b.gap; });
+    out << "the openings by their longest gap:";
+    for (const Row& r : rows) out << " " << r.name << " " << r.gap << " ms;";
+    out << "\nlongest gap of every opening and closing: " << worst << " ms" << (worst > 500 ? " (over 0.5 s)" : "")
+        << "; load " << Bench_Load() << "\n";
+    out.flush();
+    return worst;
+}
+
 QString monthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate); }
 
 } // namespace
@@ -203,10 +400,15 @@ int main(int argc, char** argv)
         const QString name = QString::fromLatin1(m);
         if (wanted.isEmpty())
             return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update")
-                   && name != QLatin1String("first_login") && name != QLatin1String("second_login");
+                   && name != QLatin1String("first_login") && name != QLatin1String("second_login")
+                   && name != QLatin1String("windows");
         return wanted.contains(name);
     };
 
+    // A stack of the window's thread every 200 ms while a watched loop
+    // stands still, kept with the longest gap (CORVANE_GAP_STACKS=<ms> for
+    // another interval, each printed as taken).
+    Gap_Stacks::take_every(200);
     Set_Program_Folder(folder);
     // The machine is the shop's till 1 (no question at the sales window).
     TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
@@ -273,9 +475,41 @@ int main(int argc, char** argv)
                 if (!update.timer.isActive()) update.start();
             });
         app.installEventFilter(&shownAndHidden);
+        // The statements that took longest on each thread (the time to the
+        // thread's next statement): where an update's time goes.
+        struct Slow_Statement {
+            double ms;
+            QString sql;
+        };
+        QMutex slowLock;
+        QList<Slow_Statement> slow;
+        QThread* windowThread = QThread::currentThread();
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            thread_local QElapsedTimer since;
+            thread_local QString last;
+            if (since.isValid() && !last.isEmpty()) {
+                const double ms = double(since.nsecsElapsed()) / 1e6;
+                // (The window's thread's time between two statements is
+                // mostly its loop turning: its gaps are watched apart.)
+                if (ms >= 300 && QThread::currentThread() != windowThread) {
+                    QMutexLocker hold(&slowLock);
+                    slow << Slow_Statement{ms, last};
+                }
+            }
+            last = sql.simplified().left(140);
+            since.start();
+        });
         main = login();
+        Set_Sql_Statement_Observer({});
         minutes.stop();
         app.removeEventFilter(&shownAndHidden);
+        {
+            QMutexLocker hold(&slowLock);
+            std::sort(slow.begin(), slow.end(), [](const Slow_Statement& a, const Slow_Statement& b) { return a.ms > b.ms; });
+            out << "the login's slowest statements off the window's thread (to the thread's next one):\n";
+            for (int i = 0; i < std::min<int>(10, slow.size()); ++i)
+                out << "  " << QString::number(slow[i].ms, 'f', 0) << " ms: " << slow[i].sql << "\n";
+        }
         const double loginMs = Bench_Ms(first);
         watch.stop();
         if (inLogin.timer.isActive()) inLogin.stop();
@@ -288,6 +522,10 @@ int main(int argc, char** argv)
             << " ms\n"
             << "longest event-loop gap from the login window's end" << (firstLogin ? " (the update)" : "") << ": "
             << update.longest << " ms (ended with " << update.longestWhere << ")\n";
+        if (inLogin.longest >= 200) out << "  in the login window:\n" << inLogin.stackReport();
+        if (update.longest >= 200) out << "  from the login window's end:\n" << update.stackReport();
+        if (watch.longest >= 200 && watch.longest > std::max(inLogin.longest, update.longest))
+            out << "  before the login window:\n" << watch.stackReport();
         out.flush();
         if (!firstLogin) {
             delete main;
@@ -305,13 +543,16 @@ int main(int argc, char** argv)
         waitFor([] { return form_items && !form_items->List_Searching(); });
         paint();
         const double rowsMs = Bench_Ms(open);
-        waitFor([] { return form_items && !form_items->List_Counting(); });
+        waitFor([] { return form_items && !form_items->List_Counting() && !form_items->Search_Codes_Checking(); });
         paint();
         const double settledMs = Bench_Ms(open);
         opening.stop();
         out << "item window's first opening after the update: rows painted " << QString::number(rowsMs / 1000, 'f', 2)
-            << " s, settled " << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << opening.longest
-            << " ms\n";
+            << " s, settled (count shown, search codes checked) " << QString::number(settledMs / 1000, 'f', 2)
+            << " s; longest event-loop gap " << opening.longest << " ms; load " << Bench_Load() << "\n";
+        if (opening.longest >= 200) out << opening.stackReport();
+        out.flush();
+        if (want("windows")) benchModuleWindows(main);
         // The sizes are read by the engine's statistics in a process of its
         // own, once this one has let go of the database: the measure ends
         // the run.
@@ -844,6 +1085,8 @@ int main(int argc, char** argv)
             out.flush();
         }
     }
+
+    if (want("windows")) benchModuleWindows(main);
 
     if (want("memory")) {
         main->Open_Sales_Form();

@@ -8,6 +8,7 @@
 #include "core/user_texts.h"
 #include "core/document.h"
 #include "core/csv.h"
+#include "core/background_read.h"
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/dialogs.h"
@@ -41,6 +42,7 @@
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
 
 TForm_Items* form_items = nullptr;
 
@@ -652,35 +654,70 @@ void TForm_Items::showEvent(QShowEvent* event)
     TListWindow::showEvent(event);
     TIniFile ini(Program_Path(Sort_Ini));
     CheckBox_lei_bie->setChecked(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_lei_bie"), false));
+    startSearchCodesCheck();
+}
+
+bool TForm_Items::Search_Codes_Checking() const { return m_codesChecking; }
+
+void TForm_Items::startSearchCodesCheck()
+{
     // Rows without a search code (written by older versions or imports) get
-    // theirs, once: the search-code index tells at once whether any row
-    // lacks its code, so later openings read no item.
-    if (Item_Search_Codes_Pending(connection())) {
-        const QString caption = windowTitle();
-        setWindowTitle(QStringLiteral("正在升级，请等待..."));
-        if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // The list's open read would keep every version the fill replaces
-        // from being freed, and a read of it or its count still running on
-        // a connection of its own would pass for another till's: they are
-        // stopped, and read again afterwards.
-        Stop_List_Search();
-        List_Query->Close();
-        Stop_List_Count();
-        try {
-            Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-            Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });
-        } catch (const DbError&) {
-            Show_Message(QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。"), QString(), DialogIcon::Error);
-        }
-        QApplication::restoreOverrideCursor();
-        if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
-        setWindowTitle(caption);
-        Reopen_List_Queries();
-        // The status line still tells the stop above: it tells the list
-        // read again (its count follows off the window's thread).
-        Update_Status_Line();
+    // theirs, once: the search-code index tells whether any row lacks its
+    // code, so later openings read no item. The question runs off the
+    // window's thread: right after a big write to the items (an update's
+    // fill) the engine first frees the old versions of the rows the index
+    // leads it to, seconds at a million items.
+    if (!m_codesCheck) m_codesCheck = new Background_Read(this);
+    auto pending = std::make_shared<bool>(false);
+    m_codesChecking = true;
+    m_codesCheck->start(
+        connection().params(), std::function<void(Connection&)>([pending](Connection& c) { *pending = Item_Search_Codes_Pending(c); }),
+        [this, pending](const QString& error) {
+            // A check that failed is asked again at the next opening.
+            if (!error.isEmpty() || !*pending) {
+                m_codesChecking = false;
+                return;
+            }
+            // Out of the read's hand-over: the fill runs its own loop.
+            QTimer::singleShot(0, this, [this] {
+                fillSearchCodes();
+                m_codesChecking = false;
+            });
+        });
+}
+
+void TForm_Items::stopSearchCodesCheck()
+{
+    if (m_codesCheck) m_codesCheck->cancel();
+    m_codesChecking = false;
+}
+
+void TForm_Items::fillSearchCodes()
+{
+    const QString caption = windowTitle();
+    setWindowTitle(QStringLiteral("正在升级，请等待..."));
+    if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The list's open read would keep every version the fill replaces
+    // from being freed, and a read of it or its count still running on
+    // a connection of its own would pass for another till's: they are
+    // stopped, and read again afterwards.
+    Stop_List_Search();
+    List_Query->Close();
+    Stop_List_Count();
+    try {
+        Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+        Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });
+    } catch (const DbError&) {
+        Show_Message(QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。"), QString(), DialogIcon::Error);
     }
+    QApplication::restoreOverrideCursor();
+    if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
+    setWindowTitle(caption);
+    Reopen_List_Queries();
+    // The status line still tells the stop above: it tells the list
+    // read again (its count follows off the window's thread).
+    Update_Status_Line();
 }
 
 void TForm_Items::changeEvent(QEvent* event)
@@ -714,6 +751,13 @@ bool TForm_Items::FormKeyDown(QKeyEvent* event)
     }
     if (On_Page(TabSheet_Add) && mods == Qt::NoModifier && key == Qt::Key_Escape) {
         if (BitBtn_Close1->isVisible() && BitBtn_Close1->isEnabled()) BitBtn_Close1->click();
+        return true;
+    }
+    if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Escape && m_codesCheck && m_codesCheck->running()) {
+        // The opening's check is stopped with the list's search and count,
+        // the window stays; the next opening checks again.
+        stopSearchCodesCheck();
+        if (List_Searching() || List_Counting()) TListWindow::FormKeyDown(event);
         return true;
     }
     if (On_List_Page() && mods == Qt::NoModifier && key == Qt::Key_Delete && List_Grid->hasFocus()) {

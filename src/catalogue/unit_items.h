@@ -28,6 +28,7 @@
 #include <QString>
 #include <functional>
 
+class Background_Read;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -233,6 +234,11 @@ public:
     // Fills JIAN_MA of every item that has none (one transaction); the number
     // of rows filled.
     int Fill_Search_Codes();
+    // Whether the window's opening still asks, off the window's thread,
+    // whether items lack their search code (on a big shop just updated the
+    // engine may spend seconds there); the fill, when they do, follows it.
+    // Esc on the list stops the check: the next opening asks again.
+    bool Search_Codes_Checking() const;
 
     // --- batch changes of the listed items (grid pop-up) ----------------------------------
     QMenu* MenuItem_Modifys = nullptr;                 // "批量置零"
@@ -335,6 +341,9 @@ private:
     bool expiryShown() const;
     QString warehouseFilterText() const;
     Connection& connection() const;
+    void startSearchCodesCheck();
+    void stopSearchCodesCheck();
+    void fillSearchCodes();
 
     Item_List_Filter m_filter;
     Item_List_Order m_order;
@@ -344,6 +353,8 @@ private:
     QString m_loadedQuantity;   // the quantity box as the edit loaded it
     QList<QComboBox*> m_pickCombos;
     bool m_expiryOption = false;
+    Background_Read* m_codesCheck = nullptr;
+    bool m_codesChecking = false;   // the check, or the fill it found needed
 };
 
 extern TForm_Items* form_items;

@@ -196,6 +196,14 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
 
 void Forget_Catalogue(Connection& c) { keptCatalogueOf(c).opening = 0; }
 
+void Keep_Catalogue(Connection& c, const Schema_Catalogue& catalogue)
+{
+    Kept_Catalogue& k = keptCatalogueOf(c);
+    k.catalogue = catalogue;
+    k.opening = c.openSerial();
+    k.generation = Sql_Schema_Generation();
+}
+
 void Keep_Catalogue_Across(Connection& c, quint64 from)
 {
     Kept_Catalogue& k = keptCatalogueOf(c);

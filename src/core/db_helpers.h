@@ -33,6 +33,9 @@ void Forget_Catalogue(Connection& c);
 // A catalogue that was current at schema generation `from` is taken as
 // current now: for a Sql_Schema_Changed() that changed no definition.
 void Keep_Catalogue_Across(Connection& c, quint64 from);
+// Takes catalogue, current now and read on another connection to the same
+// database (the upgrade's, on a thread of its own), as c's: c reads none.
+void Keep_Catalogue(Connection& c, const Schema_Catalogue& catalogue);
 
 // The engine's plan of a statement ("PLAN (SHANG_PIN_BIAO INDEX (...))"),
 // prepared but not run. Raises DbError when it does not prepare.

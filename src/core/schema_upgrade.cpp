@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 
@@ -1112,10 +1113,12 @@ int Ensure_Lookup_Indexes(Connection& c)
         const QString ddl = Lookup_Index_Ddl(i);
         try {
             // An index of a big table is seconds of the engine's sorting:
-            // where windows paint, it is made on a connection and thread of
-            // their own while they do (the definition, as every one, makes
-            // each connection's kept catalogue read afresh).
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !c.inTransaction())
+            // on the windows' thread, it is made on a connection and thread
+            // of their own while they paint (the definition, as every one,
+            // makes each connection's kept catalogue read afresh). An
+            // upgrade already off that thread makes it there.
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
                 Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
             else
                 exec(c, ddl);

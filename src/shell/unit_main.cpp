@@ -362,18 +362,34 @@ bool Tform_main::Open_Shared_Connection(QString* error)
 
 bool Tform_main::Upgrade_Database(QString* error)
 {
-    {
-        // A new shop database on a server is completed here, at the first
-        // login: the notice shows while it is (an up-to-date one shows
-        // nothing).
-        Database_Work_Notice notice(nullptr, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change);
-        try {
-            Upgrade_Shop_Database(ZConnection1, &Reset_Grid_Layouts);
-            Load_Global_Settings(ZConnection1);
-        } catch (const DbError& e) {
-            if (error) *error = e.message();
-            return false;
+    // A new shop database on a server is completed here, at the first
+    // login, and an older shop's brought up to date: the notice shows while
+    // it is (an up-to-date one shows nothing). The upgrade runs on a
+    // connection and thread of its own: some of its statements are seconds
+    // of the engine's work on a big shop (a definition's commit on a table
+    // of a million items), which the windows' thread never waits for.
+    const bool resetBefore = Reset_Grid_Layouts;
+    try {
+        bool reset = Reset_Grid_Layouts;
+        Schema_Catalogue catalogue;
+        Run_Database_Work_In_Background(ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
+                                        [&reset, &catalogue](Connection& own) {
+                                            Upgrade_Shop_Database(own, &reset);
+                                            catalogue = Catalogue_Of(own);
+                                        });
+        Reset_Grid_Layouts = reset;
+        // Where the upgrade added columns, this connection is opened again
+        // as the upgrade's own was; it takes the catalogue the upgrade kept
+        // current (the same database), not reading it again.
+        if (Reset_Grid_Layouts && !resetBefore) {
+            QString reopenError;
+            if (!Open_Shared_Connection(&reopenError)) throw DbError(reopenError);
         }
+        Keep_Catalogue(ZConnection1, catalogue);
+        Load_Global_Settings(ZConnection1);
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return false;
     }
     Mark_Session();
     Fill_Item_Search_Index();

@@ -1,5 +1,6 @@
 #include "widgets/progress_window.h"
 #include "core/background_read.h"
+#include "core/background_write.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
 #include "core/termination.h"
@@ -220,6 +221,30 @@ void Database_Work_Notice::show()
     m_dialog = showProgressDialog(m_parent, m_text, 0, "Database_Work_Notice");
     paintWindows();
     m_lastPaint.start();
+}
+
+void Database_Work_Notice::Show_Now()
+{
+    if (!m_dialog) show();
+}
+
+void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
+                                     const std::function<void(Connection& c)>& work)
+{
+    Database_Work_Notice notice(nullptr, text, when);
+    // The work's first change of a definition, seen on its thread, shows
+    // the notice on this one (never once the call has returned: the
+    // receiver goes with it).
+    QObject receiver;
+    std::atomic<bool> asked{when == Database_Work_Notice::Show::Now};
+    Write_In_Background(like, [&](Connection& c) {
+        Sql_Statement_Watch watch([&](const QString& sql, int) {
+            if (asked || !Sql_Is_Definition(sql)) return;
+            asked = true;
+            QMetaObject::invokeMethod(&receiver, [&notice] { notice.Show_Now(); }, Qt::QueuedConnection);
+        });
+        work(c);
+    });
 }
 
 void Database_Work_Notice::paint()

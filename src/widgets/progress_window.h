@@ -80,6 +80,9 @@ public:
     Database_Work_Notice(const Database_Work_Notice&) = delete;
     Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
     bool Shown() const { return m_dialog != nullptr; }
+    // Shows it now, if not yet (work whose statements run on another
+    // thread, which this notice's watch does not see).
+    void Show_Now();
 
 private:
     void show();
@@ -94,3 +97,14 @@ private:
 
 // What the notice says while a new shop's database is made or completed.
 QString Preparing_Database_Text();
+
+// Database work of unknown length (a shop database brought up to date at a
+// login) on a connection of its own to like's database, in a thread of its
+// own (Write_In_Background): the windows' thread only paints meanwhile,
+// however long one of the work's statements takes, and what the user types
+// or clicks is dropped. The notice with text shows at once, or
+// (At_First_Change) at the work's first statement that defines or changes
+// a database object. Returns once the work has returned; rethrows what it
+// threw (a DbError as it gave it).
+void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
+                                     const std::function<void(Connection& c)>& work);

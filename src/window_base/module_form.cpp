@@ -435,6 +435,15 @@ std::shared_ptr<void> Keep_Form_Registration(const QString& componentName)
     });
 }
 
+QStringList Registered_Module_Forms()
+{
+    QStringList names;
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+        if (it->module) names << it.key();
+    names.sort();
+    return names;
+}
+
 bool Module_Form_Registered(const QString& componentName)
 {
     auto it = registry().constFind(key(componentName));

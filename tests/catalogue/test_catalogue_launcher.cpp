@@ -237,6 +237,9 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     f.main->Open_Items_List();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
+    // The items inserted above lack their search code: the opening's check
+    // finds them and fills them, reading the list again.
+    QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567802")));
     const QVariant row = list->FieldValue(QStringLiteral("ID"));
@@ -299,6 +302,9 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     f.main->Open_Items_List();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
+    // The items inserted above lack their search code: the opening's check
+    // finds them and fills them, reading the list again.
+    QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QTRY_VERIFY(list->Active() && list->RecordCount() >= 3);
     TDBGrid* grid = form_items->List_Grid;

@@ -10,6 +10,9 @@
 #include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_items.h"
 #include "core/db_helpers.h"
+#include "core/lookup_sql.h"
+#include "core/background_read.h"
+#include "core/sql.h"
 #include "widgets/unit_properties.h"
 #include <QListWidget>
 #include "platform/report/report_engine.h"
@@ -28,6 +31,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QSemaphore>
+#include <QThread>
+#include <QScopeGuard>
+#include <atomic>
 #include <algorithm>
 #include <functional>
 #include <QtTest>
@@ -95,6 +102,8 @@ private:
         QVERIFY(Wait_For_Searches());
         w->resize(1200, 700);
         QVERIFY(Show_Active(w));
+        // The opening's search-code check, and the fill it finds needed.
+        QVERIFY(QTest::qWaitFor([this] { return !w->Search_Codes_Checking(); }, 30000));
     }
     void startAdd(const QString& barcode, const QString& name)
     {
@@ -152,6 +161,8 @@ private slots:
     void searchCodeFillBesideAnotherTill();
     void searchCodeIndexLeftInactive_data();
     void searchCodeIndexLeftInactive();
+    void searchCodeCheckOffTheThread_data();
+    void searchCodeCheckOffTheThread();
     void pickerFillsEditor();
     void printList();
     void addSizeDialog();
@@ -898,6 +909,92 @@ void TestItemWindow::searchCodeIndexLeftInactive()
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(rowsByCodePrefix(*db, "RA"), uncoded);
     QCOMPARE(rowsByCodePrefix(*db, "X"), 1);
+}
+
+// The opening's question whether items lack their search code (seconds of
+// the engine's work on a big shop just updated), held on its way to the
+// engine: it runs on a thread of its own while the window paints, takes
+// keys and shows its rows; then the fill follows where items lack their
+// code, nothing where none does, and Esc stops the check (the window stays,
+// nothing is filled, the next opening asks again and fills).
+void TestItemWindow::searchCodeCheckOffTheThread_data()
+{
+    QTest::addColumn<int>("uncoded");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("codes missing") << 2500 << false;
+    QTest::newRow("every code there") << 0 << false;
+    QTest::newRow("stopped by Esc") << 2500 << true;
+}
+
+void TestItemWindow::searchCodeCheckOffTheThread()
+{
+    QFETCH(int, uncoded);
+    QFETCH(bool, escape);
+    db->addItem("J2", "Green Tea");
+    addUncodedItems(*db, uncoded);
+    // The check's statement seen on its way: where it runs, and held there
+    // (off the window's thread: there it would hold the window) until
+    // released.
+    struct Held {
+        QSemaphore release;
+        std::atomic<int> seen{0};
+        std::atomic<bool> onWindowThread{false};
+    };
+    auto held = std::make_shared<Held>();
+    QThread* windowThread = QThread::currentThread();
+    Set_Sql_Statement_Observer([held, windowThread](const QString& sql, int) {
+        if (sql != Lookup_Sql::Item_Without_Search_Code) return;
+        ++held->seen;
+        if (QThread::currentThread() == windowThread) {
+            held->onWindowThread = true;
+            return;
+        }
+        (void)held->release.tryAcquire(1, 30000);
+    });
+    const auto unobserve = qScopeGuard([held] {
+        held->release.release(100);
+        (void)Wait_For_Stopped_Reads(30000);
+        Set_Sql_Statement_Observer({});
+    });
+    w = new TForm_Items;
+    w->resize(1200, 700);
+    QVERIFY(Show_Active(w));
+    QVERIFY(QTest::qWaitFor([&] { return held->seen.load() > 0; }, 30000));
+    QVERIFY2(!held->onWindowThread, "the check ran on the window's thread");
+    QVERIFY(w->Search_Codes_Checking());
+    // Meanwhile the window turns its loop and shows its rows.
+    const int ticks = Event_Loop_Ticks(300);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(Wait_For_Searches(w));
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
+    QVERIFY(w->Search_Codes_Checking());
+    const QString uncodedCount = QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null");
+    if (escape) {
+        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(!w->Search_Codes_Checking());
+        QVERIFY(w->isVisible());
+        held->release.release();
+        QVERIFY(Wait_For_Stopped_Reads(30000));
+        QVERIFY(Stopped_Searches_Delivered());
+        QVERIFY(!w->Search_Codes_Checking());
+        QCOMPARE(db->count(uncodedCount), uncoded);
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        delete w;
+        w = nullptr;
+        Flush_Closed_Windows();
+        held->release.release(10);
+        openWindow();
+    } else {
+        held->release.release();
+        QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 30000));
+    }
+    QCOMPARE(held->onWindowThread.load(), false);
+    QCOMPARE(db->count(uncodedCount), 0);
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"),
+             uncoded);
+    QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(uncoded + 1));
+    QCOMPARE(db->dialogs->messages(), QStringList());
 }
 
 void TestItemWindow::pickerFillsEditor()

@@ -311,6 +311,9 @@ void TestHostileSearchBoxes::everyBox()
     } else if (box.startsWith("items list") || box == "item editor barcode") {
         auto* w = open(new TForm_Items);
         QVERIFY(Wait_For_Searches());
+        // The opening's check whether items lack their search code (and the
+        // fill, which reads the list again) ends before the box is used.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->Search_Codes_Checking(), 30000);
         if (box == "items list search dialog") {
             Tform_search dlg;
             dlg.AddColumn("条码");

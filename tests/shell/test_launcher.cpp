@@ -2,6 +2,7 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
+#include "catalogue/unit_items.h"
 #include "devices/unit_restore.h"
 #include "devices/unit_setups.h"
 #include "core/ini_file.h"
@@ -669,8 +670,10 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
         for (int page = 0; page < Tform_reports::Page_Count; ++page)
             QTRY_VERIFY_WITH_TIMEOUT(!reports->Searching(page), 60000);
     }
-    // So does the order list its first search.
+    // So does the order list its first search, and the item window its
+    // opening's check whether items lack their search code.
     QVERIFY(Wait_For_Searches(w, 60000));
+    if (auto* items = qobject_cast<TForm_Items*>(w.data())) QTRY_VERIFY_WITH_TIMEOUT(!items->Search_Codes_Checking(), 60000);
     if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
         f.main->grab().save(qEnvironmentVariable("CORVANE_LOOK") + "/key-" + QTest::currentDataTag()[0] + ".png");
     for (int i = 0; i < escapes; ++i) {

@@ -8,6 +8,8 @@
 #include "devices/db_maintenance.h"
 #include "core/background_read.h"
 #include "core/db_helpers.h"
+#include "core/item_fragments.h"
+#include "core/lookup_sql.h"
 #include "core/session.h"
 #include "core/os_helpers.h"
 #include "core/ini_file.h"
@@ -21,7 +23,12 @@
 #include <QDir>
 #include <QToolBar>
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
+#include <functional>
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <QtTest>
 
 namespace {
@@ -108,12 +115,26 @@ bool anyExchangeFile()
 
 } // namespace
 
+namespace {
+// Runs work on a connection of its own to the fixture's shop; false when it
+// does not open.
+bool withSideConnection(MainWindowFixture& f, const std::function<void(Connection&)>& work)
+{
+    Connection side;
+    if (!side.open(f.folder.params())) return false;
+    work(side);
+    side.close();
+    return true;
+}
+} // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void freshStartLogsInOnAnUpgradedDatabase();
     void secondStartChangesNoTableDefinition();
     void upToDateLoginSendsFewStatements();
+    void upgradeRunsOffTheWindowThread();
     void abandonedLoginEndsTheProgram();
     void loginConnectionHeldUntilTheSharedOneIsOpen();
     void failedConnectionReturnsToTheConnectionPage_data();
@@ -229,7 +250,10 @@ void TestStartup::upToDateLoginSendsFewStatements()
     };
     QStringList statements;
     int catalogueQueries = 0;
+    // The upgrade's statements come from a thread of their own.
+    QMutex seen;
     Set_Sql_Statement_Observer([&](const QString& sql, int n) {
+        QMutexLocker hold(&seen);
         if (sql == QLatin1String("<catalogue>")) catalogueQueries += n;
         else statements << sql;
     });
@@ -249,6 +273,63 @@ void TestStartup::upToDateLoginSendsFewStatements()
     // 25, and the privileges' read.
     QVERIFY2(statements.size() <= 25 + privilegeReads, qPrintable(statements.join('\n')));
     QVERIFY2(transactions <= 30, qPrintable(QString::number(transactions)));
+    QVERIFY(dialogs.texts().isEmpty());
+}
+
+// The login's upgrade runs on a connection and thread of its own: one of
+// its statements (a definition's commit on a big shop takes seconds) held
+// on its way, the windows' loop turns and the notice shows meanwhile; then
+// the upgrade ends as before, its definitions seen by the shop's connection.
+void TestStartup::upgradeRunsOffTheWindowThread()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.close();
+    // The shop as the version before the item search index left it: the
+    // next login's upgrade makes it.
+    QVERIFY(withSideConnection(f, [](Connection& c) { Drop_Item_Search_Index(c); }));
+    const QString held = QStringLiteral("CREATE TABLE ") + Lookup_Sql::Item_Fragment_Table;
+    QThread* windowThread = QThread::currentThread();
+    std::atomic<bool> holding{false}, onWindowThread{false}, seen{false};
+    QSemaphore release;
+    int ticksWhileHeld = 0;
+    bool noticeWhileHeld = false;
+    // The windows' loop while the statement is held: ten turns release it.
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (!holding) return;
+        noticeWhileHeld = noticeWhileHeld || Notice_Watch::Shown_Notice();
+        if (++ticksWhileHeld == 10) release.release();
+    });
+    ticks.start();
+    bool started = false;
+    {
+        Notice_Watch notice;
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            if (!sql.startsWith(held)) return;
+            seen = true;
+            if (QThread::currentThread() == windowThread) {
+                onWindowThread = true;
+                return;
+            }
+            holding = true;
+            (void)release.tryAcquire(1, 30000);
+            holding = false;
+        });
+        started = f.start();
+    }
+    ticks.stop();
+    QVERIFY(started);
+    QVERIFY(seen);
+    QVERIFY2(!onWindowThread, "the upgrade ran on the window's thread");
+    QVERIFY2(ticksWhileHeld >= 10, qPrintable(QString::number(ticksWhileHeld)));
+    QVERIFY(noticeWhileHeld);
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(Item_Fragments_Ready(f.main->ZConnection1));
+    QVERIFY(Table_Exists(f.main->ZConnection1, Lookup_Sql::Item_Fragment_Table));
     QVERIFY(dialogs.texts().isEmpty());
 }
 

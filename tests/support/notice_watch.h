@@ -1,14 +1,19 @@
 #pragma once
 // What the program showed the user while its database work ran: at every
-// statement sent, the text of the shown "请稍候" notice (Database_Work_Notice)
-// if one is shown, and how often it was painted. Lives around the work.
+// statement sent (on whichever thread the work runs), the text of the shown
+// "请稍候" notice (Database_Work_Notice) if one is shown, and how often it
+// was painted. Lives around the work; made on the windows' thread.
 #include "core/sql.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
+
+#include <atomic>
 
 class Notice_Watch : public QObject {
 public:
@@ -17,17 +22,20 @@ public:
 
     Notice_Watch()
     {
+        // The notice is followed on the windows' thread (its showing,
+        // hiding and painting); a statement, on any thread, reads only what
+        // that left.
+        qApp->installEventFilter(this);
         Set_Sql_Statement_Observer([this](const QString&, int) {
-            QProgressDialog* notice = Shown_Notice();
-            if (!notice) return;
-            seen << notice->labelText();
-            if (m_watched != notice) {
-                m_watched = notice;
-                notice->installEventFilter(this);
-            }
+            QMutexLocker hold(&m_lock);
+            if (!m_shownText.isNull()) seen << m_shownText;
         });
     }
-    ~Notice_Watch() override { Set_Sql_Statement_Observer({}); }
+    ~Notice_Watch() override
+    {
+        Set_Sql_Statement_Observer({});
+        qApp->removeEventFilter(this);
+    }
 
     // The notice shown now, if any.
     static QProgressDialog* Shown_Notice()
@@ -41,10 +49,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (watched->objectName() == QLatin1String("Database_Work_Notice")) {
+            auto* notice = qobject_cast<QProgressDialog*>(watched);
+            if (notice && event->type() == QEvent::Paint) ++paints;
+            if (notice && (event->type() == QEvent::Show || event->type() == QEvent::Hide
+                           || event->type() == QEvent::Paint)) {
+                QMutexLocker hold(&m_lock);
+                m_shownText = event->type() == QEvent::Hide ? QString() : notice->labelText();
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QPointer<QProgressDialog> m_watched;
+    QMutex m_lock;
+    QString m_shownText;   // null while no notice shows
 };
