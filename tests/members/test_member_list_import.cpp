@@ -2,7 +2,8 @@
 // columns comes in whole and the end says how many rows; a malformed file (a
 // balance that is no number, a date that is no date, a line with too few or
 // too many values, a text longer than its column) is refused with a message
-// naming its line and column, and no member is added; 导入 pressed while the
+// naming its line and column, and no member is added; a row the database
+// refuses takes the rows before it back with it; 导入 pressed while the
 // list is still being read waits for it, and a list whose read was stopped
 // says why it takes nothing. Driven by the window's buttons and keys on the
 // upgraded database, read back from it.
@@ -16,6 +17,7 @@
 #include "members/unit_members.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -63,6 +65,20 @@ private:
     {
         db->dialogs->answerFile(file);
         w->SpeedButton_Import->click();
+    }
+
+    // After a refused file: the members as they were, the list browsing
+    // again, and the file mended comes in.
+    void nothingImportedThenMendedFileComesIn(const QString& file, const QStringList& before)
+    {
+        QCOMPARE(memberRows(), before);
+        QCOMPARE(w->List_Query->State(), dsBrowse);
+        QVERIFY(!w->List_Query->ControlsDisabled());
+        db->dialogs->clear();
+        writeFile(file, Header + QStringLiteral("\tM1,\t张三,12.50,2024-03-05\r\n"));
+        import(file);
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：共导入 1 行。")});
+        QCOMPARE(members(), before.size() + 1);
     }
 
 private slots:
@@ -141,15 +157,25 @@ private slots:
         import(file);
         QCOMPARE(db->dialogs->fileRequests().size(), 1);
         QCOMPARE(db->dialogs->messages(), QStringList{message});
-        QCOMPARE(memberRows(), before);
-        QCOMPARE(w->List_Query->State(), dsBrowse);
-        QVERIFY(!w->List_Query->ControlsDisabled());
-        // The file mended comes in.
-        db->dialogs->clear();
-        writeFile(file, Header + QStringLiteral("\tM1,\t张三,12.50,2024-03-05\r\n"));
+        nothingImportedThenMendedFileComesIn(file, before);
+    }
+
+    // Every value reads, but the database refuses the second row: the first
+    // goes too, the message says nothing was imported, in Chinese, and the
+    // list takes a file again.
+    void refusedRowImportsNothing()
+    {
+        db->exec(QStringLiteral("ALTER TABLE HUI_YUAN_BIAO ADD CONSTRAINT TEST_JIN_E_BELOW_1000 CHECK (JIN_E < 1000)"));
+        openWindow();
+        const QStringList before = memberRows();
+        const QString file = m_dir.filePath(QStringLiteral("refused.csv"));
+        writeFile(file, Header + QStringLiteral("\tM1,\t张三,12.50,2024-03-05\r\n\tM2,\t李四,5000,\r\n"));
         import(file);
-        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：共导入 1 行。")});
-        QCOMPARE(members(), before.size() + 1);
+        QCOMPARE(db->dialogs->messages().size(), 1);
+        const QString message = db->dialogs->messages().constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("导入失败，没有导入任何数据：")), qPrintable(message));
+        QVERIFY2(!message.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(message));
+        nothingImportedThenMendedFileComesIn(file, before);
     }
 
     // 导入 right after 显示全部, the list's read still running: the import
