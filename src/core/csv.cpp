@@ -3,13 +3,16 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/gbk.h"
+#include "core/lookup_sql.h"
 #include "core/save_path.h"
 #include "core/unit_money.h"
+#include "core/user_texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
@@ -84,8 +87,14 @@ QString importText(const QString& value, bool quoted)
     return v;
 }
 
+// The target of a column that no field takes: the first line has more
+// columns than the dataset has fields after field 0.
+constexpr int kNoField = -2;
+
 // Target field of every column: by the header labels when they all name
-// fields of the dataset, else column k -> field k+1. -1: no target.
+// fields of the dataset, else column k -> field k+1. -1: the column is not
+// read (it names field 0, which never takes a value from the file);
+// kNoField: no field takes it.
 QList<int> columnTargets(TDataSet& ds, const CsvRecord& header, int columns)
 {
     QList<int> byHeader;
@@ -117,7 +126,8 @@ QList<int> columnTargets(TDataSet& ds, const CsvRecord& header, int columns)
     QList<int> targets;
     for (int k = 0; k < columns; ++k) {
         int t = headerNamesFields ? byHeader.value(k, -1) : k + 1;
-        if (t <= 0 || t >= ds.FieldCount()) t = -1; // field 0 never takes a value
+        if (t >= ds.FieldCount()) t = kNoField;
+        else if (t <= 0) t = -1;   // field 0 never takes a value
         targets << t;
     }
     return targets;
@@ -131,10 +141,10 @@ void setFieldText(TField* f, const QString& text)
     }
     switch (f->DataType()) {
     case TFieldType::Currency:
-        f->SetAsCurrency(Text_To_Currency(text));
+        f->SetAsCurrency(Csv_Import_Number(text).value_or(Text_To_Currency(text)));
         break;
     case TFieldType::Float:
-        f->SetAsFloat(Text_To_Currency(text).toDouble());
+        f->SetAsFloat(Csv_Import_Number(text).value_or(Text_To_Currency(text)).toDouble());
         break;
     default:
         f->SetAsString(text);
@@ -172,6 +182,8 @@ QList<CsvRecord> Csv_Parse(const QString& text)
 {
     QList<CsvRecord> records;
     CsvRecord rec;
+    int line = 1;   // the file's line at i
+    rec.line = line;
     QString value;
     bool quoted = false;     // the current value began with a quote
     bool inQuotes = false;   // inside the quotes of the current value
@@ -189,11 +201,15 @@ QList<CsvRecord> Csv_Parse(const QString& text)
             rec.values.size() == 1 && !rec.quoted.constFirst() && rec.values.constFirst().trimmed().isEmpty();
         if (!blank) records << rec;
         rec = CsvRecord();
+        rec.line = line;
     };
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (inQuotes) {
+            // A line break inside quotes is the value's, and a line of the file.
+            if ((c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))) || c == QLatin1Char('\n'))
+                ++line;
             if (c == QLatin1Char('"')) {
                 if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
                     value += c;
@@ -214,6 +230,7 @@ QList<CsvRecord> Csv_Parse(const QString& text)
             endValue();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            ++line;
             endRecord();
         } else {
             value += c;
@@ -266,41 +283,165 @@ void Export_Csv(TDataSet& ds, int firstField, const QString& title)
 }
 
 namespace {
-int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
-                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly,
-                  const std::function<void(int, int)>& progress);
+
+// Why a column's value cannot be read as its field; "" when it can (a blank
+// value is NULL).
+QString valueRefusal(const TField& f, const QString& text)
+{
+    if (text.trimmed().isEmpty()) return QString();
+    switch (f.DataType()) {
+    case TFieldType::Currency:
+    case TFieldType::Float: return Csv_Import_Number(text) ? QString() : QStringLiteral("不是数字");
+    case TFieldType::String:
+    case TFieldType::Memo:
+    case TFieldType::Unknown:
+        // A field's size counts characters as the engine does.
+        if (f.Size() > 0 && Lookup_Sql::Char_Length(text) > f.Size()) return QStringLiteral("超过 %1 个字").arg(f.Size());
+        return QString();
+    case TFieldType::Blob: return QString();
+    default: break;
+    }
+    try {
+        f.Convert(text);
+        return QString();
+    } catch (const DataSetError&) {
+    }
+    switch (f.DataType()) {
+    case TFieldType::Integer:
+    case TFieldType::LargeInt: return QStringLiteral("不是整数");
+    case TFieldType::Date:
+    case TFieldType::DateTime: return QStringLiteral("不是日期");
+    case TFieldType::Time: return QStringLiteral("不是时间");
+    default: return QStringLiteral("不是有效的值");
+    }
+}
+
+// A value as a message shows it: trimmed, cut after 20 characters.
+QString shownValue(const QString& text)
+{
+    const QList<uint> points = text.trimmed().toUcs4();
+    if (points.size() <= 20) return text.trimmed();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), 20) + QStringLiteral("…");
+}
+
+const QString kNothingImported = QStringLiteral("，没有导入任何数据。");
+
+// Why the file cannot be imported; "" when every line can.
+QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly)
+{
+    const CsvRecord& header = file.records.constFirst();
+    const int columns = int(header.values.size());
+    for (int k = 0; k < columns; ++k)
+        if (file.targets.at(k) == kNoField)
+            return QStringLiteral("第 %1 行有 %2 列，多于可以导入的 %3 列").arg(header.line).arg(columns).arg(ds.FieldCount() - 1)
+                 + kNothingImported;
+    for (int r = 1; r < file.records.size(); ++r) {
+        const CsvRecord& rec = file.records.at(r);
+        if (rec.values.size() != columns)
+            return QStringLiteral("第 %1 行有 %2 个值，而第 %3 行有 %4 列").arg(rec.line).arg(rec.values.size()).arg(header.line).arg(columns)
+                 + kNothingImported;
+        for (int k = 0; k < columns; ++k) {
+            const int t = file.targets.at(k);
+            if (t < 0) continue;
+            const TField* f = ds.Fields(t);
+            if (visibleOnly && !f->Visible()) continue;
+            const QString text = importText(rec.values.at(k), rec.quoted.at(k));
+            const QString why = valueRefusal(*f, text);
+            if (!why.isEmpty())
+                return QStringLiteral("第 %1 行“%2”列的“%3”%4").arg(rec.line).arg(f->DisplayLabel(), shownValue(text), why)
+                     + kNothingImported;
+        }
+    }
+    return QString();
+}
+
+int appendCsvRows(TDataSet& ds, const CsvImport& file, const QString& tableName, bool visibleOnly,
+                  const std::function<void(int, int)>& progress)
+{
+    int appended = 0;
+    const QList<CsvRecord>& records = file.records;
+    for (int r = 1; r < records.size(); ++r) {
+        if (progress) progress(r, int(records.size()) - 1);
+        const CsvRecord& rec = records.at(r);
+        ds.Append();
+        try {
+            if (!tableName.isEmpty())
+                ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(connectionOf(ds), tableName));
+            for (int k = 0; k < rec.values.size(); ++k) {
+                const int t = file.targets.value(k, -1);
+                if (t < 0) continue;
+                TField* f = ds.Fields(t);
+                if (visibleOnly && !f->Visible()) continue;
+                setFieldText(f, importText(rec.values.at(k), rec.quoted.at(k)));
+            }
+            for (TField* p : file.pictures) p->Clear();
+            if (ds.Post()) ++appended;
+            else ds.Cancel();
+        } catch (...) {
+            if (ds.State() == TDataSetState::Insert || ds.State() == TDataSetState::Edit) ds.Cancel();
+            throw;
+        }
+    }
+    return appended;
+}
+
 } // namespace
 
-int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly,
-               const std::function<void(int, int)>& progress)
+std::optional<Currency> Csv_Import_Number(const QString& text)
 {
+    // A sign (before or after a currency sign), digits grouped by thousands
+    // or not, at most one point, "元" after.
+    static const QRegularExpression number(QStringLiteral(
+        "^([+-]?)\\s*[¥￥$]?\\s*([+-]?)((?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.\\d*)?|\\.\\d+)\\s*元?$"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch() || (!m.captured(1).isEmpty() && !m.captured(2).isEmpty())) return std::nullopt;
+    QString digits = m.captured(3);
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    const Currency value = Currency::fromString(m.captured(1) + m.captured(2) + digits, &ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out)
+{
+    out = CsvImport();
     if (!QFileInfo::exists(fileName)) {
         Show_Message(kImportMissing);
-        return 0;
+        return false;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         Show_Message(kImportInUse);
-        return 0;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    const QList<CsvRecord> records = Csv_Parse(From_Ansi(bytes));
-    if (records.size() < 2) {
+    out.records = Csv_Parse(From_Ansi(bytes));
+    if (out.records.size() < 2) {
+        out = CsvImport();
         Show_Message(kImportEmpty);
-        return 0;
+        return false;
     }
-
     if (!ds.Active()) ds.Open();
-    int appended = 0;
-    ControlsOff off(ds);
-    int columns = 0;
-    for (int r = 1; r < records.size(); ++r) columns = qMax(columns, int(records.at(r).values.size()));
-    const QList<int> targets = columnTargets(ds, records.constFirst(), columns);
-    QList<TField*> pictures;
+    out.targets = columnTargets(ds, out.records.constFirst(), int(out.records.constFirst().values.size()));
     for (int i = 0; i < ds.FieldCount(); ++i)
-        if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tu_pian")) pictures << ds.Fields(i);
+        if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tu_pian")) out.pictures << ds.Fields(i);
+    const QString refusal = fileRefusal(ds, out, visibleOnly);
+    if (!refusal.isEmpty()) {
+        out = CsvImport();
+        Show_Message(refusal);
+        return false;
+    }
+    return true;
+}
 
+int Append_Csv_Import(TDataSet& ds, const CsvImport& file, const QString& tableName, bool visibleOnly,
+                      const std::function<void(int, int)>& progress)
+{
+    if (file.records.size() < 2) return 0;
+    if (!ds.Active()) ds.Open();
+    ControlsOff off(ds);
     // A list of the database is imported all or nothing: one transaction,
     // rolled back (and the list read again) when a row fails. No events are
     // processed meanwhile, so the list cannot be closed under the import.
@@ -308,8 +449,9 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
     std::optional<Transaction> tx;
     if (query && query->GetConnection().isConnected() && !query->GetConnection().inTransaction())
         tx.emplace(query->GetConnection());
+    int appended = 0;
     try {
-        appended = appendCsvRows(ds, records, targets, pictures, tableName, visibleOnly, progress);
+        appended = appendCsvRows(ds, file, tableName, visibleOnly, progress);
         if (tx) tx->commit();
     } catch (...) {
         if (tx) {
@@ -324,37 +466,15 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
     return appended;
 }
 
-namespace {
-int appendCsvRows(TDataSet& ds, const QList<CsvRecord>& records, const QList<int>& targets,
-                  const QList<TField*>& pictures, const QString& tableName, bool visibleOnly,
-                  const std::function<void(int, int)>& progress)
+int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly,
+               const std::function<void(int, int)>& progress)
 {
-    int appended = 0;
-    for (int r = 1; r < records.size(); ++r) {
-        if (progress) progress(r, int(records.size()) - 1);
-        const CsvRecord& rec = records.at(r);
-        ds.Append();
-        try {
-            if (!tableName.isEmpty())
-                ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(connectionOf(ds), tableName));
-            for (int k = 0; k < rec.values.size(); ++k) {
-                const int t = targets.value(k, -1);
-                if (t < 0) continue;
-                TField* f = ds.Fields(t);
-                if (visibleOnly && !f->Visible()) continue;
-                setFieldText(f, importText(rec.values.at(k), rec.quoted.at(k)));
-            }
-            for (TField* p : pictures) p->Clear();
-            if (ds.Post()) ++appended;
-            else ds.Cancel();
-        } catch (...) {
-            if (ds.State() == TDataSetState::Insert || ds.State() == TDataSetState::Edit) ds.Cancel();
-            throw;
-        }
-    }
-    return appended;
+    CsvImport file;
+    if (!Read_Csv_Import(ds, fileName, visibleOnly, file)) return 0;
+    return Append_Csv_Import(ds, file, tableName, visibleOnly, progress);
 }
-} // namespace
+
+QString Import_Csv_Done_Text(int rows) { return QStringLiteral("导入完成：共导入 %1 行。").arg(rows); }
 
 void Import_Csv_Dialog(TDataSet& ds, const QString& tableName)
 {
@@ -365,7 +485,18 @@ void Import_Csv_Dialog(TDataSet& ds, const QString& tableName)
     r.filter = QStringLiteral("OpenOffice数据表格文件(*.csv)");
     const QString name = Choose_File(r);
     if (name.isEmpty()) return;
-    Import_Csv(ds, name, tableName, true);
+    CsvImport file;
+    if (!Read_Csv_Import(ds, name, true, file)) return;
+    int rows = 0;
+    try {
+        rows = Append_Csv_Import(ds, file, tableName, true);
+    } catch (const DbError& e) {
+        // A list of the database took none of the rows (rolled back).
+        if (!qobject_cast<TZQuery*>(&ds)) throw;
+        Show_Message(QStringLiteral("导入失败，没有导入任何数据：") + User_Error_Text(e));
+        return;
+    }
+    Show_Message(Import_Csv_Done_Text(rows));
 }
 
 bool Write_Tab_File(TDataSet& ds, const QString& fileName, int firstField)

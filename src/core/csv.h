@@ -16,8 +16,11 @@
 // Field 0 never takes a value from the file. Blank lines are skipped.
 #include "core/dataset.h"
 
+#include "core/currency.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 enum class CsvNumbers {
     TwoDecimals,  // list exports: floats as "0.00"
@@ -37,17 +40,60 @@ bool Write_Csv_File(TDataSet& ds, const QString& fileName, int firstField, bool 
 // in the documents folder.
 void Export_Csv(TDataSet& ds, int firstField, const QString& title = QString());
 
-// Reads a CSV file into the dataset, appending one row per data line. With a
-// table name the ID field takes Next_Generator_Id of that table. Messages for
-// a missing, unreadable and empty file. A value a field cannot take cancels
-// that row and raises the error: in a memory dataset the rows already posted
-// stay; a database query imports in one transaction, so nothing stays (the
-// query is read again). Returns the number of rows appended. progress, when
-// given, is told the data lines read so far and their number.
+// Reading a file to import is refused whole, before any row is appended,
+// with a message naming the file's line (and column) when:
+//   - a data line has another number of values than the first line has
+//     columns (a value holding an unquoted comma splits its line);
+//   - the first line has more columns than the dataset has fields to take
+//     them (columns go by position);
+//   - a value cannot be read as its field: a number (digits with at most
+//     one point, a sign, thousands grouped by commas and a currency sign
+//     allowed), a whole number, a date, a time; or a text is longer than
+//     its field.
+// A blank value is NULL. A column whose field is hidden (visibleOnly) or
+// is field 0 is not read.
+
+// One record of a CSV file: its values; quoted[k] tells whether value k was
+// written between quotes; line is the file's line (from 1) it begins on.
+struct CsvRecord {
+    QStringList values;
+    QList<bool> quoted;
+    int line = 0;
+};
+
+// A file read and checked for import; nothing appended yet.
+struct CsvImport {
+    QList<CsvRecord> records;   // the first line, then the data lines
+    QList<int> targets;         // the field of each column; -1: none
+    QList<TField*> pictures;    // fields always left NULL
+};
+
+// Reads and checks the file against the dataset (opened when closed). Shows
+// the message of a missing, unreadable, empty or refused file and returns
+// false then.
+bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out);
+
+// Appends the rows read, one per data line. With a table name the ID field
+// takes Next_Generator_Id of that table. A row the dataset refuses (a post
+// check, an error of the database) cancels that row and raises the error:
+// in a memory dataset the rows already posted stay; a database query
+// imports in one transaction, so nothing stays (the query is read again).
+// Returns the number of rows appended. progress, when given, is told the
+// data lines done so far and their number.
+int Append_Csv_Import(TDataSet& ds, const CsvImport& file, const QString& tableName, bool visibleOnly,
+                      const std::function<void(int done, int total)>& progress = {});
+
+// Read_Csv_Import, then Append_Csv_Import: the rows appended, 0 when the
+// file was refused (its message shown).
 int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, bool visibleOnly,
                const std::function<void(int done, int total)>& progress = {});
 
-// Import command: file-open dialog, then Import_Csv with visible fields only.
+// The end of an import command: how many rows it brought in.
+QString Import_Csv_Done_Text(int rows);
+
+// Import command: file-open dialog, then Import_Csv with visible fields
+// only, then Import_Csv_Done_Text (or, for a database query whose import
+// failed and was rolled back, the error and that nothing was imported).
 // Nothing when the dataset is closed.
 void Import_Csv_Dialog(TDataSet& ds, const QString& tableName);
 
@@ -57,13 +103,14 @@ void Import_Csv_Dialog(TDataSet& ds, const QString& tableName);
 bool Write_Tab_File(TDataSet& ds, const QString& fileName, int firstField);
 
 // Helpers of the format, shared with their tests.
-// One value as written (quoted when needed).
+// One value as written (quoted when needed). The parse's record is
+// CsvRecord above.
 QString Csv_Quote_Value(const QString& value);
+// A value of a number field as the import reads it: a sign, digits (the
+// whole part may be grouped by thousands with commas) with at most one
+// point, a currency sign (¥, ￥, $) before and "元" after allowed; nothing
+// for any other text ("abc", "1e5", "1.2.3", "12-").
+std::optional<Currency> Csv_Import_Number(const QString& text);
 // Splits the file text into records of values. Quotes are understood; a
-// record ends at CR LF, LF or CR outside quotes. quoted[k] tells whether
-// value k was written between quotes. Blank records are dropped.
-struct CsvRecord {
-    QStringList values;
-    QList<bool> quoted;
-};
+// record ends at CR LF, LF or CR outside quotes. Blank records are dropped.
 QList<CsvRecord> Csv_Parse(const QString& text);

@@ -95,11 +95,12 @@ inline QString Item_Number_Text_Of(const QString& prefix)
 // Room for the number text: nine casts and the joining characters.
 inline constexpr int Item_Number_Text_Length = 9 * 64 + 8;
 
-// Whether the fragments can find a text: three characters or more, none the
-// search text's joining character.
+// Whether the fragments can find a text: three characters or more (as the
+// engine counts them: the first and last fragments are cut by SUBSTRING),
+// none the search text's joining character.
 inline bool Item_Fragments_Find(const QString& text)
 {
-    return text.size() >= 3 && !text.contains(QChar(1));
+    return Char_Length(text) >= 3 && !text.contains(QChar(1));
 }
 
 // The fragments of an upper-case text (as the engine's UPPER gives it):

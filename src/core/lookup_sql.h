@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <limits>
 
@@ -25,11 +26,26 @@ namespace Lookup_Sql {
 // any column, and never more bytes than a VARCHAR may hold in UTF-8.
 inline constexpr int Max_Text = 8191;
 
+// A text's length as the engine counts it (CHAR_LENGTH, SUBSTRING, a
+// column's size): in characters, a character beyond the basic plane (two
+// UTF-16 units) one, as a lone half of such a pair is (the client sends it
+// as one replacement character).
+inline qsizetype Char_Length(QStringView text)
+{
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
+            --n;
+            ++i;
+        }
+    return n;
+}
+
 // The value to bind for a typed text compared with a text column: the text,
 // or NULL (nothing matches) when it is longer than any column.
 inline QVariant Text(const QString& text)
 {
-    if (text.size() > Max_Text) return QVariant(QMetaType::fromType<QString>());
+    if (Char_Length(text) > Max_Text) return QVariant(QMetaType::fromType<QString>());
     return text;
 }
 
@@ -38,7 +54,7 @@ inline QVariant Text(const QString& text)
 inline constexpr int Member_Find_Max_Text = 255;
 inline QVariant Member_Find_Text(const QString& text)
 {
-    if (text.size() > Member_Find_Max_Text) return QVariant(QMetaType::fromType<QString>());
+    if (Char_Length(text) > Member_Find_Max_Text) return QVariant(QMetaType::fromType<QString>());
     return text;
 }
 

@@ -175,7 +175,11 @@ void Tform_setups::SpeedButton_ImportClick()
     const QString file = chooseFile({false, QStringLiteral("导入"), QStringLiteral("ods"),
                                      QStringLiteral("OpenOffice表格文件(*.ods)|*.ods")});
     if (file.isEmpty()) return;
-    runGuarded([this, &file] { Import_Csv(*ZQuery_SHUI_LV_BIAO, file, QStringLiteral("SHUI_LV_BIAO"), true); });
+    runGuarded([this, &file] {
+        const int rows = Import_Csv(*ZQuery_SHUI_LV_BIAO, file, QStringLiteral("SHUI_LV_BIAO"), true);
+        // A file refused has said why.
+        if (rows > 0) Show_Message(Import_Csv_Done_Text(rows));
+    });
 }
 
 void Tform_setups::SpeedButton_ExportClick()

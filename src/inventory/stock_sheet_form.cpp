@@ -713,13 +713,17 @@ void TStock_Sheet_Form::Import_Lines()
             return;
         }
     }
+    // Every line is read and checked before the lines there are go: a file
+    // refused (a value that is no number, a line cut short) changes nothing.
+    CsvImport rows;
+    if (!Read_Csv_Import(*Lines, file, false, rows)) return;
     if (replace) Clear_All_Lines();
     // The totals are summed once, after the whole file.
     Batch_Of_Rows batch(Lines);
     const int before = Lines->RecordCount();
     // Reading the lines is half the work, pricing them the other half.
     Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), 2000);
-    Import_Csv(*Lines, file, QString(), false, [&](int done, int total) {
+    Append_Csv_Import(*Lines, rows, QString(), false, [&](int done, int total) {
         progress.Step(int(qint64(done) * 1000 / qMax(1, total)));
     });
     // The imported lines: difference and amount again, the price as it stands.

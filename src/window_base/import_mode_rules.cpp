@@ -121,7 +121,10 @@ Paste_Cell Paste_Cell_Value(Paste_Kind kind, const QString& line)
     switch (kind) {
     case Paste_Kind::First:
     case Paste_Kind::Text: return {true, t};
-    case Paste_Kind::Date: return {true, Is_Valid_Date(t) ? t : QString()};
+    case Paste_Kind::Date:
+        // A day the calendar does not have is refused, never staged empty.
+        if (t.isEmpty() || Is_Valid_Date(t)) return {true, t};
+        return {false, QVariant()};
     case Paste_Kind::Number: {
         if (t.isEmpty()) return {true, QVariant()};
         const std::optional<QVariant> n = Paste_Number(t);
@@ -142,6 +145,11 @@ QString Paste_Not_A_Number_Text(int lineNumber, const QString& line)
     return QStringLiteral("第 %1 行“%2”不是数字，请重新输入").arg(lineNumber).arg(line);
 }
 
+QString Paste_Not_A_Date_Text(int lineNumber, const QString& line)
+{
+    return QStringLiteral("第 %1 行“%2”不是日期，请重新输入").arg(lineNumber).arg(line);
+}
+
 QString Check_Paste(Paste_Kind kind, const QStringList& lines, int rowsToFill, const QString& noRowsText)
 {
     if (lines.isEmpty()) return Paste_Empty_Text;
@@ -154,6 +162,7 @@ QString Check_Paste(Paste_Kind kind, const QStringList& lines, int rowsToFill, c
     if (lines.size() < rowsToFill) return Paste_Fewer_Lines_Text;
     if (lines.size() > rowsToFill) return Paste_More_Lines_Text;
     for (int i = 0; i < lines.size(); ++i)
-        if (!Paste_Cell_Value(kind, lines[i]).ok) return Paste_Not_A_Number_Text(i + 1, lines[i]);
+        if (!Paste_Cell_Value(kind, lines[i]).ok)
+            return kind == Paste_Kind::Date ? Paste_Not_A_Date_Text(i + 1, lines[i]) : Paste_Not_A_Number_Text(i + 1, lines[i]);
     return QString();
 }

@@ -8,8 +8,8 @@
 // lines are the memo's lines (each trimmed, only blank lines at the end
 // dropped), a blank line among the first column's values is refused, a later
 // column must have exactly as many lines as the rows it fills, and a number
-// that does not read refuses the whole paste. A blank number cell is "no
-// value" (null), never 0.
+// or a date that does not read refuses the whole paste. A blank number cell
+// is "no value" (null), never 0; a blank date cell no date.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,7 +28,7 @@ enum class Paste_Kind {
     First,   // the first column: one new row per line
     Text,    // the trimmed line
     Number,  // a decimal number, or no value for a blank line
-    Date     // the trimmed line when it is a date, else an empty text
+    Date     // the trimmed line when it is a date; a blank line no date
 };
 
 struct Paste_Field {
@@ -58,8 +58,9 @@ QStringList Paste_Lines(const QString& text, int keepLines = 0);
 // for any other text ("1,200.00", "¥5", "+1", "1e5", "1.2.3").
 std::optional<QVariant> Paste_Number(const QString& line);
 
-// One line's value for a kind: ok false when the line does not convert
-// (only a number can fail). A blank number line gives ok with a null value.
+// One line's value for a kind: ok false when the line does not convert (a
+// number or a date). A blank number line gives ok with a null value, a
+// blank date line ok with an empty text.
 struct Paste_Cell {
     bool ok = true;
     QVariant value;
@@ -74,7 +75,8 @@ Paste_Cell Paste_Cell_Value(Paste_Kind kind, const QString& line);
 //              ("请先导入条码。")
 // Messages: "要忖入的数据为空，请添加" (nothing pasted), "第 n 行为空，首列数据不能
 // 有空行，请重新输入" (first column), "要导入的数据行小于首列数据行，请重新输入",
-// "要导入的数据行多于首列数据行，请重新输入", "第 n 行“text”不是数字，请重新输入".
+// "要导入的数据行多于首列数据行，请重新输入", "第 n 行“text”不是数字，请重新输入",
+// "第 n 行“text”不是日期，请重新输入".
 QString Check_Paste(Paste_Kind kind, const QStringList& lines, int rowsToFill, const QString& noRowsText);
 
 // The message texts.
@@ -83,3 +85,4 @@ inline const QString Paste_Fewer_Lines_Text = QStringLiteral("要导入的数据
 inline const QString Paste_More_Lines_Text = QStringLiteral("要导入的数据行多于首列数据行，请重新输入");
 QString Paste_Blank_Line_Text(int lineNumber);
 QString Paste_Not_A_Number_Text(int lineNumber, const QString& line);
+QString Paste_Not_A_Date_Text(int lineNumber, const QString& line);

@@ -942,7 +942,16 @@ void TListWindow::Export_Command(int firstField)
     Export_Csv(*List_Query, firstField, windowTitle());
 }
 
-void TListWindow::Import_Command() { Import_Csv_Dialog(*List_Query, m_table); }
+void TListWindow::Import_Command()
+{
+    // The rows go into the list: a read still running is waited for; a list
+    // that is not open (its read was stopped or failed) takes none.
+    if (!Finish_Background_Search(List_Query)) {
+        Show_Message(List_Closed_Import_Text);
+        return;
+    }
+    Import_Csv_Dialog(*List_Query, m_table);
+}
 
 bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
                                 const QString& missingMessage, const QStringList& moneyObjects)

@@ -209,8 +209,12 @@ public:
     void Show_All_Command();
     // CSV export of the shown columns from the given field on.
     void Export_Command(int firstField = 1);
-    // CSV import into the list (file dialog; new IDs from the table's generator).
+    // CSV import into the list (file dialog; new IDs from the table's
+    // generator): a read of the list still running is waited for; a list
+    // not open takes nothing (List_Closed_Import_Text).
     void Import_Command();
+    static inline const QString List_Closed_Import_Text =
+        QStringLiteral("列表没有打开（查询已停止或失败），不能导入。请先显示列表，再导入。");
     // Prints the shown rows through a report template: loads it (a missing
     // file is reported by the report engine with missingMessage when given),
     // sets the texts of its named objects, previews. False when not printed.

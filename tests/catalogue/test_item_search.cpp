@@ -9,6 +9,7 @@
 #include "catalogue/unit_items.h"
 #include "core/db_helpers.h"
 #include "support/search_wait.h"
+#include "support/typed_characters.h"
 #include "widgets/unit_search.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,22 @@ private:
         dlg.ComboBox1->setEditText(QStringLiteral("SHANG_PIN_BIAO"));
         dlg.Edit1->setText(text);
         dlg.BitBtn_OKClick();
+    }
+    // The plain statement: the text in a barcode or a name, inactive items
+    // too, by ID; their barcodes, and their IDs in ids.
+    static QStringList plainRows(const QString& text, QList<int>& ids)
+    {
+        TZQuery q;
+        q.SetSQL(QStringLiteral("select ID, TIAO_MA from SHANG_PIN_BIAO where TIAO_MA containing CAST(:S AS VARCHAR(100)) "
+                                "or PIN_MING containing CAST(:S AS VARCHAR(100)) order by ID"));
+        q.ParamByName(QStringLiteral("S"))->SetValue(text);
+        q.Open();
+        QStringList codes;
+        for (q.First(); !q.Eof(); q.Next()) {
+            ids << q.FieldByName(QStringLiteral("ID"))->AsInteger();
+            codes << q.FieldByName(QStringLiteral("TIAO_MA"))->AsString();
+        }
+        return codes;
     }
     QList<int> listedIds()
     {
@@ -112,20 +129,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, barcodes);
-        // The plain statement: the text in a barcode or a name, inactive
-        // items too, by ID.
         QList<int> plain;
-        QStringList plainCodes;
-        TZQuery q;
-        q.SetSQL(QStringLiteral("select ID, TIAO_MA from SHANG_PIN_BIAO where TIAO_MA containing CAST(:S AS VARCHAR(100)) "
-                                "or PIN_MING containing CAST(:S AS VARCHAR(100)) order by ID"));
-        q.ParamByName(QStringLiteral("S"))->SetValue(text);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            plain << q.FieldByName(QStringLiteral("ID"))->AsInteger();
-            plainCodes << q.FieldByName(QStringLiteral("TIAO_MA"))->AsString();
-        }
-        QCOMPARE(plainCodes, barcodes);
+        QCOMPARE(plainRows(text, plain), barcodes);
         openWindow();
         search(text);
         QVERIFY(Wait_For_Searches(w));
@@ -220,6 +225,38 @@ private slots:
         QTest::keyClick(w->List_Grid, Qt::Key_Escape);
         QTRY_VERIFY(!guard || !guard->isVisible());
         if (!guard) w = nullptr;
+    }
+
+    // Any text searches: characters beyond the basic plane, an emoji and a
+    // combining mark, typed as keys into the search dialog the window's
+    // 查询 opens (every shown column ticked), list the items whose barcode
+    // or name holds the text, as the plain containing statement does, and no
+    // message shows, under three characters (no index) or not.
+    void anyTextSearches_data() { Wide_Text_Searches_Data(); }
+    void anyTextSearches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, barcodes);
+        for (const Wide_Text_Item& item : Wide_Text_Items()) db->addItem(item.barcode, item.name);
+        QList<int> plain;
+        QCOMPARE(plainRows(text, plain), barcodes);
+
+        openWindow();
+        QVERIFY(Wait_For_Searches(w));
+        // The dialog is modal: typed into and Enter pressed once it shows.
+        QString typed;
+        QTimer::singleShot(0, [&typed, text] {
+            if (!form_search) return;
+            Type_Characters(form_search->Edit1, text);
+            typed = form_search->Edit1->text();
+            QTest::keyClick(form_search->Edit1, Qt::Key_Return);
+        });
+        w->SpeedButton_Search->click();
+        QCOMPARE(typed, text);
+        QVERIFY(Wait_For_Searches(w));
+        QCOMPARE(listedIds(), plain);
+        if (!plain.isEmpty()) QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));
+        QCOMPARE(db->dialogs->messages(), QStringList());
     }
 
     // The search as the window's command ticks it: every shown column but the

@@ -88,7 +88,10 @@ private slots:
     void importMessages_data();
     void importMessages();
     void importClearsPictureAndSkipsHiddenFields();
-    void badValueCancelsTheRowAndStops();
+    void typedValuesRead();
+    void refusedFiles_data();
+    void refusedFiles();
+    void refusedRowCancelsItAndStops();
     void importIntoTableTakesGeneratorIds();
     void failingRowUndoesTheWholeTableImport();
     void exportToFileInUse();
@@ -201,10 +204,11 @@ void TestCsv::legacyFiles_data()
                                              << QStringList{"~|6901|~|~|x"};
     QTest::newRow("unknown header: by position")
         << "a,b,c,d\r\n\t6901,1.00,2.00,\tx\r\n" << QStringList{"~|6901|1|2|x"};
-    QTest::newRow("more values than fields are dropped")
-        << "a,b,c,d\r\n\t6901,1.00,2.00,\tx,\textra,\tmore\r\n" << QStringList{"~|6901|1|2|x"};
-    QTest::newRow("fewer values than fields") << "a,b\r\n\t6901\r\n" << QStringList{"~|6901|~|~|~"};
-    QTest::newRow("money text with signs") << "条码,价格\r\n\tA,\"¥1,234.50\"\r\n" << QStringList{"~|A|~|1234.5|~"};
+    QTest::newRow("fewer columns than fields") << "a,b\r\n\t6901,2\r\n" << QStringList{"~|6901|2|~|~"};
+    QTest::newRow("money text with signs") << "条码,价格\r\n\tA,\"￥1,234.50\"\r\n" << QStringList{"~|A|~|1234.5|~"};
+    QTest::newRow("numbers as people write them")
+        << "条码,数量,价格\r\n\tA,-5.,+12元\r\n\tB,.5,\"-￥1,000\"\r\n\tC,\" 7 \",￥ 3.25\r\n"
+        << QStringList{"~|A|-5|12|~", "~|B|0.5|-1000|~", "~|C|7|3.25|~"};
 }
 
 void TestCsv::legacyFiles()
@@ -242,6 +246,80 @@ void TestCsv::importMessages()
     QVERIFY(ds->IsEmpty());
 }
 
+// A list with a value of every kind a file may fail to give: a short name,
+// a quantity, a price, a day, a count and a time.
+std::unique_ptr<TMemDataset> makeTypedList()
+{
+    struct Def {
+        const char* name;
+        TFieldType type;
+        int size;
+        const char* label;
+    };
+    const Def defs[] = {{"ID", ftInteger, 0, "ID"},         {"MING_CHENG", ftString, 5, "名称"}, {"SHU_LIANG", ftFloat, 0, "数量"},
+                        {"JIA_GE", ftCurrency, 0, "价格"}, {"RI_QI", ftDate, 0, "日期"},         {"CI_SHU", ftInteger, 0, "次数"},
+                        {"SHI_JIAN", ftDateTime, 0, "时间"}};
+    auto ds = std::make_unique<TMemDataset>();
+    for (const Def& d : defs) ds->FieldDefs.Add(QString::fromLatin1(d.name), d.type, d.size);
+    ds->CreateTable();
+    ds->Open();
+    for (const Def& d : defs) ds->FieldByName(QString::fromLatin1(d.name))->SetDisplayLabel(QString::fromUtf8(d.label));
+    ds->AppendRecord({1, "已有", 1.0, QVariant(), QVariant(), QVariant(), QVariant()});
+    return ds;
+}
+
+void TestCsv::typedValuesRead()
+{
+    // Five characters fill a name of five; blank values are NULL.
+    writeGbk(path("typed.csv"), "名称,数量,价格,日期,次数,时间\r\n"
+                                "\t五个字名字,2.5,\"1,234.5\",2024-2-29,-3,2024-03-05 08:30:00\r\n"
+                                "\t,,,,,\r\n");
+    auto ds = makeTypedList();
+    QCOMPARE(Import_Csv(*ds, path("typed.csv"), QString(), true), 2);
+    const QStringList rows = rowsOf(*ds);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[1], QString("~|五个字名字|2.5|1234.5|2024-02-29|-3|2024-03-05 08:30:00"));
+    QCOMPARE(rows[2], QString("~|~|~|~|~|~|~"));
+}
+
+void TestCsv::refusedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    const QString head = "名称,数量,价格,日期,次数,时间\r\n\t甲,1,1,2024-01-02,1,2024-01-02 10:00\r\n";
+    QTest::newRow("quantity") << head + "\t乙,abc,1,,,\r\n" << "第 3 行“数量”列的“abc”不是数字，没有导入任何数据。";
+    QTest::newRow("quantity with a sign behind") << head + "\t乙,12-,1,,,\r\n" << "第 3 行“数量”列的“12-”不是数字，没有导入任何数据。";
+    QTest::newRow("two signs") << head + "\t乙,-￥-1,1,,,\r\n" << "第 3 行“数量”列的“-￥-1”不是数字，没有导入任何数据。";
+    QTest::newRow("price") << head + "\t乙,1,12元5,,,\r\n" << "第 3 行“价格”列的“12元5”不是数字，没有导入任何数据。";
+    QTest::newRow("price beyond money") << head + "\t乙,1,12345678901234567890,,,\r\n"
+                                        << "第 3 行“价格”列的“12345678901234567890”不是数字，没有导入任何数据。";
+    QTest::newRow("day") << head + "\t乙,1,1,2024-13-01,,\r\n" << "第 3 行“日期”列的“2024-13-01”不是日期，没有导入任何数据。";
+    QTest::newRow("count") << head + "\t乙,1,1,,1.5,\r\n" << "第 3 行“次数”列的“1.5”不是整数，没有导入任何数据。";
+    QTest::newRow("time") << head + "\t乙,1,1,,,昨天\r\n" << "第 3 行“时间”列的“昨天”不是日期，没有导入任何数据。";
+    QTest::newRow("name too long") << head + "\t六个字的名字,1,1,,,\r\n" << "第 3 行“名称”列的“六个字的名字”超过 5 个字，没有导入任何数据。";
+    QTest::newRow("too few values") << head + "\t乙,1,1,,\r\n" << "第 3 行有 5 个值，而第 1 行有 6 列，没有导入任何数据。";
+    QTest::newRow("too many values") << head + "\t乙,1,1,,,,\r\n" << "第 3 行有 7 个值，而第 1 行有 6 列，没有导入任何数据。";
+    QTest::newRow("more columns than fields") << "a,b,c,d,e,f,g\r\n\t甲,1,1,,,,\r\n"
+                                              << "第 1 行有 7 列，多于可以导入的 6 列，没有导入任何数据。";
+    QTest::newRow("line of the file") << head + "\r\n\"两\r\n行\",1,1,,,\r\n\t丙,1,x,,,\r\n"
+                                      << "第 6 行“价格”列的“x”不是数字，没有导入任何数据。";
+}
+
+void TestCsv::refusedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    ScriptedDialogs dialogs;
+    writeGbk(path("refused.csv"), file);
+    auto ds = makeTypedList();
+    const QStringList before = rowsOf(*ds);
+    QCOMPARE(Import_Csv(*ds, path("refused.csv"), QString(), true), 0);
+    QCOMPARE(dialogs.messages(), QStringList{message});
+    QCOMPARE(rowsOf(*ds), before);
+    QCOMPARE(ds->State(), dsBrowse);
+    QVERIFY(!ds->ControlsDisabled());
+}
+
 void TestCsv::importClearsPictureAndSkipsHiddenFields()
 {
     TMemDataset ds;
@@ -260,15 +338,20 @@ void TestCsv::importClearsPictureAndSkipsHiddenFields()
     QCOMPARE(rowsOf(ds), QStringList{"~|K1|note|~"});
 }
 
-void TestCsv::badValueCancelsTheRowAndStops()
+void TestCsv::refusedRowCancelsItAndStops()
 {
+    // Every value reads; the dataset's own check throws on the second row:
+    // that row is cancelled, the first stays, the third never comes.
     TMemDataset ds;
     ds.FieldDefs.Add("ID", ftInteger);
     ds.FieldDefs.Add("MING_CHENG", ftString, 50);
-    ds.FieldDefs.Add("RI_QI", ftDate);
     ds.CreateTable();
     ds.Open();
-    writeGbk(path("bad.csv"), "a,b\r\n\tA,2024-01-02\r\n\tB,not a date\r\n\tC,2024-01-03\r\n");
+    ds.BeforePost = [](TDataSet& d) {
+        if (d.FieldByName("MING_CHENG")->AsString() == QLatin1String("B")) throw DbError(QStringLiteral("不能保存"));
+        return true;
+    };
+    writeGbk(path("bad.csv"), "a\r\n\tA\r\n\tB\r\n\tC\r\n");
     bool raised = false;
     try {
         Import_Csv(ds, path("bad.csv"), QString(), true);
@@ -277,10 +360,7 @@ void TestCsv::badValueCancelsTheRowAndStops()
     }
     QVERIFY(raised);
     QCOMPARE(ds.State(), dsBrowse);
-    QCOMPARE(ds.RecordCount(), 1);
-    ds.First();
-    QCOMPARE(ds.FieldByName("MING_CHENG")->AsString(), QString("A"));
-    QCOMPARE(ds.FieldByName("RI_QI")->AsDateTime().date(), QDate(2024, 1, 2));
+    QCOMPARE(rowsOf(ds), QStringList{"~|A"});
     QVERIFY(!ds.ControlsDisabled());
 }
 
@@ -322,9 +402,10 @@ void TestCsv::failingRowUndoesTheWholeTableImport()
     q.FieldByName("MING_CHENG")->SetDisplayLabel("税率名称");
     q.FieldByName("SHUI_LV")->SetDisplayLabel("税率");
     q.FieldByName("SHI_JIAN")->SetDisplayLabel("时间");
-    // The third row's date cannot be taken: the two before it go too.
+    // The engine refuses the third row: the two before it go too.
+    Sql_Exec(c, "ALTER TABLE SHUI_LV_BIAO ADD CONSTRAINT TEST_SHUI_LV_BELOW_100 CHECK (SHUI_LV < 100)");
     writeGbk(path("tax.csv"), "税率名称,税率,时间\r\n\t增值税,13.00,2024-01-02\r\n\t消费税,5.50,2024-01-02\r\n"
-                              "\t关税,1,not a date\r\n");
+                              "\t关税,150,2024-01-02\r\n");
     bool raised = false;
     try {
         Import_Csv(q, path("tax.csv"), "SHUI_LV_BIAO", true);

@@ -7,6 +7,7 @@
 #include "inventory/unit_stock_taking.h"
 #include "inventory_fixture.h"
 
+#include "core/gbk.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "platform/report/report_engine.h"
@@ -296,6 +297,29 @@ private slots:
         f.dialogs->answerFile(QString());
         form->BitBtn_Import_Data->click();
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        // Yes to emptying, then a file of the right layout whose counted
+        // quantity is no number: refused with its line and column before
+        // anything goes, the lines stay.
+        const QString label = form->MemDataset_Stocks->FieldByName("PAN_DIAN_SHU_LIANG")->DisplayLabel();
+        const QString bad = f.folder->path() + "/bad.csv";
+        {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QStringList lines = From_Ansi(in.readAll()).split(QStringLiteral("\r\n"));
+            const int k = int(lines[0].split(QLatin1Char(',')).indexOf(label));
+            QVERIFY2(k >= 0, qPrintable(lines[0]));
+            QStringList values = lines[1].split(QLatin1Char(','));
+            values[k] = QStringLiteral("三个");
+            lines[1] = values.join(QLatin1Char(','));
+            QFile out(bad);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(To_Ansi(lines.join(QStringLiteral("\r\n"))));
+        }
+        f.dialogs->answer(DialogAnswer::Yes);
+        f.dialogs->answerFile(bad);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
+        QCOMPARE(f.dialogs->messages().last(), QString("第 2 行“%1”列的“三个”不是数字，没有导入任何数据。").arg(label));
         // Yes and the right file: the file's line replaces them.
         f.dialogs->answer(DialogAnswer::Yes);
         f.dialogs->answerFile(file);

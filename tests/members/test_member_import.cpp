@@ -110,7 +110,13 @@ void TestMemberImport::existingAndRepeatedCardsAddOneMember()
     QVERIFY(paste("BitBtn_KA_HAO", QStringLiteral("old1\nN100\nN100\n")));
     QVERIFY(paste("BitBtn_XING_MING", QStringLiteral("甲\n张三\n李四")));
     QVERIFY(paste("BitBtn_ZHE_KOU_LV", QStringLiteral("\n95\n90")));
+    // A day the calendar does not have refuses the paste; the column pasted
+    // again with it left blank is taken.
     QVERIFY(paste("BitBtn_KAI_KA_RI_QI", QStringLiteral("2024-01-05\n2024-02-30\nx")));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("第 2 行“2024-02-30”不是日期，请重新输入")});
+    QCOMPARE(staged("KAI_KA_RI_QI"), (QStringList{"", "", ""}));
+    db->dialogs->clear();
+    QVERIFY(paste("BitBtn_KAI_KA_RI_QI", QStringLiteral("2024-01-05\n\n2024-3-7")));
     QVERIFY(db->dialogs->messages().isEmpty());
     db->dialogs->answer(DialogAnswer::Yes);
     w->BitBtn_OK->click();
@@ -127,7 +133,7 @@ void TestMemberImport::existingAndRepeatedCardsAddOneMember()
     QCOMPARE(db->value("select MIAN_SHUI from HUI_YUAN_BIAO where KA_HAO='N100'").toInt(), 0);
     QCOMPARE(Currency::fromVariant(db->value("select ZHE_KOU_LV from HUI_YUAN_BIAO where KA_HAO='N100'")),
              Currency::fromInt(95));
-    // A date that is not one was staged empty and is not written.
+    // A date left blank is not written.
     QVERIFY(db->value("select KAI_KA_RI_QI from HUI_YUAN_BIAO where KA_HAO='N100'").isNull());
     // The old member is untouched; the rows left out stay with their reason.
     QCOMPARE(db->value("select XING_MING from HUI_YUAN_BIAO where KA_HAO='OLD1'").toString(), QStringLiteral("老会员"));

@@ -1,6 +1,7 @@
 // The containing search through the item search index: for hostile texts
 // (one and two characters, digits, partial barcodes, Chinese, mixed case,
-// LIKE wildcards and quotes as typed, number text, decimals and signs), the
+// LIKE wildcards and quotes as typed, number text, decimals and signs,
+// characters beyond the basic plane, combining marks, folded cases), the
 // picker's statement lists the same items in the same order, with the same
 // count and stock total, as the plain statement over the item table, also
 // after items are renamed, repriced, sold from, re-keyed and deleted; the
@@ -104,7 +105,18 @@ private:
         QStringLiteral("50%"), QStringLiteral("100%纯"), QStringLiteral("a_b"), QStringLiteral("_b_"),
         QStringLiteral("%%%"), QStringLiteral("O'Re"), QStringLiteral("''"), QStringLiteral("'; drop table x; --"),
         QStringLiteral("\"x\""), QStringLiteral("a\\b"), QStringLiteral("号 "),
+        // characters beyond the basic plane (two UTF-16 units each, one
+        // character to the engine), combining marks, letters whose case the
+        // engine folds, a lone half of a pair
+        QString::fromUcs4(U"\U00020000\U00020001"), QString::fromUcs4(U"a\U00020000"),
+        QString::fromUcs4(U"\U00020000\U00020001\U00020002"), QString::fromUcs4(U"\U00020000B"),
+        QString::fromUcs4(U"\U00020002\U00020001\U00020000"), QString::fromUcs4(U"\U0001F600"),
+        QString::fromUcs4(U"茶\U0001F600王"), QString::fromUcs4(U"\U0001F600王"), QString::fromUcs4(U"e\u0301"),
+        QString::fromUcs4(U"CAFE\u0301"), QString::fromUcs4(U"\u0301 \u01C6"), QString::fromUcs4(U"\u03C3\u03B1\u03C2"),
+        QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
     };
+    // The characters of a text as the engine counts them.
+    static qsizetype characters(const QString& text) { return text.toUcs4().size(); }
 
     void compareAll(const QString& when)
     {
@@ -126,9 +138,9 @@ private:
                     QVariantMap params;
                     QVERIFY(!Item_List_Statement(plain, 0, &params).contains(QLatin1String("SOU_SUO")));
                     const bool fragments = Item_List_Statement(fast, 0, &params).contains(Lookup_Sql::Item_Fragment_Table);
-                    QCOMPARE(fragments, text.size() >= 3);
+                    QCOMPARE(fragments, characters(text) >= 3);
                     const QStringList expected = rows(plain);
-                    QVERIFY(!expected.isEmpty() || !warehouse.isEmpty() || text.size() > 2 || text == QLatin1String("''"));
+                    QVERIFY(!expected.isEmpty() || !warehouse.isEmpty() || characters(text) > 2 || text == QLatin1String("''"));
                     const QStringList found = rows(fast);
                     QVERIFY2(found == expected,
                              qPrintable(QStringLiteral("%1: \"%2\" %3 %4: %5 / %6")
@@ -186,6 +198,13 @@ private slots:
         addItem(111, "B111", "称重", "kg", "散装", "8", "8", "1234567.8912", "42");
         addItem(112, "B112", "称重", "kg", "散装", "8", "8", "-14242", "10.1");
         addItem(113, "B113", "称重", "kg", "散装", "8", "8", "0.42", "-0.0001");
+        // Characters beyond the basic plane, combining marks, folded cases.
+        addItem(120, "U120", QString::fromUcs4(U"\U00020000\U00020001\U00020002茶"), QString::fromUcs4(U"e\u0301"),
+                QString::fromUcs4(U"\U0001F600类"), "1", "1", "1", "1");
+        addItem(121, "U121", QString::fromUcs4(U"Cafe\u0301 \u01C5"), QString::fromUcs4(U"\u03A3\u0391\u03A3"), "x", "1", "1",
+                "1", "1");
+        addItem(122, "U122", QString::fromUcs4(U"a\U00020000b"), QString::fromUcs4(U"茶\U0001F600王"), "x", "1", "1", "1", "1");
+        addItem(123, "U123", QString::fromUcs4(U"\U00020001\U00020000"), "x", "x", "1", "1", "1", "1");
         compareAll(QStringLiteral("made"));
 
         // Kept by the triggers: renamed, repriced, sold from, re-keyed,
@@ -306,6 +325,9 @@ private slots:
         addItem(63, "69063", "AAAA", "x", "y", "-3.5", "3", "0", "0");
         addItem(-7, "neg", "负数号", "x", "y", "1", "1", "0", "0");
         addItem(2000000000, "far", "很远的号", "x", "y", "99999.9999", "0", "0", "0");
+        // A fragment beyond the basic plane met twice, an emoji, a combining mark.
+        addItem(4, QString::fromUcs4(U"\U00020000\U00020001\U00020002\U00020000\U00020001"),
+                QString::fromUcs4(U"茶\U0001F600王e\u0301"), "x", "y", "1", "1", "0", "0");
         auto compare = [](const QString& when) {
             QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table),
                      Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
@@ -323,6 +345,7 @@ private slots:
         Sql_Exec(Db(), "update SHANG_PIN_BIAO set ID = 3 where ID = -7");
         Sql_Exec(Db(), "update SHANG_PIN_BIAO set TIAO_MA = null, GUI_GE = null, SHI_JIAN = '2021-02-03 04:05:06' where ID = 2000000000");
         Sql_Exec(Db(), "delete from SHANG_PIN_BIAO where ID = 62");
+        Sql_Exec(Db(), "update SHANG_PIN_BIAO set PIN_MING = ? where ID = 4", {QString::fromUcs4(U"\U00020001\U00020002\U0001F600")});
         compare(QStringLiteral("changed"));
         Sql_Exec(Db(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) values (62, '69062', '又是它')");
         Sql_Exec(Db(), "delete from SHANG_PIN_BIAO");

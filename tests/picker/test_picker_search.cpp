@@ -10,6 +10,7 @@
 
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
+#include "support/typed_characters.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -140,6 +141,33 @@ private slots:
         QCOMPARE(p->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(rows.size()));
         // The first row is the current one (the one Enter chooses).
         QCOMPARE(p->ZQuery_SHANG_PIN_BIAO->FieldByName("TIAO_MA")->AsString(), rows.first());
+    }
+
+    // Any text searches: characters beyond the basic plane (two UTF-16 units
+    // each), combining marks and letters whose case the engine folds, typed
+    // into the search box as keys, list the items of the plain statement and
+    // show no message but that nothing was found, whether the text is too
+    // short for the search index (under three characters) or not.
+    void anyTextSearches_data() { Wide_Text_Searches_Data(); }
+    void anyTextSearches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, barcodes);
+        for (const Wide_Text_Item& w : Wide_Text_Items()) {
+            Test_Item item;
+            item.barcode = w.barcode;
+            item.name = w.name;
+            f.addItem(item);
+        }
+        QCOMPARE(plainRows(text, false), barcodes);
+        Tform_select_item* p = openPicker(QString());
+        QVERIFY(Wait_For_Searches(p));
+        Type_Characters(p->Edit_Search_Text, text);
+        QCOMPARE(p->Edit_Search_Text->text(), text);
+        QTest::keyClick(p->Edit_Search_Text, Qt::Key_F3);
+        QVERIFY(Wait_For_Searches(p));
+        QCOMPARE(listed(), barcodes);
+        QCOMPARE(f.dialogs->messages(), barcodes.isEmpty() ? QStringList{QStringLiteral("找不到此商品。")} : QStringList());
     }
 
     // More rows than the first read brings: the first rows are painted while

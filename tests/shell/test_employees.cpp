@@ -879,6 +879,9 @@ void TestEmployees::importReadsAnExportedFile()
                         "where DAI_MA='zhang'"),
              QStringList{QStringLiteral("%1:张三:5.0000").arg(db->currentEmployeeGenerator())});
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
+    // The end says how many rows came in: the file's two (the administrator
+    // comes in again too).
+    QCOMPARE(db->dialogs->messages().last(), QStringLiteral("导入完成：共导入 2 行。"));
 }
 
 void TestEmployees::gridEditMode()

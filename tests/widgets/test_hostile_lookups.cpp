@@ -23,12 +23,17 @@ const QStringList kRows = {
     "INSERT INTO DUO_JI_JIA_GE_BIAO (ID, ID1, TIAO_MA, SHU_LIANG, JIA_GE) VALUES (1, 7, '6901234567892', 10, 5)",
     "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, DIAN_HUA) VALUES (1, '8001', '张三', '13800000000')",
     "INSERT INTO LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E) VALUES (1, 'G100', 50)",
+    // A member named by 200 characters beyond the basic plane (400 UTF-16
+    // units; 200 characters of the column's 255): NameOf200Wide().
+    "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, ZHUANG_TAI) VALUES (2, '8002', :WIDE, 1)",
     "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, HUI_YUAN_KA_HAO, ID1, TIAO_MA, PIN_MING, XIAO_SHOU_YUAN, "
     "SHOU_YIN_YUAN, RI_QI, SHI_JIAN) VALUES (1, 5, '8001', 7, '6901234567892', '苹果', 'admin', 'admin', "
     "'2026-01-02', '2026-01-02 10:00:00')",
     "INSERT INTO ZHI_FU_BIAO (ID, LIU_SHUI_HAO, HUI_YUAN_KA_HAO, RI_QI, SHI_JIAN) VALUES (1, 5, '8001', "
     "'2026-01-02', '2026-01-02 10:00:00')",
 };
+
+QString NameOf200Wide() { return QString::fromUcs4(U"\U00020000").repeated(200); }
 
 // The parameters that take a number (compared as one) and those that take a
 // date; every other parameter takes the typed text.
@@ -78,6 +83,7 @@ private slots:
     void cleanupTestCase();
     void everyLookup_data();
     void everyLookup();
+    void memberFindCountsCharacters();
     void numberText_data();
     void numberText();
 
@@ -92,7 +98,10 @@ void TestHostileLookups::initTestCase()
     QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
     QVERIFY(m_c.open(m_folder->params()));
     Upgrade_Schema(m_c);
-    for (const QString& s : kRows) Sql_Exec(m_c, s);
+    for (const QString& s : kRows) {
+        if (s.contains(QLatin1String(":WIDE"))) Sql_Exec(m_c, QString(s).replace(QLatin1String(":WIDE"), QLatin1String("?")), {NameOf200Wide()});
+        else Sql_Exec(m_c, s);
+    }
 }
 
 void TestHostileLookups::cleanupTestCase() { m_c.close(); }
@@ -138,6 +147,12 @@ void TestHostileLookups::everyLookup_data()
     QTest::newRow("employee") << "ADMIN"
                               << Hits{{"Sale_Lines_Between employee", 1}};
     QTest::newRow("quote") << "O'Neil" << Hits{};
+    // Counted as the engine counts: a character beyond the basic plane is
+    // one, not two.
+    QTest::newRow("a name of 200 characters beyond the basic plane")
+        << NameOf200Wide() << Hits{{"Member_By_Name", 1}};
+    QTest::newRow("the longest text, beyond the basic plane")
+        << QString::fromUcs4(U"\U00020000").repeated(Lookup_Sql::Max_Text) << Hits{};
 }
 
 void TestHostileLookups::everyLookup()
@@ -176,6 +191,24 @@ void TestHostileLookups::everyLookup()
     // The existence tests of the editors.
     QCOMPARE(Item_Barcode_Exists(m_c, text), hits.value("Item_Id_By_Barcode") > 0);
     QCOMPARE(Member_Card_Exists(m_c, text), hits.value("Member_Id_By_Card") > 0);
+}
+
+void TestHostileLookups::memberFindCountsCharacters()
+{
+    // The till's member find binds its text as Member_Find_Text: a name of
+    // 200 characters beyond the basic plane is within the name's 255 and
+    // finds its member; 256 characters are past every column.
+    const QString name = NameOf200Wide();
+    QSqlQuery q(m_c.database());
+    QVERIFY(q.prepare(Lookup_Sql::Active_Member_By_Card_Name_Or_Phone));
+    for (const char* p : {":KA_HAO", ":XING_MING", ":DIAN_HUA"}) q.bindValue(QLatin1String(p), Lookup_Sql::Member_Find_Text(name));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(QStringLiteral("KA_HAO")).toString(), QStringLiteral("8002"));
+    QVERIFY(Lookup_Sql::Member_Find_Text(QString::fromUcs4(U"\U00020000").repeated(256)).isNull());
+    QCOMPARE(Lookup_Sql::Text(QString::fromUcs4(U"\U00020000").repeated(Lookup_Sql::Max_Text)).toString().size(),
+             2 * Lookup_Sql::Max_Text);
+    QVERIFY(Lookup_Sql::Text(QString::fromUcs4(U"\U00020000").repeated(Lookup_Sql::Max_Text + 1)).isNull());
 }
 
 void TestHostileLookups::numberText_data()

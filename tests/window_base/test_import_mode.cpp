@@ -153,6 +153,12 @@ void TestImportMode::checks_data()
     QTest::newRow("number bad on line 2") << number << QStringList{"5", "1,200.00", "7"} << 3
                                           << Paste_Not_A_Number_Text(2, QStringLiteral("1,200.00"));
     QTest::newRow("number blank ok") << number << QStringList{"5", "", "7"} << 3 << QString();
+    const int date = int(Paste_Kind::Date);
+    QTest::newRow("date bad on line 2") << date << QStringList{"2024-01-05", "2024-02-30", "x"} << 3
+                                        << Paste_Not_A_Date_Text(2, QStringLiteral("2024-02-30"));
+    QTest::newRow("date not one on line 3") << date << QStringList{"2024-01-05", "2024-3-7", "昨天"} << 3
+                                            << Paste_Not_A_Date_Text(3, QStringLiteral("昨天"));
+    QTest::newRow("date blank ok") << date << QStringList{"2024-01-05", "", "2024-3-7"} << 3 << QString();
 }
 
 void TestImportMode::checks()
