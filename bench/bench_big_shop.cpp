@@ -7,7 +7,7 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: first_login, second_login, windows, sales, employee_records, memory, item_search, search_stop,
+// Measures: first_login, second_login, windows, sales, scan, employee_records, memory, item_search, search_stop,
 // picker_search, stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename,
 // order_save, openings.
 // None named: all but first_login, second_login, windows, fill and rename. first_login (on a shop made
@@ -33,6 +33,7 @@
 #include "inventory/stock_store.h"
 #include "members/unit_members.h"
 #include "inventory/unit_warehouse.h"
+#include "support/paint_counter.h"
 #include "support/scripted_dialogs.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
@@ -65,6 +66,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
 #include <ibase.h>
@@ -130,6 +132,31 @@ double timed(const std::function<void()>& f)
     t.start();
     f();
     return Bench_Ms(t);
+}
+
+// One plain read of the items: every item row read once (the engine
+// unpacks each), nothing searched.
+const QString Bench_Items_Plain_Read = QStringLiteral("select count(PIN_MING) from SHANG_PIN_BIAO");
+
+// The item rows the engine has read in table order since the database
+// opened, every attachment's (its monitoring tables): a search that walks the
+// item table whole shows here whatever the machine's load.
+qint64 Items_Read_In_Table_Order(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select r.MON$RECORD_SEQ_READS from MON$DATABASE d "
+                                       "join MON$TABLE_STATS t on t.MON$STAT_ID = d.MON$STAT_ID "
+                                       "join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                       "where t.MON$TABLE_NAME = 'SHANG_PIN_BIAO'"))
+        .toLongLong();
+}
+
+// The program's median beside one plain read of the items timed in the same
+// rounds.
+void Bench_Report_Plain_Read(QTextStream& out, const Bench_Pair& p, const QList<double>& plainRead)
+{
+    const double read = Bench_Median(plainRead);
+    out << "  one plain read of the items: " << QString::number(read, 'f', 1) << " ms; the program "
+        << QString::number(read > 0 ? Bench_Median(p.program) / read : 0, 'f', 2) << "x it\n";
 }
 
 Tform_main* login()
@@ -553,17 +580,26 @@ int main(int argc, char** argv)
         if (opening.longest >= 200) out << opening.stackReport();
         out.flush();
         if (want("windows")) benchModuleWindows(main);
-        // The sizes are read by the engine's statistics in a process of its
-        // own, once this one has let go of the database: the measure ends
-        // the run.
-        delete main;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        paint();
-        Shared_Connection().close();
-        fb_shutdown(10000, fb_shutrsn_app_stopped);
-        out << "after the first login: " << Bench_Table_Sizes(file) << "\n";
+        // Other measures named after it run on in the same session, the
+        // database still open in the engine as the update left it (as a
+        // shop's first day after the update goes on); the sizes are not read
+        // then. Else the sizes are read by the engine's statistics in a
+        // process of its own, once this one has let go of the database: the
+        // measure ends the run.
+        const bool more = std::any_of(wanted.begin(), wanted.end(), [](const QString& w) {
+            return w != QLatin1String("first_login") && w != QLatin1String("windows");
+        });
+        if (!more) {
+            delete main;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            paint();
+            Shared_Connection().close();
+            fb_shutdown(10000, fb_shutrsn_app_stopped);
+            out << "after the first login: " << Bench_Table_Sizes(file) << "\n";
+            out.flush();
+            return 0;
+        }
         out.flush();
-        return 0;
     } else {
         QElapsedTimer opening;
         opening.start();
@@ -613,6 +649,105 @@ int main(int argc, char** argv)
         Bench_Report(out, QStringLiteral("sales window open (till %1, receipt %2)")
                               .arg(till, form_sales ? form_sales->Edit_Receipt_Id->text() : QString()),
                      p);
+    }
+
+    if (want("scan")) {
+        // Scans rung up in the sales window opened from the main window (in
+        // its frame, as a clerk has it): a scanner's keys typed into the
+        // barcode box, then Enter, timed to every paint the scan caused,
+        // beside the bare look-up of the same kind of barcode (its statement
+        // prepared once, as the window's is); with the paint events each
+        // scan causes, by widget (the window's frame and the main window
+        // included).
+        // A first scan on a machine without its shop's name asks for it (the
+        // answer kept); nothing else may ask or tell anything.
+        ScriptedDialogs dialogs;
+        dialogs.answerInput(QStringLiteral("总店"));
+        if (!form_sales) main->Open_Sales_Form();
+        paint();
+        Tform_sales* s = form_sales;
+        if (!s) qFatal("no sales window");
+        const int items = Sql_Value(bare, QStringLiteral("select max(ID) from SHANG_PIN_BIAO")).toInt();
+        // Items of the warehouse the window sells from (they alternate).
+        const QString warehouse = s->ComboBox_CANG_KU->isHidden() ? QString() : s->ComboBox_CANG_KU->currentText();
+        const int parity = warehouse == Bench_Shop_Warehouse(1) ? 1 : 0;
+        auto barcodeOf = [](int i) { return QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')); };
+        int next = 7;
+        // Items of that warehouse sold at their price or above their cost
+        // (the maker's prices: cost 5 + i mod 50, price 8 + i mod 80).
+        auto nextItem = [&] {
+            do next = int((qint64(next) * 7919 + 104729) % std::max(2, items - 1)) + 1;
+            while ((!warehouse.isEmpty() && next % 2 != parity) || 8 + next % 80 < 5 + next % 50);
+            return next;
+        };
+        QSqlQuery look(bare.database());
+        look.prepare(QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "));
+        // The result's columns learnt once, outside the timings (the driver
+        // asks the catalogue for them).
+        look.bindValue(0, barcodeOf(1));
+        if (!look.exec()) qFatal("%s", qPrintable(look.lastError().text()));
+        const int n = look.record().count();
+        look.finish();
+        Paint_Counter paints(s);
+        QList<double> perScan;
+        QHash<QString, int> byWidget;
+        QHash<QString, qint64> pixels;
+        int scans = 0;
+        auto scan = [&] {
+            if (s->MemDataset_Sales->RecordCount() >= 20) s->BitBtn_Empty_ItemsClick();   // a new customer now and then
+            for (const QChar ch : barcodeOf(nextItem())) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, ch);
+                QApplication::sendEvent(s->Edit_Barcode, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, ch);
+                QApplication::sendEvent(s->Edit_Barcode, &release);
+            }
+            paint();   // the window painted before the Enter
+            const int before = s->MemDataset_Sales->RecordCount();
+            paints.clear();
+            const double ms = timed([&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(s->Edit_Barcode, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(s->Edit_Barcode, &release);
+                paint();
+            });
+            if (s->MemDataset_Sales->RecordCount() != before + 1 && before < 20)
+                qFatal("the scan of item %d added no line (warehouse %s; told: %s)", next, qPrintable(warehouse),
+                       qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
+            perScan << paints.total;
+            for (auto it = paints.counts.cbegin(); it != paints.counts.cend(); ++it) byWidget[it.key()] += it.value();
+            for (auto it = paints.regions.cbegin(); it != paints.regions.cend(); ++it) pixels[it.key()] += paints.Area_Of(it.key());
+            ++scans;
+            return ms;
+        };
+        for (int w = 0; w < 5; ++w) scan();   // warm: first preparations, fonts
+        perScan.clear();
+        byWidget.clear();
+        pixels.clear();
+        scans = 0;
+        const Bench_Pair p = Bench_Alternate(rounds * 20, scan, [&] {
+            const QString code = barcodeOf(nextItem());
+            return timed([&] {
+                look.bindValue(0, code);
+                if (!look.exec()) qFatal("%s", qPrintable(look.lastError().text()));
+                while (look.next())
+                    for (int i = 0; i < n; ++i) (void)look.value(i);
+            });
+        });
+        Bench_Report(out, QStringLiteral("scan rung up, Enter to every paint (bare: the barcode's look-up, prepared)"), p);
+        QStringList widgets;
+        for (auto it = byWidget.cbegin(); it != byWidget.cend(); ++it)
+            widgets << QStringLiteral("%1 %2 (%3 px)")
+                           .arg(it.key())
+                           .arg(double(it.value()) / std::max(1, scans), 0, 'f', 1)
+                           .arg(pixels.value(it.key()) / std::max(1, scans));
+        widgets.sort();
+        out << "  paint events per scan: median " << Bench_Median(perScan) << " (" << widgets.join(QStringLiteral(", "))
+            << ")\n";
+        out.flush();
+        s->BitBtn_Empty_ItemsClick();
+        paint();
+        if (!dialogs.messages().isEmpty()) out << "  told: " << dialogs.messages().join(QStringLiteral(" | ")) << "\n";
     }
 
     if (want("employee_records")) {
@@ -668,6 +803,8 @@ int main(int argc, char** argv)
         for (const QString& text : {QStringLiteral("4242号"), QStringLiteral("4242")}) {
             Loop_Watch watch;
             QStringList counted;   // ms to the count shown, each round
+            QStringList tableOrder;   // item rows read in table order, each round
+            QList<double> plainRead;
             const Bench_Pair p = Bench_Alternate(
                 rounds,
                 [&] {
@@ -677,6 +814,7 @@ int main(int argc, char** argv)
                         form_search->Edit1->setText(text);
                         form_search->BitBtn_OK->click();
                     });
+                    const qint64 readBefore = Items_Read_In_Table_Order(bare);
                     watch.start();
                     QElapsedTimer toCount;
                     toCount.start();
@@ -691,9 +829,11 @@ int main(int argc, char** argv)
                     paint();
                     counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
+                    tableOrder << QString::number(Items_Read_In_Table_Order(bare) - readBefore);
                     return ms;
                 },
                 [&] {
+                    plainRead << timed([&] { readRows(bare, Bench_Items_Plain_Read); });
                     return timed([&] {
                         // The columns the item window's search ticks (its
                         // shown columns but the first), as the plain statement
@@ -711,8 +851,10 @@ int main(int argc, char** argv)
                                   .arg(text)
                                   .arg(found),
                          p);
+            Bench_Report_Plain_Read(out, p, plainRead);
             out << watch.report() << "\n";
             out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
+            out << "  item rows read in table order: " << tableOrder.join(QStringLiteral(", ")) << "\n";
             out << "  through: "
                 << (form_items->List_Query->SQL().contains(Lookup_Sql::Item_Fragment_Table)
                         ? "the item search index"
@@ -783,6 +925,8 @@ int main(int argc, char** argv)
             int found = 0;
             QString through;
             QStringList counted;   // ms to the count shown, each round
+            QStringList tableOrder;   // item rows read in table order, each round
+            QList<double> plainRead;
             const Bench_Pair p = Bench_Alternate(
                 rounds,
                 [&] {
@@ -791,6 +935,7 @@ int main(int argc, char** argv)
                     picker->Edit_Search_Text->setText(text);
                     if (form_sales) picker->ComboBox_CANG_KU->setCurrentText(form_sales->ComboBox_CANG_KU->currentText());
                     picker->CheckBox_Sorted->setChecked(true);
+                    const qint64 readBefore = Items_Read_In_Table_Order(bare);
                     watch.start();
                     QElapsedTimer toCount;
                     toCount.start();
@@ -807,6 +952,7 @@ int main(int argc, char** argv)
                     paint();
                     counted << QString::number(Bench_Ms(toCount), 'f', 0);
                     watch.stop();
+                    tableOrder << QString::number(Items_Read_In_Table_Order(bare) - readBefore);
                     found = picker->List_Row_Count();
                     through = picker->ZQuery_SHANG_PIN_BIAO->SQL().contains(Lookup_Sql::Item_Fragment_Table)
                                   ? QStringLiteral("the item search index")
@@ -817,6 +963,7 @@ int main(int argc, char** argv)
                     return ms;
                 },
                 [&] {
+                    plainRead << timed([&] { readRows(bare, Bench_Items_Plain_Read); });
                     return timed([&] {
                         // The picker's searched columns over the item table,
                         // sorted by units sold, with the count and stock.
@@ -839,8 +986,10 @@ int main(int argc, char** argv)
                                   .arg(found)
                                   .arg(through),
                          p);
+            Bench_Report_Plain_Read(out, p, plainRead);
             out << watch.report() << "\n";
             out << "  count shown after: " << counted.join(QStringLiteral(", ")) << " ms\n";
+            out << "  item rows read in table order: " << tableOrder.join(QStringLiteral(", ")) << "\n";
             out.flush();
         }
     }
@@ -942,7 +1091,7 @@ int main(int argc, char** argv)
             const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
             w->ComboBox_Date->setCurrentIndex(all);
             w->ComboBox_DateSelect();
-            QList<double> filled;
+            QList<double> filled, plainRead;
             QStringList statusSeen;
             Loop_Watch watch;
             const Bench_Pair p = Bench_Alternate(
@@ -952,6 +1101,12 @@ int main(int argc, char** argv)
                                  [w] { return w->StatusBar1->PanelText(0) + QStringLiteral(" | ") + w->StatusBar1->PanelText(1); },
                                  &statusSeen),
                 [&] {
+                    // The plain read of the lines for the boxes' sums, with
+                    // the takings.
+                    plainRead << timed([&] {
+                        readRows(bare, Bench_Plain_Line_Sums(QString()));
+                        Bench_Read_Takings(bare);
+                    });
                     return timed([&] {
                         readRows(bare, Bench_Receipt_Rows_Totals(QString()));
                         Bench_Read_Takings(bare);
@@ -962,6 +1117,10 @@ int main(int argc, char** argv)
             Bench_Pair f = p;
             f.program = filled;
             Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: the receipt list's and the lines' totals)"), f);
+            Bench_Pair plainPair = f;
+            plainPair.bare = plainRead;
+            Bench_Report(out, QStringLiteral("end of day 所有, every box filled (bare: one plain read of the lines' sums, the takings)"),
+                         plainPair);
             out << watch.report() << "\n";
             out << "  status line once the rows are painted: " << statusSeen.value(0) << "\n";
             out.flush();

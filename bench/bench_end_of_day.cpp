@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     auto measure = [&](const char* what, const std::function<void()> setUp) {
         setUp();
         const Day_Filter takings = w->Current_Filter(true);
-        QList<double> bare, clicked, rows, window;
+        QList<double> bare, plain, clicked, rows, window;
         Loop_Watch watch;
         Bare_Search(c, takings);   // untimed: learns the statements' columns
         for (int run = 0; run < 5; ++run) {
@@ -164,6 +164,14 @@ int main(int argc, char** argv)
                 t.start();
                 Bare_Search(c, takings);
                 bare << t.nsecsElapsed() / 1e6;
+                // The plain read of the lines for the boxes' sums, with the
+                // takings.
+                t.restart();
+                const bool range = takings.from > Day_Every_Date_From || takings.to < Day_Every_Date_To;
+                Bench_Read(c, Bench_Plain_Line_Sums(range ? QStringLiteral("where RI_QI>=? and RI_QI<=?") : QString()),
+                           range ? QVariantList{takings.from, takings.to} : QVariantList());
+                Bench_Read_Takings(c, takings.from, takings.to);
+                plain << t.nsecsElapsed() / 1e6;
             };
             auto timeWindow = [&] {
                 // The search button clicked as a user clicks it, with the
@@ -195,6 +203,9 @@ int main(int argc, char** argv)
             << " (ratio " << QString::number(Median(rows) / Median(bare), 'f', 2) << ")\n"
             << "  window, every box filled, median: " << QString::number(Median(window), 'f', 1) << " ms"
             << " (ratio " << QString::number(Median(window) / Median(bare), 'f', 2) << ")\n"
+            << "  one plain read of the lines for the boxes' sums and the takings, median: "
+            << QString::number(Median(plain), 'f', 1) << " ms; every box filled "
+            << QString::number(Median(window) / Median(plain), 'f', 2) << "x it\n"
             << "  the click returned after (median): " << QString::number(Median(clicked), 'f', 1) << " ms\n"
             << watch.report() << "\n"
             << "  receipts listed: " << w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount()

@@ -243,6 +243,16 @@ inline QString Bench_Receipt_Rows_Totals(const QString& where)
          + QStringLiteral(" group by ") + Bench_Receipt_Row_Columns + QLatin1Char(')');
 }
 
+// One plain read of the lines for the boxes' sums: every line read once in
+// table order, its figures added up (no grouping, no order).
+inline QString Bench_Plain_Line_Sums(const QString& where)
+{
+    return QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E), "
+                          "sum(coalesce(TAX_VALUE1,0)+coalesce(TAX_VALUE2,0)+coalesce(TAX_VALUE3,0)), sum(YUN_FEI), "
+                          "sum(CHENG_BEN_JIN_E), sum(LI_RUN_JIN_E), sum(TI_CHENG_JIN_E) from XIAO_SHOU_BIAO ")
+         + where;
+}
+
 // The takings boxes: the payment rows' tenders (sales and top-ups apart)
 // and their change, then the debt rows (all of them, and the credit sales'
 // alone). With from and to valid, the payments of those business days and

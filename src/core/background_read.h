@@ -138,3 +138,55 @@ void Start_Totals_Read(Background_Read& read, const int& newestRun, bool& pendin
             show(*result);
         });
 }
+
+// A window's totals read in parts side by side, each on a connection and
+// thread of its own (one pass over a big table split by ranges of an index
+// the pass walks): plan(connection), on the first read, gives a Planned
+// whose parts (at most one a read) part(connection, piece) then reads on
+// the reads in turn; once every part is in, show(combine(planned, totals of
+// the parts)) fills the boxes, only while the search that asked for them
+// (run) is still the newest and its totals are still pending. A failed plan
+// or part drops the rest and tells the user to search again. Cancel every
+// read to stop it.
+template <class Totals, class Planned, class Plan, class Part, class Combine, class Show>
+void Start_Split_Totals_Read(const QList<Background_Read*>& reads, const int& newestRun, bool& pending, Plan plan, Part part,
+                             Combine combine, Show show)
+{
+    const int run = newestRun;
+    const ConnectionParams params = Shared_Connection().params();
+    auto planned = std::make_shared<Planned>();
+    // Whether the search that asked is still the newest and its totals wanted;
+    // a failure drops the other parts and is told once.
+    auto wanted = [run, &newestRun, &pending, reads](const QString& error) {
+        if (run != newestRun || !pending) return false;
+        if (error.isEmpty()) return true;
+        pending = false;
+        for (Background_Read* r : reads) r->cancel();
+        Show_Message(QStringLiteral("读取合计失败，请重新查询。"));
+        return false;
+    };
+    reads.first()->start(
+        params, std::function<void(Connection&)>([planned, plan](Connection& c) { *planned = plan(c); }),
+        [=, &pending](const QString& error) {
+            if (!wanted(error)) return;
+            const qsizetype n = qMin(planned->parts.size(), reads.size());
+            auto totals = std::make_shared<QList<Totals>>(n);
+            auto left = std::make_shared<qsizetype>(n);
+            if (n == 0) {
+                pending = false;
+                show(combine(*planned, *totals));
+                return;
+            }
+            for (qsizetype k = 0; k < n; ++k) {
+                const auto piece = planned->parts[k];
+                reads[k]->start(params,
+                                std::function<void(Connection&)>(
+                                    [totals, k, piece, part](Connection& c) { (*totals)[k] = part(c, piece); }),
+                                [=, &pending](const QString& error) {
+                                    if (!wanted(error) || --*left > 0) return;
+                                    pending = false;
+                                    show(combine(*planned, *totals));
+                                });
+            }
+        });
+}

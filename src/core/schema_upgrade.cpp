@@ -437,6 +437,11 @@ QString quantityWalks(const QString& column, bool descending)
     return QStringLiteral("IF (L IS NOT NULL) THEN BEGIN %1END IF (FR = 1) THEN BEGIN %2END ").arg(whole, decimals);
 }
 
+// The look-up indexes the quantity procedure walks (Lookup_Indexes): units
+// sold highest first, the stock, and the decimal parts of both.
+const char* const kQuantityIndexes[] = {"SHANG_PIN_BIAO_XIAO_SHOU_DESC", "SHANG_PIN_BIAO_KU_CUN", "SHANG_PIN_KU_CUN_XIAO_SHU",
+                                        "SHANG_PIN_XIAO_SHOU_XIAO_SHU"};
+
 QString quantityProcedureDdl()
 {
     return QStringLiteral(
@@ -544,8 +549,22 @@ void ensureItemFragments(Connection& c)
             execBody(c, changeTriggerDdl(QLatin1String(t.trigger), t.on, t.position, QLatin1String(t.change), t.textOf,
                                          t.columns));
     }
-    if (!has(Lookup_Sql::Item_Quantity_Match_Procedure))
+    // The engine compiles a procedure as it is made and keeps its plans for
+    // as long as the database stays open (until every attachment has let go,
+    // on a server for days): an index made after it is not walked by it
+    // before then, and each of its walks reads the whole item table instead.
+    // Its indexes are made first; one that cannot be made now leaves the
+    // procedure, and with it the index, for the next start (a search reads
+    // the items meanwhile).
+    if (!has(Lookup_Sql::Item_Quantity_Match_Procedure)) {
+        QStringList quantityIndexes;
+        for (const char* n : kQuantityIndexes) quantityIndexes << QLatin1String(n);
+        Ensure_Lookup_Indexes(c, quantityIndexes);
+        bool indexed = true;
+        for (const QString& n : quantityIndexes) indexed = indexed && Index_Exists(c, n);
+        if (!indexed) return;
         execBody(c, quantityProcedureDdl());
+    }
     // A shop of a few items gets its index here, at once; a bigger one in
     // steps under the progress window after the upgrade
     // (Tform_main::Fill_Item_Search_Index).
@@ -1105,10 +1124,11 @@ QString Lookup_Index_Ddl(const Lookup_Index& i)
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.expression);
 }
 
-int Ensure_Lookup_Indexes(Connection& c)
+int Ensure_Lookup_Indexes(Connection& c, const QStringList& names)
 {
     int created = 0;
     for (const Lookup_Index& i : Lookup_Indexes()) {
+        if (!names.isEmpty() && !names.contains(i.name)) continue;
         if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
         const QString ddl = Lookup_Index_Ddl(i);
         try {

@@ -55,8 +55,9 @@ QString Lookup_Index_Ddl(const Lookup_Index& index);
 // created now (the table in use on the server) is left for the next start.
 // Where windows paint (and c has no transaction open), each index is made on
 // a connection and thread of their own (Write_In_Background) while they do.
-// Returns the number of indexes created.
-int Ensure_Lookup_Indexes(Connection& c);
+// Returns the number of indexes created. With names given, only those
+// indexes are made.
+int Ensure_Lookup_Indexes(Connection& c, const QStringList& names = {});
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter
 // case ignored): the saved grid layouts.

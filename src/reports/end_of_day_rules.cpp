@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 bool Filter_Text_Off(const QString& text)
@@ -133,33 +135,46 @@ QString everyDateReceiptList(const Day_Clause& c, bool warehouseOn)
 // is usually several rows of the list: when its lines differ in nothing but
 // their time, its rows are its distinct times (one more for lines without a
 // time), and a fee the lines share is that fee once a row; any other receipt
-// is grouped alone. The same pass sums the lines' totals.
-QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn)
+// is grouped alone. The same pass sums the lines' totals. Each aggregate of
+// a receipt is taken once (R), the choices between them made from those.
+QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part)
 {
     QStringList keys = receiptGroupColumns(warehouseOn);
     const QString time = keys.takeLast();
     const QString alone = QStringLiteral(" FROM XIAO_SHOU_BIAO B ") + c.where
-                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM A.LIU_SHUI_HAO GROUP BY ")
-                        + keys.join(QLatin1Char(',')) + QLatin1Char(',') + time;
+                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM R.N GROUP BY ") + keys.join(QLatin1Char(','))
+                        + QLatin1Char(',') + time;
     QStringList sameButTime;
     for (const QString& k : keys)
         sameButTime << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
-    const QString same = sameButTime.join(QStringLiteral(" AND "));
-    const QString rows = QStringLiteral("(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END)").arg(time);
-    return QStringLiteral("select COALESCE(SUM(R.GROUPS),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,"
-                          "SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,SUM(R.TAX) AS TAX,SUM(R.YUN_FEI) AS YUN_FEI,"
-                          "COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+    QString where = c.where;
+    if (part && part->none) where += QStringLiteral(" AND A.LIU_SHUI_HAO IS NULL");
+    else if (part) {
+        // A range open below still leaves out the lines without a number
+        // (the lowest number a receipt can have: the column is an INTEGER).
+        where += QStringLiteral(" AND A.LIU_SHUI_HAO >= %1")
+                     .arg(std::max<qint64>(part->from, std::numeric_limits<qint32>::min()));
+        if (part->to != std::numeric_limits<qint64>::max()) where += QStringLiteral(" AND A.LIU_SHUI_HAO < %1").arg(part->to);
+    }
+    return QStringLiteral("select COALESCE(SUM(CASE WHEN R.SAME=1 THEN R.TIMES ELSE (select COUNT(*) from (select 1 AS ONE")
+         + alone
+         + QStringLiteral(")) END),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
+                          "SUM(R.TAX) AS TAX,SUM(CASE WHEN R.FEES=0 THEN NULL WHEN R.SAME=1 AND R.TIMES=1 THEN R.FEE_AVG "
+                          "WHEN R.SAME=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN "
+                          "ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE")
+         + alone
+         + QStringLiteral(") G) END) AS YUN_FEI,COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(R.LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(R.TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM ("
                           "select A.LIU_SHUI_HAO AS N,COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
-                          "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,CASE WHEN ")
-         + same + QStringLiteral(" THEN ") + rows + QStringLiteral(" ELSE (select COUNT(*) from (select 1 AS ONE") + alone
-         + QStringLiteral(")) END AS GROUPS,SUM(SHU_LIANG) AS SHU_LIANG,SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,"
-                          "CASE WHEN COUNT(YUN_FEI)=0 THEN NULL WHEN ")
-         + same + QStringLiteral(" AND ") + rows + QStringLiteral("=1 THEN AVG(YUN_FEI) WHEN ") + same
-         + QStringLiteral(" AND COUNT(YUN_FEI)=COUNT(*) AND MIN(YUN_FEI)=MAX(YUN_FEI) THEN ") + rows
-         + QStringLiteral("*MIN(YUN_FEI) ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
-         + QStringLiteral(") G) END AS YUN_FEI FROM XIAO_SHOU_BIAO A ") + c.where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
+                          "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,SUM(SHU_LIANG) AS SHU_LIANG,"
+                          "SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
+                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,CASE WHEN ")
+         + sameButTime.join(QStringLiteral(" AND "))
+         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME,(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END) AS TIMES,"
+                          "COUNT(YUN_FEI) AS FEES,MIN(YUN_FEI) AS FEE_MIN,MAX(YUN_FEI) AS FEE_MAX,AVG(YUN_FEI) AS FEE_AVG "
+                          "FROM XIAO_SHOU_BIAO A ")
+               .arg(time)
+         + where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
 }
 
 Currency moneyAt(const QSqlQuery& q, int column)
@@ -206,9 +221,9 @@ QString All_Lines_Sql(const Day_Clause& c)
     return QStringLiteral("select * FROM XIAO_SHOU_BIAO ") + c.where + QStringLiteral(" Order BY ID");
 }
 
-QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn)
+QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part)
 {
-    if (c.everyDate) return everyDateReceiptTotals(c, warehouseOn);
+    if (c.everyDate) return everyDateReceiptTotals(c, warehouseOn, part);
     // The list's rows, each with its lines' count and their cost, profit and
     // commission: the one grouping gives the lines' totals as well.
     QString list = Receipt_List_Sql(c, warehouseOn);
@@ -438,9 +453,10 @@ QSqlQuery runNamed(Connection& c, const QString& sql, const QVariantMap& params)
 
 } // namespace
 
-Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines)
+Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines,
+                                    const Receipt_Numbers* part)
 {
-    QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn), clause.params);
+    QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn, part), clause.params);
     Day_Totals t;
     if (!Fetch_Next(q)) return t;
     // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then LINE_ROWS,
@@ -485,6 +501,62 @@ Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, 
     Day_Search_Totals s;
     s.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &s.lines);
     s.lines.shipping = First_Line_Shipping(c, clause.where, clause.params, clause.everyDate);
+    return s;
+}
+
+QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count)
+{
+    // The lowest number from the receipt-number index, the highest from its
+    // descending twin: two steps down an index, no line read in between.
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select (select min(LIU_SHUI_HAO) from XIAO_SHOU_BIAO), "
+                                             "(select max(LIU_SHUI_HAO) from XIAO_SHOU_BIAO) from RDB$DATABASE"));
+    Receipt_Numbers none;
+    none.none = true;
+    if (!Fetch_Next(q) || q.value(0).isNull()) return {{none}};
+    const qint64 lowest = q.value(0).toLongLong(), highest = q.value(1).toLongLong();
+    count = int(std::clamp<qint64>(count, 1, highest - lowest + 1));
+    const qint64 span = highest - lowest + 1;
+    QList<QList<Receipt_Numbers>> parts;
+    for (int k = 0; k < count; ++k) {
+        Receipt_Numbers r;
+        r.from = k == 0 ? std::numeric_limits<qint64>::min() : lowest + span * k / count;
+        r.to = k == count - 1 ? std::numeric_limits<qint64>::max() : lowest + span * (k + 1) / count;
+        parts << QList<Receipt_Numbers>{r};
+    }
+    parts.first() << none;
+    return parts;
+}
+
+Day_Search_Totals Read_Day_List_Part(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                     const QList<Receipt_Numbers>& part)
+{
+    QList<Day_Search_Totals> each;
+    for (const Receipt_Numbers& numbers : part) {
+        Day_Search_Totals t;
+        t.receipts = Read_Receipt_List_Totals(c, clause, warehouseOn, &t.lines, &numbers);
+        each << t;
+    }
+    return Day_List_Totals_Of(each, Currency());
+}
+
+Day_Search_Totals Day_List_Totals_Of(const QList<Day_Search_Totals>& parts, Currency firstLineShipping)
+{
+    Day_Search_Totals s;
+    auto add = [](Day_Totals& to, const Day_Totals& t) {
+        to.rows += t.rows;
+        to.quantity += t.quantity;
+        to.amount += t.amount;
+        to.tax += t.tax;
+        to.shipping += t.shipping;
+        to.cost += t.cost;
+        to.profit += t.profit;
+        to.commission += t.commission;
+    };
+    for (const Day_Search_Totals& p : parts) {
+        add(s.receipts, p.receipts);
+        add(s.lines, p.lines);
+    }
+    s.lines.shipping = firstLineShipping;
     return s;
 }
 

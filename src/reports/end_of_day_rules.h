@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <array>
+#include <limits>
 
 // The filter panel as the search reads it (texts as typed or chosen).
 struct Day_Filter {
@@ -67,7 +68,21 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
 // shared quantity, amount and tax), so one pass over the lines fills both
 // lists' boxes. Over every date it aggregates receipt by receipt in receipt
 // order (no sort of every line); the figures are the same.
-QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn);
+//
+// Over every date the pass may be read in parts side by side, each the
+// receipts of a range of numbers (from <= number < to) or those without a
+// number: the parts' figures add up to the whole's.
+struct Receipt_Numbers {
+    // The lowest and highest qint64 leave that side open (the numbered
+    // lines only: those without a number are a part of their own).
+    qint64 from = std::numeric_limits<qint64>::min(), to = std::numeric_limits<qint64>::max();
+    bool none = false;   // the lines without a receipt number instead
+};
+QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part = nullptr);
+// The receipts in count parts to read side by side: the numbers from the
+// lowest up split evenly (the last part open above), the first part also
+// holding the lines without a number. Each part is a list of ranges.
+QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count);
 // One aggregate row over the lines: COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E,
 // TAX, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E.
 QString Line_Totals_Sql(const QString& where);
@@ -119,9 +134,16 @@ Day_Search_Totals Read_Day_Search_Totals(Connection& c, const Day_Clause& clause
 // The receipt list's and the lines' totals alone (the takings are read
 // beside them on a connection of their own).
 Day_Search_Totals Read_Day_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn);
+// The same over every date for one part of the receipts, without the first
+// line's shipping (Read_Day_List_Totals_Of adds it).
+Day_Search_Totals Read_Day_List_Part(Connection& c, const Day_Clause& clause, bool warehouseOn,
+                                     const QList<Receipt_Numbers>& part);
+// The totals of the parts added up, with the first line's shipping.
+Day_Search_Totals Day_List_Totals_Of(const QList<Day_Search_Totals>& parts, Currency firstLineShipping);
 // One aggregate row of Receipt_List_Totals_Sql as the boxes take it; *lines
 // (if given) gets the lines' totals of the same row (without the shipping).
-Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines);
+Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines,
+                                    const Receipt_Numbers* part = nullptr);
 // The lines' totals under a clause, with the shipping (the fee of the
 // first line in ID order).
 Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate);

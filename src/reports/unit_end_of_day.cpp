@@ -39,6 +39,7 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTimer>
+#include <QThread>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -166,6 +167,9 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     setWindowTitle(QStringLiteral("每日明细"));
     resize(1008, 635);
     m_totalsRead = new Background_Read(this);
+    // Every date's pass in up to four parts, as the machine has cores for.
+    m_totalsParts << m_totalsRead;
+    while (m_totalsParts.size() < qBound(1, QThread::idealThreadCount() / 2, 4)) m_totalsParts << new Background_Read(this);
     m_takingsRead = new Background_Read(this);
     m_lineTotalsRead = new Background_Read(this);
     auto* root = new QVBoxLayout(this);
@@ -471,7 +475,7 @@ Tform_end_of_day::~Tform_end_of_day()
 {
     ZQuery_XIAO_SHOU_BIAO_GROUP->Cancel_Opening();
     ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Cancel_Opening();
-    m_totalsRead->cancel();
+    cancelTotalsReads();
     m_takingsRead->cancel();
     m_lineTotalsRead->cancel();
     for (TDataSource* s : {Datasource_XIAO_SHOU_BIAO_GROUP, Datasource_XIAO_SHOU_BIAO_DETIAL,
@@ -580,7 +584,7 @@ void Tform_end_of_day::BitBtn_SearchClick()
     m_clause = Day_List_Clause(f);
     const bool warehouseOn = Warehouse_Filter_On(f);
     ++m_totalsRun;
-    m_totalsRead->cancel();
+    cancelTotalsReads();
     m_takingsRead->cancel();
     m_totalsPending = false;
     m_takingsPending = false;
@@ -647,9 +651,14 @@ void Tform_end_of_day::BitBtn_SearchClick()
     startTotals(warehouseOn);
 }
 
+void Tform_end_of_day::cancelTotalsReads()
+{
+    for (Background_Read* r : m_totalsParts) r->cancel();
+}
+
 void Tform_end_of_day::stopTotals()
 {
-    m_totalsRead->cancel();
+    cancelTotalsReads();
     m_takingsRead->cancel();
     m_totalsPending = false;
     m_takingsPending = false;
@@ -727,10 +736,33 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
     // its own; the status line says which are still being counted.
     m_totalsPending = true;
     m_takingsPending = true;
-    Start_Totals_Read<Day_Search_Totals>(
-        *m_totalsRead, m_totalsRun, m_totalsPending,
-        [clause, warehouseOn](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
-        [this](const Day_Search_Totals& t) { applyListTotals(t); });
+    if (clause.everyDate) {
+        // Every line of the shop: the pass in parts side by side, each the
+        // receipts of a range of numbers down the receipt-number index.
+        struct Planned {
+            QList<QList<Receipt_Numbers>> parts;
+            Currency firstLineShipping;
+        };
+        const int parts = int(m_totalsParts.size());
+        Start_Split_Totals_Read<Day_Search_Totals, Planned>(
+            m_totalsParts, m_totalsRun, m_totalsPending,
+            [clause, parts](Connection& c) {
+                return Planned{Receipt_Number_Parts(c, parts),
+                               First_Line_Shipping(c, clause.where, clause.params, clause.everyDate)};
+            },
+            [clause, warehouseOn](Connection& c, const QList<Receipt_Numbers>& part) {
+                return Read_Day_List_Part(c, clause, warehouseOn, part);
+            },
+            [](const Planned& planned, const QList<Day_Search_Totals>& totals) {
+                return Day_List_Totals_Of(totals, planned.firstLineShipping);
+            },
+            [this](const Day_Search_Totals& t) { applyListTotals(t); });
+    } else {
+        Start_Totals_Read<Day_Search_Totals>(
+            *m_totalsRead, m_totalsRun, m_totalsPending,
+            [clause, warehouseOn](Connection& c) { return Read_Day_List_Totals(c, clause, warehouseOn); },
+            [this](const Day_Search_Totals& t) { applyListTotals(t); });
+    }
     Start_Totals_Read<Day_Takings>(
         *m_takingsRead, m_totalsRun, m_takingsPending, [takings](Connection& c) { return Compute_Day_Takings(c, takings); },
         [this](const Day_Takings& t) {
@@ -770,7 +802,7 @@ void Tform_end_of_day::finishTotals(bool lineTotals)
     TZQuery* group = ZQuery_XIAO_SHOU_BIAO_GROUP;
     // Totals of a list no longer there are dropped.
     if (!group->Active()) {
-        m_totalsRead->cancel();
+        cancelTotalsReads();
         m_takingsRead->cancel();
         m_totalsPending = false;
         m_takingsPending = false;
@@ -783,7 +815,9 @@ void Tform_end_of_day::finishTotals(bool lineTotals)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The reads under way hand their figures over now.
     try {
-        if (!m_totalsRead->finish() && m_totalsPending) {
+        // Every date's parts are dropped and the pass read here whole.
+        if (m_clause.everyDate && m_totalsPending) cancelTotalsReads();
+        if ((m_clause.everyDate || !m_totalsRead->finish()) && m_totalsPending) {
             m_totalsPending = false;
             applyListTotals(
                 Read_Day_List_Totals(Shared_Connection(), m_clause, group->FindField(QStringLiteral("CANG_KU")) != nullptr));

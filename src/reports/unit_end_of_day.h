@@ -324,6 +324,10 @@ private:
     int m_settingUp = 0;   // grid set-up running: column widths are not the user's
     bool m_totalsPending = false;
     Background_Read* m_totalsRead = nullptr;   // the totals pass of a search (a connection of its own)
+    // Over every date the pass runs in parts side by side, each on a
+    // connection of its own: these reads with the first.
+    QList<Background_Read*> m_totalsParts;
+    void cancelTotalsReads();
     // The takings of the same search, read beside the totals on a
     // connection of their own.
     bool m_takingsPending = false;

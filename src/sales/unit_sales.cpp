@@ -42,6 +42,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -86,6 +87,31 @@ Tform_sales::Tform_sales(QWidget* parent) : TModuleForm(QStringLiteral("form_sal
     Build_Order_Controls();
     Build_Sale_Wide_Commands();
     FormCreate();
+    Paint_Own_Backgrounds();
+}
+
+void Tform_sales::Paint_Own_Backgrounds()
+{
+    // A scan changes the texts of boxes and labels: each of them paints its
+    // own background (the window's colour, as its parent would), so that a
+    // new text repaints that box alone, never the panels and the window
+    // under it, nor the window's frame. A box without a frame (a combo
+    // box's text) and one on a panel that draws its own face (a group box)
+    // show what is under them.
+    auto onPlainParent = [](const QWidget* w) {
+        const QWidget* parent = w->parentWidget();
+        if (qobject_cast<const QGroupBox*>(parent) || qobject_cast<const QComboBox*>(parent)) return false;
+        const auto* frame = qobject_cast<const QFrame*>(parent);
+        return !frame || frame->frameShape() == QFrame::NoFrame;
+    };
+    auto paintOwn = [](QWidget* w) {
+        w->setBackgroundRole(QPalette::Window);
+        w->setAutoFillBackground(true);
+    };
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->hasFrame() && onPlainParent(e)) paintOwn(e);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->property("smallerTypeWhenLong").toBool() && onPlainParent(l)) paintOwn(l);
 }
 
 Tform_sales::~Tform_sales()

@@ -628,6 +628,7 @@ protected:
 
 private:
     void buildWindow();
+    void Paint_Own_Backgrounds();
     void buildMenus();
     void FormCreate();
     // Item entry pieces.

@@ -406,6 +406,52 @@ private slots:
                  Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
     }
 
+    // Right after the update that makes the index, with the database still
+    // open in the engine (the rest of the day on a till, days on a server),
+    // a search by digits finds the stock and units sold on their indexes:
+    // the item table is read by key for the items found, never in table
+    // order. The engine keeps a procedure as it was compiled when made; one
+    // made before the indexes it walks read the whole table at every step.
+    void digitSearchRightAfterTheUpdateReadsNoWholeItemTable()
+    {
+        // Stock 10 to 99, units sold below 1,000, but one item's stock and
+        // another's units sold that hold the digits.
+        for (int id = 1001; id <= 1300; ++id)
+            addItem(id, QStringLiteral("69%1").arg(id, 11, 10, QLatin1Char('0')), QStringLiteral("茶%1").arg(id), QString(),
+                    QStringLiteral("饮料类"), 8 + id % 80, 7 + id % 80, id == 1017 ? QStringLiteral("14242") : QString::number(10 + id % 90),
+                    id == 1029 ? QStringLiteral("4242.5") : QString::number((id * 7) % 1000));
+        // As the version before the index left the shop, then the update,
+        // on the same connection: the database never closes between them.
+        Drop_Item_Search_Index(Db());
+        Upgrade_Schema(Db());
+        QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
+        // The item table's rows read in table order by this attachment.
+        auto readInTableOrder = [] {
+            return Sql_Value(Db(), QStringLiteral("select r.MON$RECORD_SEQ_READS from MON$ATTACHMENTS a "
+                                                  "join MON$TABLE_STATS t on t.MON$STAT_ID = a.MON$STAT_ID "
+                                                  "join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                                                  "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                                  "and t.MON$TABLE_NAME = 'SHANG_PIN_BIAO'"))
+                .toLongLong();
+        };
+        Picker_List_Filter fast;
+        fast.mode = Picker_List_Filter::Mode::Search;
+        fast.text = QStringLiteral("4242");
+        fast.bySales = true;
+        fast.searchTable = true;
+        fast.fragments = true;
+        const qint64 before = readInTableOrder();
+        const QStringList found = rows(fast);
+        QCOMPARE(readInTableOrder() - before, 0);
+        // The two items whose quantities hold the digits, by units sold, as
+        // the plain statement over the item table lists them.
+        QCOMPARE(found.size(), 2);
+        QVERIFY(found[0].startsWith(QLatin1String("1029 2 ")) && found[1].startsWith(QLatin1String("1017 2 ")));
+        Picker_List_Filter plain = fast;
+        plain.searchTable = plain.fragments = false;
+        QCOMPARE(found, rows(plain));
+    }
+
     // The candidates come from the fragment index (and the quantity
     // columns' indexes); each item is then read by its key.
     void planReadsTheFragmentIndex()

@@ -862,6 +862,27 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                                   {"COUNT_ROWS", "SHU_LIANG", "SHI_SHOU_JIN_E", "TAX", "CHENG_BEN_JIN_E", "LI_RUN_JIN_E", "TI_CHENG_JIN_E"}));
         }
         QCOMPARE(rowsOf(Line_Totals_Sql(every.where), every.params), rowsOf(Line_Totals_Sql(plain.where), plain.params));
+        // The pass read in parts by receipt numbers (one to more parts than
+        // there are numbers, the lines without a number in the first) adds
+        // up to the pass read whole, box by box.
+        auto figures = [](const Day_Totals& t) {
+            return QStringList{QString::number(t.rows),   t.quantity.toString(), t.amount.toString(),
+                               t.tax.toString(),          t.shipping.toString(), t.cost.toString(),
+                               t.profit.toString(),       t.commission.toString()};
+        };
+        for (bool warehouseOn : {false, true}) {
+            const Day_Search_Totals whole = Read_Day_List_Totals(Db(), every, warehouseOn);
+            for (int count : {1, 2, 3, 4, 20}) {
+                const QList<QList<Receipt_Numbers>> parts = Receipt_Number_Parts(Db(), count);
+                QCOMPARE(parts.size(), std::min(count, 8));
+                QList<Day_Search_Totals> each;
+                for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
+                const Day_Search_Totals added =
+                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
+                QCOMPARE(figures(added.receipts), figures(whole.receipts));
+                QCOMPARE(figures(added.lines), figures(whole.lines));
+            }
+        }
     }
     // The block's rows are found as they are read.
     TZQuery paged;
@@ -921,6 +942,21 @@ void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
         QVERIFY2(plan.contains(QStringLiteral("(R A ORDER XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
         QVERIFY2(plan.contains(QStringLiteral("B INDEX (XIAO_SHOU_BIAO_LIU_SHUI_HAO)")), qPrintable(plan));
         QVERIFY2(!plan.contains(QStringLiteral("NATURAL")), qPrintable(plan));
+        // A part reads its range of numbers alone, down the same index.
+        Receipt_Numbers middle;
+        middle.from = 2;
+        middle.to = 4;
+        const QString partPlan = Statement_Plan(Db(), Receipt_List_Totals_Sql(every, warehouseOn, &middle));
+        QVERIFY2(partPlan.contains(QStringLiteral("XIAO_SHOU_BIAO_LIU_SHUI_HAO")), qPrintable(partPlan));
+        QVERIFY2(!partPlan.contains(QStringLiteral("NATURAL")), qPrintable(partPlan));
+        TZQuery q;
+        q.SetSQL(Receipt_List_Totals_Sql(every, warehouseOn, &middle));
+        q.SetParams(every.params);
+        q.Open();
+        // Receipts 2 and 3: 2 + 2 rows, fees 3+3, none.
+        QCOMPARE(q.FieldByName(QStringLiteral("COUNT_ROWS"))->AsInteger(), 4);
+        QCOMPARE(q.FieldByName(QStringLiteral("YUN_FEI"))->AsCurrency(), C("6"));
+        QCOMPARE(q.FieldByName(QStringLiteral("SHI_SHOU_JIN_E"))->AsCurrency(), C("40"));
     }
 }
 
