@@ -75,8 +75,11 @@ public:
     QString typed;
     QStringList messages;
     void message(const QString& text, const QString&, DialogIcon) override { messages << text; }
-    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon) override { return DialogAnswer::Yes; }
-    bool input(const QString&, const QString&, QString& value, bool) override
+    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon, DialogDefault) override
+    {
+        return DialogAnswer::Yes;
+    }
+    bool input(const QString&, const QString&, QString& value, InputKind) override
     {
         value = typed;
         return true;
