@@ -390,7 +390,7 @@ private slots:
                               Read_The_Box();
                               proposed = Box_Script::Input_Text(box);
                               Scan(QStringLiteral("6920000000050"));
-                              QTest::qWait(50);
+                              Deliver_Posted();
                               stayed = QApplication::activeModalWidget() == box && box->isVisible();
                               afterScan = Box_Script::Input_Text(box);
                               QTest::keyClick(Key_Target(), Qt::Key_A, Qt::ControlModifier);
@@ -400,7 +400,7 @@ private slots:
                           Read_And_Enter(),    // the refusal
                           Read_And_Enter()});  // the repayment's message
         w->BitBtn_Pay_Debts->click();
-        QTest::qWait(100);
+        Deliver_Posted();
         QCOMPARE(boxes.left(), 0);
         QCOMPARE(boxes.seen.value(2), QStringLiteral("提示|金额框不能扫描条码，请用键盘输入金额。"));
         QCOMPARE(boxes.seen.value(3), QStringLiteral("提示|本次还款成功,还款金额：40，仍欠金额：-60"));

@@ -229,7 +229,7 @@ void TestFirstDayMoney::scanIntoTheFirstQuestionIsRefused()
             Read_The_Box();
             if (name == question) {
                 Scan(QStringLiteral("6901234567892"));
-                QTest::qWait(50);
+                Deliver_Posted();
                 afterScan = Box_Script::Input_Text(box);
             }
             Type_By_Hand(text);
@@ -249,7 +249,7 @@ void TestFirstDayMoney::scanIntoTheFirstQuestionIsRefused()
     Box_Script boxes(steps);
     Press_By_Hand(Qt::Key_End);
     Flush_Closed_Windows();
-    QTest::qWait(100);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     const QString refused = QStringLiteral("提示|此框不能扫描条码，请用键盘输入。");
     QStringList asked{QStringLiteral("店铺名称|") + Shop_Prompt};

@@ -181,14 +181,14 @@ void TestFirstScan::scanWhileNotFoundIsUp()
     Box_Script boxes({[&](QWidget* box) {
         QTest::qWait(after);
         Scan(Item_A);
-        QTest::qWait(50);
+        Deliver_Posted();
         stayedUp = QApplication::activeModalWidget() == box && box->isVisible();
         // The cashier reads the message and closes it with Enter.
         Read_The_Box();
         Press_By_Hand(Qt::Key_Return);
     }});
     Scan(QStringLiteral("1234567"));
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
     QVERIFY(stayedUp);
@@ -231,7 +231,7 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
     auto scanInto = [&](QWidget* box) {
         Read_The_Box();
         Scan(Item_B);
-        QTest::qWait(50);
+        Deliver_Posted();
         boxStayed = QApplication::activeModalWidget() == box && box->isVisible();
         boxAfterBurst = Input_Text(box);
     };
@@ -257,7 +257,7 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
     if (emptyFirst) steps << Read_And_Enter() << Answer_By_Hand(QStringLiteral("01"));
     Box_Script boxes(steps);
     Scan(Item_A);
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     const QString shop = QStringLiteral("店铺名称|初次使用前，必须先输入您的店铺名称: ");
     const QString till = QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
@@ -334,7 +334,7 @@ void TestFirstScan::newShopRefusesABarcodeAnswer()
     }
     Box_Script boxes(steps);
     Scan(Item_A);
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, asked);
     QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
@@ -368,7 +368,7 @@ void TestFirstScan::scanIntoTheTillBoxKeepsTheTill()
     {
         Box_Script boxes({Read_And_Enter()});
         Scan(Item_A);
-        QTest::qWait(50);
+        Deliver_Posted();
         QCOMPARE(boxes.left(), 0);
         QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|此框不能扫描条码，请用键盘输入。")});
     }
@@ -412,19 +412,19 @@ void TestFirstScan::escAfterNotFoundKeepsTheSale()
                           Read_The_Box();
                           // The next item scanned while the question is up.
                           Scan(Item_B);
-                          QTest::qWait(50);
+                          Deliver_Posted();
                           stayed = QApplication::activeModalWidget() == box && box->isVisible();
                           Press_By_Hand(Qt::Key_Return);
                       },
                       Read_And_Enter()});   // the refused scan
     Scan(QStringLiteral("1234567"));
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(form_sales->Edit_Barcode->text(), QString());
     // The cashier, back at the till, presses Esc.
     QApplication::setActiveWindow(m_main->main);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_sales->Edit_Barcode));
     Press_By_Hand(Qt::Key_Escape);
-    QTest::qWait(50);
+    Deliver_Posted();
     Flush_Deleted_Windows();
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, (QStringList{QStringLiteral("提示|找不到此商品。"),

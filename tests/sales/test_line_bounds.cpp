@@ -197,13 +197,15 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
         QTest::keyClicks(box, typed);
         if (!scanned) QCoreApplication::processEvents();
         QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(20);
+        // A refusal puts the focus back into its box on a posted call: what
+        // the Enter posted is delivered before the editor is looked at.
+        QCoreApplication::processEvents();
         stayedOpen = form_edit_sales_item == d && d->isVisible();
         boxAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         if (burstRefused) QCOMPARE(box->text(), boxBefore);
         // Enter again commits nothing either (a refused scan: the line as it was).
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         if (!burstRefused) stayedOpen = stayedOpen && form_edit_sales_item == d && d->isVisible();
         if (form_edit_sales_item == d && d->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
@@ -267,7 +269,8 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues()
         if (!scanned) QCoreApplication::processEvents();
         QTest::keyClick(target, Qt::Key_Return);
         if (scanned) QCOMPARE(target->text(), before);
-        QTest::qWait(20);
+        // What the Enter posted is delivered before the window is looked at.
+        QCoreApplication::processEvents();
         stayedOpen = form_no_barcode_sales == d && d->isVisible();
         focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         if (form_no_barcode_sales == d && d->isVisible()) d->BitBtn_Cancel->click();

@@ -214,7 +214,7 @@ void TestSalesLook::scanIntoTheRenameBoxIsRefused()
     Box_Script boxes({[&](QWidget* box) {
                           Read_The_Box();
                           Scan(QStringLiteral("6900000000021"));
-                          QTest::qWait(50);
+                          Deliver_Posted();
                           afterScan = Box_Script::Input_Text(box);
                           Press_By_Hand(Qt::Key_Return);
                       },

@@ -54,6 +54,11 @@ inline void Press_By_Hand(Qt::Key key)
     QTest::qWait(80);
     QTest::keyClick(Key_Target(), key);
 }
+// What the keys sent so far left posted is delivered before anything is
+// looked at: a refusal's refocus, the keys a closed message box hands to the
+// barcode box. A check that nothing of a scan came up anywhere is a check
+// after this, not after a while.
+inline void Deliver_Posted() { QCoreApplication::processEvents(); }
 // A scanner: the barcode and Enter at once.
 inline void Scan(const QString& code)
 {

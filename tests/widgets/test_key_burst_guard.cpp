@@ -254,7 +254,7 @@ void TestKeyBurstGuard::inputBoxRefusesABurst()
             Type_By_Hand(QStringLiteral("7"));
         }
         Scan(Code);
-        QTest::qWait(50);
+        Deliver_Posted();
         inBox = Box_Script::Input_Text(box);
         if (!refusal.isEmpty()) {
             Read_The_Box();
@@ -276,7 +276,7 @@ void TestKeyBurstGuard::inputBoxRefusesABurst()
         QCOMPARE(inBox, after ? QStringLiteral("7") : QString());
         QCOMPARE(value, QStringLiteral("7"));
     }
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(window.line->text(), QString());
 }
 
@@ -324,7 +324,7 @@ void TestKeyBurstGuard::questionRefusesABurst()
     Box_Script boxes({[&](QWidget* box) {
                           QTest::qWait(after);
                           Scan(code);
-                          QTest::qWait(50);
+                          Deliver_Posted();
                           stayed = QApplication::activeModalWidget() == box && box->isVisible();
                           // A person's answer: a click on Yes.
                           Read_The_Box();
@@ -337,7 +337,7 @@ void TestKeyBurstGuard::questionRefusesABurst()
                                       QStringLiteral("提示|") + Question_Refusal}));
     QVERIFY(stayed);
     QVERIFY(yes);
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(window.line->text(), QString());
 }
 
