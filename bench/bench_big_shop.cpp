@@ -85,13 +85,13 @@ public:
     // over the windows that must change nothing).
     bool refuse = false;
     void message(const QString& text, const QString&, DialogIcon) override { messages << text; }
-    DialogAnswer question(const QString& text, const QString&, DialogButtons, DialogIcon) override
+    DialogAnswer question(const QString& text, const QString&, DialogButtons, DialogIcon, DialogDefault) override
     {
         if (!refuse) return DialogAnswer::Yes;
         messages << text;
         return DialogAnswer::No;
     }
-    bool input(const QString& text, const QString&, QString& value, bool) override
+    bool input(const QString& text, const QString&, QString& value, InputKind) override
     {
         if (refuse) {
             messages << text;

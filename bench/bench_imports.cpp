@@ -43,8 +43,11 @@ public:
     QQueue<QString> files;
     QStringList messages;
     void message(const QString& text, const QString&, DialogIcon) override { messages << text; }
-    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon) override { return DialogAnswer::Yes; }
-    bool input(const QString&, const QString&, QString&, bool) override { return false; }
+    DialogAnswer question(const QString&, const QString&, DialogButtons, DialogIcon, DialogDefault) override
+    {
+        return DialogAnswer::Yes;
+    }
+    bool input(const QString&, const QString&, QString&, InputKind) override { return false; }
     void beep(int, int) override {}
     QString choose_file(const FileRequest&, QString*) override { return files.isEmpty() ? QString() : files.dequeue(); }
 };

@@ -122,6 +122,7 @@ void TCode_List_Window::buildEditor()
     auto* grid = new QGridLayout(Group_Box);
     Label1 = Make<QLabel>(Group_Box, "Label1", m_texts.keyLabel);
     Key_Edit = Make<QLineEdit>(Group_Box, m_texts.keyEdit);
+    Take_Codes(Key_Edit);
     Key_Edit->setMinimumWidth(240);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Key_Edit, 0, 1);
@@ -177,7 +178,7 @@ QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& captio
 QLineEdit* TCode_List_Window::Amount_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
 {
     QLineEdit* box = Number_Box(name, caption, grid, row);
-    Guard_Amount_Box(box);
+    Mark_Amount_Box(box);
     m_amountBoxes << box;
     return box;
 }

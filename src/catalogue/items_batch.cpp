@@ -119,7 +119,8 @@ bool TForm_Items::batchPrice(const QString& column, const QString& caption, cons
         Show_Message(type == 1 ? QStringLiteral("折扣率不能小于0。") : QStringLiteral("折扣率不能大于100。"));
         return false;
     }
-    if (!Ask_Yes_No(question + rate.toPlainString() + QStringLiteral(" 折 ？"), QStringLiteral("确认"))) return false;
+    if (!Ask_Yes_No(question + rate.toPlainString() + QStringLiteral(" 折 ？"), QStringLiteral("确认"),
+                    DialogDefault::No)) return false;
     return runBatchWalk({QStringLiteral("LING_SHOU_JIA")}, column + QStringLiteral("=?"),
                         [rate, type](const Listed_Row& row) -> QVariantList {
                             return {Batch_Price(Currency::fromVariant(row.values.value(0)), rate, type).toVariant()};
@@ -154,7 +155,7 @@ bool TForm_Items::MenuItem_PI_LANG_JIN_FEN_BIClick()
     // Not a number: 0.
     const Currency ratio = Batch_Rate(typed, 0);
     if (!Ask_Yes_No(QStringLiteral("确认对当前所有商品应用消费1元积 ") + ratio.toPlainString() + QStringLiteral(" 分 ？"),
-                    QStringLiteral("确认")))
+                    QStringLiteral("确认"), DialogDefault::No))
         return false;
     const QVariant value = ratio.toVariant();
     return runBatchWalk({}, QStringLiteral("JI_FEN=?"), [value](const Listed_Row&) -> QVariantList { return {value}; },
@@ -177,7 +178,7 @@ bool TForm_Items::batchTax(const QString& column, int number)
         return false;
     }
     if (!Ask_Yes_No(QStringLiteral("确认对当前所有商品税率") + n + QStringLiteral("设置为 ") + typed + QStringLiteral("  ？"),
-                    QStringLiteral("确认")))
+                    QStringLiteral("确认"), DialogDefault::No))
         return false;
     // The name as the user typed it (trimmed), not as the tax table holds it.
     return runBatchWalk({}, column + QStringLiteral("=?"), [name](const Listed_Row&) -> QVariantList { return {name}; },

@@ -19,6 +19,7 @@
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -217,6 +218,7 @@ void Tform_barcodes::buildAddPage()
     Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("仓库："));
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
     Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma");
+    Take_Codes(Edit_Tiao_Ma);
     BitBtn_Select_Item = Make<QPushButton>(Panel_Center, "BitBtn_Select_Item", QStringLiteral("选择(&X)..."));
     Edit_Pin_Ming = Make<QLineEdit>(Panel_Center, "Edit_Pin_Ming");
     Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia");
@@ -406,7 +408,7 @@ void Tform_barcodes::SpeedButton_DeleteClick()
 void Tform_barcodes::SpeedButton_EmptyClick()
 {
     if (!MemDataset_TIAO_MA->Active()) return;
-    if (Ask(QStringLiteral("清空条码 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("清空条码 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     MemDataset_TIAO_MA->EmptyTable();
@@ -419,7 +421,7 @@ void Tform_barcodes::SpeedButton_SearchClick()
     TDataSet* ds = MemDataset_TIAO_MA;
     if (!ds->Active() || ds->IsEmpty()) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查询"), QStringLiteral("请输入查询关键词："), answer)) return;
+    if (!Input_Box(QStringLiteral("查询"), QStringLiteral("请输入查询关键词："), answer, InputKind::Code)) return;
     bool found = false;
     if (!answer.isEmpty()) {
         const QStringList parts = answer.split(QLatin1Char(';'));

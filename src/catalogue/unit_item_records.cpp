@@ -13,6 +13,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +86,7 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     top->setContentsMargins(6, 4, 6, 4);
     Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max);
     Edit_Barcode = Make<QLineEdit>(Panel_Top, "Edit_Barcode");
+    Take_Codes(Edit_Barcode);
     Edit_Barcode->setMinimumWidth(140);
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Top, "Edit_DAN_WEI");
     Edit_DAN_WEI->hide();

@@ -475,7 +475,7 @@ void TForm_Items::SpeedButton_Low_InventorysClick()
     Open_Item_List();
     if (!List_Query->IsEmpty()) return;
     if (Ask(QStringLiteral("未找到任何库存小于等于 库存下限 的商品记录，要返回所有商品列表吗？"), QStringLiteral("提示"),
-            DialogButtons::YesNo, DialogIcon::Question) == DialogAnswer::Yes)
+            DialogButtons::YesNo, DialogDefault::Yes, DialogIcon::Question) == DialogAnswer::Yes)
         SpeedButton_AllClick();
 }
 
@@ -530,7 +530,7 @@ void TForm_Items::ComboBox_Suppliers_ListSelect()
 void TForm_Items::SpeedButton_LocateClick()
 {
     QString answer;
-    if (!Input_Box(QStringLiteral("查找商品"), QStringLiteral("请输入要查找的商品条码："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找商品"), QStringLiteral("请输入要查找的商品条码："), answer, InputKind::Code)) return;
     const QString wanted = answer.trimmed();
     if (wanted.isEmpty()) return;
     if (!List_Query->Active()) Open_Item_List();

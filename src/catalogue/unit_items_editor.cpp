@@ -21,6 +21,7 @@
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,7 @@ void TForm_Items::buildEditor()
     Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
     Edit_Tiao_Ma = itemEdit(Panel_Center, "Edit_Tiao_Ma");
+    Take_Codes(Edit_Tiao_Ma);
     BitBtn_Repeat = itemButton(Panel_Center, "BitBtn_Repeat", QStringLiteral(">>"));
     BitBtn_Repeat->setToolTip(QStringLiteral("快捷键：F12"));
     BitBtn_Repeat->setFocusPolicy(Qt::NoFocus);
@@ -761,7 +763,7 @@ void TForm_Items::SpeedButton_Tian_Jia_Tu_PianClick()
 
 void TForm_Items::SpeedButton_Tian_Jia_Tu_Pian1Click()
 {
-    if (Ask(QStringLiteral("删除图片 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("删除图片 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         == DialogAnswer::Yes)
         Set_Picture(QImage());
 }

@@ -113,6 +113,10 @@ void Tform_payment::buildWindow()
     numberBox(Edit_CHU_ZHI_KA_HAO, "Edit_CHU_ZHI_KA_HAO");
     numberBox(Edit_LI_PIN_KA_HAO, "Edit_LI_PIN_KA_HAO");
     numberBox(Edit_DIAN_ZI_ZHANG_HU_HAO, "Edit_DIAN_ZI_ZHANG_HU_HAO");
+    // A card's or cheque's number is scanned or typed.
+    for (QLineEdit* box : {Edit_XIN_YONG_KA_HAO, Edit_JIE_JI_KA_HAO, Edit_ZHI_PIAO_HAO, Edit_CHU_ZHI_KA_HAO,
+                           Edit_LI_PIN_KA_HAO, Edit_DIAN_ZI_ZHANG_HU_HAO})
+        Take_Codes(box);
     ComboBox_YE_WU_LEI_XING = Make<QComboBox>(TabSheet1, "ComboBox_YE_WU_LEI_XING");
     ComboBox_YE_WU_LEI_XING->addItems({QStringLiteral("商品销售"), QStringLiteral("会员充值")});
     ComboBox_YE_WU_LEI_XING->hide();
@@ -172,7 +176,7 @@ void Tform_payment::buildWindow()
         connect(box, &QLineEdit::textChanged, this, [this, box] { Amount_Change(box); });
         Install_Numeric_Key_Filter(box);
         // A scanned barcode is no tender.
-        if (box != Edit_YING_SHOU_JIN_E) Guard_Amount_Box(box);
+        if (box != Edit_YING_SHOU_JIN_E) Mark_Amount_Box(box);
         box->installEventFilter(this);
     }
     connect(Edit_ZHAO_LING_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_ZHAO_LING_JIN_EChange(); });

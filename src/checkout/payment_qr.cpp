@@ -163,7 +163,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
         while (q.next()) passwords << q.value(0).toString();
         if (passwords.size() != 1) return false;
         QString typed;
-        if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return false;
+        if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
         if (typed.trimmed().toLower() != passwords.first().trimmed().toLower()) {
             Show_Message(QStringLiteral("admin密码错误。"));
             return false;

@@ -14,12 +14,12 @@ public:
     {
         qWarning().noquote() << caption << text;
     }
-    DialogAnswer question(const QString& text, const QString& caption, DialogButtons, DialogIcon) override
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons, DialogIcon, DialogDefault) override
     {
         qWarning().noquote() << caption << text;
         return DialogAnswer::Cancel;
     }
-    bool input(const QString&, const QString&, QString&, bool) override { return false; }
+    bool input(const QString&, const QString&, QString&, InputKind) override { return false; }
     void beep(int, int) override {}
     QString choose_file(const FileRequest& r, QString*) override
     {
@@ -52,26 +52,27 @@ void Show_Message(const QString& text, const QString& caption, DialogIcon icon)
     Dialogs().message(text, caption.isEmpty() ? QStringLiteral("提示") : caption, icon);
 }
 
-bool Ask_Yes_No(const QString& text, const QString& caption)
+bool Ask_Yes_No(const QString& text, const QString& caption, DialogDefault enter)
 {
     return Dialogs().question(text, caption.isEmpty() ? QStringLiteral("确认") : caption, DialogButtons::YesNo,
-                              DialogIcon::Question) == DialogAnswer::Yes;
+                              DialogIcon::Question, enter) == DialogAnswer::Yes;
 }
 
-bool Ask_Ok_Cancel(const QString& text, const QString& caption)
+bool Ask_Ok_Cancel(const QString& text, const QString& caption, DialogDefault enter)
 {
     return Dialogs().question(text, caption.isEmpty() ? QStringLiteral("确认") : caption, DialogButtons::OkCancel,
-                              DialogIcon::Question) == DialogAnswer::Ok;
+                              DialogIcon::Question, enter) == DialogAnswer::Ok;
 }
 
-DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon icon)
+DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons, DialogDefault enter,
+                 DialogIcon icon)
 {
-    return Dialogs().question(text, caption, buttons, icon);
+    return Dialogs().question(text, caption, buttons, icon, enter);
 }
 
-bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password)
+bool Input_Box(const QString& caption, const QString& prompt, QString& value, InputKind kind)
 {
-    return Dialogs().input(caption, prompt, value, password);
+    return Dialogs().input(caption, prompt, value, kind);
 }
 
 bool Choose_Color(QColor& color)

@@ -10,6 +10,21 @@
 enum class DialogIcon { None, Information, Warning, Error, Question };
 enum class DialogButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class DialogAnswer { Ok, Cancel, Yes, No };
+// The button Enter presses in a question (and a question's box opens on):
+// Yes is Yes or OK, No is No or Cancel. Every question states it. A question
+// whose yes discards a sale, a document or typed work (closing over lines
+// not yet settled or saved, deleting, clearing, replacing, restoring
+// defaults, zeroing) is DialogDefault::No: an Enter meant for the window
+// behind, or a scanner's Enter, keeps the work.
+enum class DialogDefault { Yes, No };
+// What an input box takes. A scanner's burst typed into it is refused with a
+// message and changes nothing, but in a box that takes a code.
+enum class InputKind {
+    Text,       // a name, a number, a note
+    Password,   // shown masked
+    Amount,     // money: refused with the amount boxes' message
+    Code,       // a barcode, a card number, a document number, a search text
+};
 
 // A file chooser: a file to open (it must exist), a file to save to, or a folder.
 enum class FileChoice { Open, Save, Folder };
@@ -27,9 +42,9 @@ public:
     virtual ~DialogService() = default;
     virtual void message(const QString& text, const QString& caption, DialogIcon icon) = 0;
     virtual DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
-                                  DialogIcon icon) = 0;
+                                  DialogIcon icon, DialogDefault enter) = 0;
     // Returns false when the user cancels; value holds the default on entry.
-    virtual bool input(const QString& caption, const QString& prompt, QString& value, bool password) = 0;
+    virtual bool input(const QString& caption, const QString& prompt, QString& value, InputKind kind) = 0;
     virtual void beep(int frequency, int milliseconds) = 0;
     // The chosen path; empty when the user cancels. selectedFilter (when
     // given) receives the filter the user left selected.
@@ -52,14 +67,15 @@ void Set_Default_Dialog_Service(DialogService* service);
 // Plain message box ("提示" unless a caption is given).
 void Show_Message(const QString& text, const QString& caption = QString(),
                   DialogIcon icon = DialogIcon::Information);
-// Yes/No question; true for Yes.
-bool Ask_Yes_No(const QString& text, const QString& caption = QString());
+// Yes/No question ("确认" unless a caption is given); true for Yes. Enter
+// answers as `enter` says (see DialogDefault).
+bool Ask_Yes_No(const QString& text, const QString& caption, DialogDefault enter);
 // OK/Cancel question; true for OK.
-bool Ask_Ok_Cancel(const QString& text, const QString& caption = QString());
-DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons,
+bool Ask_Ok_Cancel(const QString& text, const QString& caption, DialogDefault enter);
+DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons, DialogDefault enter,
                  DialogIcon icon = DialogIcon::Question);
 // Input box; returns false on cancel.
-bool Input_Box(const QString& caption, const QString& prompt, QString& value, bool password = false);
+bool Input_Box(const QString& caption, const QString& prompt, QString& value, InputKind kind = InputKind::Text);
 // File chooser; the chosen path, empty on cancel.
 QString Choose_File(const FileRequest& request, QString* selectedFilter = nullptr);
 // Colour and font choosers; false when cancelled (the value is unchanged).

@@ -333,7 +333,7 @@ void Tform_setups::BitBtn5Click()
 
 void Tform_setups::BitBtn6Click()
 {
-    if (!Ask_Yes_No(QStringLiteral("删除图片 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("删除图片 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     Image1->clear();
     for (const char* name : LOGO_FILES) {
         const QString path = Program_Path(QLatin1String(name));
@@ -392,7 +392,7 @@ void Tform_setups::BitBtn_Test_Barcode_ScaleClick()
         return;
     }
     QString answer;
-    if (!Input_Box(QStringLiteral("电子条码称测试"), check.prompt, answer)) return;
+    if (!Input_Box(QStringLiteral("电子条码称测试"), check.prompt, answer, InputKind::Code)) return;
     bool ok = false;
     const QString result = Split_Scale_Barcode(
         answer, Edit_Identification_Code->text(), wholeNumber(Edit_Barcode_Digits->text()),

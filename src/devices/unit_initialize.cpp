@@ -111,7 +111,7 @@ void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& 
     if (tables.contains(QStringLiteral("XIAO_SHOU_BIAO"), Qt::CaseInsensitive)
         && Table_Exists(c, QStringLiteral("XIAO_SHOU_BIAO"))) {
         for (const Counter_Zeroing& z : Sales_Counters)
-            zeroing << Ask_Yes_No(QString::fromUtf8(z.question), QStringLiteral("确认"));
+            zeroing << Ask_Yes_No(QString::fromUtf8(z.question), QStringLiteral("确认"), DialogDefault::No);
     }
     {
         Transaction tx(c);

@@ -155,7 +155,7 @@ bool Tform_restore::eventFilter(QObject* watched, QEvent* event)
 void Tform_restore::BitBtn_Delete_ItemClick()
 {
     if (ListBox1->count() == 0) return;
-    if (!Ask_Yes_No(QStringLiteral("确认删除 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     QListWidgetItem* item = ListBox1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString file = Default_Backup_File(item->text());
@@ -167,7 +167,7 @@ void Tform_restore::BitBtn_Delete_ItemClick()
 void Tform_restore::BitBtn_Delete_AllClick()
 {
     if (ListBox1->count() == 0) return;
-    if (!Ask_Yes_No(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     const int count = ListBox1->count();
     for (int i = 0; i < count; ++i) {
         const QString file = Default_Backup_File(ListBox1->item(0)->text());

@@ -492,7 +492,7 @@ void Tform_setups::BitBtn_CancelClick() { Close_Form(); }
 
 void Tform_setups::BitBtn_DefaultClick()
 {
-    if (!Ask_Yes_No(QStringLiteral("确认要加载恢复服务器统一设置吗 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认要加载恢复服务器统一设置吗 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     Delete_Local_Settings_Files();
     if (!runGuarded([this] { Load_Settings(); })) return;
     enableDeviceGroups();
@@ -511,7 +511,7 @@ void Tform_setups::BitBtn_Default_TemplateClick()
             }
         }))
         return;
-    if (!Ask_Yes_No(QStringLiteral("确认要恢复加载默认小票模板吗 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认要恢复加载默认小票模板吗 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     if (!stored || stored->isEmpty()) {
         Show_Message(QStringLiteral("默认小票模板为空，不能加载。"));
         return;
@@ -521,7 +521,7 @@ void Tform_setups::BitBtn_Default_TemplateClick()
 
 void Tform_setups::Save_Default_Template()
 {
-    if (!Ask_Yes_No(QStringLiteral("保存当前模板为默认模板 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("保存当前模板为默认模板 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     if (runGuarded([this] { Store_Default_Template(Shared_Connection(), Memo_Receipt_template->toPlainText()); }))
         Show_Message(QStringLiteral("保存默认模板成功。"));
 }

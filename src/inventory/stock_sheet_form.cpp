@@ -24,6 +24,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,6 +129,7 @@ void TStock_Sheet_Form::buildEntryPage()
     auto* scan = new QHBoxLayout;
     scan->addWidget(new QLabel(QStringLiteral("输入条码或品名(F1)："), TabSheet_Add));
     Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
+    Take_Codes(Edit_Enter);
     QFont f = Edit_Enter->font();
     f.setPointSize(12);
     Edit_Enter->setFont(f);
@@ -368,7 +370,7 @@ void TStock_Sheet_Form::buildListPage()
         // totals until the next search. While the lines are still being
         // read no line is chosen: nothing is deleted.
         if (!ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
-        if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+        if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
         Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
                  {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()});
         const int at = ZQuery_Detail->RecNo();
@@ -664,7 +666,8 @@ void TStock_Sheet_Form::Clear_All_Lines()
 void TStock_Sheet_Form::Empty_Lines()
 {
     if (!Lines->Active() || Lines->IsEmpty()) return;
-    if (Ask(m_texts.emptyQuestion, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) == DialogAnswer::Yes)
+    if (Ask(m_texts.emptyQuestion, QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+            DialogIcon::Question) == DialogAnswer::Yes)
         Clear_All_Lines();
 }
 
@@ -681,7 +684,8 @@ void TStock_Sheet_Form::Export_Lines()
     // Every field from ID1 on, hidden ones too: the file comes back by import.
     if (!Write_Csv_File(*Lines, file, 1, false, CsvNumbers::Full)) return;
     if (!Lines->IsEmpty()
-        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+               DialogIcon::Question)
                == DialogAnswer::Yes)
         Clear_All_Lines();
 }
@@ -691,7 +695,8 @@ void TStock_Sheet_Form::Import_Lines()
     if (!Lines->Active()) return;
     // The lines go only once a file of the right layout is chosen.
     const bool replace = !Lines->IsEmpty()
-        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        && Ask(QStringLiteral("要清空当前数据吗 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+               DialogIcon::Question)
                == DialogAnswer::Yes;
     FileRequest r;
     r.kind = FileChoice::Open;
@@ -747,7 +752,7 @@ void TStock_Sheet_Form::Import_Lines()
 void TStock_Sheet_Form::BitBtn_Locate_BarcodeClick()
 {
     QString answer;
-    if (!Input_Box(QStringLiteral("定位商品"), QStringLiteral("请输入要定位的商品条码："), answer)) return;
+    if (!Input_Box(QStringLiteral("定位商品"), QStringLiteral("请输入要定位的商品条码："), answer, InputKind::Code)) return;
     if (answer.trimmed().isEmpty()) return;
     if (!Lines->Active()) Lines->Open();
     if (Lines->IsEmpty()) return;
@@ -834,7 +839,8 @@ bool TStock_Sheet_Form::FormKeyDown(QKeyEvent* e)
 
 bool TStock_Sheet_Form::FormCloseQuery()
 {
-    return !Lines->Active() || Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"));
+    return !Lines->Active() || Lines->IsEmpty() || Ask_Yes_No(m_texts.unsavedQuestion, QStringLiteral("确认"),
+                                                              DialogDefault::No);
 }
 
 void TStock_Sheet_Form::FormClose()
@@ -1097,7 +1103,8 @@ void TStock_Sheet_Form::BitBtn_Find_OrderClick()
 {
     if (!Finish_Background_Search(ZQuery_Group)) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer) || answer.trimmed().isEmpty()) return;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer,
+                   InputKind::Code) || answer.trimmed().isEmpty()) return;
     bool ok = false;
     const int no = answer.trimmed().toInt(&ok);
     if (!ok || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no)) Show_Message(m_texts.findMissing);
@@ -1108,7 +1115,7 @@ void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
     // A sheet row is its number with the values it is listed by: all of its
     // lines, whatever the warehouse filter. Deleting a sheet changes no stock.
     if (!ZQuery_Group->Active() || ZQuery_Group->IsEmpty()) return;
-    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     QStringList match;
     QVariantList values;
     for (const QString& column : m_texts.sheetColumns) {

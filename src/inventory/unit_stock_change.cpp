@@ -25,6 +25,7 @@
 #include "widgets/unit_search.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -104,6 +105,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     Setup_Date_Box(DateEdit1);
     DateEdit1->setDate(QDate::currentDate());
     Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA");
+    Take_Codes(Edit_TIAO_MA);
     Edit_PIN_MING = Make<QLineEdit>(Panel_Center, "Edit_PIN_MING");
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Center, "Edit_DAN_WEI");
     Edit_GUI_GE = Make<QLineEdit>(Panel_Center, "Edit_GUI_GE");
@@ -635,7 +637,8 @@ void Tform_stock_change::SpeedButton_AllClick()
 void Tform_stock_change::SpeedButton_DeleteClick()
 {
     if (!ZQuery_YI_DONG_BIAO->Active() || ZQuery_YI_DONG_BIAO->IsEmpty()) return;
-    if (Ask(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+    if (Ask(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+            DialogIcon::Question) != DialogAnswer::Yes)
         return;
     try {
         Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
@@ -649,7 +652,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
 void Tform_stock_change::SpeedButton_LocateClick()
 {
     QString answer;
-    if (!Input_Box(QStringLiteral("查找条码"), QStringLiteral("请输入要查找的商品条码："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找条码"), QStringLiteral("请输入要查找的商品条码："), answer, InputKind::Code)) return;
     if (answer.trimmed().isEmpty()) return;
     if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) openList(false);
     if (ZQuery_YI_DONG_BIAO->IsEmpty()) return;

@@ -393,7 +393,7 @@ void Tform_stock_taking::BitBtn1Click()
 {
     TMemDataset* m = MemDataset_Stocks;
     if (!m->Active() || m->IsEmpty()) return;
-    if (Ask(QStringLiteral("确认将下列商品的盘点数字全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+    if (Ask(QStringLiteral("确认将下列商品的盘点数字全部清零 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
             DialogIcon::Question) != DialogAnswer::Yes)
         return;
     For_Each_Line([m] {
@@ -408,14 +408,14 @@ void Tform_stock_taking::BitBtn1Click()
     Show_Message(QStringLiteral("操作完毕．"));
 }
 
-bool Tform_stock_taking::writeSavedSheet(const QString& question, const QString& failure,
+bool Tform_stock_taking::writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
                                          const std::function<void(Connection& c, int sheet)>& write)
 {
     // Lines of the sheet still being read are waited for: the sheet is
     // written only when it has lines.
     const int sheet = Current_Sheet();
     if (!sheet || !Finish_Detail() || ZQuery_Detail->IsEmpty()) return false;
-    if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes) return false;
+    if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, enter) != DialogAnswer::Yes) return false;
     try {
         Save_Document_In_Background(StatusBar1, [&](Connection& c) { write(c, sheet); });
     } catch (const DbError& e) {
@@ -431,7 +431,8 @@ void Tform_stock_taking::BitBtn_Update_OrdersClick()
     int unchanged = 0;
     const bool accumulate = CheckBox_Lei_Jia->isChecked();
     const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
-    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), QStringLiteral("更新失败，库存未改变："),
+    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), DialogDefault::Yes,
+                        QStringLiteral("更新失败，库存未改变："),
                         [&](Connection& c, int sheet) { unchanged = Write_Saved_Count(c, sheet, accumulate, warehouse); }))
         reportUnchanged(unchanged);
 }
@@ -439,7 +440,8 @@ void Tform_stock_taking::BitBtn_Update_OrdersClick()
 void Tform_stock_taking::BitBtn_ClearClick()
 {
     const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
-    if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), QStringLiteral("清零失败，库存未改变："),
+    if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), DialogDefault::No,
+                        QStringLiteral("清零失败，库存未改变："),
                         [&](Connection& c, int sheet) { Clear_Saved_Count_Stock(c, sheet, warehouse); }))
         Show_Message(QStringLiteral("操作完毕．"));
 }

@@ -4,6 +4,7 @@
 // sheet and (with "更新库存") the counted stock. Its list page finds, prints,
 // exports and deletes saved sheets, and writes a saved sheet's counts into
 // the stock again ("更新") or clears the stock of its items ("清零").
+#include "core/dialogs.h"
 #include "inventory/stock_sheet_form.h"
 #include "window_base/module_entries.h"
 
@@ -60,7 +61,7 @@ private:
     // cursor; false when there is none, the answer is no or the write failed
     // (its message shown, nothing changed).
     // The write runs off the window's thread (Save_Document_In_Background).
-    bool writeSavedSheet(const QString& question, const QString& failure,
+    bool writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
                          const std::function<void(Connection& c, int sheet)>& write);
 };
 

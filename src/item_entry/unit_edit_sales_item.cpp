@@ -174,7 +174,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Label7 = Make<QLabel>(this, "Label7", QStringLiteral("折扣金额(&V)"));
     edit(Edit_Discount, "Edit_Discount");
     // A scanned barcode is no price or amount.
-    for (QLineEdit* e : {Edit_Price, Edit_Amount, Edit_Discount}) Guard_Amount_Box(e);
+    for (QLineEdit* e : {Edit_Price, Edit_Amount, Edit_Discount}) Mark_Amount_Box(e);
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
@@ -361,7 +361,7 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
     cx.amountChangesPrice = CheckBox_is_change_quantity->isChecked();
     cx.askAmountChangesPrice = [] {
         return Ask(QStringLiteral("点是变售价(整件商品按Enter)，点否变数量(散装称重商品按Esc)？"), QStringLiteral("确认"),
-                   DialogButtons::YesNo, DialogIcon::Question)
+                   DialogButtons::YesNo, DialogDefault::Yes, DialogIcon::Question)
             == DialogAnswer::Yes;
     };
     QLineEdit* left = Box(box);

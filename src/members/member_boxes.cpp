@@ -7,6 +7,7 @@
 #include "core/dialogs.h"
 #include "core/unit_money.h"
 #include "widgets/text_limits.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,7 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
                                     QComboBox*& level)
 {
     card = Make<QLineEdit>(parent, "Edit_KA_HAO");
+    Take_Codes(card);
     password = Make<QLineEdit>(parent, "Edit_MI_MA");
     name = Make<QLineEdit>(parent, "Edit_XING_MING");
     sex = Make<QComboBox>(parent, "ComboBox_XING_BIE");

@@ -68,7 +68,7 @@ bool Tform_members::Zero_Listed_Members(const QString& column, const QString& qu
     if (!(services().checkAdminPassword ? services().checkAdminPassword() : Check_Admin_Password(connection())))
         return false;
     for (int i = 0; i < 3; ++i)
-        if (!Ask_Yes_No(question, QStringLiteral("确认"))) return false;
+        if (!Ask_Yes_No(question, QStringLiteral("确认"), DialogDefault::No)) return false;
     // Every listed member (read by the grid or not) in one document
     // transaction; members that are not listed are never touched.
     const int id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();

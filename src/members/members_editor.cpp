@@ -221,7 +221,7 @@ void Tform_members::closeDayWindows(const QString& question1, const QString& que
     for (const auto& w : windows) {
         TModuleForm* f = Find_Module_Form(QString::fromLatin1(w.first));
         if (!f) continue;
-        if (!Ask_Yes_No(w.second, QStringLiteral("确认"))) {
+        if (!Ask_Yes_No(w.second, QStringLiteral("确认"), DialogDefault::Yes)) {
             go = false;
             return;
         }
@@ -353,7 +353,7 @@ void Tform_members::SpeedButton_Tian_Jia_Tu_PianClick()
 
 void Tform_members::SpeedButton_Tian_Jia_Tu_Pian1Click()
 {
-    if (Ask_Yes_No(QStringLiteral("删除图片 ？"), QStringLiteral("确认"))) Set_Picture(QImage());
+    if (Ask_Yes_No(QStringLiteral("删除图片 ？"), QStringLiteral("确认"), DialogDefault::No)) Set_Picture(QImage());
 }
 
 void Tform_members::Number_Box_Exit(QLineEdit* box)

@@ -47,6 +47,7 @@ void Tform_members::buildTopUpPage()
     auto* info = new QGridLayout(GroupBox_HUI_YUAN_XIN_XI);
     Label_Chong_Zhi_Ka_Hao = Make<QLabel>(GroupBox_HUI_YUAN_XIN_XI, "Label_Chong_Zhi_Ka_Hao", QStringLiteral("会员卡号："));
     Edit_Chong_Zhi_Ka_Hao = Make<QLineEdit>(GroupBox_HUI_YUAN_XIN_XI, "Edit_Chong_Zhi_Ka_Hao");
+    Take_Codes(Edit_Chong_Zhi_Ka_Hao);
     LabelInformation = Make<QLabel>(GroupBox_HUI_YUAN_XIN_XI, "LabelInformation");
     LabelInformation->setAlignment(Qt::AlignCenter);
     info->addWidget(Label_Chong_Zhi_Ka_Hao, 0, 0);
@@ -104,7 +105,7 @@ void Tform_members::buildTopUpPage()
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setText(Format_Money(Currency()));
         Install_Numeric_Key_Filter(e);
-        if (e != Edit_Ke_Yong_Ci_Shu) Guard_Amount_Box(e);
+        if (e != Edit_Ke_Yong_Ci_Shu) Mark_Amount_Box(e);
         e->installEventFilter(this);
     }
     for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Jiao_Fei_Jin_E1}) {
@@ -140,6 +141,8 @@ void Tform_members::buildCardChangePage()
     auto* grid = new QGridLayout(GroupBox_HUI_YUAN_HUAN_KA);
     Edit_YUAN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_YUAN_KA_HAO");
     Edit_XIN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_XIN_KA_HAO");
+    Take_Codes(Edit_XIN_KA_HAO);
+    Take_Codes(Edit_YUAN_KA_HAO);
     Bind_Text_Column(Edit_XIN_KA_HAO, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("KA_HAO"), QStringLiteral("新卡号"));
     LabelInformation2 = Make<QLabel>(GroupBox_HUI_YUAN_HUAN_KA, "LabelInformation2");
     grid->addWidget(new QLabel(QStringLiteral("原 卡 号："), GroupBox_HUI_YUAN_HUAN_KA), 0, 0);

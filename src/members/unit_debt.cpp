@@ -466,7 +466,7 @@ void TForm_debts::setupGrid(TDBGrid* grid)
 void TForm_debts::BitBtn1Click()
 {
     QString answer;
-    if (!Input_Box(QStringLiteral("查找欠款人"), QStringLiteral("请输入要查找的欠款人名字："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找欠款人"), QStringLiteral("请输入要查找的欠款人名字："), answer, InputKind::Code)) return;
     answer = answer.trimmed();
     if (answer.isEmpty()) return;
     PageControl1->setCurrentWidget(TabSheet1);
@@ -491,11 +491,12 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     const QVariant phoneValue = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
     const QString name = nameValue.toString();
     const QString phone = phoneValue.toString();
-    if (!Ask_Yes_No(QStringLiteral("对当前客户 ") + name + QStringLiteral(" 执行还款操作 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("对当前客户 ") + name + QStringLiteral(" 执行还款操作 ？"), QStringLiteral("确认"),
+                    DialogDefault::Yes)) return;
     const QString proposal = Repayment_Proposal_Text(debt);
     QString answer = proposal;
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
-                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer))
+                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Amount))
         return;
     // A barcode typed in is no amount.
     if (const QString refusal = Typed_Amount_Refusal(answer); !refusal.isEmpty()) {

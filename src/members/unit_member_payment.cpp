@@ -8,6 +8,7 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     auto* row = new QHBoxLayout;
     bar->addLayout(row);
     Edit_Card_Id = Make<QLineEdit>(Panel1, "Edit_Card_Id");
+    Take_Codes(Edit_Card_Id);
     row->addWidget(Make<QLabel>(Panel1, "Label4", QStringLiteral("会员卡号：")));
     row->addWidget(Edit_Card_Id);
     Add_Date_Strip(Panel1, row, ComboBox_Date, DateEdit_Min, DateEdit_Max,

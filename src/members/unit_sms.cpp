@@ -485,13 +485,13 @@ void Tform_sms::BitBtn2Click()
     QString stored;
     if (!adminPassword(stored)) return;
     QString typed;
-    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return;
+    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return;
     if (typed.trimmed().toLower() != stored.trimmed().toLower()) {
         Show_Message(QStringLiteral("admin密码错误。"));
         return;
     }
     QString newPassword;
-    if (!Input_Box(QStringLiteral("新密码"), QStringLiteral("请输入新密码："), newPassword, true)) {
+    if (!Input_Box(QStringLiteral("新密码"), QStringLiteral("请输入新密码："), newPassword, InputKind::Password)) {
         Show_Message(QStringLiteral("密码不能为空。"));
         return;
     }
@@ -617,7 +617,7 @@ void Tform_sms::CheckBox3Click()
     QString stored;
     if (!adminPassword(stored)) return;
     QString typed;
-    const bool answered = Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true);
+    const bool answered = Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password);
     if (answered && typed.trimmed().toLower() == stored.trimmed().toLower()) return;
     if (answered) Show_Message(QStringLiteral("admin密码错误。"));
     CheckBox3->setChecked(false);

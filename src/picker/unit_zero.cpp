@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ const QString Confirm = QStringLiteral("确认");
 
 bool Confirmed(const QString& question)
 {
-    return Ask(question, Confirm, DialogButtons::OkCancel, DialogIcon::Question) == DialogAnswer::Ok;
+    return Ask(question, Confirm, DialogButtons::OkCancel, DialogDefault::Yes, DialogIcon::Question) == DialogAnswer::Ok;
 }
 
 QPushButton* Zero_Button(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
@@ -94,9 +95,11 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     auto* form = new QGridLayout;
     Label2 = Make<QLabel>(TabSheet_Zero, "Label2", QStringLiteral("大包装商品条码(&D)："));
     Edit1 = Make<QLineEdit>(TabSheet_Zero, "Edit1");
+    Take_Codes(Edit1);
     BitBtn3 = Zero_Button(TabSheet_Zero, "BitBtn3", QStringLiteral("选择(&A)..."));
     Label3 = Make<QLabel>(TabSheet_Zero, "Label3", QStringLiteral("小包装商品条码(&X)："));
     Edit2 = Make<QLineEdit>(TabSheet_Zero, "Edit2");
+    Take_Codes(Edit2);
     BitBtn4 = Zero_Button(TabSheet_Zero, "BitBtn4", QStringLiteral("选择(&B)..."));
     Label4 = Make<QLabel>(TabSheet_Zero, "Label4", QStringLiteral("每单位拆零数量(&S)："));
     Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3");

@@ -26,6 +26,7 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QPointer>
 #include <QCheckBox>
@@ -157,6 +158,7 @@ void Tform_orders::buildEntryPage()
     auto* scan = new QHBoxLayout;
     scan->addWidget(caption(TabSheet_Add, QStringLiteral("输入条码或品名(F1)：")));
     Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
+    Take_Codes(Edit_Enter);
     QFont f = Edit_Enter->font();
     f.setPointSize(12);
     Edit_Enter->setFont(f);
@@ -503,7 +505,7 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
     } else {
         Beep(500, 100);
         done();
-        if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示")))
+        if (Ask_Yes_No(QStringLiteral("找不到此商品，是否添加 ？"), QStringLiteral("提示"), DialogDefault::Yes))
             if (Main_Window_Link* m = Main_Window()) m->Open_Items_Add();
     }
 }
@@ -649,7 +651,8 @@ void Tform_orders::Delete_Current_Line()
 void Tform_orders::Ask_Clear_All_Lines()
 {
     if (!MemDataset_Orders->Active() || MemDataset_Orders->IsEmpty()) return;
-    if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+    if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+            DialogIcon::Question) != DialogAnswer::Yes)
         return;
     Clear_All_Lines();
 }
@@ -676,7 +679,7 @@ void Tform_orders::Edit_Line_Price_Field(const QString& field, const QString& ca
     TField* f = m->FieldByName(field);
     QString answer = f->AsString().trimmed();
     if (answer.isEmpty()) answer = QStringLiteral("0");
-    if (!Input_Box(caption, prompt, answer)) return;
+    if (!Input_Box(caption, prompt, answer, InputKind::Amount)) return;
     Edit_Guard guard(m);
     m->Edit();
     f->SetAsFloat(Text_To_Currency(answer).toDouble());
@@ -771,7 +774,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     }
     if (!Check_Text_Columns(Shared_Connection(), TabSheet_Add)) return;
     if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
-                    QStringLiteral("确认")))
+                    QStringLiteral("确认"), DialogDefault::Yes))
         return;
     Order_Header h;
     h.mode = Mode();
@@ -942,7 +945,7 @@ bool Tform_orders::FormKeyDown(QKeyEvent* e)
 bool Tform_orders::FormCloseQuery()
 {
     if (MemDataset_Orders->Active() && !MemDataset_Orders->IsEmpty()
-        && !Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认")))
+        && !Ask_Yes_No(QStringLiteral("有进货单未保存，确认要关闭当前窗口吗？"), QStringLiteral("确认"), DialogDefault::No))
         return false;
     pole(Format_Money(Settings().Money_Format, Currency()), 2);
     return true;

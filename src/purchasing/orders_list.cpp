@@ -21,6 +21,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -60,6 +61,7 @@ void Tform_orders::buildListPage()
     ComboBox_Select_Supplier = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Supplier");
     ComboBox_Select_Supplier->setEditable(true);
     ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
+    Take_Codes(ComboBox_Select_Barcode);
     ComboBox_Select_Barcode->setEditable(true);
     Label_CANG_KU1 = Make<QLabel>(TabSheet_List, "Label_CANG_KU1", QStringLiteral("仓库："));
     Combobox_CANG_KU1 = Make<QComboBox>(TabSheet_List, "Combobox_CANG_KU1");
@@ -437,13 +439,14 @@ void Tform_orders::BitBtn_Find_OrderClick()
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
     if (!g->Active()) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer) || answer.trimmed().isEmpty()) return;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer,
+                   InputKind::Code) || answer.trimmed().isEmpty()) return;
     if (!g->Locate(QStringLiteral("PI_CI_RI_QI"), answer.trimmed())) Show_Message(QStringLiteral("找不到此进货单。"));
 }
 
 void Tform_orders::BitBtn_Delete_Order_GroupClick()
 {
-    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
     if (!g->Active() || g->IsEmpty()) return;
     // The whole order goes, its stock given back row for row, in one transaction.
@@ -458,7 +461,7 @@ void Tform_orders::BitBtn_Delete_Order_GroupClick()
 
 void Tform_orders::BitBtn_Delete_Order_DetialClick()
 {
-    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
     if (!d->Active() || d->IsEmpty()) return;
     const int at = d->RecNo();

@@ -54,7 +54,8 @@ void Tform_orders::BitBtn_Import_OrdersClick()
         QAction* clear = PopupMenu_Import_Orders->addAction(QStringLiteral("清空所有"));
         clear->setObjectName(QStringLiteral("MenuItem_Empty_Orders"));
         connect(clear, &QAction::triggered, this, [this] {
-            if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+            if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+                    DialogDefault::No) != DialogAnswer::Yes) return;
             Clear_All_Lines();
             Order_Paste.Forget_Rows();
         });

@@ -45,7 +45,7 @@ QString memberToReverse(Connection& c, const QString& card)
     if (trimmed.isEmpty()) return QString();
     QSqlQuery q = Sql_Exec(c, QStringLiteral("Select COUNT(*) FROM HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(?)"), {trimmed});
     if (!Fetch_Next(q) || q.value(0).toInt() != 1) return QString();
-    if (Ask(QStringLiteral("删除会员积分记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("删除会员积分记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return QString();
     return trimmed;
@@ -140,7 +140,7 @@ bool Tform_end_of_day::confirmVoid(bool administratorRule)
     } else if (Session().Employee_Code.trimmed() != QLatin1String("admin") && !Confirm_Admin_Password(Shared_Connection())) {
         return false;
     }
-    return Ask(QStringLiteral("删除记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+    return Ask(QStringLiteral("删除记录 ？"), Confirm_Caption, DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
            == DialogAnswer::Yes;
 }
 
@@ -216,7 +216,7 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
     if (!group->Active() || group->IsEmpty()) return;
     if (!group->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString().trimmed().isEmpty()) return;
     QString typed;
-    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入会员卡号："), typed)) return;
+    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入会员卡号："), typed, InputKind::Code)) return;
     const QVariant receipt = group->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     const QString card = typed.trimmed();
     if (card.isEmpty()) {
@@ -286,7 +286,7 @@ void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
     if (!group->Active() || group->IsEmpty()) return;
     Complete_Totals();
     if (Ask(QStringLiteral("确认打印所有 ") + QString::number(m_groupRows) + QStringLiteral(" 张小票 ？"),
-            Confirm_Caption, DialogButtons::YesNo, DialogIcon::Question)
+            Confirm_Caption, DialogButtons::YesNo, DialogDefault::Yes, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     const TBookmark back = group->GetBookmark();

@@ -181,7 +181,7 @@ void Tform_end_of_day::MenuItem_Find_ReceiptClick()
     TZQuery* g = ZQuery_XIAO_SHOU_BIAO_GROUP;
     if (!g->Active()) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入小票流水号："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入小票流水号："), answer, InputKind::Code)) return;
     if (answer.trimmed().isEmpty()) return;
     // The receipt number is a whole number: a text that is none finds nothing.
     bool isNumber = false;
@@ -196,7 +196,7 @@ void Tform_end_of_day::MenuItem_Find_ItemClick()
 {
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
     QString answer;
-    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入查找的文字："), answer)) return;
+    if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入查找的文字："), answer, InputKind::Code)) return;
     if (answer.trimmed().isEmpty()) {
         Show_Message(QStringLiteral("输入不能为空。"));
         return;

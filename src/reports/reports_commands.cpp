@@ -741,7 +741,7 @@ void Tform_reports::Find_Click(int page)
     if (!t.query->Active()) return;
     const bool dated = page == Profits || page == Incomes;
     QString text;
-    if (!Input_Box(Rc("查找"), dated ? Rc("请输入查找的日期：") : Rc("请输入查找的文字："), text)) return;
+    if (!Input_Box(Rc("查找"), dated ? Rc("请输入查找的日期：") : Rc("请输入查找的文字："), text, InputKind::Code)) return;
     if (text.trimmed().isEmpty()) {
         Show_Message(Rc("输入不能为空。"));
         return;

@@ -259,7 +259,7 @@ void Tform_hand_over::BitBtn_OKClick()
     Edit_SHI_JIAO_JIN_E->setText(Format_Money(Text_To_Currency(Edit_SHI_JIAO_JIN_E->text())));
     if (!Ask_Yes_No(Handover_Question(cashier, Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
                                       Edit_CHANG_DUAN_KUAN_JIN_E->text()),
-                    QStringLiteral("确认")))
+                    QStringLiteral("确认"), DialogDefault::Yes))
         return;
     Handover_Row r;
     r.startTime = Parse_Time_Text(Edit_Start_Time->text());
@@ -297,7 +297,7 @@ void Tform_hand_over::BitBtn_OKClick()
     Show_Message(QStringLiteral("交班成功！"));
     if (TModuleForm* history = Find_Module_Form(QStringLiteral("form_handovers"))) history->Reopen_List_Queries();
     accept();
-    if (Ask_Yes_No(QStringLiteral("注销登陆 ？"), QStringLiteral("确认")))
+    if (Ask_Yes_No(QStringLiteral("注销登陆 ？"), QStringLiteral("确认"), DialogDefault::Yes))
         if (Main_Window_Link* main = Main_Window()) main->Relogin();
 }
 

@@ -164,7 +164,7 @@ Tform_income_expense::Tform_income_expense()
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this, [this] { Edit_JIN_EExit(); });
     connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
     Install_Numeric_Key_Filter(Edit_JIN_E);
-    Guard_Amount_Box(Edit_JIN_E);
+    Mark_Amount_Box(Edit_JIN_E);
     Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, ComboBox_Account, DateEdit1});
     // The account is kept in the entry's BEI_ZHU and as an account's name.
     Bind_Text_Columns(QStringLiteral("SHOU_ZHI_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},

@@ -573,7 +573,7 @@ void Tform_sql_search::MenuItem_FindClick()
 {
     if (!resultComplete()) return;
     QString text;
-    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入查找的文字："), text)) return;
+    if (!Input_Box(QStringLiteral("输入"), QStringLiteral("请输入查找的文字："), text, InputKind::Code)) return;
     if (text.trimmed().toLower().isEmpty()) {
         Show_Message(QStringLiteral("输入不能为空。"));
         return;

@@ -504,7 +504,7 @@ void Document_Grid_Controller::Run(Grid_Command c)
 void Document_Grid_Controller::Delete_Current_Line()
 {
     if (m_document.lines.isEmpty()) return;
-    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     const Sale_Model& document = Document_Now();
@@ -517,7 +517,7 @@ void Document_Grid_Controller::Delete_Current_Line()
 void Document_Grid_Controller::Delete_All_Lines()
 {
     if (m_document.lines.isEmpty()) return;
-    if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     Take(Clear_Sale_Lines(Document_Now()));

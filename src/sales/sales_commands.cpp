@@ -81,7 +81,7 @@ void Tform_sales::BitBtn_PaymentClick()
         const DialogAnswer a = Ask(QStringLiteral("销售日期  ") + DateEdit1->date().toString(format)
                                        + QStringLiteral(" 与系统日期 ") + QDate::currentDate().toString(format)
                                        + QStringLiteral(" 不一致，是否自动修改？ "),
-                                   QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question);
+                                   QStringLiteral("确认"), DialogButtons::OkCancel, DialogDefault::Yes, DialogIcon::Question);
         if (a == DialogAnswer::Ok) DateEdit1->setDate(QDate::currentDate());
     }
     // Ready checks.

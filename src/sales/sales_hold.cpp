@@ -130,7 +130,7 @@ bool Tform_sales::BitBtn_Hold_OrderClick()
     const QString file = Held_Order_Path(name);
     if (QFileInfo::exists(file)
         && Ask(QStringLiteral("挂起的单据“") + name + QStringLiteral("”已存在，要替换它吗？"), QStringLiteral("确认"),
-               DialogButtons::YesNo, DialogIcon::Question) != DialogAnswer::Yes)
+               DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question) != DialogAnswer::Yes)
         return false;
     // The sale is emptied only when its lines are in the file.
     if (!Write_Held_Order(m_sale.lines, file)) return false;

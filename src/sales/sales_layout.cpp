@@ -23,6 +23,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -246,6 +247,7 @@ void Tform_sales::buildWindow()
     addBox(QStringLiteral("运费(&I)："), Edit_Shipping, "Edit_Shipping", 2);
     ++row;
     addBox(QStringLiteral("优惠码(&P)："), Edit_Promo_Code, "Edit_Promo_Code", 0);
+    Take_Codes(Edit_Promo_Code);
     addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1);
     // The total's big type takes the free cells beside it too.
     order->removeWidget(Edit_Total);
@@ -283,6 +285,7 @@ void Tform_sales::buildWindow()
     order->addWidget(DateEdit1, row, 1);
     order->addWidget(new QLabel(QStringLiteral("会员卡号(F2)："), this), row, 2);
     edit(Edit_Card_Id, "Edit_Card_Id", this);
+    Take_Codes(Edit_Card_Id);
     // A card number shows whole: in smaller type where the box is narrow.
     Keep_Text_In_Box(Edit_Card_Id, Edit_Card_Id->font().pointSize());
     order->addWidget(Edit_Card_Id, row, 3);
@@ -319,6 +322,7 @@ void Tform_sales::buildWindow()
     barcodeRow->setContentsMargins(0, 0, 0, 0);
     barcodeRow->addWidget(new QLabel(QStringLiteral("条码(F1)："), Panel_Barcode));
     edit(Edit_Barcode, "Edit_Barcode", Panel_Barcode);
+    Take_Codes(Edit_Barcode);
     barcodeRow->addWidget(Edit_Barcode, 1);
     CheckBox_PIN_YIN = Make<QCheckBox>(Panel_Barcode, "CheckBox_PIN_YIN", QStringLiteral("拼音检索"));
     barcodeRow->addWidget(CheckBox_PIN_YIN);

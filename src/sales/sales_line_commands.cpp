@@ -248,7 +248,7 @@ void Tform_sales::BitBtn_Delete_ItemClick()
         Focus_Barcode();
         return;
     }
-    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         == DialogAnswer::Yes) {
         Remove_Current_Line();
         if (m_sale.lines.isEmpty()) {

@@ -302,7 +302,8 @@ void Tform_sales::MenuItem_DBGridSales_Title_FontClick()
 void Tform_sales::MenuItem_DBGridSales_DefaultClick()
 {
     if (!Check_Look_Admin(Grid_Look_Refused)) return;
-    if (Ask(QStringLiteral("确认恢复默认销售栏外观？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认恢复默认销售栏外观？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+            DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     // The toolkit's own look; the stored size 0 is the system default.
@@ -390,7 +391,8 @@ void Tform_sales::MenuItem_Align_RightClick()
 void Tform_sales::MenuItem_Default_SetClick()
 {
     if (!Check_Look_Admin(Sign_Look_Refused)) return;
-    if (Ask(QStringLiteral("确认恢复默认店标设置？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认恢复默认店标设置？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
+            DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     QFont f = Panel_Company_Name->font();

@@ -237,7 +237,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
     const QString password = m->FieldByName(QStringLiteral("MI_MA"))->AsString().trimmed();
     if (!password.isEmpty()) {
         QString answer;
-        if (!Input_Box(QStringLiteral("会员卡密码"), QStringLiteral("请输入会员卡密码: "), answer, true)) answer.clear();
+        if (!Input_Box(QStringLiteral("会员卡密码"), QStringLiteral("请输入会员卡密码: "), answer, InputKind::Password)) answer.clear();
         if (answer.trimmed() != password) return refuse(QStringLiteral("会员卡密码错误，请重新刷卡输入！"));
     }
 
@@ -268,7 +268,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
             ListBox_Members->hide();
             if (Settings().Member_Price_No_Prompt
                 || Ask(QStringLiteral("对当前会员应用 ") + memberRate.toPlainString() + QStringLiteral(" 折扣？"),
-                       QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question)
+                       QStringLiteral("确认"), DialogButtons::OkCancel, DialogDefault::Yes, DialogIcon::Question)
                        == DialogAnswer::Ok) {
                 Discount_Rate_Drives = true;
                 Edit_Discount_Rate->setText(Quantity_Text(memberRate));
@@ -279,7 +279,7 @@ void Tform_sales::BitBtn_Find_MemberClick()
         if (Settings().Member_Price_By_Price) {
             ListBox_Members->hide();
             if (Settings().Member_Price_No_Prompt
-                || Ask(QStringLiteral("应用会员价 ？"), QStringLiteral("确认"), DialogButtons::OkCancel,
+                || Ask(QStringLiteral("应用会员价 ？"), QStringLiteral("确认"), DialogButtons::OkCancel, DialogDefault::Yes,
                        DialogIcon::Question)
                        == DialogAnswer::Ok) {
                 Set_Price_Type_Term(1);
@@ -293,7 +293,8 @@ void Tform_sales::BitBtn_Find_MemberClick()
         // Tax exemption, line by line through the line command.
         const TField* taxFree = m->FindField(QStringLiteral("MIAN_SHUI"));
         if (!Edit_Tax->isHidden() && taxFree && !taxFree->IsNull() && taxFree->AsInteger() == 1
-            && Ask(QStringLiteral("对当前会员免税？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+            && Ask(QStringLiteral("对当前会员免税？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::Yes,
+                   DialogIcon::Question)
                    == DialogAnswer::Yes) {
             if (m_sale.lines.isEmpty()) return;
             // The exemption rule itself on every line (its right is asked

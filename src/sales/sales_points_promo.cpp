@@ -56,7 +56,8 @@ void Tform_sales::Apply_Promo_Code()
     }
     const Currency offer = amount * Currency::fromInt(Promo_Multiple(total, threshold));
     if (!amount.isZero()
-        && Ask(Promo_Amount_Question(offer), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        && Ask(Promo_Amount_Question(offer), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::Yes,
+               DialogIcon::Question)
                == DialogAnswer::Yes) {
         Discount_Rate_Drives = false;
         Edit_Discount->setText(Price_Text(offer));
@@ -64,7 +65,8 @@ void Tform_sales::Apply_Promo_Code()
         markLines();
     }
     if (!rate.isZero()
-        && Ask(Promo_Rate_Question(rate), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+        && Ask(Promo_Rate_Question(rate), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::Yes,
+               DialogIcon::Question)
                == DialogAnswer::Yes) {
         Discount_Rate_Drives = true;
         Edit_Discount_Rate->setText(rate.toPlainString());

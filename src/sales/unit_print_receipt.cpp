@@ -17,6 +17,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QBoxLayout>
 #include <QDate>
@@ -161,6 +162,7 @@ void Tform_print_receipt::buildWindow()
     auto* top = new QHBoxLayout;
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("单号(F1)："));
     Edit1 = Make<QLineEdit>(this, "Edit1");
+    Take_Codes(Edit1);
     button(BitBtn_Search, "BitBtn_Search", QStringLiteral("查询(Enter)"));
     top->addWidget(Label1);
     top->addWidget(Edit1, 1);

@@ -547,7 +547,7 @@ bool Tform_sales::FormCloseQuery()
 {
     // A sale being rung up asks first; a paid sale kept on screen does not.
     if (!MemDataset_Sales->IsEmpty() && DBGrid_Sales->isEnabled()) {
-        if (Ask(QStringLiteral("有商品正在销售，确认要关闭当前窗口吗？"), QStringLiteral("确认"), DialogButtons::YesNo,
+        if (Ask(QStringLiteral("有商品正在销售，确认要关闭当前窗口吗？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No,
                 DialogIcon::Question) != DialogAnswer::Yes)
             return false;
     }

@@ -222,7 +222,7 @@ void Tform_unhold_order::ListBox_Hold_OrdersClick()
 void Tform_unhold_order::BitBtn_Delete_OrderClick()
 {
     if (ListBox_Hold_Orders->count() == 0) return;
-    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     QListWidgetItem* item = ListBox_Hold_Orders->currentItem();
@@ -240,7 +240,7 @@ void Tform_unhold_order::BitBtn_Delete_OrderClick()
 void Tform_unhold_order::BitBtn_Empty_OrderClick()
 {
     if (ListBox_Hold_Orders->count() == 0) return;
-    if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogIcon::Question)
+    if (Ask(QStringLiteral("确认全部删除 ？"), QStringLiteral("确认"), DialogButtons::YesNo, DialogDefault::No, DialogIcon::Question)
         != DialogAnswer::Yes)
         return;
     {

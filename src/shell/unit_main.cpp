@@ -516,7 +516,7 @@ void Tform_main::IdleTimer1Timer()
 
 bool Tform_main::FormCloseQuery()
 {
-    if (!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"))) return false;
+    if (!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"), DialogDefault::Yes)) return false;
     Closing_Steps();
     return true;
 }

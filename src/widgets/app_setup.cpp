@@ -7,6 +7,7 @@
 #include "core/program_paths.h"
 #include "core/schema.h"
 #include "core/sql.h"
+#include "widgets/key_burst_guard.h"
 #include "widgets/progress_window.h"
 #include "widgets/widget_dialogs.h"
 
@@ -20,6 +21,8 @@ CorvaneApplication::CorvaneApplication(int& argc, char** argv) : QApplication(ar
     setApplicationName(QStringLiteral("corvane"));
     setOrganizationName(QStringLiteral("corvane"));
     Install_Widget_Services();
+    // A scanner's burst goes only into a box that takes a code.
+    Install_Key_Guards();
     QFont f = font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});
     setFont(f);

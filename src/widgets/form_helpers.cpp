@@ -674,7 +674,8 @@ void Confirm_Delete(TDataSet* ds)
     if (!ds) return;
     if (!ds->Active()) ds->Open();
     if (ds->IsEmpty()) return;
-    if (Ask(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogButtons::OkCancel, DialogIcon::Question)
+    if (Ask(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogButtons::OkCancel, DialogDefault::No,
+            DialogIcon::Question)
         == DialogAnswer::Ok)
         ds->Delete();
 }

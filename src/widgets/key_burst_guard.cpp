@@ -3,11 +3,16 @@
 #include "core/dialogs.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <utility>
@@ -85,14 +90,143 @@ void replayPending()
     }
 }
 
-// The amount boxes' guards, by their box.
-class Amount_Box_Guard;
-QHash<const QObject*, Amount_Box_Guard*>& amountGuards()
+// ---------------------------------------------------------------------------
+// The boxes a key types into
+// ---------------------------------------------------------------------------
+
+const char* const Codes_Property = "corvane_takes_codes";
+const char* const Amount_Property = "corvane_amount_box";
+
+// What a box holds, to put back after a refused burst.
+struct Box_State {
+    QString text;               // the line's or memo's text (a rich memo's HTML)
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+    int index = -1;             // a combo box's current item
+    QVariant value;             // a number or date box's value
+};
+
+void readLine(const QLineEdit* e, Box_State& s)
 {
-    static QHash<const QObject*, Amount_Box_Guard*> guards;
-    return guards;
+    s.text = e->text();
+    s.cursor = e->cursorPosition();
+    s.selectionStart = e->selectionStart();
+    s.selectionLength = e->selectionLength();
 }
-bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key);
+
+// The line as it was, put back as typing puts text in (the box's handlers of
+// typed text hear of it), or set when a mask or check stands in the way.
+void restoreLine(QLineEdit* e, const Box_State& s)
+{
+    if (e->text() != s.text) {
+        e->selectAll();
+        e->insert(s.text);
+        if (e->text() != s.text) e->setText(s.text);
+    }
+    if (s.selectionStart >= 0) e->setSelection(s.selectionStart, s.selectionLength);
+    else e->setCursorPosition(s.cursor);
+}
+
+QLineEdit* lineOf(QWidget* box)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box)) return e;
+    if (auto* c = qobject_cast<QComboBox*>(box)) return c->lineEdit();
+    if (qobject_cast<QAbstractSpinBox*>(box)) return box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+Box_State readBox(QWidget* box)
+{
+    Box_State s;
+    if (auto* m = qobject_cast<QPlainTextEdit*>(box)) {
+        s.text = m->toPlainText();
+        s.cursor = m->textCursor().position();
+        return s;
+    }
+    if (auto* m = qobject_cast<QTextEdit*>(box)) {
+        s.text = m->acceptRichText() ? m->toHtml() : m->toPlainText();
+        s.cursor = m->textCursor().position();
+        return s;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(box)) s.index = c->currentIndex();
+    if (qobject_cast<QAbstractSpinBox*>(box)) s.value = box->metaObject()->userProperty().read(box);
+    if (QLineEdit* e = lineOf(box)) readLine(e, s);
+    return s;
+}
+
+void restoreBox(QWidget* box, const Box_State& s)
+{
+    auto putCursor = [&](auto* memo) {
+        QTextCursor c = memo->textCursor();
+        c.setPosition(qMin(s.cursor, memo->document()->characterCount() - 1));
+        memo->setTextCursor(c);
+    };
+    if (auto* m = qobject_cast<QPlainTextEdit*>(box)) {
+        if (m->toPlainText() != s.text) m->setPlainText(s.text);
+        putCursor(m);
+        return;
+    }
+    if (auto* m = qobject_cast<QTextEdit*>(box)) {
+        if (m->acceptRichText()) {
+            if (m->toHtml() != s.text) m->setHtml(s.text);
+        } else if (m->toPlainText() != s.text) {
+            m->setPlainText(s.text);
+        }
+        putCursor(m);
+        return;
+    }
+    if (auto* c = qobject_cast<QComboBox*>(box); c && c->currentIndex() != s.index) c->setCurrentIndex(s.index);
+    if (qobject_cast<QAbstractSpinBox*>(box) && s.value.isValid()) box->metaObject()->userProperty().write(box, s.value);
+    if (QLineEdit* e = lineOf(box)) restoreLine(e, s);
+}
+
+// The run of burst characters typed into one box, and what the box held
+// before it.
+struct Box_Run {
+    QPointer<QWidget> box;
+    int chars = 0;
+    Box_State before;
+};
+
+Box_Run& boxRun()
+{
+    static Box_Run run;
+    return run;
+}
+
+Key_Burst_Clock& boxClock()
+{
+    static Key_Burst_Clock clock;
+    return clock;
+}
+
+// A key typed into an editable box: a scanner's burst into a box that takes
+// no code is taken out again and refused (see the header).
+bool boxTakes(QObject* watched, QKeyEvent* key)
+{
+    QWidget* box = Typing_Box(watched);
+    if (!box) return false;
+    const bool continues = boxClock().Continues_Burst(key);
+    Box_Run& run = boxRun();
+    if (typesCharacter(key) && !key->isAutoRepeat()) {
+        if (!continues || run.box != box || run.chars == 0) {
+            run.box = box;
+            run.chars = 0;
+            run.before = readBox(box);
+        }
+        ++run.chars;
+        return false;
+    }
+    const bool burst = isEnter(key->key()) && continues && run.box == box && run.chars >= Key_Burst_Guard::Min_Burst_Keys;
+    const Box_State before = std::exchange(run, {}).before;
+    if (!burst) return false;
+    const QString refusal = Burst_Refusal_Text(box);
+    if (refusal.isEmpty()) return false;
+    restoreBox(box, before);
+    Show_Message(refusal);
+    return true;
+}
 
 // The one watcher of the program's keys that hands them to the guards. It is
 // put in front of the program's other key watchers once, and a guard coming
@@ -111,8 +245,7 @@ public:
             if (innermost->eventFilter(watched, event)) return true;
         }
         if (event->type() != QEvent::KeyPress) return false;
-        const auto it = amountGuards().constFind(watched);
-        return it != amountGuards().constEnd() && amountGuardTakes(it.value(), static_cast<QKeyEvent*>(event));
+        return boxTakes(watched, static_cast<QKeyEvent*>(event));
     }
 };
 
@@ -208,20 +341,22 @@ bool Key_Burst_Guard::hold(QKeyEvent* key)
     return true;
 }
 
-void Key_Burst_Guard::keepRun(QKeyEvent* key, bool inRun)
+bool Key_Burst_Guard::swallow(QKeyEvent* key)
 {
-    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!edit || !inBox(edit)) {
-        m_run.clear();
-        return;
+    if (key->type() == QEvent::KeyPress) m_heldDown << key->key();
+    return true;
+}
+
+// A burst ended by Enter that the box took none of: said why, the box stays.
+void Key_Burst_Guard::refuse()
+{
+    m_run = 0;
+    QString text = Question_Burst_Text;
+    if (m_kind == Box::Input) {
+        auto* line = m_box ? m_box->findChild<QLineEdit*>() : nullptr;
+        text = line ? Burst_Refusal_Text(line) : Box_Burst_Text;
     }
-    // A new run starts from the text as it is before its first key.
-    if (!inRun || m_run.isEmpty() || m_runEdit != edit) {
-        m_run.clear();
-        m_textBeforeRun = edit->text();
-        m_runEdit = edit;
-    }
-    m_run << Held_Key{true, key->key(), key->modifiers(), key->text()};
+    if (!text.isEmpty()) Show_Message(text);
 }
 
 bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
@@ -234,115 +369,109 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
         m_heldDown.removeOne(key->key());
-        m_held << Held_Key{false, key->key(), key->modifiers(), key->text()};
+        if (m_kind == Box::Message) m_held << Held_Key{false, key->key(), key->modifiers(), key->text()};
         return true;
     }
 
     const qint64 now = m_clock.elapsed();
     const bool continues = m_bursts.Continues_Burst(key);
-    const bool inRun = !m_run.isEmpty() && continues;
-    if (m_holding && continues) return hold(key);
-    m_holding = false;
-    if (now < Open_Guard_Ms) {
+    if (m_kind == Box::Message) {
+        if (m_holding && continues) return hold(key);
+        m_holding = false;
+        if (now < Open_Guard_Ms || typesCharacter(key)) {
+            m_holding = true;
+            return hold(key);
+        }
+        return false;
+    }
+
+    // A question or an input box: what it does not take goes nowhere.
+    const bool typed = typesCharacter(key);
+    if (!continues) m_run = 0;
+    if ((m_holding && continues) || now < Open_Guard_Ms) {
         m_holding = true;
-        return hold(key);
+        if (typed) ++m_run;
+        else if (isEnter(key->key()) && m_run >= Min_Burst_Keys) refuse();
+        else m_run = 0;
+        return swallow(key);
     }
-    switch (m_kind) {
-    case Box::Message:
-        if (typesCharacter(key)) {
-            m_holding = true;
-            return hold(key);
-        }
-        break;
-    case Box::Question:
-        if (typesCharacter(key) && key->text().at(0).isDigit()) {
-            m_holding = true;
-            return hold(key);
-        }
-        break;
-    case Box::Input:
-        if (typesCharacter(key)) {
-            keepRun(key, inRun);
-            return false;
-        }
-        if (isEnter(key->key()) && inRun && m_run.size() >= Min_Burst_Keys && m_runEdit) {
-            // A scanner's burst: out of the box again, and held with its Enter.
-            m_runEdit->setText(m_textBeforeRun);
-            for (const Held_Key& k : std::exchange(m_run, {})) {
-                m_held << k;
-                m_held << Held_Key{false, k.key, k.modifiers, k.text};
-            }
-            return hold(key);
-        }
-        m_run.clear();
-        break;
+    m_holding = false;
+    if (m_kind == Box::Input) {
+        // The box's line refuses a burst as every box does.
+        m_run = 0;
+        return false;
     }
+    if (typed) {
+        ++m_run;
+        // A digit answers nothing here, nor does a burst's character.
+        return key->text().at(0).isDigit() || m_run > 1 ? swallow(key) : false;
+    }
+    if (isEnter(key->key()) && m_run >= Min_Burst_Keys) {
+        refuse();
+        return swallow(key);
+    }
+    m_run = 0;
     return false;
 }
 
 // ---------------------------------------------------------------------------
-// Amount boxes
+// The boxes' kinds
 // ---------------------------------------------------------------------------
 
 const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
+const QString Box_Burst_Text = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+const QString Question_Burst_Text = QStringLiteral("请先用键盘回答提问，扫描的条码不能作为回答。");
+
+QWidget* Typing_Box(QObject* target)
+{
+    auto* w = qobject_cast<QWidget*>(target);
+    if (!w) return nullptr;
+    // The line of a combo or number box stands for that box.
+    if (qobject_cast<QLineEdit*>(w)) {
+        QWidget* parent = w->parentWidget();
+        if (parent && (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent))) w = parent;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? nullptr : w;
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->isEditable() && c->lineEdit() && !c->lineEdit()->isReadOnly() ? w : nullptr;
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly() ? nullptr : w;
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->isReadOnly() ? nullptr : w;
+    if (auto* m = qobject_cast<QTextEdit*>(w)) return m->isReadOnly() ? nullptr : w;
+    return nullptr;
+}
 
 namespace {
-
-// Sees the keys of its box before the program's key watchers (the windows'
-// key previews) do: the key watcher above hands them over.
-class Amount_Box_Guard : public QObject {
-public:
-    explicit Amount_Box_Guard(QLineEdit* box) : QObject(box), m_box(box)
-    {
-        ensureHub();
-        amountGuards().insert(box, this);
-        box->installEventFilter(this);
-    }
-    ~Amount_Box_Guard() override { amountGuards().remove(m_box); }
-
-    bool takes(QKeyEvent* key)
-    {
-        const bool continues = m_bursts.Continues_Burst(key);
-        if (typesCharacter(key) && !key->isAutoRepeat()) {
-            if (!continues || m_run == 0) {
-                m_run = 0;
-                m_textBeforeRun = m_box->text();
-            }
-            ++m_run;
-            return false;
-        }
-        const bool burst = isEnter(key->key()) && continues && m_run >= Key_Burst_Guard::Min_Burst_Keys;
-        m_run = 0;
-        if (!burst) return false;
-        // A scanner's barcode: out of the box again, and no command on its Enter.
-        m_box->setText(m_textBeforeRun);
-        m_box->selectAll();
-        Show_Message(Amount_Burst_Text);
-        return true;
-    }
-
-protected:
-    // A run ends when the box loses the focus.
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusOut) m_run = 0;
-        return false;
-    }
-
-private:
-    QLineEdit* m_box;
-    Key_Burst_Clock m_bursts;
-    int m_run = 0;                 // characters of the burst now typed into the box
-    QString m_textBeforeRun;
-};
-
-bool amountGuardTakes(Amount_Box_Guard* guard, QKeyEvent* key) { return guard->takes(key); }
-
+// The box a declaration is about: a combo or number box for its line.
+QWidget* declaredBox(QWidget* box)
+{
+    QWidget* parent = qobject_cast<QLineEdit*>(box) ? box->parentWidget() : nullptr;
+    if (parent && (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent))) return parent;
+    return box;
+}
 } // namespace
 
-void Guard_Amount_Box(QLineEdit* box)
+void Take_Codes(QWidget* box)
 {
-    if (!box || box->property("corvane_amount_box").toBool()) return;
-    box->setProperty("corvane_amount_box", true);
-    new Amount_Box_Guard(box);
+    if (box) declaredBox(box)->setProperty(Codes_Property, true);
+}
+
+void Mark_Amount_Box(QWidget* box)
+{
+    if (box) declaredBox(box)->setProperty(Amount_Property, true);
+}
+
+bool Takes_Codes(const QWidget* box)
+{
+    return box && declaredBox(const_cast<QWidget*>(box))->property(Codes_Property).toBool();
+}
+
+bool Is_Amount_Box(const QWidget* box)
+{
+    return box && declaredBox(const_cast<QWidget*>(box))->property(Amount_Property).toBool();
+}
+
+QString Burst_Refusal_Text(const QWidget* box)
+{
+    if (!box || Takes_Codes(box)) return QString();
+    return Is_Amount_Box(box) ? Amount_Burst_Text : Box_Burst_Text;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Keys typed in a burst are no answer to a box that pops up, and no amount.
+// A scanner's burst goes only into a box that takes a code.
 //
 // A barcode scanner types its digits and Enter within a few milliseconds.
 // Whether two key presses belong to one burst is told by Key_Burst_Clock,
@@ -10,27 +10,35 @@
 // before it when the event loop made no pass in between (the keys were sent
 // one after the other, as a scanner's queued keys are read).
 //
-// A scan that arrives while a message, question or input box is up (the box
-// "找不到此商品。" a moment after the last scan, the first-run questions)
-// would close the box with its Enter, or become the box's answer, and the
-// barcode would be lost. While a Key_Burst_Guard lives, keys meant for the
-// box (or its children) are held instead when they:
-//   - arrive within Open_Guard_Ms of the box opening (nobody has read it yet),
-//   - continue the burst of a held key,
-//   - are characters typed into a message box, or digits into a question
-//     (they answer nothing there);
-// and, in an input box, a run of at least Min_Burst_Keys characters typed
-// as one burst and ended by Enter in the same burst is taken out of the box
-// again and held with its Enter, whole.
-// When the last guard goes, held keys that carry characters are handed, in
-// their order, to the control that has the focus once the caller has
-// finished (the barcode box): the scan is rung up after the box is closed.
-// Held keys without characters (an Enter pressed before the box could be
-// read) are dropped.
+// Boxes. A run of at least Min_Burst_Keys characters typed into one editable
+// box as one burst and ended by Enter in the same burst is a scan. A box that
+// takes a code (Take_Codes: the barcode box, card and member boxes, gift card
+// and promo code boxes, search boxes, the item editor's barcode) takes it as
+// typed. Every other editable box, in every window and in the grids' cell
+// editors, refuses it whole: its text (value, selection) goes back to what it
+// was before the run, in a way that tells the box's own handlers as typing
+// does, the Enter goes no further (no command runs on it) and the refusal is
+// shown through the dialog service: Amount_Burst_Text in a box where money
+// is typed (Mark_Amount_Box), Box_Burst_Text in any other. Nothing needs to
+// declare that it refuses.
 //
-// A box where an amount is typed (Guard_Amount_Box) refuses such a burst:
-// the run of characters is taken out of the box again, its Enter goes no
-// further (no command runs on it) and Amount_Burst_Text is shown.
+// Boxes that pop up. While a Key_Burst_Guard lives (the dialog service's
+// message boxes, questions and input boxes):
+//   - a message box ("找不到此商品。" a moment after the last scan) holds the
+//     keys that arrive within Open_Guard_Ms of its opening (nobody has read
+//     it yet), that continue the burst of a held key or that are characters
+//     (they answer nothing there); when the last guard goes, held keys that
+//     carry characters are handed, in their order, to the control that has
+//     the focus once the caller has finished (the barcode box): the scan is
+//     rung up after the message is closed. Held keys without characters (an
+//     Enter pressed before the box could be read) are dropped.
+//   - a question or an input box takes no key within Open_Guard_Ms of its
+//     opening, nor one that continues the burst of a key it did not take,
+//     and hands none on; a burst ended by Enter among them is refused with
+//     the message of its kind. A question takes no digit and no character of
+//     a burst, and refuses a burst ended by Enter with Question_Burst_Text;
+//     an input box's line refuses a burst as any other box does (an input
+//     box asking for a code takes it).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -39,7 +47,6 @@
 
 class QDialog;
 class QKeyEvent;
-class QLineEdit;
 class QWidget;
 
 // Tells whether each key press continues the burst of the press before it.
@@ -79,7 +86,8 @@ protected:
 private:
     bool inBox(QObject* watched) const;
     bool hold(QKeyEvent* key);
-    void keepRun(QKeyEvent* key, bool inRun);
+    bool swallow(QKeyEvent* key);
+    void refuse();
 
     QPointer<QDialog> m_box;
     Box m_kind;
@@ -88,23 +96,36 @@ private:
     bool m_holding = false;            // the keys now arriving belong to a held burst
     QList<int> m_heldDown;             // keys whose press was held, until released
     QList<Held_Key> m_held;
-    // The input box's run of burst characters and the text before it.
-    QList<Held_Key> m_run;
-    QString m_textBeforeRun;
-    QPointer<QLineEdit> m_runEdit;
+    int m_run = 0;                     // characters of the burst now arriving (questions, input boxes)
 };
 
-// The refusal of a scanner's burst typed into an amount box.
-extern const QString Amount_Burst_Text;   // "金额框不能扫描条码，请用键盘输入金额。"
+// The refusals of a scanner's burst.
+extern const QString Amount_Burst_Text;     // "金额框不能扫描条码，请用键盘输入金额。"
+extern const QString Box_Burst_Text;        // "此框不能扫描条码，请用键盘输入。"
+extern const QString Question_Burst_Text;   // "请先用键盘回答提问，扫描的条码不能作为回答。"
 
-// Makes the box an amount box that refuses a scanner's burst (see above).
-// The guard lives as long as the box; it sees the box's keys before the
-// window's own key handling does.
-void Guard_Amount_Box(QLineEdit* box);
+// Declares the box (a line, a combo box, a number box) one where a code is
+// typed or scanned: a scanner's burst goes in.
+void Take_Codes(QWidget* box);
+// Declares the box one where money is typed: a burst is refused with
+// Amount_Burst_Text.
+void Mark_Amount_Box(QWidget* box);
+
+// The editable box a key sent to target types into: a line, an editable
+// combo box, a number or date box, a memo (the line of a combo or number box
+// stands for that box); nullptr for anything else and for a read-only box.
+QWidget* Typing_Box(QObject* target);
+// Whether the box takes a scanner's burst (see Take_Codes), and whether it
+// is one where money is typed (Mark_Amount_Box).
+bool Takes_Codes(const QWidget* box);
+bool Is_Amount_Box(const QWidget* box);
+// The refusal a burst typed into the box gets; empty when the box takes codes.
+QString Burst_Refusal_Text(const QWidget* box);
 
 // The guards see keys through one watcher of the application's keys, put in
 // place once and never taken off while the program runs (a watcher put in or
 // taken out while a key is on its way would make another watcher see that key
 // twice). Puts it in front of the watchers put in before: called by the
-// windows' key preview as it puts itself in place.
+// windows' key preview as it puts itself in place, and by the application
+// as it starts.
 void Install_Key_Guards();

@@ -112,7 +112,7 @@ void Progress_Window::Step(double done)
     // The question takes the keys it needs; the work waits for the answer.
     delete m_stopKey;
     m_stopKey = nullptr;
-    const bool stop = Ask_Yes_No(m_stopQuestion);
+    const bool stop = Ask_Yes_No(m_stopQuestion, QString(), DialogDefault::No);
     m_stopKey = new Stop_Key(m_dialog);
     if (stop) throw Progress_Stopped();
 }

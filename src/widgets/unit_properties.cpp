@@ -294,7 +294,7 @@ void Tform_properties::BitBtn_DeleteClick()
 {
     const int row = ListBox1->currentRow();
     if (row < 0 || !ListBox1->item(row)->isSelected()) return;
-    if (!Ask_Yes_No(QStringLiteral("确认删除 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认删除 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     delete ListBox1->takeItem(row);
     if (ListBox1->count() > 0) {
         ListBox1->setCurrentRow(std::min(row, ListBox1->count() - 1));
@@ -347,7 +347,7 @@ void Tform_properties::MenuItem9Click()
 void Tform_properties::BitBtn_Get_Sales_ListClick()
 {
     const PickListMode* m = Pick_List_Mode(Edit_Mode->text());
-    if (!Ask_Yes_No(QStringLiteral("确认获取所有记录 ？"), QStringLiteral("确认"))) return;
+    if (!Ask_Yes_No(QStringLiteral("确认获取所有记录 ？"), QStringLiteral("确认"), DialogDefault::Yes)) return;
     if (!m) return;
     ZQuery2->Close();
     ZQuery2->SetSQL(QString::fromLatin1(m->rebuild));

@@ -159,17 +159,30 @@ public:
         box.exec();
     }
 
-    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
-                          DialogIcon icon) override
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon icon,
+                          DialogDefault enter) override
     {
         QMessageBox::StandardButtons b;
+        QMessageBox::StandardButton go = QMessageBox::Ok, keep = QMessageBox::Ok;
         switch (buttons) {
         case DialogButtons::Ok: b = QMessageBox::Ok; break;
-        case DialogButtons::OkCancel: b = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case DialogButtons::YesNo: b = QMessageBox::Yes | QMessageBox::No; break;
-        case DialogButtons::YesNoCancel: b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case DialogButtons::OkCancel:
+            b = QMessageBox::Ok | QMessageBox::Cancel;
+            keep = QMessageBox::Cancel;
+            break;
+        case DialogButtons::YesNo:
+            b = QMessageBox::Yes | QMessageBox::No;
+            go = QMessageBox::Yes;
+            keep = QMessageBox::No;
+            break;
+        case DialogButtons::YesNoCancel:
+            b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            go = QMessageBox::Yes;
+            keep = QMessageBox::No;
+            break;
         }
         QMessageBox box(toIcon(icon), caption, text, b, dialogParent());
+        box.setDefaultButton(enter == DialogDefault::Yes ? go : keep);
         Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Question);
         switch (box.exec()) {
         case QMessageBox::Ok: return DialogAnswer::Ok;
@@ -179,14 +192,19 @@ public:
         }
     }
 
-    bool input(const QString& caption, const QString& prompt, QString& value, bool password) override
+    bool input(const QString& caption, const QString& prompt, QString& value, InputKind kind) override
     {
         QInputDialog box(dialogParent());
         box.setWindowTitle(caption);
         box.setLabelText(prompt);
         box.setInputMode(QInputDialog::TextInput);
-        box.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        box.setTextEchoMode(kind == InputKind::Password ? QLineEdit::Password : QLineEdit::Normal);
         box.setTextValue(value);
+        // What a scanner's burst into its line meets.
+        if (auto* line = box.findChild<QLineEdit*>()) {
+            if (kind == InputKind::Code) Take_Codes(line);
+            if (kind == InputKind::Amount) Mark_Amount_Box(line);
+        }
         Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Input);
         if (box.exec() != QDialog::Accepted) return false;
         value = box.textValue();

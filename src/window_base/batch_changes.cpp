@@ -16,7 +16,7 @@ bool Confirm_Three_Times(const QString& text, bool numberedCaptions)
 {
     for (int i = 1; i <= 3; ++i) {
         const QString caption = numberedCaptions ? QStringLiteral("第%1次 确认").arg(i) : QStringLiteral("确认");
-        if (!Ask_Yes_No(text, caption)) return false;
+        if (!Ask_Yes_No(text, caption, DialogDefault::No)) return false;
     }
     return true;
 }

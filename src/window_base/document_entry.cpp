@@ -121,7 +121,8 @@ bool Document_Page_Key(const Document_Page_Keys& page, const QKeyEvent* e)
                 return true;
             }
             // An empty box: the lines are dropped only when the user agrees.
-            if (!page.hasLines || Ask_Yes_No(page.unsavedQuestion, QStringLiteral("确认"))) page.cancel->click();
+            if (!page.hasLines || Ask_Yes_No(page.unsavedQuestion, QStringLiteral("确认"),
+                                             DialogDefault::No)) page.cancel->click();
             return true;
         }
         if (!page.entryPage && clickable(page.close)) { page.close->click(); return true; }

@@ -40,7 +40,7 @@ bool Confirm_Admin_Password(Connection& c)
     if (!admin) return false;
     const QString expected = admin->value(0).toString().trimmed().toLower();
     QString typed;
-    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, true)) return false;
+    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
     if (typed.trimmed().toLower() != expected) {
         Show_Message(QStringLiteral("admin密码错误。"));
         return false;

@@ -182,7 +182,8 @@ void TImport_Staging_Form::BitBtn_DeleteClick()
 
 void TImport_Staging_Form::BitBtn_EmptyClick()
 {
-    if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo) != DialogAnswer::Yes) return;
+    if (Ask(QStringLiteral("确认清空 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+            DialogDefault::No) != DialogAnswer::Yes) return;
     MemDataset1->CheckBrowseMode();
     MemDataset1->DisableControls();
     MemDataset1->EmptyTable();
@@ -279,7 +280,8 @@ bool TImport_Staging_Form::Import_Confirmed(const QString& emptyText)
         Show_Message(emptyText);
         return false;
     }
-    return Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo) == DialogAnswer::Yes;
+    return Ask(QStringLiteral("确认导入 ？"), QStringLiteral("确认"), DialogButtons::YesNo,
+               DialogDefault::Yes) == DialogAnswer::Yes;
 }
 
 void TImport_Staging_Form::Import_Written(const std::function<void()>& showList, int skipped, const QStringList& reasons,

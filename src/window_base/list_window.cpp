@@ -973,7 +973,7 @@ void TListWindow::Locate_Command(const QString& caption, const QString& prompt, 
                                  const QString& notFound)
 {
     QString answer;
-    if (!Input_Box(caption, prompt, answer)) return;
+    if (!Input_Box(caption, prompt, answer, InputKind::Code)) return;
     const QString wanted = answer.trimmed();
     if (wanted.isEmpty()) return;
     if (!List_Query->Active()) List_Query->Open();

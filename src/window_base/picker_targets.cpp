@@ -250,7 +250,7 @@ Picker_Close Pick_Into_Redemption_Line(TDataSet& item, TDataSet& lines, const QS
                                  {memberCard.trimmed(), name.trimmed()}).toInt();
     if (before > 0
         && Ask(QStringLiteral("当前选择的商品已被会员兑换过，确认要继续兑换吗 ？"), QStringLiteral("确认"),
-               DialogButtons::OkCancel, DialogIcon::Question) != DialogAnswer::Ok)
+               DialogButtons::OkCancel, DialogDefault::Yes, DialogIcon::Question) != DialogAnswer::Ok)
         return Picker_Close::Stop;
     // Quantities and points of a redemption are whole numbers above 0;
     // anything else is refused and no line is written.

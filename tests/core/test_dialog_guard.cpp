@@ -23,7 +23,7 @@ QString g_case;
 void Show_Unscripted(const QString& kind)
 {
     if (kind == QLatin1String("message")) Show_Message(QStringLiteral("找不到此商品。"));
-    if (kind == QLatin1String("question")) (void)Ask_Yes_No(QStringLiteral("确认要删除吗？"), QStringLiteral("删除"));
+    if (kind == QLatin1String("question")) (void)Ask_Yes_No(QStringLiteral("确认要删除吗？"), QStringLiteral("删除"), DialogDefault::No);
     if (kind == QLatin1String("input")) {
         QString value;
         (void)Input_Box(QStringLiteral("收银台编号"), QStringLiteral("请输入收银台编号"), value);
@@ -191,10 +191,10 @@ void TestDialogGuard::servicesComeBackInOrder()
 void TestDialogGuard::scriptedQuestionsKeepTheirAnswers()
 {
     ScriptedDialogs dialogs;
-    QVERIFY(!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？")));
-    QVERIFY(!Ask_Ok_Cancel(QStringLiteral("确认打印？")));
+    QVERIFY(!Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QString(), DialogDefault::Yes));
+    QVERIFY(!Ask_Ok_Cancel(QStringLiteral("确认打印？"), QString(), DialogDefault::Yes));
     dialogs.answer(DialogAnswer::Yes);
-    QVERIFY(Ask_Yes_No(QStringLiteral("确认退出收银系统 ？")));
+    QVERIFY(Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QString(), DialogDefault::Yes));
     QCOMPARE(dialogs.questions(), (QStringList{QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认打印？"),
                                                QStringLiteral("确认退出收银系统 ？")}));
 }

@@ -56,7 +56,7 @@ void TestDialogs::boxBelongsToTheWindowInFront()
         box->done(QMessageBox::No);
     };
     QTimer::singleShot(0, look);
-    if (question) Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"));
+    if (question) Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QString(), DialogDefault::Yes);
     else Show_Message(QStringLiteral("密码错误,请重新输入。"));
     QVERIFY(seen);
     QCOMPARE(parent, modalInFront ? static_cast<QWidget*>(&lock) : static_cast<QWidget*>(&main));

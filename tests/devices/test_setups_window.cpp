@@ -81,6 +81,7 @@ private slots:
     void drawerCommandsUnlockAndLockAgain();
     void hintsInTheStatusBar();
     void leavingForAnotherModuleWindowStores();
+    void scanIntoTheShopNameIsNeverStored();
     void ownDialogsAndOtherProgramsAreNoLeaving();
     void saleDeliveryDetailsAreNeverTouched();
     void previewShowsTheSampleReceipt();
@@ -385,6 +386,36 @@ void TestSetupsWindow::leavingForAnotherModuleWindowStores()
     w->Edit_Print_Test_Text->setText("第二次");
     area.setActiveSubWindow(otherFrame);
     QCOMPARE(SetupsFixture::column("DA_YIN_JI_SHE_ZHI_BIAO", "CE_SHI_WEN_BEN"), QString("第二次"));
+    delete w;
+}
+
+// A barcode scanned into the shop's name is refused there, and leaving the
+// window (which stores every box) stores the name as it was: the payments
+// of the shop are never split under a name with a barcode in it.
+void TestSetupsWindow::scanIntoTheShopNameIsNeverStored()
+{
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    SetupsFixture::setColumn(QStringLiteral("GONG_SI_XIN_XI_BIAO"), QStringLiteral("MING_CHENG"), QStringLiteral("Lucky Shop"));
+    QMdiArea area;
+    area.resize(1200, 900);
+    Tform_setups* w = fx.window();
+    QMdiSubWindow* frame = area.addSubWindow(w);
+    w->Set_Frame(frame);
+    QMdiSubWindow* otherFrame = area.addSubWindow(new QWidget);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(frame);
+    QCOMPARE(w->Edit_Company_Name->text(), QStringLiteral("Lucky Shop"));
+
+    w->Edit_Company_Name->setFocus();
+    w->Edit_Company_Name->end(false);
+    QTest::keyClicks(w->Edit_Company_Name, QStringLiteral("6900000000021"));
+    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Return);
+    QCOMPARE(fx.dialogs().messages(), QStringList{QStringLiteral("此框不能扫描条码，请用键盘输入。")});
+    QCOMPARE(w->Edit_Company_Name->text(), QStringLiteral("Lucky Shop"));
+    area.setActiveSubWindow(otherFrame);
+    QCOMPARE(SetupsFixture::column(QStringLiteral("GONG_SI_XIN_XI_BIAO"), QStringLiteral("MING_CHENG")), QStringLiteral("Lucky Shop"));
     delete w;
 }
 

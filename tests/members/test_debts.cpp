@@ -15,6 +15,7 @@
 #include "members/debt_rules.h"
 #include "members/unit_debt.h"
 #include "platform/report/report_engine.h"
+#include "support/box_script.h"
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
 #include "window_base/main_window_link.h"
@@ -371,6 +372,44 @@ private slots:
         QCOMPARE(repaymentRows(), 0);
         QVERIFY(fileBytes(printerPort).isEmpty());
         QVERIFY(fileBytes(drawerPort).isEmpty());
+    }
+
+    // On the real boxes: a barcode scanned into the repayment's amount is
+    // refused there with the amount boxes' message; the box stays up with the
+    // proposed amount, the amount typed by hand is repaid, and nothing of the
+    // scan comes up anywhere afterwards.
+    void scanIntoTheRepaymentIsRefused()
+    {
+        Set_Shop_And_Till();
+        addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-100"), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+        openWindow();
+        QString proposed, afterScan;
+        bool stayed = false;
+        Box_Script boxes({Read_And_Enter(),   // the question, Yes by Enter
+                          [&](QWidget* box) {
+                              Read_The_Box();
+                              proposed = Box_Script::Input_Text(box);
+                              Scan(QStringLiteral("6920000000050"));
+                              Deliver_Posted();
+                              stayed = QApplication::activeModalWidget() == box && box->isVisible();
+                              afterScan = Box_Script::Input_Text(box);
+                              QTest::keyClick(Key_Target(), Qt::Key_A, Qt::ControlModifier);
+                              Type_By_Hand(QStringLiteral("40"));
+                              Press_By_Hand(Qt::Key_Return);
+                          },
+                          Read_And_Enter(),    // the refusal
+                          Read_And_Enter()});  // the repayment's message
+        w->BitBtn_Pay_Debts->click();
+        Deliver_Posted();
+        QCOMPARE(boxes.left(), 0);
+        QCOMPARE(boxes.seen.value(2), QStringLiteral("提示|金额框不能扫描条码，请用键盘输入金额。"));
+        QCOMPARE(boxes.seen.value(3), QStringLiteral("提示|本次还款成功,还款金额：40，仍欠金额：-60"));
+        QCOMPARE(boxes.seen.size(), 4);
+        QVERIFY(stayed);
+        QVERIFY(!proposed.isEmpty());
+        QCOMPARE(afterScan, proposed);
+        QCOMPARE(db->column(QStringLiteral("select ZONG_JIN_E from QIAN_ZHANG_BIAO where ZONG_JIN_E>0")),
+                 QStringList{QStringLiteral("40")});
     }
 
     void noAndCancelWriteNothing()

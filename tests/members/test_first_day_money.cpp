@@ -5,6 +5,7 @@
 // boxes refuse a scanner's burst and an amount beyond what a box holds.
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/box_script.h"
 #include "support/shop_and_till.h"
 
 #include "checkout/unit_payment.h"
@@ -35,25 +36,6 @@ Currency M(const char* text) { return Currency::fromString(QString::fromLatin1(t
 
 const QString Shop_Prompt = QStringLiteral("初次使用前，必须先输入您的店铺名称: ");
 const QString Till_Prompt = QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
-
-// A person types into the box that has the focus: the text, then a pause
-// before the next key.
-void Type_By_Hand(const QString& text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QCoreApplication::processEvents();
-}
-void Press_By_Hand(Qt::Key key)
-{
-    QTest::keyClick(QApplication::focusWidget(), key);
-    QCoreApplication::processEvents();
-}
-// A scanner: the barcode and its Enter at once.
-void Scan(const QString& code)
-{
-    QTest::keyClicks(QApplication::focusWidget(), code);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
 
 // Watches for the payment window while it lives: runs the action on it once
 // it shows (a window the action leaves open is cancelled).
@@ -161,6 +143,8 @@ private slots:
     }
 
     void firstDayCashIsHandedOver();
+    void scanIntoTheFirstQuestionIsRefused_data();
+    void scanIntoTheFirstQuestionIsRefused();
     void cancelledQuestionTakesNoMoney_data();
     void cancelledQuestionTakesNoMoney();
     void topUpBoxRefusesABarcode_data();
@@ -222,6 +206,65 @@ void TestFirstDayMoney::firstDayCashIsHandedOver()
     handOver->Edit_End_Time->setText(QStringLiteral("23:59:59"));
     handOver->Recalc_Expected_Cash();
     QCOMPARE(handOver->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("250.00"));
+}
+
+void TestFirstDayMoney::scanIntoTheFirstQuestionIsRefused_data()
+{
+    QTest::addColumn<QString>("question");   // the one a barcode is scanned into
+    QTest::newRow("the shop name") << "shop";
+    QTest::newRow("the till number") << "till";
+}
+
+// On the real boxes: a barcode scanned into the first top-up's question is
+// refused there and the question stays up, empty; the answers typed by hand
+// stand; nothing of the scan reaches the amount box or anything after it.
+void TestFirstDayMoney::scanIntoTheFirstQuestionIsRefused()
+{
+    QFETCH(QString, question);
+    openTopUp();
+    Type_By_Hand(QStringLiteral("200"));
+    QString afterScan = QStringLiteral("<not seen>");
+    auto answer = [&](const QString& name, const QString& text) {
+        return [&, name, text](QWidget* box) {
+            Read_The_Box();
+            if (name == question) {
+                Scan(QStringLiteral("6901234567892"));
+                Deliver_Posted();
+                afterScan = Box_Script::Input_Text(box);
+            }
+            Type_By_Hand(text);
+            Press_By_Hand(Qt::Key_Return);
+        };
+    };
+    QList<Box_Script::Step> steps{answer(QStringLiteral("shop"), QStringLiteral("Lucky Shop"))};
+    if (question == "shop") steps << Read_And_Enter();
+    steps << answer(QStringLiteral("till"), QStringLiteral("01"));
+    if (question == "till") steps << Read_And_Enter();
+    // The payment window: Enter pays the amount due in cash.
+    steps << [](QWidget* box) {
+        QVERIFY(qobject_cast<Tform_payment*>(box));
+        Read_The_Box();
+        Press_By_Hand(Qt::Key_Return);
+    };
+    Box_Script boxes(steps);
+    Press_By_Hand(Qt::Key_End);
+    Flush_Closed_Windows();
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    const QString refused = QStringLiteral("提示|此框不能扫描条码，请用键盘输入。");
+    QStringList asked{QStringLiteral("店铺名称|") + Shop_Prompt};
+    if (question == "shop") asked << refused;
+    asked << QStringLiteral("收银台编号|") + Till_Prompt;
+    if (question == "till") asked << refused;
+    QCOMPARE(boxes.seen.mid(0, asked.size()), asked);
+    QCOMPARE(boxes.seen.size(), asked.size() + 1);
+    QCOMPARE(afterScan, QString());
+    QVERIFY(Payment_Done);
+    QCOMPARE(db->column(QStringLiteral("select YE_WU_LEI_XING||'/'||XIAN_JIN_JIN_E||'/'||SHOU_YIN_TAI||'/'||GONG_SI_MING_CHENG "
+                                       "from ZHI_FU_BIAO")),
+             QStringList{QStringLiteral("1/200.0000/01/Lucky Shop")});
+    QCOMPARE(Currency::fromVariant(db->value(QStringLiteral("select JIN_E from HUI_YUAN_BIAO"))), M("200"));
+    QCOMPARE(members->Edit_Jiao_Fei_Jin_E->text().contains(QStringLiteral("6901234567892")), false);
 }
 
 void TestFirstDayMoney::cancelledQuestionTakesNoMoney_data()

@@ -285,6 +285,7 @@ private slots:
         w->Edit_ZHE_KOU_LV->clear();
         QTest::keyClicks(w->Edit_ZHE_KOU_LV, QStringLiteral("8x5"));
         QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85"));
+        QCoreApplication::processEvents();   // a person's pause before Enter
         QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
         QTRY_COMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85.00"));
         QVERIFY(!w->Edit_ZHE_KOU_LV->hasFocus());

@@ -196,6 +196,7 @@ void TestHandOver::handOverOfADay()
     QVERIFY(w->CheckBox_Print_Receipt->isChecked());
     db->dialogs->answer(DialogAnswer::Yes);   // the hand-over
     db->dialogs->answer(DialogAnswer::No);    // stay logged in
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(w->Edit_SHI_JIAO_JIN_E, Qt::Key_Return);
     QCOMPARE(db->dialogs->texts(),
              (QStringList{QStringLiteral("确认对 001 执行交班操作 ( 实收：180.00  实交：175.00  长短款：-5.00 )？"),

@@ -100,6 +100,7 @@ void TestIncomeExpense::entryAtTheKeyboard()
     QCOMPARE(w->ComboBox_Account->lineEdit()->placeholderText(), QStringLiteral("在此输入收支账户名称"));
     QCOMPARE(Focused_Control(), static_cast<QWidget*>(w->Edit_MING_CHENG));
     Type_Text(QStringLiteral("Rent"));
+    QCoreApplication::processEvents();   // a person's pause before Enter
     // The kind is one stop, at its checked choice.
     const QList<QWidget*> road = Walk_Enter_Road(5);
     QCOMPARE(road, (QList<QWidget*>{w->Edit_MING_CHENG, w->Edit_JIN_E, w->RadioButton_SHOURU, w->ComboBox_Account,

@@ -103,9 +103,13 @@ void TestSaleRowsInStep::inStep(const char* step)
 
 void TestSaleRowsInStep::typeInto(QLineEdit* box, const QString& text)
 {
+    // The window in front before the click, as a person's click brings it
+    // there: the box is entered with what it shows, not with what is typed.
+    QVERIFY(QTest::qWaitForWindowActive(box->window()));
     QTest::mouseClick(box, Qt::LeftButton);
     box->selectAll();
     QTest::keyClicks(box, text);
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(box, Qt::Key_Return);
 }
 

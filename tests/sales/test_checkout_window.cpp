@@ -747,6 +747,7 @@ void TestCheckoutWindow::refusedTypedTotalChargesNoMore()
     QTest::mouseClick(s->Edit_Total, Qt::LeftButton);
     s->Edit_Total->selectAll();
     QTest::keyClicks(s->Edit_Total, typed);
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(s->Edit_Total, Qt::Key_Return);
     QCOMPARE(m_dialogs->messages(), QStringList{message});
     QCOMPARE(s->Edit_Total->text(), total);

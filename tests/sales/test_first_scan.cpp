@@ -2,16 +2,18 @@
 // boxes: the till opened from the home panel, the menu or the tool bar takes
 // a barcode scanned at once; a scan that arrives while "找不到此商品。" is up
 // is rung up once the message is closed; the first sale of a new shop asks
-// the shop name and the till number, rings the scan up afterwards, and takes
-// no scanner burst as an answer.
+// the shop name and the till number, rings the scan up afterwards, and
+// refuses a scanner's burst into either question (nothing of it is rung up
+// or typed anywhere later).
 //
 // A scanner types a barcode and Enter within milliseconds (QTest::keyClicks
 // at once); a person types with pauses and reads a box before answering it.
 #include "sales/till_on_main_window.h"
 
 #include "core/dialogs.h"
-#include "support/dialog_guard.h"
+#include "support/box_script.h"
 #include "core/unit_money.h"
+#include "reports/unit_hand_over.h"
 #include "shell/unit_home.h"
 #include "widgets/key_burst_guard.h"
 
@@ -30,86 +32,7 @@ namespace {
 const QString Item_A = QStringLiteral("6901234567892");
 const QString Item_B = QStringLiteral("6901234567885");
 
-// Where a key goes: the control with the focus, else that of the box in front.
-QWidget* Key_Target()
-{
-    if (QWidget* w = QApplication::focusWidget()) return w;
-    QWidget* box = QApplication::activeModalWidget();
-    if (box && box->focusWidget()) return box->focusWidget();
-    return box;
-}
-
-// A person answers a box: first reads it, then types with pauses.
-void Read_The_Box() { QTest::qWait(Key_Burst_Guard::Open_Guard_Ms + 100); }
-void Type_By_Hand(const QString& text)
-{
-    for (const QChar c : text) {
-        QTest::keyClicks(Key_Target(), QString(c));
-        QTest::qWait(80);
-    }
-}
-void Press_By_Hand(Qt::Key key)
-{
-    QTest::qWait(80);
-    QTest::keyClick(Key_Target(), key);
-}
-// A scanner: the barcode and Enter at once.
-void Scan(const QString& code)
-{
-    QWidget* target = Key_Target();
-    QTest::keyClicks(target, code);
-    QTest::keyClick(Key_Target(), Qt::Key_Return);
-}
-
-// The real boxes that come up while it lives, one step each, in order: each
-// step gets the box (the modal window in front) once it shows. A step may
-// open the next box (its Enter closes one and the next comes up): that box's
-// step runs inside it. Steps left over fail the test, and so does a box
-// beyond the steps (it is closed). Before and after, a box fails the test
-// through the tests' dialog guard.
-class Box_Script {
-public:
-    using Step = std::function<void(QWidget* box)>;
-    explicit Box_Script(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_timer.start();
-    }
-    int left() const { return int(m_steps.size()); }
-    QStringList seen;   // "caption|text" of every box stepped on
-
-private:
-    void look()
-    {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || m_handled.contains(box) || !box->isVisible()) return;
-        m_handled << box;
-        QString text;
-        if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text();
-        if (auto* i = qobject_cast<QInputDialog*>(box)) text = i->labelText();
-        seen << box->windowTitle() + QLatin1Char('|') + text;
-        if (m_steps.isEmpty()) {
-            QTest::qFail(qPrintable(QStringLiteral("a box beyond the script: ") + seen.last()), __FILE__, __LINE__);
-            box->close();
-            return;
-        }
-        QApplication::setActiveWindow(box);
-        (void)QTest::qWaitForWindowActive(box, 100);
-        Step step = m_steps.takeFirst();
-        step(box);
-    }
-    RealDialogs m_real;
-    QList<Step> m_steps;
-    QTimer m_timer;
-    QList<QPointer<QWidget>> m_handled;
-};
-
-QString Input_Text(QWidget* box)
-{
-    auto* i = qobject_cast<QInputDialog*>(box);
-    return i ? i->textValue() : QStringLiteral("<no input box>");
-}
+QString Input_Text(QWidget* box) { return Box_Script::Input_Text(box); }
 
 } // namespace
 
@@ -127,6 +50,8 @@ private slots:
     void newShopRingsUpTheFirstScan();
     void newShopRefusesABarcodeAnswer_data();
     void newShopRefusesABarcodeAnswer();
+    void scanIntoTheTillBoxKeepsTheTill();
+    void escAfterNotFoundKeepsTheSale();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -256,14 +181,14 @@ void TestFirstScan::scanWhileNotFoundIsUp()
     Box_Script boxes({[&](QWidget* box) {
         QTest::qWait(after);
         Scan(Item_A);
-        QTest::qWait(50);
+        Deliver_Posted();
         stayedUp = QApplication::activeModalWidget() == box && box->isVisible();
         // The cashier reads the message and closes it with Enter.
         Read_The_Box();
         Press_By_Hand(Qt::Key_Return);
     }});
     Scan(QStringLiteral("1234567"));
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
     QVERIFY(stayedUp);
@@ -301,12 +226,12 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
 
     QString boxAfterBurst = QStringLiteral("<not seen>");
     bool boxStayed = false;
-    // A second item scanned while the question is up: the box stays up and
-    // takes none of it.
+    // A second item scanned while the question is up: refused there, the box
+    // stays up and takes none of it.
     auto scanInto = [&](QWidget* box) {
         Read_The_Box();
         Scan(Item_B);
-        QTest::qWait(50);
+        Deliver_Posted();
         boxStayed = QApplication::activeModalWidget() == box && box->isVisible();
         boxAfterBurst = Input_Text(box);
     };
@@ -317,6 +242,7 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
         Type_By_Hand(QStringLiteral("Lucky Shop"));
         Press_By_Hand(Qt::Key_Return);
     };
+    if (scannedAt == "shop") steps << Read_And_Enter();
     steps << [&, emptyFirst, scannedAt](QWidget* box) {
         if (scannedAt == "till") scanInto(box);
         else Read_The_Box();
@@ -327,32 +253,27 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
         Type_By_Hand(QStringLiteral("01"));
         Press_By_Hand(Qt::Key_Return);
     };
-    if (emptyFirst) {
-        steps << [](QWidget*) {
-            Read_The_Box();
-            Press_By_Hand(Qt::Key_Return);
-        };
-        steps << [](QWidget*) {
-            Read_The_Box();
-            Type_By_Hand(QStringLiteral("01"));
-            Press_By_Hand(Qt::Key_Return);
-        };
-    }
+    if (scannedAt == "till") steps << Read_And_Enter();
+    if (emptyFirst) steps << Read_And_Enter() << Answer_By_Hand(QStringLiteral("01"));
     Box_Script boxes(steps);
     Scan(Item_A);
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
-    QStringList asked{QStringLiteral("店铺名称|初次使用前，必须先输入您的店铺名称: "),
-                      QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ")};
-    if (emptyFirst)
-        asked << QStringLiteral("提示|收银台编号不能为空！")
-              << QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
+    const QString shop = QStringLiteral("店铺名称|初次使用前，必须先输入您的店铺名称: ");
+    const QString till = QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
+    const QString refused = QStringLiteral("提示|此框不能扫描条码，请用键盘输入。");
+    QStringList asked{shop};
+    if (scannedAt == "shop") asked << refused;
+    asked << till;
+    if (scannedAt == "till") asked << refused;
+    if (emptyFirst) asked << QStringLiteral("提示|收银台编号不能为空！") << till;
     QCOMPARE(boxes.seen, asked);
     // The burst was no answer: the box stayed up and empty.
     QVERIFY(boxStayed);
     QCOMPARE(boxAfterBurst, QString());
-    // The scan that asked is rung up, then the one scanned meanwhile.
-    QCOMPARE(saleLines(), (QStringList{Item_A + " x 1.00", Item_B + " x 1.00"}));
+    // The scan that asked is rung up; the one refused is nowhere.
+    QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
+    QCOMPARE(form_sales->Edit_Barcode->text(), QString());
     QCOMPARE(form_sales->Edit_Cashier_ID->text(), QString("01"));
     QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("01"));
     QCOMPARE(form_sales->Panel_Company_Name->text(), QString("Lucky Shop"));
@@ -413,7 +334,7 @@ void TestFirstScan::newShopRefusesABarcodeAnswer()
     }
     Box_Script boxes(steps);
     Scan(Item_A);
-    QTest::qWait(50);
+    Deliver_Posted();
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, asked);
     QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
@@ -421,6 +342,99 @@ void TestFirstScan::newShopRefusesABarcodeAnswer()
     QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("01"));
     QCOMPARE(Sql_Value(db(), "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("Lucky Shop"));
     QCOMPARE(form_sales->Panel_Company_Name->text(), QString("Lucky Shop"));
+}
+
+// ---------------------------------------------------------------------------
+// The till box, and Esc on an open sale
+// ---------------------------------------------------------------------------
+
+// A barcode scanned into the till box is refused there: the till and its file
+// keep their number, both sales of the login are booked under it, and the
+// hand-over of the login asks for the cash of both.
+void TestFirstScan::scanIntoTheTillBoxKeepsTheTill()
+{
+    const QString bread = QStringLiteral("6900000000052");
+    Add_Test_Item(db(), bread, QStringLiteral("5.00"));
+    pressSOnTheHomePanel();
+    QVERIFY(form_sales);
+    QCOMPARE(form_sales->Edit_Cashier_ID->text(), QString("01"));
+    Scan(bread);
+    QCOMPARE(Checkout_With_Enter(), QString("5.00"));
+
+    // The cashier clicks into the till box and scans the next item there.
+    QApplication::setActiveWindow(m_main->main);
+    form_sales->Edit_Cashier_ID->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_sales->Edit_Cashier_ID));
+    {
+        Box_Script boxes({Read_And_Enter()});
+        Scan(Item_A);
+        Deliver_Posted();
+        QCOMPARE(boxes.left(), 0);
+        QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|此框不能扫描条码，请用键盘输入。")});
+    }
+    QCOMPARE(form_sales->Edit_Cashier_ID->text(), QString("01"));
+    QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("01"));
+    QCOMPARE(saleLines(), QStringList());   // nothing rung up
+
+    // Back in the barcode box: the next sale.
+    QApplication::setActiveWindow(m_main->main);
+    form_sales->Edit_Barcode->setFocus(Qt::MouseFocusReason);
+    Scan(bread);
+    QCOMPARE(Checkout_With_Enter(), QString("5.00"));
+    QStringList tills;
+    QSqlQuery q = Sql_Exec(db(), "select SHOU_YIN_TAI from ZHI_FU_BIAO order by ID");
+    while (q.next()) tills << q.value(0).toString();
+    QCOMPARE(tills, (QStringList{"01", "01"}));
+
+    // The hand-over of this login: both sales' cash.
+    std::unique_ptr<Tform_hand_over> handOver(new Tform_hand_over);
+    form_hand_over = handOver.get();
+    QCOMPARE(handOver->ComboBox_Cashier_Id->currentText(), QString("01"));
+    handOver->Edit_Start_Time->setText(QStringLiteral("00:00:00"));
+    handOver->Edit_End_Time->setText(QStringLiteral("23:59:59"));
+    handOver->Recalc_Expected_Cash();
+    QCOMPARE(handOver->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("10.00"));
+}
+
+// After "找不到此商品。" the barcode box is empty and Esc asks whether to close
+// the till over the open sale: Enter, and a second scan's Enter, keep it.
+void TestFirstScan::escAfterNotFoundKeepsTheSale()
+{
+    pressSOnTheHomePanel();
+    QVERIFY(form_sales);
+    Scan(Item_A);
+    QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
+    bool noIsDefault = false, stayed = false;
+    Box_Script boxes({Read_And_Enter(),   // 找不到此商品。
+                      [&](QWidget* box) {
+                          auto* question = qobject_cast<QMessageBox*>(box);
+                          noIsDefault = question && question->defaultButton() == question->button(QMessageBox::No);
+                          Read_The_Box();
+                          // The next item scanned while the question is up.
+                          Scan(Item_B);
+                          Deliver_Posted();
+                          stayed = QApplication::activeModalWidget() == box && box->isVisible();
+                          Press_By_Hand(Qt::Key_Return);
+                      },
+                      Read_And_Enter()});   // the refused scan
+    Scan(QStringLiteral("1234567"));
+    Deliver_Posted();
+    QCOMPARE(form_sales->Edit_Barcode->text(), QString());
+    // The cashier, back at the till, presses Esc.
+    QApplication::setActiveWindow(m_main->main);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_sales->Edit_Barcode));
+    Press_By_Hand(Qt::Key_Escape);
+    Deliver_Posted();
+    Flush_Deleted_Windows();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, (QStringList{QStringLiteral("提示|找不到此商品。"),
+                                      QStringLiteral("确认|有商品正在销售，确认要关闭当前窗口吗？"),
+                                      QStringLiteral("提示|请先用键盘回答提问，扫描的条码不能作为回答。")}));
+    QVERIFY(noIsDefault);
+    QVERIFY(stayed);
+    QVERIFY(form_sales);
+    QVERIFY(form_sales->isVisible());
+    QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
 }
 
 QTEST_MAIN(TestFirstScan)

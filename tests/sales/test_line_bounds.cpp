@@ -153,13 +153,16 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused_data()
     QTest::addColumn<bool>("scanned");       // digits and Enter at once, else Enter after a pause
     QTest::addColumn<QString>("message");
     const QString burst = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
-    QTest::newRow("barcode as quantity") << "*" << "6900000000045" << true << "数量不能大于999999。";
-    QTest::newRow("barcode as returned quantity") << "*" << "-6901234567892" << true << "数量不能小于-999999。";
-    QTest::newRow("eight nines as quantity") << "*" << "99999999" << true << "数量不能大于999999。";
+    const QString boxBurst = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+    QTest::newRow("barcode typed as quantity") << "*" << "6900000000045" << false << "数量不能大于999999。";
+    QTest::newRow("barcode typed as returned quantity") << "*" << "-6901234567892" << false << "数量不能小于-999999。";
+    QTest::newRow("eight nines typed as quantity") << "*" << "99999999" << false << "数量不能大于999999。";
     QTest::newRow("barcode typed as price") << "~" << "36901234567892" << false << "售价不能大于9999999。";
     QTest::newRow("another barcode typed as price") << "~" << "6900000000021" << false << "售价不能大于9999999。";
     QTest::newRow("barcode typed as amount") << "$" << "6920000000050" << false << "金额不能大于99999999。";
-    QTest::newRow("quantity in bounds, amount not") << "*" << "999999" << true << "金额不能大于99999999。";
+    QTest::newRow("quantity in bounds, amount not") << "*" << "999999" << false << "金额不能大于99999999。";
+    QTest::newRow("barcode scanned as quantity") << "*" << "6900000000045" << true << boxBurst;
+    QTest::newRow("short barcode scanned as quantity") << "*" << "10001" << true << boxBurst;
     QTest::newRow("barcode scanned as price") << "~" << "6900000000021" << true << burst;
     QTest::newRow("short barcode scanned as amount") << "$" << "69200001" << true << burst;
 }
@@ -170,9 +173,9 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
     QFETCH(QString, typed);
     QFETCH(bool, scanned);
     QFETCH(QString, message);
-    // A price or amount box refuses a scan outright and keeps its value; the
-    // next Enter then takes the line as it was.
-    const bool burstRefused = scanned && key != "*";
+    // Every box of the line editor refuses a scan outright and keeps its
+    // value; the next Enter then takes the line as it was.
+    const bool burstRefused = scanned;
     addItem("B1", key == "*" && typed == "999999" ? "1000" : "1.50");
     m_main->main->Open_Sales_Form();
     QVERIFY(form_sales);
@@ -189,17 +192,20 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
         (void)QTest::qWaitForWindowActive(d);
         QLineEdit* box = Prompt_Box(d, key.at(0));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        const QString boxBefore = box->text();
         // The digits over the selected value, and Enter.
         QTest::keyClicks(box, typed);
         if (!scanned) QCoreApplication::processEvents();
         QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(20);
+        // A refusal puts the focus back into its box on a posted call: what
+        // the Enter posted is delivered before the editor is looked at.
+        QCoreApplication::processEvents();
         stayedOpen = form_edit_sales_item == d && d->isVisible();
         boxAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        if (burstRefused) QCOMPARE(box->text(), QString("1.50"));
+        if (burstRefused) QCOMPARE(box->text(), boxBefore);
         // Enter again commits nothing either (a refused scan: the line as it was).
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         if (!burstRefused) stayedOpen = stayedOpen && form_edit_sales_item == d && d->isVisible();
         if (form_edit_sales_item == d && d->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
@@ -225,15 +231,20 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("scanned");       // digits and Enter at once, else Enter after a pause
     QTest::addColumn<QString>("message");
-    QTest::newRow("barcode as price") << "Edit_Price" << "6901234567892" << "售价不能大于9999999。";
-    QTest::newRow("barcode as quantity") << "Edit_Quantity" << "6901234567892" << "数量不能大于999999。";
+    const QString boxBurst = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+    QTest::newRow("barcode typed as price") << "Edit_Price" << "6901234567892" << false << "售价不能大于9999999。";
+    QTest::newRow("barcode typed as quantity") << "Edit_Quantity" << "6901234567892" << false << "数量不能大于999999。";
+    QTest::newRow("barcode scanned as price") << "Edit_Price" << "6901234567892" << true << boxBurst;
+    QTest::newRow("barcode scanned as quantity") << "Edit_Quantity" << "6901234567892" << true << boxBurst;
 }
 
 void TestLineBounds::noBarcodeSaleRefusesAbsurdValues()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
+    QFETCH(bool, scanned);
     QFETCH(QString, message);
     m_main->main->Open_Sales_Form();
     QVERIFY(form_sales);
@@ -246,15 +257,20 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues()
         (void)QTest::qWaitForWindowActive(d);
         auto* price = d->Edit_Price;
         auto* target = d->findChild<QLineEdit*>(box);
-        // A price of 2.00, then the box scanned into.
+        // A price of 2.00, then the box typed or scanned into.
         price->setFocus();
         price->selectAll();
         QTest::keyClicks(price, "2");
+        QCoreApplication::processEvents();   // a person's pause
         target->setFocus();
         target->selectAll();
+        const QString before = target->text();
         QTest::keyClicks(target, typed);
+        if (!scanned) QCoreApplication::processEvents();
         QTest::keyClick(target, Qt::Key_Return);
-        QTest::qWait(20);
+        if (scanned) QCOMPARE(target->text(), before);
+        // What the Enter posted is delivered before the window is looked at.
+        QCoreApplication::processEvents();
         stayedOpen = form_no_barcode_sales == d && d->isVisible();
         focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         if (form_no_barcode_sales == d && d->isVisible()) d->BitBtn_Cancel->click();
@@ -285,6 +301,8 @@ void TestLineBounds::bigValidLineIsStoredExactly()
         QApplication::setActiveWindow(d);
         (void)QTest::qWaitForWindowActive(d);
         QTest::keyClicks(d->Edit_Quantity, "999");
+        // A person's pause before Enter (a burst ending in Enter is a scan, refused).
+        QCoreApplication::processEvents();
         QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
     });
     QTest::keyClicks(form_sales->Edit_Barcode, "*");

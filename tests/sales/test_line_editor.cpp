@@ -131,6 +131,7 @@ bool TestLineEditor::editByKey(char key, const QString& text)
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();   // a person's pause before Enter
         QTest::keyClick(edit, Qt::Key_Return);
         if (editor && editor->isVisible()) editor->BitBtn_Cancel->click();
     });
@@ -891,6 +892,7 @@ void TestLineEditor::salesmenGoThroughTheSale()
         d->ComboBox_Salesman->setFocus();
         d->ComboBox_Salesman->lineEdit()->selectAll();
         QTest::keyClicks(d->ComboBox_Salesman->lineEdit(), "E02");
+        QCoreApplication::processEvents();   // a person's pause before Enter
         QTest::keyClick(d->ComboBox_Salesman->lineEdit(), Qt::Key_Return);
         if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
     });

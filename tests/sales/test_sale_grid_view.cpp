@@ -261,6 +261,7 @@ void TestSaleGridView::rateBeyond100IsRefused()
         d->Edit_Discount_Rate->setFocus();
         d->Edit_Discount_Rate->selectAll();
         QTest::keyClicks(d->Edit_Discount_Rate, rate);
+        QCoreApplication::processEvents();   // a person's pause before Enter
         QTest::keyClick(d->Edit_Discount_Rate, Qt::Key_Return);
         if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
     });

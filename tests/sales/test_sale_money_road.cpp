@@ -177,6 +177,7 @@ void TestSaleMoneyRoad::typeInto(QLineEdit* box, const QString& text)
     QTest::mouseClick(box, Qt::LeftButton);
     box->selectAll();
     QTest::keyClicks(box, text);
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(box, Qt::Key_Return);
 }
 
@@ -641,7 +642,9 @@ void TestSaleMoneyRoad::lineEditorLimitHolds()
         d->Edit_Discount_Rate->selectAll();
         QTest::keyClicks(d->Edit_Discount_Rate, typed);
         QTest::keyClick(d->Edit_Discount_Rate, Qt::Key_Return);
-        QTest::qWait(20);
+        // The refusal puts the focus back into the box on a posted call:
+        // delivered before the editor is looked at.
+        QCoreApplication::processEvents();
         stayedOpen = form_edit_sales_item == d && d->isVisible();
         // Into the quantity box, and Enter.
         QTest::mouseClick(d->Edit_Quantity, Qt::LeftButton);

@@ -2,6 +2,7 @@
 // their settings rows (administrator only), the boxes and ticks kept per
 // machine, the login options and the shop's name.
 #include "sales_window_fixture.h"
+#include "support/box_script.h"
 
 #include "platform/shell.h"
 #include "window_base/main_window_link.h"
@@ -28,6 +29,7 @@ private slots:
     void onlyTheAdministratorStyles();
     void boxesTicksAndLoginOptions();
     void shopNameFollowsIntoTheTitle();
+    void scanIntoTheRenameBoxIsRefused();
     void gridCellsPaintAsTheStyleDoes_data();
     void gridCellsPaintAsTheStyleDoes();
     void boxesPaintAsTheStyleDoes();
@@ -197,6 +199,34 @@ void TestSalesLook::shopNameFollowsIntoTheTitle()
     QVERIFY(!QFile::exists(Desktop_Folder() + QStringLiteral("一号店") + Shortcut_Extension()));
     QVERIFY(QFile::exists(Desktop_Folder() + QStringLiteral("二号店") + Shortcut_Extension()));
     QCOMPARE(QDir(desktop.path()).entryList(QDir::Files).size(), 1);
+    Change_Look().App_Title = title;
+}
+
+// On the real boxes: a barcode scanned into the rename box on the shop sign
+// is refused there, the box keeps the name, and Enter keeps it stored.
+void TestSalesLook::scanIntoTheRenameBoxIsRefused()
+{
+    const QString title = Look().App_Title;
+    f.dialogs->answerInput(QStringLiteral("一号店"));
+    action("MenuItem_Company_Name")->trigger();
+    QCOMPARE(Settings().Shop_Name, QString("一号店"));
+    QString afterScan;
+    Box_Script boxes({[&](QWidget* box) {
+                          Read_The_Box();
+                          Scan(QStringLiteral("6900000000021"));
+                          Deliver_Posted();
+                          afterScan = Box_Script::Input_Text(box);
+                          Press_By_Hand(Qt::Key_Return);
+                      },
+                      Read_And_Enter()});
+    action("MenuItem_Company_Name")->trigger();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, (QStringList{QStringLiteral("店铺名称|请输入您的店铺名称: "),
+                                      QStringLiteral("提示|此框不能扫描条码，请用键盘输入。")}));
+    QCOMPARE(afterScan, QString("一号店"));
+    QCOMPARE(Settings().Shop_Name, QString("一号店"));
+    QCOMPARE(f.form->Panel_Company_Name->text(), QString("一号店"));
+    QCOMPARE(Sql_Value(Shared_Connection(), "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("一号店"));
     Change_Look().App_Title = title;
 }
 

@@ -315,6 +315,7 @@ void TestSalesOrderMember::unreachableTotalNamesTheRate()
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Total));
         QTest::keyClick(f.form->Edit_Total, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(f.form->Edit_Total, QLatin1String(total));
+        QCoreApplication::processEvents();   // a person's pause before Enter
         QTest::keyClick(f.form->Edit_Total, Qt::Key_Return);
     };
     auto amounts = [&] {
@@ -363,12 +364,15 @@ void TestSalesOrderMember::typedTextThatIsNoNumber()
     type(f.form->Edit_Discount_Rate, "10");
     QLineEdit* edit = box == "rate" ? f.form->Edit_Discount_Rate : box == "total" ? f.form->Edit_Total : f.form->Edit_Discount;
     // Clicked into, typed over, Enter: nothing changes, the box shows what
-    // it showed.
+    // it showed. The window is in front before the click, as a person's
+    // click brings it there.
+    QVERIFY(QTest::qWaitForWindowActive(edit->window()));
     QTest::mouseClick(edit, Qt::LeftButton);
     edit->selectAll();
     QTest::keyClicks(edit, typed);
     if (!typed.isEmpty()) QCOMPARE(edit->text(), typed);
     else edit->clear();
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(prices(), (QList<double>{90, 45}));

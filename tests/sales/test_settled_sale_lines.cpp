@@ -119,6 +119,7 @@ void TestSettledSaleLines::typeInto(QLineEdit* box, const QString& text)
     QTest::mouseClick(box, Qt::LeftButton);
     box->selectAll();
     QTest::keyClicks(box, text);
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(box, Qt::Key_Return);
 }
 

@@ -980,6 +980,7 @@ void TestEmployees::keys()
     w->Edit_ZHE_KOU_LV->clear();
     QTest::keyClicks(w->Edit_ZHE_KOU_LV, "1a2.345");
     QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("12.34"));
+    QCoreApplication::processEvents();   // a person's pause before Enter
     QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
     QVERIFY(w->Edit_DIAN_HUA->hasFocus());
     w->Edit_DI_ZHI->setFocus();

@@ -138,6 +138,7 @@ void TestLoginKeys::loginKeysOnTheConnectionPage()
     Press_Key(Qt::Key_F2);
     QCOMPARE(QApplication::focusWidget(), l->Edit_Database_File);
     Type_Text(QStringLiteral("907"));
+    QCoreApplication::processEvents();   // a person's pause before Enter
     Press_Key(Qt::Key_Return);
     QCOMPARE(f.dialogs.messages(), QStringList{Database_Path_Refusal(QStringLiteral("907"))});
     QCOMPARE(l->Edit_Database_File->text(), before);

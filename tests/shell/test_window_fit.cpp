@@ -4,7 +4,7 @@
 // each box shows its whole value, each label, button and tick its whole
 // caption, each grid's column a caption, never a column name, the shop's
 // status line on one line. One test per family of windows built the same way.
-#include "shell/main_window_fixture.h"
+#include "shell/fit_windows.h"
 
 #include "catalogue/unit_barcodes.h"
 #include "core/dataset.h"
@@ -50,15 +50,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace {
-
-struct Opening {
-    const char* name;       // a name for the faults and the picture
-    const char* window;     // component name
-    std::function<void(Tform_main*)> open;
-};
-
-} // namespace
+using Opening = Window_Opening;
 
 class TestWindowFit : public QObject {
     Q_OBJECT
@@ -67,26 +59,7 @@ private:
     std::unique_ptr<ScriptedDialogs> dialogs;
     QFont before;
 
-    void fill()
-    {
-        Connection& c = Shared_Connection();
-        for (const char* w : {"总仓库", "第二门店仓库"})
-            Sql_Exec(c, "INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), ?)",
-                     {QString::fromUtf8(w)});
-        Sql_Exec(c, "INSERT INTO GONG_YING_SHANG_BIAO (ID, MING_CHENG, XING_MING, DIAN_HUA) "
-                    "VALUES (gen_id(S_GONG_YING_SHANG_BIAO_ID, 1), '广州市天河区某某食品贸易有限公司', '张三', '020-88888888')");
-        for (int i = 1; i <= 3; ++i) {
-            const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
-            Sql_Exec(c, "insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LEI_BIE, LING_SHOU_JIA, "
-                        "HUI_YUAN_JIA, KU_CUN_SHU_LIANG, JIN_JIA, CANG_KU, ZHUANG_TAI) "
-                        "values (?, ?, ?, '瓶', '500ml', '饮料', 1234.5, 1200, 9876.5, 1000.25, '总仓库', 1)",
-                     {id, QStringLiteral("690123456789%1").arg(i), QStringLiteral("农夫山泉天然饮用水%1").arg(i)});
-        }
-        const int member = Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO"));
-        Sql_Exec(c, "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIN_E, JI_FEN, CI_SHU, ZHUANG_TAI, MIAN_SHUI, DIAN_HUA) "
-                    "VALUES (?, '13800138000', '李四', 12345.67, 8888, 0, 1, 0, '13800138000')",
-                 {member});
-    }
+    void fill() { Fill_Fit_Shop(Shared_Connection()); }
 
     // The faults of a window shown now (a module window or a dialog in its
     // own loop), each named after the window; cells: every value of the
@@ -187,100 +160,32 @@ private slots:
 
 void TestWindowFit::listWindows()
 {
-    check({
-        {"items_list", "form_items", [](Tform_main* m) { m->Open_Items_List(); }},
-        {"items_add", "form_items", [](Tform_main* m) { m->Open_Items_Add(); }},
-        {"members_list", "form_members", [](Tform_main* m) { m->Open_Members_List(); }},
-        {"members_add", "form_members", [](Tform_main* m) { m->Open_Members_Add(); }},
-        {"members_top_up", "form_members", [](Tform_main* m) { m->Open_Members_Top_Up(QStringLiteral("13800138000")); }},
-        {"suppliers_list", "form_suppliers", [](Tform_main* m) { m->Open_Suppliers_List(); }},
-        {"suppliers_add", "form_suppliers", [](Tform_main* m) { m->Open_Suppliers_Add(); }},
-        {"employees_list", "form_employees", [](Tform_main* m) { m->Open_Employees_List(); }},
-        {"employees_add", "form_employees", [](Tform_main* m) { m->Open_Employees_Add(); }},
-        {"taxes_list", "form_taxes", [](Tform_main* m) { m->Open_Taxes_List(); }},
-        {"gift_cards_list", "form_gift_cards", [](Tform_main* m) { m->Open_Gift_Cards_List(); }},
-        {"promo_codes_list", "form_promo_codes", [](Tform_main* m) { m->Open_Promo_Codes_List(); }},
-        {"labels", "form_barcodes", [](Tform_main* m) { m->Open_Barcodes_Form(); }},
-    });
+    check(List_Windows());
 }
 
 void TestWindowFit::documentWindows()
 {
-    check({
-        {"order_entry", "form_orders",
-         [](Tform_main* m) {
-             m->Open_Purchase_Order();
-             // A supplier's whole name in the box.
-             Find_Module_Form(QStringLiteral("form_orders"))
-                 ->findChild<QComboBox*>(QStringLiteral("ComboBox_Supplier"))
-                 ->setEditText(QStringLiteral("广州市天河区某某食品贸易有限公司"));
-         }},
-        {"order_list", "form_orders", [](Tform_main* m) { m->Open_Orders_List(); }},
-        {"stock_taking", "form_stock_taking", [](Tform_main* m) { m->Open_Stock_Taking_Form(); }},
-        {"stock_trans", "form_stock_trans", [](Tform_main* m) { m->Open_Stock_Trans_Form(); }},
-        {"stock_taking_list", "form_stock_taking",
-         [](Tform_main* m) {
-             m->Open_Stock_Taking_Form();
-             Find_Module_Form(QStringLiteral("form_stock_taking"))->Click_Control(QStringLiteral("BitBtn_List"));
-         }},
-        {"stock_trans_list", "form_stock_trans",
-         [](Tform_main* m) {
-             m->Open_Stock_Trans_Form();
-             Find_Module_Form(QStringLiteral("form_stock_trans"))->Click_Control(QStringLiteral("BitBtn_List"));
-         }},
-        {"write_off_add", "form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }},
-        {"write_off_list", "form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_List(); }},
-    });
+    check(Document_Windows());
 }
 
 void TestWindowFit::recordWindows()
 {
-    check({
-        {"member_records", "form_member_records", [](Tform_main* m) { m->Open_Member_Records_Form(QStringLiteral("13800138000")); }},
-        {"member_payment", "form_member_payment", [](Tform_main* m) { m->Open_Member_Payment_Form(QStringLiteral("13800138000")); }},
-        {"item_records", "form_item_records", [](Tform_main* m) { m->Open_Item_Records_Form(QString(), QString(), QString()); }},
-        {"employee_records", "form_employee_records", [](Tform_main* m) { m->Open_Employee_Records_Form(QString(), QString()); }},
-        {"supplier_records", "form_supplier_records", [](Tform_main* m) { m->Open_Supplier_Records_Form(QString(), QString()); }},
-        {"debts", "form_debts", [](Tform_main* m) { m->Open_Debts_Form(); }},
-        {"handovers", "form_handovers", [](Tform_main* m) { m->Open_Handovers_Form(); }},
-        {"income_expense", "form_income_expense", [](Tform_main* m) { m->Open_Income_Expense_List(); }},
-    });
+    check(Record_Windows());
 }
 
 void TestWindowFit::reportWindows()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    check({
-        {"end_of_day", "form_end_of_day", [now](Tform_main* m) { m->Open_End_Of_Day_Form(now, now); }},
-        {"reports", "form_reports",
-         [](Tform_main* m) {
-             m->Open_Reports_Form(0);
-             // The ranking is counted off the window's thread: looked at once it is.
-             if (form_reports)
-                 for (int page = 0; page < Tform_reports::Page_Count; ++page) form_reports->Finish_Search(page);
-         }},
-        {"sql_search", "form_sql_search", [](Tform_main* m) { m->Open_Sql_Search_Form(); }},
-    });
+    check(Report_Windows());
 }
 
 void TestWindowFit::setupPages()
 {
-    QList<Opening> pages;
-    static const char* const names[] = {"setups_0", "setups_1", "setups_2", "setups_3", "setups_4", "setups_5"};
-    for (int i = 0; i < 6; ++i)
-        pages << Opening{names[i], "form_setups", [i](Tform_main* m) { m->Open_Setups_Form(i); }};
-    check(pages);
+    check(Setup_Pages());
 }
 
 void TestWindowFit::salesWindowWithAMember()
 {
-    check({{"sales_member", "form_sales", [](Tform_main* m) {
-                m->Open_Sales_Form();
-                auto* card = Find_Module_Form(QStringLiteral("form_sales"))->findChild<QLineEdit*>(QStringLiteral("Edit_Card_Id"));
-                card->setFocus(Qt::ShortcutFocusReason);
-                QTest::keyClicks(card, QStringLiteral("13800138000"));
-                QTest::keyClick(card, Qt::Key_Return);
-            }}});
+    check(Sales_Windows());
 }
 
 // The return and exchange window over the till: a whole 13-digit barcode in

@@ -15,12 +15,13 @@ public:
     {
         refuse("message", caption, text);
     }
-    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon) override
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon,
+                          DialogDefault) override
     {
         refuse("question", caption, text);
         return buttons == DialogButtons::Ok ? DialogAnswer::Ok : DialogAnswer::Cancel;
     }
-    bool input(const QString& caption, const QString& prompt, QString&, bool) override
+    bool input(const QString& caption, const QString& prompt, QString&, InputKind) override
     {
         refuse("input box", caption, prompt);
         return false;

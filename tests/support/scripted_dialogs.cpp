@@ -58,9 +58,14 @@ void ScriptedDialogs::message(const QString& text, const QString& caption, Dialo
 }
 
 DialogAnswer ScriptedDialogs::question(const QString& text, const QString& caption, DialogButtons buttons,
-                                       DialogIcon)
+                                       DialogIcon, DialogDefault enter)
 {
-    m_entries << Entry{QStringLiteral("question"), caption, text};
+    const bool yesNo = buttons == DialogButtons::YesNo || buttons == DialogButtons::YesNoCancel;
+    DialogAnswer onEnter = DialogAnswer::Ok;
+    if (buttons != DialogButtons::Ok)
+        onEnter = enter == DialogDefault::Yes ? (yesNo ? DialogAnswer::Yes : DialogAnswer::Ok)
+                                              : (yesNo ? DialogAnswer::No : DialogAnswer::Cancel);
+    m_entries << Entry{QStringLiteral("question"), caption, text, onEnter};
     if (onEntry) onEntry(m_entries.last());
     if (!m_answers.isEmpty()) return m_answers.takeFirst();
     switch (buttons) {
@@ -71,10 +76,10 @@ DialogAnswer ScriptedDialogs::question(const QString& text, const QString& capti
     }
 }
 
-bool ScriptedDialogs::input(const QString& caption, const QString& prompt, QString& value, bool password)
+bool ScriptedDialogs::input(const QString& caption, const QString& prompt, QString& value, InputKind kind)
 {
-    m_entries << Entry{QStringLiteral("input"), caption, prompt};
-    m_inputMasks << password;
+    m_entries << Entry{QStringLiteral("input"), caption, prompt, DialogAnswer::Ok, kind};
+    m_inputMasks << (kind == InputKind::Password);
     if (onEntry) onEntry(m_entries.last());
     if (m_inputs.isEmpty()) return false;
     auto v = m_inputs.takeFirst();

@@ -16,6 +16,10 @@ public:
         QString kind;    // "message", "question", "input", "file", "beep"
         QString caption;
         QString text;
+        // A question: the answer Enter gives (Yes or Ok, No or Cancel).
+        DialogAnswer enter = DialogAnswer::Ok;
+        // An input box: what it takes.
+        InputKind input = InputKind::Text;
     };
 
     ScriptedDialogs();            // installs itself
@@ -51,9 +55,9 @@ public:
     void clear() { m_entries.clear(); }
 
     void message(const QString& text, const QString& caption, DialogIcon icon) override;
-    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons,
-                          DialogIcon icon) override;
-    bool input(const QString& caption, const QString& prompt, QString& value, bool password) override;
+    DialogAnswer question(const QString& text, const QString& caption, DialogButtons buttons, DialogIcon icon,
+                          DialogDefault enter) override;
+    bool input(const QString& caption, const QString& prompt, QString& value, InputKind kind) override;
     void beep(int frequency, int milliseconds) override;
     QString choose_file(const FileRequest& request, QString* selectedFilter) override;
     bool choose_color(QColor& color) override;

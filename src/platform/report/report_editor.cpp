@@ -128,7 +128,7 @@ void ReportTemplateEditor::reject()
 {
     if (m_modified) {
         const DialogAnswer a = Ask(QStringLiteral("报表模板已修改，是否保存？"), QStringLiteral("确认"),
-                                   DialogButtons::YesNoCancel);
+                                   DialogButtons::YesNoCancel, DialogDefault::Yes);
         if (a == DialogAnswer::Cancel) return;
         if (a == DialogAnswer::Yes && !save()) return;
     }
