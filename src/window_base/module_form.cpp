@@ -441,6 +441,15 @@ bool Module_Form_Registered(const QString& componentName)
     return it != registry().constEnd() && it->module;
 }
 
+QStringList Registered_Module_Forms()
+{
+    QStringList names;
+    for (auto it = registry().constBegin(); it != registry().constEnd(); ++it)
+        if (it->module) names << it.key();
+    names.sort();
+    return names;
+}
+
 bool Dialog_Form_Registered(const QString& componentName)
 {
     auto it = registry().constFind(key(componentName));

@@ -233,6 +233,9 @@ std::shared_ptr<void> Hide_Form_Registration(const QString& componentName);
 std::shared_ptr<void> Keep_Form_Registration(const QString& componentName);
 bool Module_Form_Registered(const QString& componentName);
 bool Dialog_Form_Registered(const QString& componentName);
+// The component names of every registered module window (as the registry
+// keys them, in lower case), sorted.
+QStringList Registered_Module_Forms();
 // Creates the window through its factory (null when none is registered).
 TModuleForm* Create_Module_Form(const QString& componentName);
 QDialog* Create_Dialog_Form(const QString& componentName);
