@@ -42,7 +42,7 @@ struct Module_Home_Button {
     const char* caption;    // "添加商品(&A)"
     const char* hint;
     int key;                // Qt::Key_A
-    Module_Opener open;
+    Module_Opener open{};
 };
 
 struct Module_Window_Row {
@@ -54,12 +54,12 @@ struct Module_Window_Row {
     // check box in the employee editor, whose own list (shell/unit_employees.cpp)
     // places the rights it knows and shows a window's right it does not list
     // after them.
-    Module_Gate gate;
+    Module_Gate gate{};
     const char* right_caption = nullptr;
-    std::vector<Module_Menu_Entry> menu;
+    std::vector<Module_Menu_Entry> menu{};
     const char* show_entry = nullptr;    // its "显示窗口" entry, or null
     const char* show_caption = nullptr;
-    std::vector<Module_Home_Button> home;
+    std::vector<Module_Home_Button> home{};
     // Placed in Panel1 again when the main window is resized, refreshed by
     // Refresh_Module_Forms, disabled by Enable_Module_Forms(false): null, or
     // the reason it is left out.
@@ -67,13 +67,13 @@ struct Module_Window_Row {
     const char* not_refreshed = nullptr;
     const char* not_enabled = nullptr;
     // The search dialog's tables whose list this window shows.
-    QStringList search_tables;
+    QStringList search_tables{};
     // The item picker's keys whose target this window (or a dialog of its
     // own) registers while it opens the picker.
-    std::vector<Picker_Key> picker_keys;
+    std::vector<Picker_Key> picker_keys{};
     // How the window is opened plainly: the fit test looks at every window
     // opened so, and the table's test opens every row so.
-    Module_Opener open;
+    Module_Opener open{};
 };
 
 // The table, in the order of the "显示窗口" menu. Tests may add a row (and

@@ -22,6 +22,7 @@
 #include "widgets/settings_cache.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
+#include "shell/module_windows.h"
 #include "shell/unit_help_text.h"
 #include "shell/unit_login.h"
 #include "window_base/main_window_link.h"
@@ -164,6 +165,7 @@ private slots:
         dialogs.reset();
     }
 
+    void windowsOfTheTable();
     void listWindows();
     void documentWindows();
     void recordWindows();
@@ -181,6 +183,18 @@ private slots:
     void loginWindow();
     void picturesOfTheTexts();
 };
+
+// Every window of the table of module windows, opened as its row opens it
+// (the families below look at their pages and states too).
+void TestWindowFit::windowsOfTheTable()
+{
+    QList<Opening> openings;
+    for (const Module_Window_Row& r : Module_Windows()) {
+        const Module_Opener open = r.open;
+        openings << Opening{r.component, r.component, [open](Tform_main* m) { open(*m); }};
+    }
+    check(openings);
+}
 
 void TestWindowFit::listWindows()
 {
