@@ -177,7 +177,7 @@ void TestModuleTable::addedRowShowsEverywhere()
     Module_Window_Row row{"form_extra", "FakeListWindow", "Items_Entries",
                           {Module_Gate::Right, QStringLiteral("Q_EXTRA_WINDOW")}, "附加窗口"};
     const Module_Opener open = [](Tform_main& m) { m.Open_Module_Window(QStringLiteral("form_extra")); };
-    row.menu = {{"MenuItem_Reports", "MenuItem_Extra", "附加窗口", open}};
+    row.menu = {{"MenuItem_Sales", "MenuItem_Extra", "附加窗口", open}};
     row.show_entry = "MenuItem_Extra_Window";
     row.show_caption = "附加窗口";
     row.home = {{"GroupBox_Datas", "SpeedButton_Extra", "附加窗口(&X)", "附加窗口。快捷键：X。", Qt::Key_X, open}};
@@ -214,7 +214,7 @@ void TestModuleTable::addedRowShowsEverywhere()
     // Its menu entry, last of its menu, opens it; its "显示窗口" entry is last.
     QAction* entry = f.main->Action(QStringLiteral("MenuItem_Extra"));
     QVERIFY(entry);
-    QCOMPARE(f.main->MenuItem_Reports->actions().last(), entry);
+    QCOMPARE(f.main->MenuItem_Sales->actions().last(), entry);
     QCOMPARE(f.main->MenuItem_Show_Window->actions().last()->objectName(), QStringLiteral("MenuItem_Extra_Window"));
     entry->trigger();
     QVERIFY(extra);
