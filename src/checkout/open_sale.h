@@ -13,9 +13,11 @@
 #include "checkout/settle.h"
 #include "core/currency.h"
 #include "sale_model/order_money.h"
+#include "sale_model/sale_model.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TDataSet;
@@ -78,6 +80,17 @@ public:
     virtual bool Is_Sale_Open() const = 0;
     virtual QString Shipping_Fee_Text() const = 0;
     virtual bool Has_Shipping() const = 0;
+    // The open sale as the window holds it (its lines, header and terms).
+    virtual const Sale_Model& Open_Sale_Model() const = 0;
+    // The salesmen a line or the whole sale may be given (the salesman box's list).
+    virtual QStringList Salesman_Choices() const = 0;
+    // How the till searches what is typed for a sale, which the return and
+    // exchange entries follow: the pinyin switch; the warehouse the sale's
+    // box filters on (empty: every warehouse, or the shop keeps none);
+    // whether that box picks the lines' warehouse (the hit list then shows none).
+    virtual bool Pinyin_Search_On() const = 0;
+    virtual QString Warehouse_Filter() const = 0;
+    virtual bool Warehouse_Picked() const = 0;
 
     // --- changing the sale --------------------------------------------------
     // Looks the typed card up as the window's own member search does and
@@ -122,6 +135,13 @@ public:
     // all or none, each through the sale's line check (each refusal shown).
     // The positions of the lines refused; empty when every line was added.
     virtual QList<int> Add_Returned_Lines(const QList<Order_Money_Line>& lines) = 0;
+    // Takes back the lines of a held order (the take-back window): a sale
+    // with lines is held first, the lines go on each through the sale's line
+    // check, then the sale-level values of the last line taken back (member
+    // card and member, till, warehouse, promo code, the order rate and the
+    // sum of the lines' discounts) and the totals. The positions of the
+    // lines refused; empty when every line was taken back.
+    virtual QList<int> Take_Back_Held_Lines(const QList<Order_Money_Line>& lines) = 0;
 };
 
 // --- the hand-over to the payment window ----------------------------------------

@@ -60,6 +60,9 @@ void Tform_orders::buildListPage()
     DateEdit_Max = dates.to;
     ComboBox_Select_Supplier = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Supplier");
     ComboBox_Select_Supplier->setEditable(true);
+    // Its first entry from the start: the box is sized when first shown,
+    // which may come before the supplier names are read.
+    ComboBox_Select_Supplier->addItem(QStringLiteral("所有供应商"));
     ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
     Take_Codes(ComboBox_Select_Barcode);
     ComboBox_Select_Barcode->setEditable(true);

@@ -9,7 +9,7 @@
 #include "core/shop_settings.h"
 #include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,7 +52,7 @@ void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
     }
     Item_Hit_Search::Query query;
     query.text = text;
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     query.pinyin = sale && sale->Pinyin_Search_On();
     if (sale) query.warehouse = sale->Warehouse_Filter();
     list->hide();
@@ -71,7 +71,7 @@ void Tform_return_exchange_item::Edit_EnterChange(bool exchange)
 void Tform_return_exchange_item::Show_Hit_List(bool exchange)
 {
     QListWidget* list = exchange ? ListBox_Barcodes1 : ListBox_Barcodes;
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     const QList<Hit_Row>& hits = m_hitSearch.Hits();
     // The warehouse is shown unless the sale's warehouse box picks one.
     const bool showWarehouse = !(sale && sale->Warehouse_Picked());

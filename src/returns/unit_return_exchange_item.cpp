@@ -18,7 +18,8 @@
 #include "item_entry/scale_barcodes.h"
 #include "sale_model/item_lines.h"
 #include "sales/sales_services.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
+#include "window_base/module_form.h"
 #include "sales/unit_select_salesman.h"
 #include "window_base/window_keys.h"
 #include "window_base/key_preview.h"
@@ -59,7 +60,11 @@ Tform_return_exchange_item* form_return_exchange_item = nullptr;
 namespace {
 
 // The sales window's warehouse filter text (empty: every warehouse).
-QString Warehouse_Filter() { return form_sales ? form_sales->Warehouse_Filter() : QString(); }
+QString Warehouse_Filter()
+{
+    const Open_Sale* sale = Open_Sale_Window();
+    return sale ? sale->Warehouse_Filter() : QString();
+}
 
 // The hint of the entry boxes: the program folder's "key1.txt".
 QString Entry_Hint()
@@ -218,7 +223,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     DBGrid_Exchange->OnDblClick = [this](TDBGrid&) { Exchange_Grid->Run(Grid_Command::Edit_Price); };
 
     // The salesmen of the sales window; its hidden commands are hidden here.
-    if (Tform_sales* s = form_sales) {
+    if (Open_Sale* s = Open_Sale_Window()) {
         ComboBox_Salesman->addItems(s->Salesman_Choices());
         ComboBox_Salesman->setEditText(QString());
         Return_Grid->Copy_Sales_Menu_Visibility();
@@ -275,7 +280,7 @@ void Tform_return_exchange_item::Show_Modal() { exec(); }
 void Tform_return_exchange_item::closeEvent(QCloseEvent* event)
 {
     // The focus goes back to the sale's entry box.
-    if (form_sales) form_sales->Focus_Entry();
+    if (Open_Sale* sale = Open_Sale_Window()) sale->Focus_Entry();
     TDialogForm::closeEvent(event);
 }
 
@@ -326,7 +331,7 @@ Return_Grid_Target Tform_return_exchange_item::Target(bool exchange) const
     t.lines = exchange ? MemDataset_Exchange : MemDataset_Return;
     t.entry = exchange ? Edit_Enter1 : Edit_Enter;
     // Exchange lines take the sale's salesman, return lines this window's.
-    t.salesman = exchange ? (form_sales ? form_sales->Open_Sale_Model().header.salesman : QString())
+    t.salesman = exchange ? (Open_Sale_Window() ? Open_Sale_Window()->Open_Sale_Model().header.salesman : QString())
                           : ComboBox_Salesman->currentText();
     t.salesman = t.salesman.trimmed();
     return t;
@@ -376,7 +381,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     Define_Document_Lines(staged, Document_Grid_Kind::Return);
     TMemDataset* ds = &staged;
     Return_Grid->Load({});
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     // The fields of both sides, looked up once for the whole receipt. A
     // column the statement does not give reads as 0 (an amount) or raises
     // (a text or a flag, as FieldByName does) when a line comes to it.
@@ -572,7 +577,7 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
 void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchange)
 {
     Document_Grid_Controller* grid = exchange ? Exchange_Grid : Return_Grid;
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     // A gift card refunds and sells at its face value.
     Order_Money_Line l = Gift_Card_Document_Line(card.FieldByName(QStringLiteral("JIN_E"))->AsCurrency(),
                                                  exchange ? 1 : -1, Settings().Discount_Type);
@@ -616,7 +621,7 @@ void Tform_return_exchange_item::Open_Picker(bool exchange, const QString& searc
     Item_Picker_Request request;
     request.callerKey = Picker_Key_Text(key);
     request.searchText = searchText;
-    if (form_sales) request.warehouse = form_sales->Open_Sale_Model().header.warehouse;
+    if (const Open_Sale* sale = Open_Sale_Window()) request.warehouse = sale->Open_Sale_Model().header.warehouse;
     if (!Open_Item_Picker(request)) Show_Not_Available();
 }
 
@@ -650,7 +655,7 @@ void Tform_return_exchange_item::ComboBox_SalesmanSelect()
 
 void Tform_return_exchange_item::BitBtn_OKClick()
 {
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     if (!sale) {
         close();
         return;

@@ -7,6 +7,8 @@
 #include "core/dialogs.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/shop_settings.h"
+#include "core/unit_money.h"
 #include "sales/return_exchange_link.h"
 #include "sales/sale_line_rows.h"
 #include "sales/unit_sales.h"
@@ -112,6 +114,37 @@ void Set_Return_Exchange_Opener(Return_Exchange_Opener opener) { returnOpener() 
 // ============================================================================
 // The sales window's commands
 // ============================================================================
+
+QList<int> Tform_sales::Take_Back_Held_Lines(const QList<Order_Money_Line>& lines)
+{
+    if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
+    QList<int> refused;
+    Currency discountSum;
+    if (!lines.isEmpty()) {
+        // The present sale is held first (the cashier names it); after a
+        // Cancel there both sets of lines stay.
+        if (!m_sale.lines.isEmpty()) BitBtn_Hold_OrderClick();
+        Set_Price_Type_Term(lines.first().priceType.value_or(0));
+        // Each line goes on the sale through the sale's line check.
+        for (int position = 0; position < lines.size(); ++position) {
+            if (Take_Back_Line(lines[position])) discountSum += m_sale.lines.constLast().discount;
+            else refused << position;
+        }
+    }
+    // The sale-level values from the last line taken back.
+    if (!m_sale.lines.isEmpty()) {
+        const Order_Money_Line last = m_sale.lines.constLast();
+        Edit_Card_Id->setText(last.memberCard);
+        if (!last.memberCard.trimmed().isEmpty()) Find_Member(last.memberCard);
+        Edit_Cashier_ID->setText(last.till);
+        ComboBox_CANG_KU->setCurrentText(last.warehouse);
+        Set_Promo_Code_Term(last.promoCode);
+        Set_Order_Discount_Term(Format_Money(Settings().Money_Format, discountSum));
+        Set_Order_Rate_Term(Format_Money(Settings().Money_Format, last.rate));
+        Sum_Totals();
+    }
+    return refused;
+}
 
 bool Tform_sales::BitBtn_Hold_OrderClick()
 {

@@ -240,17 +240,15 @@ public:
     // Sums every line of the open sale into the order boxes, the total, the
     // caption.
     void Sum_Totals();
-    // The open sale as the window holds it (the grid shows it).
-    const Sale_Model& Open_Sale_Model() const { return m_sale; }
-    // The salesmen a line or the whole sale may be given (the salesman box's list).
-    QStringList Salesman_Choices() const;
-    // How the till searches what is typed for a sale, which the return and
-    // exchange entries follow: the pinyin switch; the warehouse the sale's
-    // box filters on (empty: every warehouse, or the shop keeps none);
-    // whether that box picks the lines' warehouse (the hit list then shows none).
-    bool Pinyin_Search_On() const;
-    QString Warehouse_Filter() const;
-    bool Warehouse_Picked() const;
+    // The open sale as the window holds it (the grid shows it), the
+    // salesmen and the till's search settings (Open_Sale).
+    const Sale_Model& Open_Sale_Model() const override { return m_sale; }
+    QStringList Salesman_Choices() const override;
+    bool Pinyin_Search_On() const override;
+    QString Warehouse_Filter() const override;
+    bool Warehouse_Picked() const override;
+    // The lines of a held order taken back (Open_Sale).
+    QList<int> Take_Back_Held_Lines(const QList<Order_Money_Line>& lines) override;
 
     // --- the order terms --------------------------------------------------------------------
     // Each a command of the open sale: it sets the term in m_sale.terms and

@@ -11,7 +11,7 @@
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
 #include "widgets/window_room.h"
@@ -278,41 +278,12 @@ void Tform_unhold_order::BitBtn_OKClick()
         ListBox_Hold_Orders->setFocus();
         return;
     }
-    Tform_sales* sale = form_sales;
+    Open_Sale* sale = Open_Sale_Window();
     if (!sale) return;
-    if (!sale->DBGrid_Sales->isEnabled()) sale->BitBtn_Empty_ItemsClick();
-
-    // The preview's lines (as corrected there); the lines the sale refuses,
-    // by position.
+    // The preview's lines (as corrected there) taken back by the sale; the
+    // lines it refuses, by position.
     const QList<Order_Money_Line> lines = Grid->Lines();
-    QList<int> refused;
-    Currency discountSum;
-    if (!lines.isEmpty()) {
-        // The present sale is held first (the cashier names it); after a
-        // Cancel there both sets of lines stay.
-        if (!sale->Open_Sale_Model().lines.isEmpty()) sale->BitBtn_Hold_OrderClick();
-        sale->Set_Price_Type_Term(lines.first().priceType.value_or(0));
-        // Each line goes on the sale through the sale's line check.
-        for (int position = 0; position < lines.size(); ++position) {
-            if (sale->Take_Back_Line(lines[position]))
-                discountSum += sale->Open_Sale_Model().lines.constLast().discount;
-            else
-                refused << position;
-        }
-    }
-
-    // The sale-level values from the last line taken back.
-    if (!sale->Open_Sale_Model().lines.isEmpty()) {
-        const Order_Money_Line last = sale->Open_Sale_Model().lines.constLast();
-        sale->Edit_Card_Id->setText(last.memberCard);
-        if (!last.memberCard.trimmed().isEmpty()) sale->Find_Member(last.memberCard);
-        sale->Edit_Cashier_ID->setText(last.till);
-        sale->ComboBox_CANG_KU->setCurrentText(last.warehouse);
-        sale->Set_Promo_Code_Term(last.promoCode);
-        sale->Set_Order_Discount_Term(Format_Money(Settings().Money_Format, discountSum));
-        sale->Set_Order_Rate_Term(Format_Money(Settings().Money_Format, last.rate));
-        sale->Sum_Totals();
-    }
+    const QList<int> refused = sale->Take_Back_Held_Lines(lines);
 
     // The held file goes only when it was read whole and every line reached
     // the sale; the lines the sale refused stay in it.

@@ -8,6 +8,7 @@
 #include "shell/unit_about.h"
 #include "shell/unit_lock_system.h"
 #include "shell/unit_login.h"
+#include "shell/module_windows.h"
 #include "shell/unit_main.h"
 #include "shell/unit_modify_password.h"
 
@@ -180,7 +181,24 @@ Entries* Tform_main::openModule(const Module_Gate& gate, const std::function<voi
     return f ? &entriesOf<Entries>(f) : nullptr;
 }
 
-void Tform_main::Open_Sales_Form() { openModule<Sales_Window_Link>(right("Q_XIAO_SHOU_KAI_DAN"), {}); }
+template <class Entries>
+Entries* Tform_main::openModule(const std::function<void(Entries&, bool)>& entry)
+{
+    const Module_Window_Row* row = Module_Window(Entries::Component_Name());
+    if (!row)
+        throw Window_Contract_Error((Entries::Component_Name() + QStringLiteral(" has no row in the table of module windows"))
+                                        .toStdString());
+    return openModule<Entries>(row->gate, entry);
+}
+
+TModuleForm* Tform_main::Open_Module_Window(const QString& component)
+{
+    const Module_Window_Row* row = Module_Window(component);
+    if (!row) throw Window_Contract_Error((component + QStringLiteral(" has no row in the table of module windows")).toStdString());
+    return openModuleForm(QString::fromLatin1(row->component), row->gate, {});
+}
+
+void Tform_main::Open_Sales_Form() { openModule<Sales_Window_Link>({}); }
 
 void Tform_main::Open_Return_Exchange()
 {
@@ -192,49 +210,49 @@ void Tform_main::Open_Return_Exchange()
 
 void Tform_main::Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to)
 {
-    openModule<End_Of_Day_Entries>(right("Q_MEI_RI_MING_XI"), [from, to](End_Of_Day_Entries& w, bool isNew) {
+    openModule<End_Of_Day_Entries>([from, to](End_Of_Day_Entries& w, bool isNew) {
         if (isNew) w.Show_Period(from, to);
     });
 }
 
 void Tform_main::Open_Items_Add()
 {
-    openModule<Items_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Items_Entries& w, bool) { w.Show_Add(); });
+    openModule<Items_Entries>([](Items_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Items_List()
 {
-    openModule<Items_Entries>(right("Q_SHANG_PIN_GUAN_LI"), [](Items_Entries& w, bool) { w.Show_List(); });
+    openModule<Items_Entries>([](Items_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Taxes_Add()
 {
-    openModule<Taxes_Entries>(right("Q_SHUI_LV_GUAN_LI"), [](Taxes_Entries& w, bool) { w.Show_Add(); });
+    openModule<Taxes_Entries>([](Taxes_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Taxes_List()
 {
-    openModule<Taxes_Entries>(right("Q_SHUI_LV_GUAN_LI"), [](Taxes_Entries& w, bool) { w.Show_List(); });
+    openModule<Taxes_Entries>([](Taxes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Home_Form()
 {
-    openModule<Home_Entries>(noGate(), [](Home_Entries& w, bool) { w.Show_Navigation(); });
+    openModule<Home_Entries>([](Home_Entries& w, bool) { w.Show_Navigation(); });
 }
 
 void Tform_main::Open_Home_Help()
 {
-    openModule<Home_Entries>(noGate(), [](Home_Entries& w, bool) { w.Show_Quick_Start(); });
+    openModule<Home_Entries>([](Home_Entries& w, bool) { w.Show_Quick_Start(); });
 }
 
 void Tform_main::Open_Barcodes_Form()
 {
-    openModule<Barcodes_Entries>(noGate(), [](Barcodes_Entries& w, bool) { w.Show_List(); });
+    openModule<Barcodes_Entries>([](Barcodes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Stock_Change_Form()
 {
-    openModule<Stock_Change_Entries>(right("Q_KU_CUN_YI_DONG"), [](Stock_Change_Entries& w, bool) { w.Show_Add(); });
+    openModule<Stock_Change_Entries>([](Stock_Change_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Stock_Change_Add()
@@ -251,7 +269,7 @@ void Tform_main::Open_Stock_Change_Item(const QString& itemId, const QString& ba
                                         const QString& unit, const QString& spec, const QString& cost,
                                         const QString& warehouse)
 {
-    openModule<Stock_Change_Entries>(right("Q_KU_CUN_YI_DONG"), [=](Stock_Change_Entries& w, bool) {
+    openModule<Stock_Change_Entries>([=](Stock_Change_Entries& w, bool) {
         w.Show_Item(itemId, barcode, name, unit, spec, cost, warehouse);
     });
 }
@@ -268,38 +286,38 @@ const bool Stock_Change_Opener_Installed = [] {
 
 // The import windows have no gate of their own: the item and member windows
 // that open them have theirs.
-void Tform_main::Open_Import_Item_Form() { openModule<Import_Item_Entries>(noGate(), {}); }
+void Tform_main::Open_Import_Item_Form() { openModule<Import_Item_Entries>({}); }
 
-void Tform_main::Open_Import_Member_Form() { openModule<Import_Member_Entries>(noGate(), {}); }
+void Tform_main::Open_Import_Member_Form() { openModule<Import_Member_Entries>({}); }
 
 void Tform_main::Open_Stock_Taking_Form()
 {
-    openModule<Stock_Taking_Entries>(right("Q_KU_CUN_PAN_DIAN"), [](Stock_Taking_Entries& w, bool) { w.Show_Sheet(); });
+    openModule<Stock_Taking_Entries>([](Stock_Taking_Entries& w, bool) { w.Show_Sheet(); });
 }
 
 void Tform_main::Open_Stock_Trans_Form()
 {
-    openModule<Stock_Trans_Entries>(adminPassword(), [](Stock_Trans_Entries& w, bool) { w.Show_Sheet(); });
+    openModule<Stock_Trans_Entries>([](Stock_Trans_Entries& w, bool) { w.Show_Sheet(); });
 }
 
-void Tform_main::Open_Debts_Form() { openModule<Debts_Entries>(right("Q_YING_SHOU_GUAN_LI"), {}); }
+void Tform_main::Open_Debts_Form() { openModule<Debts_Entries>({}); }
 
-void Tform_main::Open_Handovers_Form() { openModule<Handovers_Entries>(right("Q_JIAO_BAN_GUAN_LI"), {}); }
+void Tform_main::Open_Handovers_Form() { openModule<Handovers_Entries>({}); }
 
 void Tform_main::Open_Members_Add()
 {
-    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [](Members_Entries& w, bool) { w.Show_Add(); });
+    openModule<Members_Entries>([](Members_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Members_Points_Exchange(const QString& cardNumber)
 {
-    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"),
+    openModule<Members_Entries>(
                                 [cardNumber](Members_Entries& w, bool) { w.Show_Points_Exchange(cardNumber); });
 }
 
 void Tform_main::Open_Members_Top_Up(const QString& cardNumber)
 {
-    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"),
+    openModule<Members_Entries>(
                                 [cardNumber](Members_Entries& w, bool) { w.Show_Top_Up(cardNumber); });
 }
 
@@ -315,96 +333,96 @@ void Tform_main::Open_Members_Change_Card()
 
 void Tform_main::Open_Members_List()
 {
-    openModule<Members_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [](Members_Entries& w, bool) { w.Show_List(); });
+    openModule<Members_Entries>([](Members_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Purchase_Order()
 {
-    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_Purchase_Order(); });
+    openModule<Orders_Entries>([](Orders_Entries& w, bool) { w.Show_Purchase_Order(); });
 }
 
 void Tform_main::Open_Return_Order()
 {
-    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_Return_Order(); });
+    openModule<Orders_Entries>([](Orders_Entries& w, bool) { w.Show_Return_Order(); });
 }
 
 void Tform_main::Open_Orders_List()
 {
-    openModule<Orders_Entries>(right("Q_JIN_HUO_GUAN_LI"), [](Orders_Entries& w, bool) { w.Show_List(); });
+    openModule<Orders_Entries>([](Orders_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Employees_Add()
 {
-    openModule<Employees_Entries>(right("Q_YUAN_GONG_GUAN_LI"), [](Employees_Entries& w, bool) { w.Show_Add(); });
+    openModule<Employees_Entries>([](Employees_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Employees_List()
 {
-    openModule<Employees_Entries>(right("Q_YUAN_GONG_GUAN_LI"), [](Employees_Entries& w, bool) { w.Show_List(); });
+    openModule<Employees_Entries>([](Employees_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Promo_Codes_Add()
 {
-    openModule<Promo_Codes_Entries>(right("Q_YOU_HUI_MA_GUAN_LI"), [](Promo_Codes_Entries& w, bool) { w.Show_Add(); });
+    openModule<Promo_Codes_Entries>([](Promo_Codes_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Promo_Codes_List()
 {
-    openModule<Promo_Codes_Entries>(right("Q_YOU_HUI_MA_GUAN_LI"), [](Promo_Codes_Entries& w, bool) { w.Show_List(); });
+    openModule<Promo_Codes_Entries>([](Promo_Codes_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Gift_Cards_Add()
 {
-    openModule<Gift_Cards_Entries>(right("Q_LI_PIN_KA_GUAN_LI"), [](Gift_Cards_Entries& w, bool) { w.Show_Add(); });
+    openModule<Gift_Cards_Entries>([](Gift_Cards_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Gift_Cards_List()
 {
-    openModule<Gift_Cards_Entries>(right("Q_LI_PIN_KA_GUAN_LI"), [](Gift_Cards_Entries& w, bool) { w.Show_List(); });
+    openModule<Gift_Cards_Entries>([](Gift_Cards_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Suppliers_Add()
 {
-    openModule<Suppliers_Entries>(right("Q_GONG_YING_SHANG_GUAN_LI"), [](Suppliers_Entries& w, bool) { w.Show_Add(); });
+    openModule<Suppliers_Entries>([](Suppliers_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Suppliers_List()
 {
-    openModule<Suppliers_Entries>(right("Q_GONG_YING_SHANG_GUAN_LI"), [](Suppliers_Entries& w, bool) { w.Show_List(); });
+    openModule<Suppliers_Entries>([](Suppliers_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Income_Expense_Add()
 {
-    openModule<Income_Expense_Entries>(right("Q_SHOU_ZHI_JI_LU"), [](Income_Expense_Entries& w, bool) { w.Show_Add(); });
+    openModule<Income_Expense_Entries>([](Income_Expense_Entries& w, bool) { w.Show_Add(); });
 }
 
 void Tform_main::Open_Income_Expense_List()
 {
-    openModule<Income_Expense_Entries>(right("Q_SHOU_ZHI_JI_LU"), [](Income_Expense_Entries& w, bool) { w.Show_List(); });
+    openModule<Income_Expense_Entries>([](Income_Expense_Entries& w, bool) { w.Show_List(); });
 }
 
 void Tform_main::Open_Reports_Form(int pageIndex)
 {
-    openModule<Reports_Entries>(right("Q_CHONG_JI_CHA_XUN"),
+    openModule<Reports_Entries>(
                                 [pageIndex](Reports_Entries& w, bool) { w.Show_Report_Page(pageIndex); });
 }
 
 void Tform_main::Open_Setups_Form(int pageIndex)
 {
-    openModule<Setups_Entries>(right("Q_XI_TONG_SHE_ZHI"),
+    openModule<Setups_Entries>(
                                [pageIndex](Setups_Entries& w, bool) { w.Show_Setups_Page(pageIndex); });
 }
 
 void Tform_main::Open_Supplier_Records_Form(const QString& itemText, const QString& supplier)
 {
-    openModule<Supplier_Records_Entries>(noGate(), [itemText, supplier](Supplier_Records_Entries& w, bool isNew) {
+    openModule<Supplier_Records_Entries>([itemText, supplier](Supplier_Records_Entries& w, bool isNew) {
         if (isNew) w.Show_Records(itemText, supplier);
     });
 }
 
 void Tform_main::Open_Employee_Records_Form(const QString& itemText, const QString& employeeCode)
 {
-    openModule<Employee_Records_Entries>(noGate(),
+    openModule<Employee_Records_Entries>(
                                          [itemText, employeeCode](Employee_Records_Entries& w, bool isNew) {
                                              if (isNew) w.Show_Records(itemText, employeeCode);
                                          });
@@ -412,26 +430,26 @@ void Tform_main::Open_Employee_Records_Form(const QString& itemText, const QStri
 
 void Tform_main::Open_Item_Records_Form(const QString& barcode, const QString& guiGe, const QString& unit)
 {
-    openModule<Item_Records_Entries>(noGate(), [barcode, guiGe, unit](Item_Records_Entries& w, bool isNew) {
+    openModule<Item_Records_Entries>([barcode, guiGe, unit](Item_Records_Entries& w, bool isNew) {
         if (isNew) w.Show_Records(barcode, guiGe, unit);
     });
 }
 
 void Tform_main::Open_Member_Records_Form(const QString& cardNumber)
 {
-    openModule<Member_Records_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [cardNumber](Member_Records_Entries& w, bool isNew) {
+    openModule<Member_Records_Entries>([cardNumber](Member_Records_Entries& w, bool isNew) {
         if (isNew) w.Show_Records(cardNumber);
     });
 }
 
 void Tform_main::Open_Member_Payment_Form(const QString& cardNumber)
 {
-    openModule<Member_Payment_Entries>(right("Q_HUI_YUAN_GUAN_LI"), [cardNumber](Member_Payment_Entries& w, bool isNew) {
+    openModule<Member_Payment_Entries>([cardNumber](Member_Payment_Entries& w, bool isNew) {
         if (isNew) w.Show_Payments(cardNumber);
     });
 }
 
-void Tform_main::Open_Sql_Search_Form() { openModule<Sql_Search_Entries>(adminPassword(), {}); }
+void Tform_main::Open_Sql_Search_Form() { openModule<Sql_Search_Entries>({}); }
 
 // --- dialogs --------------------------------------------------------------------------------
 

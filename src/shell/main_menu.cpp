@@ -5,6 +5,7 @@
 #include "shell/connection_settings.h"
 #include "window_base/sales_window_link.h"
 #include "window_base/shell_os.h"
+#include "shell/module_windows.h"
 #include "shell/unit_home.h"
 #include "shell/unit_main.h"
 
@@ -72,10 +73,28 @@ QMenu* Tform_main::addMenu(const char* name, const QString& caption)
     return m;
 }
 
+QAction* Tform_main::moduleEntry(QMenu* menu, const char* name)
+{
+    for (const Module_Window_Row& r : Module_Windows())
+        for (const Module_Menu_Entry& e : r.menu)
+            if (qstrcmp(e.name, name) == 0) {
+                const Module_Opener open = e.open;
+                return addEntry(menu, e.name, QString::fromUtf8(e.caption), [this, open] { open(*this); }, e.hidden);
+            }
+    throw Window_Contract_Error(std::string("No module window has the menu entry ") + name);
+}
+
+void Tform_main::moduleEntries(QMenu* menu)
+{
+    for (const Module_Window_Row& r : Module_Windows())
+        for (const Module_Menu_Entry& e : r.menu)
+            if (menu->objectName() == QLatin1String(e.menu) && !m_actions.contains(QLatin1String(e.name)))
+                moduleEntry(menu, e.name);
+}
+
 void Tform_main::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    auto now = [] { return QDateTime::currentDateTime(); };
 
     // File.
     MenuItem_File = addMenu("MenuItem_File", QStringLiteral("文件"));
@@ -93,9 +112,8 @@ void Tform_main::buildMenus()
     addEntry(MenuItem_File, "MenuItem_Check_Disk_Size", QStringLiteral("检查磁盘空间"),
              [this] { MenuItem_Check_Disk_SizeClick(); });
     addSeparator(MenuItem_File, "MenuItem15");
-    MenuItem_Homes = addEntry(MenuItem_File, "MenuItem_Homes", QStringLiteral("导航面板 Home"), [this] { Open_Home_Form(); });
-    MenuItem_Quick_Helps = addEntry(MenuItem_File, "MenuItem_Quick_Helps", QStringLiteral("快速入门 End"),
-                                    [this] { Open_Home_Help(); });
+    MenuItem_Homes = moduleEntry(MenuItem_File, "MenuItem_Homes");
+    MenuItem_Quick_Helps = moduleEntry(MenuItem_File, "MenuItem_Quick_Helps");
     addSeparator(MenuItem_File);
     MenuItem_Open_Cash_Drawer = addEntry(MenuItem_File, "MenuItem_Open_Cash_Drawer", QStringLiteral("打开钱箱 F10"),
                                          [this] { Open_Cash_Drawer_Checked(); });
@@ -117,7 +135,7 @@ void Tform_main::buildMenus()
     MenuItem_ColWidth_Jiyi = addEntry(MenuItem_File, "MenuItem_ColWidth_Jiyi", QStringLiteral("列宽自动记忆"),
                                       [this] { MenuItem_ColWidth_JiyiClick(); });
     addEntry(MenuItem_File, "MenuItem_Hand_Over", QStringLiteral("收银交班"), [this] { Open_Hand_Over_Form(); }, true);
-    addEntry(MenuItem_File, "MenuItem_Handovers", QStringLiteral("交班管理"), [this] { Open_Handovers_Form(); }, true);
+    moduleEntry(MenuItem_File, "MenuItem_Handovers");
     addSeparator(MenuItem_File);
     addEntry(MenuItem_File, "MenuItem_Exit", QStringLiteral("退出"), [this] { close(); });
     for (QAction* a : {MenuItem_Startup_Windows, MenuItem_Auto_Cashier, MenuItem_Form_On_Top, MenuItem_ColWidth_Jiyi})
@@ -126,21 +144,21 @@ void Tform_main::buildMenus()
     // Items.
     MenuItem_Items = addMenu("MenuItem_Items", QStringLiteral("商品管理"));
     connect(MenuItem_Items, &QMenu::aboutToShow, this, &Tform_main::MenuItem_ItemsClick);
-    addEntry(MenuItem_Items, "MenuItem_Add_Item", QStringLiteral("添加商品"), [this] { Open_Items_Add(); });
-    addEntry(MenuItem_Items, "MenuItem_ItemList", QStringLiteral("商品管理"), [this] { Open_Items_List(); });
+    moduleEntry(MenuItem_Items, "MenuItem_Add_Item");
+    moduleEntry(MenuItem_Items, "MenuItem_ItemList");
     addEntry(MenuItem_Items, "MenuItem_Category_Rule", QStringLiteral("类别规则"), [this] { Open_Item_Rules_Form(); });
-    addEntry(MenuItem_Items, "MenuItem_Barcodes_Print", QStringLiteral("条码打印"), [this] { Open_Barcodes_Form(); });
-    addEntry(MenuItem_Items, "MenuItem_Stock_Taking", QStringLiteral("库存盘点"), [this] { Open_Stock_Taking_Form(); });
-    addEntry(MenuItem_Items, "MenuItem_Inventory_Change", QStringLiteral("库存异动"), [this] { Open_Stock_Change_Form(); });
+    moduleEntry(MenuItem_Items, "MenuItem_Barcodes_Print");
+    moduleEntry(MenuItem_Items, "MenuItem_Stock_Taking");
+    moduleEntry(MenuItem_Items, "MenuItem_Inventory_Change");
     addSeparator(MenuItem_Items, "MenuItem1", true);
-    addEntry(MenuItem_Items, "MenuItem_PO", QStringLiteral("商品进货"), [this] { Open_Purchase_Order(); }, true);
-    addEntry(MenuItem_Items, "MenuItem_RO", QStringLiteral("商品退货"), [this] { Open_Return_Order(); }, true);
-    addEntry(MenuItem_Items, "MenuItem_OrderList", QStringLiteral("进货管理"), [this] { Open_Orders_List(); }, true);
+    moduleEntry(MenuItem_Items, "MenuItem_PO");
+    moduleEntry(MenuItem_Items, "MenuItem_RO");
+    moduleEntry(MenuItem_Items, "MenuItem_OrderList");
     MenuItem25 = addSeparator(MenuItem_Items, "MenuItem25");
     MenuItem_Warehouse = addEntry(MenuItem_Items, "MenuItem_Warehouse", QStringLiteral("仓库管理"), [this] { Open_Warehouse_Form(); });
-    MenuItem_Stock_Trans = addEntry(MenuItem_Items, "MenuItem_Stock_Trans", QStringLiteral("库存调拔"), [this] { Open_Stock_Trans_Form(); });
-    addEntry(MenuItem_Items, "MenuItem_Stock_Change", QStringLiteral("库存异动"), [this] { Open_Stock_Change_List(); }, true);
-    addEntry(MenuItem_Items, "MenuItem_Add_Stock_Change", QStringLiteral("添加异动"), [this] { Open_Stock_Change_Add(); }, true);
+    MenuItem_Stock_Trans = moduleEntry(MenuItem_Items, "MenuItem_Stock_Trans");
+    moduleEntry(MenuItem_Items, "MenuItem_Stock_Change");
+    moduleEntry(MenuItem_Items, "MenuItem_Add_Stock_Change");
     MenuItem_Zero = addEntry(MenuItem_Items, "MenuItem_Zero", QStringLiteral("商品拆零"), [this] { Open_Zero_Form(); });
     addEntry(MenuItem_Items, "MenuItem31", QStringLiteral("多级价格"), [this] { Open_Multi_Price_Form(QString(), QString()); });
     MenuItem_YOU_XIAO_QI = addEntry(MenuItem_Items, "MenuItem_YOU_XIAO_QI", QStringLiteral("失效日期"),
@@ -149,51 +167,51 @@ void Tform_main::buildMenus()
 
     // Sales.
     MenuItem_Sales = addMenu("MenuItem_Sales", QStringLiteral("销售管理"));
-    addEntry(MenuItem_Sales, "MenuItem_Make_Sales", QStringLiteral("销售开单"), [this] { Open_Sales_Form(); });
-    addEntry(MenuItem_Sales, "MenuItem_Return_Exchanges", QStringLiteral("退货换货"), [this] { Open_Return_Exchange(); });
-    addEntry(MenuItem_Sales, "MenuItem_End_Of_Day", QStringLiteral("每日明细"), [this, now] { Open_End_Of_Day_Form(now(), now()); });
-    addEntry(MenuItem_Sales, "MenuItem_Debt", QStringLiteral("欠账管理"), [this] { Open_Debts_Form(); });
+    moduleEntry(MenuItem_Sales, "MenuItem_Make_Sales");
+    moduleEntry(MenuItem_Sales, "MenuItem_Return_Exchanges");
+    moduleEntry(MenuItem_Sales, "MenuItem_End_Of_Day");
+    moduleEntry(MenuItem_Sales, "MenuItem_Debt");
 
     // Members.
     MenuItem_Members = addMenu("MenuItem_Members", QStringLiteral("会员管理"));
-    addEntry(MenuItem_Members, "MenuItem_Add_Customer", QStringLiteral("添加会员"), [this] { Open_Members_Add(); });
-    addEntry(MenuItem_Members, "MenuItem_Customer_List", QStringLiteral("会员管理"), [this] { Open_Members_List(); });
+    moduleEntry(MenuItem_Members, "MenuItem_Add_Customer");
+    moduleEntry(MenuItem_Members, "MenuItem_Customer_List");
     addEntry(MenuItem_Members, "MenuItem_Level_Rule", QStringLiteral("级别规则"), [this] { Open_Member_Rules_Form(); });
-    addEntry(MenuItem_Members, "MenuItem_Exchange_Points", QStringLiteral("积分兑换"), [this] { Open_Members_Points_Exchange(QString()); });
-    addEntry(MenuItem_Members, "MenuItem_Customer_Charge", QStringLiteral("会员充值"), [this] { Open_Members_Top_Up(QString()); });
-    addEntry(MenuItem_Members, "MenuItem_Change_Card", QStringLiteral("会员换卡"), [this] { Open_Members_Change_Card(); });
-    addEntry(MenuItem_Members, "MenuItem_Buy_Records", QStringLiteral("消费记录"), [this] { Open_Member_Records_Form(QString()); });
-    addEntry(MenuItem_Members, "MenuItem_Charge_Records", QStringLiteral("充值记录"), [this] { Open_Member_Payment_Form(QString()); });
+    moduleEntry(MenuItem_Members, "MenuItem_Exchange_Points");
+    moduleEntry(MenuItem_Members, "MenuItem_Customer_Charge");
+    moduleEntry(MenuItem_Members, "MenuItem_Change_Card");
+    moduleEntry(MenuItem_Members, "MenuItem_Buy_Records");
+    moduleEntry(MenuItem_Members, "MenuItem_Charge_Records");
     addEntry(MenuItem_Members, "MenuItem_send_sms", QStringLiteral("发送短信"), [this] { Open_Sms_Form(QString(), QString()); });
 
     // Employees.
     MenuItem_Employees = addMenu("MenuItem_Employees", QStringLiteral("员工管理"));
-    addEntry(MenuItem_Employees, "MenuItem_Add_Employee", QStringLiteral("添加员工"), [this] { Open_Employees_Add(); });
-    addEntry(MenuItem_Employees, "MenuItem_Employee_List", QStringLiteral("员工管理"), [this] { Open_Employees_List(); });
+    moduleEntry(MenuItem_Employees, "MenuItem_Add_Employee");
+    moduleEntry(MenuItem_Employees, "MenuItem_Employee_List");
     addEntry(MenuItem_Employees, "MenuItem27", QStringLiteral("恢复admin"), [this] { MenuItem27Click(); });
 
     // Purchasing.
     MenuItem_Orders = addMenu("MenuItem_Orders", QStringLiteral("进货管理"));
-    addEntry(MenuItem_Orders, "MenuItem_PO1", QStringLiteral("录进货单"), [this] { Open_Purchase_Order(); });
-    addEntry(MenuItem_Orders, "MenuItem_RO1", QStringLiteral("录退货单"), [this] { Open_Return_Order(); });
-    addEntry(MenuItem_Orders, "MenuItem_Order_List1", QStringLiteral("进货管理"), [this] { Open_Orders_List(); });
+    moduleEntry(MenuItem_Orders, "MenuItem_PO1");
+    moduleEntry(MenuItem_Orders, "MenuItem_RO1");
+    moduleEntry(MenuItem_Orders, "MenuItem_Order_List1");
 
     // Suppliers.
     MenuItem_Suppliers = addMenu("MenuItem_Suppliers", QStringLiteral("供应商管理"));
-    addEntry(MenuItem_Suppliers, "MenuItem_Add_Supplier", QStringLiteral("添加供应商"), [this] { Open_Suppliers_Add(); });
-    addEntry(MenuItem_Suppliers, "MenuItem_Suppliers_List", QStringLiteral("供应商管理"), [this] { Open_Suppliers_List(); });
+    moduleEntry(MenuItem_Suppliers, "MenuItem_Add_Supplier");
+    moduleEntry(MenuItem_Suppliers, "MenuItem_Suppliers_List");
 
     // Cards.
     MenuItem_Cards = addMenu("MenuItem_Cards", QStringLiteral("卡品管理"));
-    addEntry(MenuItem_Cards, "MenuItem_Add_Promo_Code", QStringLiteral("添加优惠码"), [this] { Open_Promo_Codes_Add(); });
-    addEntry(MenuItem_Cards, "MenuItem_Promo_Codes", QStringLiteral("优惠码管理"), [this] { Open_Promo_Codes_List(); });
-    addEntry(MenuItem_Cards, "MenuItem_Add_Gift_Card", QStringLiteral("添加礼品卡"), [this] { Open_Gift_Cards_Add(); });
-    addEntry(MenuItem_Cards, "MenuItem_GiftCards", QStringLiteral("礼品卡管理"), [this] { Open_Gift_Cards_List(); });
+    moduleEntry(MenuItem_Cards, "MenuItem_Add_Promo_Code");
+    moduleEntry(MenuItem_Cards, "MenuItem_Promo_Codes");
+    moduleEntry(MenuItem_Cards, "MenuItem_Add_Gift_Card");
+    moduleEntry(MenuItem_Cards, "MenuItem_GiftCards");
 
     // Taxes (hidden with its entries).
     MenuItem_Taxes = addMenu("MenuItem_Taxes", QStringLiteral("税率管理"));
-    addEntry(MenuItem_Taxes, "MenuItem_Add_Tax", QStringLiteral("添加税率"), [this] { Open_Taxes_Add(); }, true);
-    addEntry(MenuItem_Taxes, "MenuItem_Tax_List", QStringLiteral("税率管理"), [this] { Open_Taxes_List(); }, true);
+    moduleEntry(MenuItem_Taxes, "MenuItem_Add_Tax");
+    moduleEntry(MenuItem_Taxes, "MenuItem_Tax_List");
     MenuItem_Taxes->menuAction()->setVisible(false);
 
     // Pick lists.
@@ -222,60 +240,39 @@ void Tform_main::buildMenus()
     addEntry(MenuItem_Datas, "MenuItem_Backup_Data", QStringLiteral("数据备份"), [this] { Open_Backup_Form(); });
     addEntry(MenuItem_Datas, "MenuItem_Restore_Data", QStringLiteral("数据还原"), [this] { Open_Restore_Form(); });
     addEntry(MenuItem_Datas, "MenuItem_Auto_Backups", QStringLiteral("自动备份"), [this] { Open_Auto_Backup_Set_Form(); });
-    addEntry(MenuItem_Datas, "MenuItem_SQL_Search", QStringLiteral("SQL查询"), [this] { Open_Sql_Search_Form(); });
+    moduleEntry(MenuItem_Datas, "MenuItem_SQL_Search");
     addEntry(MenuItem_Datas, "MenuItem_Intialize_Data", QStringLiteral("数据初始化"), [this] { Open_Initialize_Form(); });
 
     // Reports.
     MenuItem_Reports = addMenu("MenuItem_Reports", QStringLiteral("统计查询"));
-    struct Report { const char* name; const char* caption; int page; };
-    static const Report reports[] = {
-        {"MenuItem_Top_Sale_Items", "商品销售排行", 0}, {"MenuItem_Top_Return_Items", "商品退货排行", 1},
-        {"MenuItem_Top_Members", "会员消费排行", 2},    {"MenuItem_Top_Employees", "员工业绩排行", 3},
-        {"MenuItem_Profits", "销售利润统计", 4},        {"MenuItem_Incomes", "销售收入统计", 5},
-        {"MenuItem_Inventorys", "商品库存统计", 6}};
-    for (const Report& r : reports) {
-        const int page = r.page;
-        addEntry(MenuItem_Reports, r.name, QString::fromUtf8(r.caption), [this, page] { Open_Reports_Form(page); });
-    }
+    moduleEntries(MenuItem_Reports);
 
     // Income and expense.
     MenuItem_IncomeExpense = addMenu("MenuItem_IncomeExpense", QStringLiteral("收支管理"));
-    addEntry(MenuItem_IncomeExpense, "MenuItem_Add_IncomeExpense", QStringLiteral("添加收支"), [this] { Open_Income_Expense_Add(); });
-    addEntry(MenuItem_IncomeExpense, "MenuItem_IncomeExpenses", QStringLiteral("收支管理"), [this] { Open_Income_Expense_List(); });
+    moduleEntry(MenuItem_IncomeExpense, "MenuItem_Add_IncomeExpense");
+    moduleEntry(MenuItem_IncomeExpense, "MenuItem_IncomeExpenses");
     addEntry(MenuItem_IncomeExpense, "MenuItem_Add_Account", QStringLiteral("账户管理"), [this] { Open_Account_Form(); });
 
     // Hand-over.
     MenuItem_handover = addMenu("MenuItem_handover", QStringLiteral("收银交班"));
     addEntry(MenuItem_handover, "MenuItem_hand_over1", QStringLiteral("收银交班"), [this] { Open_Hand_Over_Form(); });
-    addEntry(MenuItem_handover, "MenuItem_handovers1", QStringLiteral("交班管理"), [this] { Open_Handovers_Form(); });
+    moduleEntry(MenuItem_handover, "MenuItem_handovers1");
     addEntry(MenuItem_handover, "MenuItem_relogin1", QStringLiteral("注销登陆"), [this] { Relogin(); });
     addEntry(MenuItem_handover, "MenuItem20", QStringLiteral("发送销售额短信"), {}, true);
 
     // Settings.
     MenuItem_Settings = addMenu("MenuItem_Settings", QStringLiteral("系统设置"));
-    addEntry(MenuItem_Settings, "MenuItem_Company_Set", QStringLiteral("店铺信息"), [this] { Open_Setups_Form(0); });
-    addEntry(MenuItem_Settings, "MenuItem_Hardware", QStringLiteral("硬件设置"), [this] { Open_Setups_Form(1); });
-    addEntry(MenuItem_Settings, "MenuItem_Receipt_Set", QStringLiteral("小票设置"), [this] { Open_Setups_Form(2); });
-    addEntry(MenuItem_Settings, "MenuItem_Cashier_Set", QStringLiteral("收银台设置"), [this] { Open_Setups_Form(3); });
+    moduleEntries(MenuItem_Settings);
     addEntry(MenuItem_Settings, "MenuItem_Receipt_Copies", QStringLiteral("小票打印份数"), [this] { MenuItem_Receipt_CopiesClick(); });
     addEntry(MenuItem_Settings, "MenuItem_Buy_Printer", QStringLiteral("购买官方硬件"), [this] { MenuItem_Buy_PrinterClick(); }, true);
 
     // Show window.
     MenuItem_Show_Window = addMenu("MenuItem_Show_Window", QStringLiteral("显示窗口"));
     connect(MenuItem_Show_Window, &QMenu::aboutToShow, this, &Tform_main::MenuItem_Show_WindowClick);
-    struct Show { const char* name; const char* caption; const char* window; };
-    static const Show shows[] = {
-        {"MenuItem_Home_Window", "导航主页", "form_home"},           {"MenuItem_Item_Window", "商品管理", "form_items"},
-        {"MenuItem_Sale_Window", "零售开单", "form_sales"},          {"MenuItem_End_Of_Day_Window", "每日明细", "form_end_of_day"},
-        {"MenuItem_Member_Window", "会员管理", "form_members"},      {"MenuItem_Employee_Window", "员工管理", "form_employees"},
-        {"MenuItem_Order_Window", "进货管理", "form_orders"},        {"MenuItem_Income_Expense", "收支管理", "form_income_expense"},
-        {"MenuItem_Supplier_Window", "供应商管理", "form_suppliers"}, {"MenuItem_Promo_Code_Window", "优惠码管理", "form_promo_codes"},
-        {"MenuItem_Gift_Card_Window", "礼品卡管理", "form_gift_cards"}, {"MenuItem_Tax_Window", "税率管理", "form_taxes"},
-        {"MenuItem_Barcode_Window", "条码管理", "form_barcodes"},    {"MenuItem_Report_Window", "统计查询", "form_reports"},
-        {"MenuItem_Setup_Window", "系统设置", "form_setups"}};
-    for (const Show& s : shows) {
-        const QString window = QString::fromLatin1(s.window);
-        QAction* a = addEntry(MenuItem_Show_Window, s.name, QString::fromUtf8(s.caption), [window] {
+    for (const Module_Window_Row& r : Module_Windows()) {
+        if (!r.show_entry) continue;
+        const QString window = QString::fromLatin1(r.component);
+        QAction* a = addEntry(MenuItem_Show_Window, r.show_entry, QString::fromUtf8(r.show_caption), [window] {
             if (TModuleForm* f = Find_Module_Form(window)) f->Bring_Forward();
         });
         a->setVisible(false);
@@ -286,11 +283,17 @@ void Tform_main::buildMenus()
 
     // Help.
     MenuItem_Help = addMenu("MenuItem_Help", QStringLiteral("软件帮助"));
-    MenuItem_Help_Contect = addEntry(MenuItem_Help, "MenuItem_Help_Contect", QStringLiteral("软件帮助"), [this] { Open_Home_Help(); });
+    MenuItem_Help_Contect = moduleEntry(MenuItem_Help, "MenuItem_Help_Contect");
     addEntry(MenuItem_Help, "MenuItem_WebSite", QStringLiteral("官方网站"), [this] { Open_Web_Site(); });
     addEntry(MenuItem_Help, "MenuItem_Updates", QStringLiteral("软件升级"), [this] { MenuItem_UpdatesClick(); });
     addEntry(MenuItem_Help, "MenuItem30", QStringLiteral("网络设置"), [this] { MenuItem30Click(); }, true);
     addEntry(MenuItem_Help, "MenuItem_About", QStringLiteral("关于"), [this] { Open_About_Form(); });
+
+    // A window's entries its menu above does not name come at the menu's end.
+    for (const Module_Window_Row& r : Module_Windows())
+        for (const Module_Menu_Entry& e : r.menu)
+            if (!m_actions.contains(QLatin1String(e.name)))
+                if (QAction* menu = Action(QLatin1String(e.menu)); menu && menu->menu()) moduleEntry(menu->menu(), e.name);
 }
 
 void Tform_main::buildToolBar()

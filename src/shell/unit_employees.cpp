@@ -2,6 +2,7 @@
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
+#include "shell/module_windows.h"
 #include "shell/unit_main.h"
 #include "window_base/pick_lists.h"
 
@@ -13,6 +14,9 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
+
+#include <algorithm>
+#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +65,32 @@ QWidget* Tform_employees::Focus_Target() const
 
 // --- the rights ------------------------------------------------------------------------
 
-const QList<Employee_Right>& Employee_Rights()
+namespace {
+// The rights of the module windows (shell/module_windows.h) that the
+// editor's own list does not place: shown after it, in the table's order.
+QList<Employee_Right> windowRightsNotListed(const QList<Employee_Right>& listed)
+{
+    QList<Employee_Right> more;
+    auto known = [&](const QString& column) {
+        auto in = [&column](const QList<Employee_Right>& list) {
+            return std::any_of(list.begin(), list.end(),
+                               [&column](const Employee_Right& r) { return column == QLatin1String(r.column); });
+        };
+        return in(listed) || in(more);
+    };
+    for (const Module_Window_Row& w : Module_Windows()) {
+        if (w.gate.kind != Module_Gate::Right || known(w.gate.right)) continue;
+        // The column's name kept for the program's life.
+        static std::map<QString, QByteArray> names;
+        QByteArray& name = names[w.gate.right];
+        if (name.isEmpty()) name = w.gate.right.toLatin1();
+        more.append({name.constData(), w.right_caption ? w.right_caption : w.component, nullptr, Employee_Right::Shown});
+    }
+    return more;
+}
+} // namespace
+
+QList<Employee_Right> Employee_Rights()
 {
     using R = Employee_Right;
     static const QList<Employee_Right> rights = {
@@ -102,12 +131,12 @@ const QList<Employee_Right>& Employee_Rights()
         {"Q_XIAO_SHOU_QIAN_ZHANG", "销售欠账", nullptr, R::Out_Of_View},
         {"Q_SHANG_PIN_MIAN_SHUI", "商品免税", nullptr, R::Out_Of_View},
     };
-    return rights;
+    return rights + windowRightsNotListed(rights);
 }
 
 QStringList Employee_Right_Save_Order()
 {
-    return {QStringLiteral("Q_XIAO_SHOU_KAI_DAN"),     QStringLiteral("Q_XIU_GAI_JIA_GE"),
+    QStringList order{QStringLiteral("Q_XIAO_SHOU_KAI_DAN"),     QStringLiteral("Q_XIU_GAI_JIA_GE"),
             QStringLiteral("Q_XIU_GAI_ZHE_KOU"),       QStringLiteral("Q_XIU_GAI_SHU_LIANG"),
             QStringLiteral("Q_TUI_HUO_HUAN_HUO"),      QStringLiteral("Q_SHE_WEI_ZENG_PIN"),
             QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"),   QStringLiteral("Q_SHANG_PIN_GUAN_LI"),
@@ -125,6 +154,9 @@ QStringList Employee_Right_Save_Order()
             QStringLiteral("Q_SHOU_YIN_JIAO_BAN"),     QStringLiteral("Q_JIAO_BAN_GUAN_LI"),
             QStringLiteral("Q_XIU_GAI_ZONG_JI"),       QStringLiteral("Q_XI_TONG_RI_ZHI"),
             QStringLiteral("Q_SHOU_ZHI_JI_LU"),        QStringLiteral("Q_DIAN_PU_RI_JI")};
+    for (const Employee_Right& r : Employee_Rights())
+        if (!order.contains(QLatin1String(r.column))) order << QString::fromLatin1(r.column);
+    return order;
 }
 
 bool Employee_Right_Is_Optional(const QString& column)

@@ -40,9 +40,11 @@ struct Employee_Right {
     Place place;
 };
 // The 36 rights in the order of the editor's check boxes (two columns, left
-// box first, row by row): 28 shown, one hidden, seven out of view.
-const QList<Employee_Right>& Employee_Rights();
-// The order in which the editor writes the rights; the last two are written
+// box first, row by row): 28 shown, one hidden, seven out of view; then the
+// right of any module window (shell/module_windows.h) not among them, shown.
+QList<Employee_Right> Employee_Rights();
+// The order in which the editor writes the rights (a module window's right
+// not among the 36 last); Q_SHOU_ZHI_JI_LU and Q_DIAN_PU_RI_JI are written
 // only when the table has them (an older database may lack them).
 QStringList Employee_Right_Save_Order();
 bool Employee_Right_Is_Optional(const QString& column);

@@ -1,6 +1,7 @@
 #include "shell/unit_home.h"
 #include "widgets/widget_factory.h"
 #include "window_base/sales_window_link.h"
+#include "shell/module_windows.h"
 #include "shell/unit_main.h"
 #include "window_base/window_parts.h"
 
@@ -84,41 +85,32 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
     GroupBox_Reports = addGroup(Panel_B, "GroupBox_Reports", QStringLiteral(" 查询设置 "));
     GroupBox_Helps = addGroup(Panel_B, "GroupBox_Helps", QStringLiteral(" 软件帮助 "));
 
-    auto now = [] { return QDateTime::currentDateTime(); };
-    SpeedButton_Add_Item = addButton(GroupBox_Items, "SpeedButton_Add_Item", QStringLiteral("添加商品(&A)"),
-        QStringLiteral("点击此按钮，添加商品基本信息。快捷键：A。"), Qt::Key_A, [] { form_main->Open_Items_Add(); });
-    SpeedButton_Items = addButton(GroupBox_Items, "SpeedButton_Items", QStringLiteral("商品管理(&I)"),
-        QStringLiteral("点击此按钮，管理商品基本信息。快捷键：I。"), Qt::Key_I, [] { form_main->Open_Items_List(); });
-    SpeedButton_Sales = addButton(GroupBox_Sales, "SpeedButton_Sales", QStringLiteral("销售开单(&S)"),
-        QStringLiteral("点击此按钮，进行商品销售、收银和结账。快捷键：S。 F1：设置开机自启系统；F2:设置登陆后自动打开销售开单。"),
-        Qt::Key_S, [] { form_main->Open_Sales_Form(); });
-    SpeedButton_end_of_day = addButton(GroupBox_Sales, "SpeedButton_end_of_day", QStringLiteral("每日明细(&D)"),
-        QStringLiteral("点击此按钮，查看每日销售明细。快捷键：D。"), Qt::Key_D,
-        [now] { form_main->Open_End_Of_Day_Form(now(), now()); });
-    SpeedButton_Add_Customer = addButton(GroupBox_Members, "SpeedButton_Add_Customer", QStringLiteral("添加会员(&C)"),
-        QStringLiteral("点击此按钮，添加会员基本信息。快捷键：C。"), Qt::Key_C, [] { form_main->Open_Members_Add(); });
-    SpeedButton_Customers = addButton(GroupBox_Members, "SpeedButton_Customers", QStringLiteral("会员管理(&M)"),
-        QStringLiteral("点击此按钮，管理会员基本信息。快捷键：M。"), Qt::Key_M, [] { form_main->Open_Members_List(); });
-    SpeedButton_Add_Order = addButton(GroupBox_Orders, "SpeedButton_Add_Order", QStringLiteral("录进货单(&O)"),
-        QStringLiteral("点击此按钮，录入商品进货单、退货单。快捷键：O。"), Qt::Key_O, [] { form_main->Open_Purchase_Order(); });
-    SpeedButton_Orders = addButton(GroupBox_Orders, "SpeedButton_Orders", QStringLiteral("进货管理(&L)"),
-        QStringLiteral("点击此按钮，管理商品进货单，退货单。快捷键：L。"), Qt::Key_L, [] { form_main->Open_Orders_List(); });
-    SpeedButton_Add_Employee = addButton(GroupBox_Employees, "SpeedButton_Add_Employee", QStringLiteral("添加员工(&E)"),
-        QStringLiteral("点击此按钮，录入员工基本信息。快捷键：E。"), Qt::Key_E, [] { form_main->Open_Employees_Add(); });
-    SpeedButton_Employees = addButton(GroupBox_Employees, "SpeedButton_Employees", QStringLiteral("员工管理(&U)"),
-        QStringLiteral("点击此按钮，管理员工基本信息。快捷键：U。"), Qt::Key_U, [] { form_main->Open_Employees_List(); });
-    SpeedButton_Add_Supplier = addButton(GroupBox_Suppliers, "SpeedButton_Add_Supplier", QStringLiteral("添加供应商(&J)"),
-        QStringLiteral("点击此按钮，添加供应商资料。快捷键：J。"), Qt::Key_J, [] { form_main->Open_Suppliers_Add(); });
-    SpeedButton_Suppliers = addButton(GroupBox_Suppliers, "SpeedButton_Suppliers", QStringLiteral("供应商管理(&K)"),
-        QStringLiteral("点击此按钮，管理供应商基本信息。快捷键：K。"), Qt::Key_K, [] { form_main->Open_Suppliers_List(); });
+    // The buttons of the module windows, from the table of module windows,
+    // before the panel's own.
+    for (const Module_Window_Row& r : Module_Windows())
+        for (const Module_Home_Button& b : r.home) {
+            auto* group = Panel_Bak->findChild<QGroupBox*>(QLatin1String(b.group));
+            if (!group) throw Window_Contract_Error(std::string("The home panel has no group ") + b.group);
+            const Module_Opener open = b.open;
+            addButton(group, b.name, QString::fromUtf8(b.caption), QString::fromUtf8(b.hint), b.key,
+                      [open] { open(*form_main); });
+        }
+    const std::pair<QToolButton**, const char*> named[] = {
+                                {&SpeedButton_Add_Item, "SpeedButton_Add_Item"}, {&SpeedButton_Items, "SpeedButton_Items"},
+                                {&SpeedButton_Sales, "SpeedButton_Sales"}, {&SpeedButton_end_of_day, "SpeedButton_end_of_day"},
+                                {&SpeedButton_Add_Customer, "SpeedButton_Add_Customer"},
+                                {&SpeedButton_Customers, "SpeedButton_Customers"}, {&SpeedButton_Add_Order, "SpeedButton_Add_Order"},
+                                {&SpeedButton_Orders, "SpeedButton_Orders"}, {&SpeedButton_Add_Employee, "SpeedButton_Add_Employee"},
+                                {&SpeedButton_Employees, "SpeedButton_Employees"},
+                                {&SpeedButton_Add_Supplier, "SpeedButton_Add_Supplier"},
+                                {&SpeedButton_Suppliers, "SpeedButton_Suppliers"}, {&SpeedButton_Report, "SpeedButton_Report"},
+                                {&SpeedButton_Setups, "SpeedButton_Setups"}};
+    for (const auto& [button, name] : named)
+        *button = Panel_Bak->findChild<QToolButton*>(QLatin1String(name));
     SpeedButton_Backup = addButton(GroupBox_Datas, "SpeedButton_Backup", QStringLiteral("数据备份(&B)"),
         QStringLiteral("点击此按钮，备份系统数据库。快捷键：B。"), Qt::Key_B, [] { form_main->Open_Backup_Form(); });
     SpeedButton_Restore = addButton(GroupBox_Datas, "SpeedButton_Restore", QStringLiteral("数据还原(&R)"),
         QStringLiteral("点击此按钮，还原恢复数据库。快捷键：R。"), Qt::Key_R, [] { form_main->Open_Restore_Form(); });
-    SpeedButton_Report = addButton(GroupBox_Reports, "SpeedButton_Report", QStringLiteral("统计查询(&V)"),
-        QStringLiteral("点击此按钮，进行销售统计查询。快捷键：V。"), Qt::Key_V, [] { form_main->Open_Reports_Form(0); });
-    SpeedButton_Setups = addButton(GroupBox_Reports, "SpeedButton_Setups", QStringLiteral("系统设置(&T)"),
-        QStringLiteral("点击此按钮，进行系统设置。快捷键：T。"), Qt::Key_T, [] { form_main->Open_Setups_Form(0); });
     SpeedButton_Helps = addButton(GroupBox_Helps, "SpeedButton_Helps", QStringLiteral("软件帮助(&H)"),
         QStringLiteral("点击此按钮，打开软件帮助。快捷键：H。"), Qt::Key_H,
         [] { if (form_main->MenuItem_Help_Contect) form_main->MenuItem_Help_Contect->trigger(); });

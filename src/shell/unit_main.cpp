@@ -8,6 +8,7 @@
 #include "window_base/shell_os.h"
 #include "shell/unit_home.h"
 #include "shell/unit_login.h"
+#include "shell/module_windows.h"
 
 #include "devices/auto_backup.h"
 #include "devices/customer_display.h"
@@ -200,23 +201,16 @@ void Tform_main::FormActivate()
 
 void Tform_main::FormResize()
 {
-    static const char* const names[] = {
-        "form_home", "form_items", "form_barcodes", "form_members", "form_suppliers", "form_setups",
-        "form_employees", "form_sales", "form_gift_cards", "form_promo_codes", "form_orders", "form_end_of_day",
-        "form_reports", "form_taxes", "form_import_item", "form_import_member", "form_sql_search",
-        "form_stock_change", "form_stock_trans"};
-    for (const char* n : names)
-        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) Place_Module_Form(f, 0);
+    for (const Module_Window_Row& r : Module_Windows())
+        if (!r.not_placed)
+            if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(r.component))) Place_Module_Form(f, 0);
 }
 
 void Tform_main::Refresh_Module_Forms()
 {
-    static const char* const names[] = {
-        "form_items", "form_members", "form_suppliers", "form_setups", "form_employees", "form_gift_cards",
-        "form_promo_codes", "form_orders", "form_stock_taking", "form_stock_trans", "form_end_of_day",
-        "form_reports", "form_income_expense"};
-    for (const char* n : names)
-        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) f->Reopen_List_Queries();
+    for (const Module_Window_Row& r : Module_Windows())
+        if (!r.not_refreshed)
+            if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(r.component))) f->Reopen_List_Queries();
 }
 
 void Tform_main::Stock_Changed()
@@ -237,12 +231,9 @@ void Tform_main::Enable_Module_Forms(bool enabled)
         "MenuItem_Help"};
     for (const char* n : items)
         if (QAction* a = Action(QString::fromLatin1(n))) a->setEnabled(enabled);
-    static const char* const windows[] = {
-        "form_home", "form_items", "form_members", "form_barcodes", "form_suppliers", "form_setups",
-        "form_employees", "form_sales", "form_gift_cards", "form_promo_codes", "form_orders",
-        "form_stock_taking", "form_stock_trans", "form_end_of_day", "form_reports"};
-    for (const char* n : windows)
-        if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(n))) f->setEnabled(enabled);
+    for (const Module_Window_Row& r : Module_Windows())
+        if (!r.not_enabled)
+            if (TModuleForm* f = Find_Module_Form(QString::fromLatin1(r.component))) f->setEnabled(enabled);
 }
 
 QAction* Tform_main::Action(const QString& name) const { return m_actions.value(name, nullptr); }

@@ -102,6 +102,10 @@ public:
     void Recheck_Module_Rights();
 
     // --- module windows (launcher) --------------------------------------------------
+    // A window of the table of module windows (shell/module_windows.h) behind
+    // its row's gate, without an entry point (the windows whose interface is
+    // empty, a row a test adds); null when the gate refused it.
+    TModuleForm* Open_Module_Window(const QString& component);
     void Open_Sales_Form();
     void Open_Return_Exchange();
     void Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to);
@@ -302,6 +306,11 @@ private:
                       bool hidden = false);
     QAction* addSeparator(QMenu* menu, const char* name = nullptr, bool hidden = false);
     QMenu* addMenu(const char* name, const QString& caption);
+    // The menu entry of a module window by its name, from the table of
+    // module windows (shell/module_windows.h); and every entry of the table
+    // for this menu not yet in it, in the table's order.
+    QAction* moduleEntry(QMenu* menu, const char* name);
+    void moduleEntries(QMenu* menu);
     // The first login; null when it was left. A login that went through
     // comes back with its connection still attached: the caller lets it go
     // once the shared connection is open.
@@ -315,6 +324,9 @@ private:
                                 const std::function<void(TModuleForm*, bool)>& entry);
     template <class Entries>
     Entries* openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry);
+    // The same behind the gate of the window's row (shell/module_windows.h).
+    template <class Entries>
+    Entries* openModule(const std::function<void(Entries&, bool)>& entry);
     // Gates, creation, the entry point, then the dialog shown modally and
     // freed. everyCall: a new dialog even while one is open.
     template <class Entries>

@@ -38,22 +38,13 @@ QHash<QString, ListTargetResolver>& targets()
     return t;
 }
 
-struct SearchTable {
-    const char* table;
-    const char* window;
-};
-// The nine tables the dialog serves, in the order the key is compared.
-const SearchTable kSearchTables[] = {
-    {"SHANG_PIN_BIAO", "Form_Items"},
-    {"HUI_YUAN_BIAO", "form_members"},
-    {"GONG_YING_SHANG_BIAO", "form_suppliers"},
-    {"SHUI_LV_BIAO", "form_taxes"},
-    {"YUAN_GONG_BIAO", "form_employees"},
-    {"YOU_HUI_MA_BIAO", "form_promo_codes"},
-    {"LI_PIN_KA_BIAO", "form_gift_cards"},
-    {"YI_DONG_BIAO", "form_stock_change"},
-    {"SHOU_ZHI_BIAO", "form_income_expense"},
-};
+// The tables the dialog serves: table key -> the list window's component
+// name (filled by the table of module windows, shell/module_windows.cpp).
+QHash<QString, QString>& searchTables()
+{
+    static QHash<QString, QString> t;
+    return t;
+}
 
 bool isTextField(const TField& f)
 {
@@ -105,12 +96,13 @@ ListTarget Find_List_Target(const QString& componentName)
     return it.value()();
 }
 
-QString Search_Target_Window(const QString& tableKey)
+void Register_Search_Table(const QString& tableKey, const QString& componentName)
 {
-    for (const SearchTable& t : kSearchTables)
-        if (tableKey == QLatin1String(t.table)) return QString::fromLatin1(t.window);
-    return QString();
+    if (componentName.isEmpty()) searchTables().remove(tableKey);
+    else searchTables().insert(tableKey, componentName);
 }
+
+QString Search_Target_Window(const QString& tableKey) { return searchTables().value(tableKey); }
 
 Tform_search::Tform_search(QWidget* parent) : QDialog(parent)
 {
@@ -291,7 +283,7 @@ void Tform_search::BitBtn_OKClick()
 
     const QString table = ComboBox1->currentText();
     const QString window = Search_Target_Window(table);
-    if (window.isEmpty()) return; // not one of the nine tables: the dialog stays open
+    if (window.isEmpty()) return; // not one of the tables served: the dialog stays open
     const ListTarget target = Find_List_Target(window);
     TZQuery* q = target.query ? target.query : SourceQuery;
     if (!q) { // the list window is not open: nothing to narrow

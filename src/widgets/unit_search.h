@@ -3,7 +3,8 @@
 // to the rows in which any of the chosen columns contains a typed text, sorted
 // ascending or descending on the query's first field.
 //
-// The dialog serves nine tables; the caller names its table in ComboBox1 (the
+// The dialog serves the tables registered for it (Register_Search_Table);
+// the caller names its table in ComboBox1 (the
 // caller key) and the dialog rewrites that table's list query in the target
 // list window. The typed text goes into the statement only as a bound
 // parameter: a quote in it is searched for like any other character.
@@ -51,8 +52,12 @@ void Register_List_Target(const QString& componentName, ListTargetResolver resol
 // the window is not open.
 ListTarget Find_List_Target(const QString& componentName);
 
-// The component name of the list window that the search dialog rewrites for a
-// caller key ("SHANG_PIN_BIAO" -> "Form_Items"); empty for an unknown key.
+// The tables the dialog serves: the list window the search dialog rewrites
+// for a caller key ("SHANG_PIN_BIAO" -> "form_items"). The table of module
+// windows (shell/module_windows.h) registers its windows' tables when the
+// program starts; an empty name takes a table out.
+void Register_Search_Table(const QString& tableKey, const QString& componentName);
+// The registered window's component name; empty for an unknown key.
 QString Search_Target_Window(const QString& tableKey);
 
 // ---- the dialog

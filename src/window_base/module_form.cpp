@@ -450,6 +450,7 @@ bool Module_Form_Registered(const QString& componentName)
     return it != registry().constEnd() && it->module;
 }
 
+
 bool Dialog_Form_Registered(const QString& componentName)
 {
     auto it = registry().constFind(key(componentName));

@@ -233,7 +233,7 @@ std::shared_ptr<void> Hide_Form_Registration(const QString& componentName);
 std::shared_ptr<void> Keep_Form_Registration(const QString& componentName);
 bool Module_Form_Registered(const QString& componentName);
 // The component names (lower case, sorted) of every registered module
-// window: what a walk over every window (a benchmark) opens.
+// window: what a walk over every window (a benchmark, the table's checks) opens.
 QStringList Registered_Module_Forms();
 bool Dialog_Form_Registered(const QString& componentName);
 // Creates the window through its factory (null when none is registered).

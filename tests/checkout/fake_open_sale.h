@@ -83,4 +83,15 @@ public:
         calls << QStringLiteral("Add_Returned_Lines");
         return {};
     }
+    const Sale_Model& Open_Sale_Model() const override { return model; }
+    QStringList Salesman_Choices() const override { return {}; }
+    bool Pinyin_Search_On() const override { return false; }
+    QString Warehouse_Filter() const override { return {}; }
+    bool Warehouse_Picked() const override { return false; }
+    QList<int> Take_Back_Held_Lines(const QList<Order_Money_Line>&) override
+    {
+        calls << QStringLiteral("Take_Back_Held_Lines");
+        return {};
+    }
+    Sale_Model model;
 };

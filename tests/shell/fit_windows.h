@@ -8,6 +8,7 @@
 #include "core/db_helpers.h"
 #include "core/sql.h"
 #include "reports/unit_reports.h"
+#include "shell/module_windows.h"
 #include "window_base/module_form.h"
 
 #include <QComboBox>
@@ -145,8 +146,22 @@ inline QList<Window_Opening> Sales_Windows()
              }}};
 }
 
+// Every window of the table of module windows, opened as its row opens it:
+// a window added to the table is walked by every test that reads this list
+// without a line of its own here (the families above look at pages and
+// states of their own too).
+inline QList<Window_Opening> Table_Windows()
+{
+    QList<Window_Opening> openings;
+    for (const Module_Window_Row& r : Module_Windows()) {
+        const Module_Opener open = r.open;
+        openings << Window_Opening{r.component, r.component, [open](Tform_main* m) { open(*m); }};
+    }
+    return openings;
+}
+
 // Every family.
 inline QList<Window_Opening> All_Fit_Windows()
 {
-    return List_Windows() + Document_Windows() + Record_Windows() + Report_Windows() + Setup_Pages() + Sales_Windows();
+    return Table_Windows() + List_Windows() + Document_Windows() + Record_Windows() + Report_Windows() + Setup_Pages() + Sales_Windows();
 }

@@ -22,6 +22,7 @@
 #include "widgets/settings_cache.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
+#include "shell/module_windows.h"
 #include "shell/unit_help_text.h"
 #include "reports/unit_sql_value.h"
 #include "shell/unit_login.h"
@@ -138,6 +139,7 @@ private slots:
         dialogs.reset();
     }
 
+    void windowsOfTheTable();
     void listWindows();
     void documentWindows();
     void recordWindows();
@@ -157,6 +159,13 @@ private slots:
     void loginWindow_data();
     void picturesOfTheTexts();
 };
+
+// Every window of the table of module windows, opened as its row opens it
+// (the families below look at their pages and states too).
+void TestWindowFit::windowsOfTheTable()
+{
+    check(Table_Windows());
+}
 
 void TestWindowFit::listWindows()
 {

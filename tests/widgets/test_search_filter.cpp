@@ -113,6 +113,11 @@ void TestSearchFilter::initTestCase()
     QVERIFY2(m_folder->ok(), qPrintable(m_folder->error()));
     QVERIFY(m_folder->openShared());
     Upgrade_Schema(c());
+    // The tables of these windows, as the program's table of module windows
+    // registers them (a layer above this one).
+    Register_Search_Table("HUI_YUAN_BIAO", "form_members");
+    Register_Search_Table("SHANG_PIN_BIAO", "form_items");
+    Register_Search_Table("SHUI_LV_BIAO", "form_taxes");
 }
 
 void TestSearchFilter::init()
