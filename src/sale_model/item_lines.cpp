@@ -204,7 +204,7 @@ Order_Money_Line Gift_Card_Document_Line(Currency amount, int quantity, int disc
     l.gross = amount * q;
     l.discount = Currency();
     l.amount = l.gross;
-    l.profit = amount * q;
+    l.profit = Line_Profit_Of(amount.toDouble(), Currency(), q, Currency());
     return l;
 }
 
@@ -241,7 +241,7 @@ Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Ent
     l.stock = Currency();
     // The typed commission is the line's own, not one per unit.
     l.commission = growing ? growing->commission + v.commission : v.commission;
-    l.profit = (selling - v.costPrice) * quantity - l.commission;
+    l.profit = Line_Profit_Of(selling.toDouble(), v.costPrice, quantity, l.commission);
     l.taxNames = {};
     l.taxRates = {};
     l.taxes = {};

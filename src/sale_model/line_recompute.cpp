@@ -10,11 +10,11 @@ Currency Commission_Of(const Order_Money_Line& l)
     return l.commissionPerUnit.value_or(Currency()) * l.quantity;
 }
 
-// The profit as Compute_Line_Profit (sale_rules.h) has it, rounded once,
-// at the line's price or at a price from a rate not yet rounded.
+// The line's profit (Line_Profit_Of, sale_rules.h) at the line's price or at
+// a price from a rate not yet rounded.
 void Profit_Of(Order_Money_Line& l, double price)
 {
-    l.profit = Currency::fromDouble((price - l.costPrice.toDouble()) * l.quantity.toDouble() - l.commission.toDouble());
+    l.profit = Line_Profit_Of(price, l.costPrice, l.quantity, l.commission);
 }
 
 // A line's discount at a price from a rate (not yet rounded): the product

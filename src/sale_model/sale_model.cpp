@@ -207,6 +207,12 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
     return s;
 }
 
+Currency Sale_Total(const Sale_Model& sale)
+{
+    const Sale_Sums s = Sum_Sale_Lines(sale);
+    return s.net + s.taxes + sale.terms.shipping;
+}
+
 int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
 {
     const int current = sale.currentLine;

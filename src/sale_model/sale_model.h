@@ -137,6 +137,9 @@ Currency Sale_Discount_Base(const Sale_Model& sale, bool* anyLine = nullptr);
 // The sums the order boxes show: quantities, gross and net amounts, line
 // discounts, taxes, and the points of the lines that earn points.
 Sale_Sums Sum_Sale_Lines(const Sale_Model& sale);
+// What the sale comes to: its lines' amounts and taxes and the shipping fee
+// (the total box, the amount due, the stored total).
+Currency Sale_Total(const Sale_Model& sale);
 
 // The line a scan or pick of the item grows when the shop merges the same
 // item: the current line when it is the item's, else the item's first

@@ -94,16 +94,20 @@ Line_Amounts Compute_Line_Amounts(Currency listPrice, double sellingPrice, Curre
     return a;
 }
 
+Currency Line_Profit_Of(double sellingPrice, Currency costPrice, Currency quantity, Currency commission)
+{
+    // Rounded once: a product rounded before the commission is taken off
+    // could land on the other side of a half.
+    return Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity.toDouble() - commission.toDouble());
+}
+
 Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit)
 {
     Line_Profit p;
     p.cost = costPrice * quantity;
     p.commission = commissionPerUnit ? *commissionPerUnit * quantity : Currency();
-    // Rounded once: a product rounded before the commission is taken off
-    // could land on the other side of a half.
-    p.profit = Currency::fromDouble((sellingPrice - costPrice.toDouble()) * quantity.toDouble()
-                                    - p.commission.toDouble());
+    p.profit = Line_Profit_Of(sellingPrice, costPrice, quantity, p.commission);
     return p;
 }
 

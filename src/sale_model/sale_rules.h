@@ -113,6 +113,9 @@ struct Line_Profit {
 // commissionPerUnit: the item's commission; no value (no item row, or NULL)
 // counts as 0.
 // The selling price may be one from a rate or a quotient, not yet rounded.
+// Every line's profit is this one formula: (selling price - cost price) x
+// quantity - the line's commission, rounded once (Line_Profit_Of).
+Currency Line_Profit_Of(double sellingPrice, Currency costPrice, Currency quantity, Currency commission);
 Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currency quantity,
                                 std::optional<Currency> commissionPerUnit);
 

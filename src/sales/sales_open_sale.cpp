@@ -55,7 +55,7 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     if (open.member) sale.memberId = open.member->id;
     sale.cashier = open.header.cashier;
     sale.till = open.header.till;
-    sale.total = sums.net + sums.taxes + shipping;
+    sale.total = Sale_Total(open);
     // The quantity and points of the sale are stored as the boxes show
     // them, in their formats' decimals.
     sale.quantity = Text_To_Currency(Quantity_Text(sums.quantity));

@@ -206,8 +206,7 @@ void Tform_sales::For_Each_Line(const std::function<void()>& fn)
 
 Currency Tform_sales::Lines_Total() const
 {
-    const Sale_Sums s = Line_Sums();
-    return s.net + s.taxes + m_sale.terms.shipping;
+    return Sale_Total(m_sale);
 }
 
 Currency Tform_sales::Order_Discount_Base() const { return Sale_Discount_Base(m_sale); }

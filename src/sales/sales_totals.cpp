@@ -112,7 +112,7 @@ void Tform_sales::Sum_Totals()
     // shipping fee. The discount box shows the line discounts, except right
     // after an order discount was typed, which stands in it.
     const Sale_Sums sums = Line_Sums();
-    const Currency total = sums.net + sums.taxes + shipping;
+    const Currency total = Sale_Total(m_sale);
     // The boxes (a box whose text stays is not painted again).
     auto put = [](QLineEdit* e, const QString& text) {
         if (e->text() != text) e->setText(text);

@@ -112,6 +112,9 @@ private:
         if (family == "items") {
             auto* w = open(new TForm_Items);
             if (!Wait_For_Searches()) return {};   // the list never came
+            // The opening's check whether items lack their search code (and
+            // the fill, which reads the list again) ends before the list is used.
+            if (!QTest::qWaitFor([w] { return !w->Search_Codes_Checking(); }, 30000) || !Wait_For_Searches(w)) return {};
             return {w, w->ZQuery_SHANG_PIN_BIAO, "SHANG_PIN_BIAO"};
         }
         if (family == "members") {
@@ -314,6 +317,7 @@ void TestHostileSearchBoxes::everyBox()
         // The opening's check whether items lack their search code (and the
         // fill, which reads the list again) ends before the box is used.
         QTRY_VERIFY_WITH_TIMEOUT(!w->Search_Codes_Checking(), 30000);
+        QVERIFY(Wait_For_Searches(w));
         if (box == "items list search dialog") {
             Tform_search dlg;
             dlg.AddColumn("条码");

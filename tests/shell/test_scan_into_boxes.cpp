@@ -6,6 +6,7 @@
 // what it was, the message is the exact refusal, nothing else is said, and
 // neither the database nor the program's settings files changed.
 #include "shell/fit_windows.h"
+#include "catalogue/unit_items.h"
 
 #include "core/program_paths.h"
 #include "core/sql.h"
@@ -258,6 +259,11 @@ void TestScanIntoBoxes::everyBoxOfEveryWindow()
     QVERIFY(Wait_For_Searches(w));
     if (auto* day = qobject_cast<Tform_end_of_day*>(w.data()))
         QVERIFY(QTest::qWaitFor([day] { return !day->Totals_Pending(); }, 30000));
+    // The item window's first opening gives the shop's rows their search
+    // codes (written by SQL here) after a check off the window's thread: a
+    // write of its own, done before the boxes are looked at.
+    if (auto* items = qobject_cast<TForm_Items*>(w.data()))
+        QVERIFY(QTest::qWaitFor([items] { return !items->Search_Codes_Checking(); }, 30000));
     QCoreApplication::processEvents();
 
     QList<QPointer<QWidget>> boxes;

@@ -34,7 +34,14 @@ inline void Press_Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), key, mods);
 }
 
-inline void Type_Text(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+// A person's typing ends with a pause before the next key (the event loop
+// passes): keys typed and Enter with no pause between are a scanner's burst,
+// which a box that takes no code refuses.
+inline void Type_Text(const QString& text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QCoreApplication::processEvents();
+}
 
 // Enter pressed `presses` times: the control focused at the start, then the
 // one focused after each press.
