@@ -288,7 +288,12 @@ QStringList securityUsers(Connection& c)
 // The statements of the reader's attachments running in the engine now.
 int readerStatementsRunning(Connection& c, const QString& reader)
 {
-    return Sql_Value(c, QStringLiteral("select count(*) from MON$STATEMENTS s join MON$ATTACHMENTS a "
+    // The monitoring tables are a snapshot for a whole transaction: read on
+    // a connection of its own, each look sees the engine as it is now
+    // (whatever transaction the test's connection holds).
+    Connection look(QStringLiteral("reader_statements_look"));
+    if (!look.open(c.params())) return -1;
+    return Sql_Value(look, QStringLiteral("select count(*) from MON$STATEMENTS s join MON$ATTACHMENTS a "
                                        "on a.MON$ATTACHMENT_ID=s.MON$ATTACHMENT_ID where a.MON$USER=? and s.MON$STATE=1"),
                      {reader})
         .toInt();
