@@ -69,6 +69,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <ibase.h>
 
 namespace {
@@ -109,6 +110,17 @@ void paint()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// Enter in the sales window's barcode box and every paint it causes: the
+// timed part of a scan (a function of its own, for a profiler to find).
+[[gnu::noinline]] void Ring_Up_Scan(QWidget* barcodeBox)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(barcodeBox, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(barcodeBox, &release);
+    paint();
 }
 
 // Waits (painting) until done() holds.
@@ -692,6 +704,7 @@ int main(int argc, char** argv)
         QList<double> perScan;
         QHash<QString, int> byWidget;
         QHash<QString, qint64> pixels;
+        QList<double> cpuPerScan;   // the window's thread's processor time: less swayed by the machine's load
         int scans = 0;
         auto scan = [&] {
             if (s->MemDataset_Sales->RecordCount() >= 20) s->BitBtn_Empty_ItemsClick();   // a new customer now and then
@@ -704,16 +717,15 @@ int main(int argc, char** argv)
             paint();   // the window painted before the Enter
             const int before = s->MemDataset_Sales->RecordCount();
             paints.clear();
-            const double ms = timed([&] {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                QApplication::sendEvent(s->Edit_Barcode, &press);
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-                QApplication::sendEvent(s->Edit_Barcode, &release);
-                paint();
-            });
+            timespec cpuFrom {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuFrom);
+            const double ms = timed([&] { Ring_Up_Scan(s->Edit_Barcode); });
             if (s->MemDataset_Sales->RecordCount() != before + 1 && before < 20)
                 qFatal("the scan of item %d added no line (warehouse %s; told: %s)", next, qPrintable(warehouse),
                        qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
+            timespec cpuTo {};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuTo);
+            cpuPerScan << (cpuTo.tv_sec - cpuFrom.tv_sec) * 1000.0 + (cpuTo.tv_nsec - cpuFrom.tv_nsec) / 1e6;
             perScan << paints.total;
             for (auto it = paints.counts.cbegin(); it != paints.counts.cend(); ++it) byWidget[it.key()] += it.value();
             for (auto it = paints.regions.cbegin(); it != paints.regions.cend(); ++it) pixels[it.key()] += paints.Area_Of(it.key());
@@ -724,6 +736,7 @@ int main(int argc, char** argv)
         perScan.clear();
         byWidget.clear();
         pixels.clear();
+        cpuPerScan.clear();
         scans = 0;
         const Bench_Pair p = Bench_Alternate(rounds * 20, scan, [&] {
             const QString code = barcodeOf(nextItem());
@@ -744,6 +757,8 @@ int main(int argc, char** argv)
         widgets.sort();
         out << "  paint events per scan: median " << Bench_Median(perScan) << " (" << widgets.join(QStringLiteral(", "))
             << ")\n";
+        out << "  window's thread processor time per scan: median " << QString::number(Bench_Median(cpuPerScan), 'f', 2)
+            << " ms\n";
         out.flush();
         s->BitBtn_Empty_ItemsClick();
         paint();

@@ -112,16 +112,53 @@ QString Resolve_From(const QString& current, const QStringList& parts, int at, b
     return first;
 }
 
-QString resolve(const QString& relative)
+// The folders Resolve_From(current, parts, at) lists, in the order it may.
+void Folders_Listed(const QString& current, const QStringList& parts, int at, QStringList& folders)
+{
+    if (at == parts.size()) return;
+    const QString& part = parts.at(at);
+    if (part == QLatin1String(".") || part == QLatin1String("..")) {
+        Folders_Listed(current + QLatin1Char('/') + part, parts, at + 1, folders);
+        return;
+    }
+    folders << current;
+    if (at + 1 == parts.size()) return;
+    for (const QString& name : Entries_Named(current, part))
+        Folders_Listed(current + QLatin1Char('/') + name, parts, at + 1, folders);
+}
+
+// The parts of a relative path; false for an absolute one (set in
+// absolute, cleaned).
+bool Relative_Parts(const QString& relative, QStringList& parts, QString& absolute)
 {
     QString rel = relative;
     rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isAbsolutePath(rel)) return QDir::cleanPath(rel);
-    const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (QDir::isAbsolutePath(rel)) {
+        absolute = QDir::cleanPath(rel);
+        return false;
+    }
+    parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return true;
+}
+
+QString resolve(const QString& relative)
+{
+    QStringList parts;
+    QString absolute;
+    if (!Relative_Parts(relative, parts, absolute)) return absolute;
     bool exists = false;
     return Resolve_From(Program_Folder(), parts, 0, &exists);
 }
 } // namespace
+
+QStringList Program_Path_Folders(const QString& relative)
+{
+    QStringList parts;
+    QString absolute;
+    QStringList folders;
+    if (Relative_Parts(relative, parts, absolute)) Folders_Listed(Program_Folder(), parts, 0, folders);
+    return folders;
+}
 
 QString Program_Dir(const QString& relative)
 {

@@ -4,6 +4,7 @@
 // It is $CORVANE_HOME when set, otherwise ~/.local/share/corvane.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 QString Program_Folder();
@@ -13,6 +14,11 @@ void Set_Program_Folder(const QString& folder);
 // separators, and each part matches an existing entry without regard to letter
 // case ("Privates" and "privates" are one folder).
 QString Program_Path(const QString& relative);
+// The folders whose entries Program_Path(relative) looks at to answer (each
+// level's folder of every spelling it tries). While none of them gains,
+// loses or renames an entry (which moves the folder's change stamp), the
+// answer stays the same: a caller that asks often may keep it.
+QStringList Program_Path_Folders(const QString& relative);
 
 // While one lives (on this thread), Program_Path answers a relative path it
 // has resolved during the memo's life from memory: for a short run of work

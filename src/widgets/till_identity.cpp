@@ -10,6 +10,7 @@
 #include "widgets/settings_cache.h"
 
 #include <QFile>
+#include <QList>
 
 #include <functional>
 #include <sys/stat.h>
@@ -20,12 +21,21 @@ const QString Till_File = QStringLiteral("Privates\\cashier_id.ini");
 
 // The till number file is read on every scan; what was read is kept while
 // this program saved no file and the file's stamp stays the same (a file
-// changed by another program has a new stamp).
+// changed by another program has a new stamp). Where the file is (its
+// folders are matched whatever their letter case) is kept while the folders
+// looked in to find it keep their stamps: a folder made, removed or renamed
+// beside them moves one.
+struct Stamp {
+    bool exists = false;
+    struct stat at {};
+};
+
 struct Till_File_Memo {
+    QString folder;                           // the program folder the path was found in
+    QList<std::pair<QString, Stamp>> looked;  // the folders looked in, as they were
     QString path;
     quint64 saves = 0;
-    bool exists = false;
-    struct stat stamp {};
+    Stamp file;
     QString id;
 };
 
@@ -34,6 +44,18 @@ bool Same_File_Stamp(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
         && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
         && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+Stamp Stamp_Of(const QString& path)
+{
+    Stamp s;
+    s.exists = ::stat(QFile::encodeName(path).constData(), &s.at) == 0;
+    return s;
+}
+
+bool Same_Stamp(const Stamp& a, const Stamp& b)
+{
+    return a.exists == b.exists && (!a.exists || Same_File_Stamp(a.at, b.at));
 }
 
 bool Is_Ascii_Letter_Or_Digit(QChar c)
@@ -64,18 +86,23 @@ bool Ask_Until_Answered(const QString& caption, const QString& prompt, const QSt
 QString Till_Number_In_File()
 {
     static Till_File_Memo memo;
-    const QString path = Program_Path(Till_File);
-    struct stat now {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &now) == 0;
     const quint64 saves = File_Save_Count();
-    if (memo.path == path && memo.saves == saves && memo.exists == exists
-        && (!exists || Same_File_Stamp(memo.stamp, now)))
-        return memo.id;
-    memo.id = TIniFile(path).ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"));
-    memo.path = path;
+    bool placed = memo.saves == saves && memo.folder == Program_Folder() && !memo.looked.isEmpty();
+    for (int i = 0; placed && i < memo.looked.size(); ++i)
+        placed = Same_Stamp(memo.looked[i].second, Stamp_Of(memo.looked[i].first));
+    if (!placed) {
+        // The stamps first: a folder changed while the path is looked for
+        // is looked in again next time.
+        memo.looked.clear();
+        for (const QString& folder : Program_Path_Folders(Till_File)) memo.looked.append({folder, Stamp_Of(folder)});
+        memo.folder = Program_Folder();
+        memo.path = Program_Path(Till_File);
+    }
+    const Stamp now = Stamp_Of(memo.path);
+    if (placed && Same_Stamp(memo.file, now)) return memo.id;
+    memo.id = TIniFile(memo.path).ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"));
     memo.saves = saves;
-    memo.exists = exists;
-    memo.stamp = now;
+    memo.file = now;
     return memo.id;
 }
 

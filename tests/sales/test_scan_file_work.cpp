@@ -1,0 +1,203 @@
+// A scan rung up in the sales window once the window is warm (the shop and
+// till known, the look-ups prepared) lists no folder of the program folder:
+// the till number file is found again only when a folder it was looked for
+// in changed, and read again only when it changed. Told by the kernel's
+// notices of the folders opened, never by time.
+//
+// The other half: what another program changes behind the window (the file
+// rewritten, its folder renamed, the file moved to another spelling of its
+// folder or made in one) is the till the next scan shows and the file gives.
+#include "sales/till_on_main_window.h"
+
+#include "support/scripted_dialogs.h"
+#include "widgets/till_identity.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPointer>
+#include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+// Notices of the folders opened (each listing opens its folder) under a
+// folder, its subfolders included, from when it is made.
+class Folder_Opens {
+public:
+    explicit Folder_Opens(const QString& root)
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0) return;
+        QStringList folders{root};
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) folders << it.next();
+        for (const QString& f : folders) {
+            const int wd = inotify_add_watch(m_fd, QFile::encodeName(f).constData(), IN_OPEN | IN_ONLYDIR);
+            if (wd >= 0) m_names.insert(wd, QDir(root).relativeFilePath(f));
+        }
+    }
+    ~Folder_Opens()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool ok() const { return m_fd >= 0 && !m_names.isEmpty(); }
+
+    // The folders opened since the last call ("." for the root), as the
+    // kernel queued them (it does so as each is opened).
+    QStringList Taken()
+    {
+        QStringList opened;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                // The folder itself opened (not a file in it).
+                if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && e->len == 0) opened << m_names.value(e->wd);
+                at += ssize_t(sizeof(inotify_event)) + e->len;
+            }
+        }
+        return opened;
+    }
+
+private:
+    int m_fd = -1;
+    QHash<int, QString> m_names;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+} // namespace
+
+class TestScanFileWork : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void aWarmScanListsNoFolder();
+    void aScanBooksUnderTheTillFileAsItIsNow_data();
+    void aScanBooksUnderTheTillFileAsItIsNow();
+
+private:
+    Connection& db() { return Shared_Connection(); }
+    // Rings up the item (a line of its own); the till the window shows.
+    QString scan(const QString& code);
+    std::unique_ptr<MainWindowFixture> m_main;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    QPointer<Tform_sales> m_sales;
+};
+
+void TestScanFileWork::init()
+{
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY2(m_main->folder.ok(), qPrintable(m_main->folder.error()));
+    QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, LEI_JI_SHU_LIANG=0, "
+                   "DI_YU_JIN_JIA=0");
+    Prepare_Test_Till(db());
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    Add_Test_Item(db(), QStringLiteral("6901234567892"), QStringLiteral("12.50"));
+    Add_Test_Item(db(), QStringLiteral("6901234567885"), QStringLiteral("3.00"));
+    m_main->main->Open_Sales_Form();
+    QCoreApplication::processEvents();
+    m_sales = form_sales;
+    QVERIFY(m_sales);
+}
+
+void TestScanFileWork::cleanup()
+{
+    if (m_sales) m_sales->BitBtn_Empty_ItemsClick();
+    m_dialogs.reset();
+    m_main.reset();
+}
+
+QString TestScanFileWork::scan(const QString& code)
+{
+    const int before = m_sales->MemDataset_Sales->RecordCount();
+    QTest::keyClicks(m_sales->Edit_Barcode, code);
+    QTest::keyClick(m_sales->Edit_Barcode, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    if (m_sales->MemDataset_Sales->RecordCount() != before + 1) return QStringLiteral("<no line added>");
+    return m_sales->Edit_Cashier_ID->text();
+}
+
+void TestScanFileWork::aWarmScanListsNoFolder()
+{
+    // Warm: the first scans prepare the look-ups and find the till file.
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
+    QVERIFY(QFileInfo(Program_Path(QStringLiteral("Privates/cashier_id.ini"))).isFile());
+    Folder_Opens opens(Program_Folder());
+    QVERIFY(opens.ok());
+    for (int n = 0; n < 4; ++n) {
+        QCOMPARE(scan(n % 2 ? QStringLiteral("6901234567885") : QStringLiteral("6901234567892")), QStringLiteral("01"));
+        const QStringList listed = opens.Taken();
+        QVERIFY2(listed.isEmpty(), qPrintable(QStringLiteral("scan %1 listed: %2").arg(n + 1).arg(listed.join(", "))));
+    }
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+}
+
+void TestScanFileWork::aScanBooksUnderTheTillFileAsItIsNow_data()
+{
+    // What another program does to the program folder between two scans
+    // (each step "write <path> <id>", "remove <path>", "mkdir <path>",
+    // "rename <from> <to>"), before the first scan and after it; the till
+    // the second scan shows.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("between");
+    QTest::addColumn<QString>("till");
+    const QString file = QStringLiteral("Privates/cashier_id.ini");
+    QTest::newRow("file rewritten") << QStringList{} << QStringList{"write " + file + " 02"} << "02";
+    QTest::newRow("folder renamed to another spelling")
+        << QStringList{} << QStringList{"rename Privates PRIVATES"} << "01";
+    QTest::newRow("file moved to another spelling of its folder")
+        << QStringList{} << QStringList{"remove " + file, "write privates/cashier_id.ini 07"} << "07";
+    // Two spellings side by side, the file in the second by name: the first
+    // gains one (the first spelling holding the file is the one read).
+    QTest::newRow("first spelling gains the file")
+        << QStringList{"mkdir PRIVATES"} << QStringList{"write PRIVATES/cashier_id.ini 08"} << "08";
+    QTest::newRow("a folder made in the meantime takes the file")
+        << QStringList{} << QStringList{"write PRIVATES/cashier_id.ini 09"} << "09";
+}
+
+void TestScanFileWork::aScanBooksUnderTheTillFileAsItIsNow()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, between);
+    QFETCH(QString, till);
+    const QString root = Program_Folder();
+    auto run = [&](const QStringList& steps) {
+        for (const QString& step : steps) {
+            const QStringList w = step.split(QLatin1Char(' '));
+            if (w[0] == QLatin1String("write")) writeFile(root + "/" + w[1], "[Cashier]\nID=" + w[2].toUtf8() + "\n");
+            else if (w[0] == QLatin1String("remove")) QVERIFY(QFile::remove(root + "/" + w[1]));
+            else if (w[0] == QLatin1String("mkdir")) QVERIFY(QDir(root).mkdir(w[1]));
+            else if (w[0] == QLatin1String("rename")) QVERIFY(QDir(root).rename(w[1], w[2]));
+            else QFAIL(qPrintable(step));
+        }
+    };
+    run(before);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(Till_Number_In_File(), QStringLiteral("01"));
+    run(between);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(scan(QStringLiteral("6901234567885")), till);
+    QCOMPARE(Till_Number_In_File(), till);
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+}
+
+QTEST_MAIN(TestScanFileWork)
+#include "test_scan_file_work.moc"
