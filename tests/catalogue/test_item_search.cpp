@@ -5,6 +5,7 @@
 // search lists the same rows in the same order as the plain statement, for
 // a text and for digits.
 #include "catalogue_fixture.h"
+#include "support/user_input.h"
 
 #include "catalogue/unit_items.h"
 #include "core/db_helpers.h"
@@ -103,7 +104,7 @@ private slots:
         // Esc stops it in the engine at once; the window stays.
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Searching());
         QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(db->dialogs->messages(), QStringList());
         // The next Esc closes it.
         QPointer<TForm_Items> guard(w);
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QTRY_VERIFY(!guard || !guard->isVisible());
         if (!guard) w = nullptr;
     }
@@ -196,7 +197,7 @@ private slots:
         // Esc stops the count at once; the rows and the window stay.
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Counting());
         QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(w->isVisible());
@@ -222,7 +223,7 @@ private slots:
 
         // The next Esc closes the window.
         QPointer<TForm_Items> guard(w);
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QTRY_VERIFY(!guard || !guard->isVisible());
         if (!guard) w = nullptr;
     }

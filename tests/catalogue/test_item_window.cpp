@@ -5,6 +5,7 @@
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
 #include "support/search_wait.h"
+#include "support/user_input.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
@@ -563,7 +564,7 @@ void TestItemWindow::firstOpeningReadsOffTheThread()
     QVERIFY2(w->List_Searching(), "the slow statement should still run");
     if (meanwhile == QLatin1String("refresh")) w->Reopen_List_Queries();
     if (meanwhile == QLatin1String("Esc")) {
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Searching());
         QVERIFY(w->isVisible());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
@@ -970,7 +971,7 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QVERIFY(w->Search_Codes_Checking());
     const QString uncodedCount = QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null");
     if (escape) {
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->Search_Codes_Checking());
         QVERIFY(w->isVisible());
         held->release.release();

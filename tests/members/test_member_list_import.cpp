@@ -10,6 +10,7 @@
 #include "shell/employee_window_fixture.h"
 #include "support/held_reads.h"
 #include "support/search_wait.h"
+#include "support/user_input.h"
 
 #include "core/background_query.h"
 #include "core/db_helpers.h"
@@ -211,7 +212,7 @@ private slots:
         Set_Background_Query_Delay([hold](Connection&) { hold->enter(); });
         QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(hold->entered(), 30000);
-        QTest::keyClick(w->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Searching());
         QVERIFY(!w->List_Query->Active());
         w->SpeedButton_Import->click();

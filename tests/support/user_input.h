@@ -34,6 +34,19 @@ inline void Press_Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), key, mods);
 }
 
+// Presses a key in a window as a user does: the window active, the key in
+// its control that has the focus, or in the window itself when none has it
+// (the window's own keys see it first either way). False when the window
+// never became the active one.
+inline bool Press_Key_In(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* top = window->window();
+    if (!QTest::qWaitFor([top] { return QApplication::activeWindow() == top; })) return false;
+    QWidget* f = QApplication::focusWidget();
+    QTest::keyClick(f && f->window() == top ? f : top, key, mods);
+    return true;
+}
+
 // A person's typing ends with a pause before the next key (the event loop
 // passes): keys typed and Enter with no pause between are a scanner's burst,
 // which a box that takes no code refuses.

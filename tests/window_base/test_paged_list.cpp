@@ -9,6 +9,7 @@
 // CORVANE_PAGED_ITEMS=1000000 runs it over a million (bench_item_list times
 // the million).
 #include "window_base/list_window.h"
+#include "support/user_input.h"
 
 #include "core/db_helpers.h"
 #include "core/schema_upgrade.h"
@@ -416,7 +417,7 @@ void TestPagedList::listReadAgainStandsOnItsRowFarDown()
     QVERIFY(Wait_For_Searches());
     if (escape) {
         QVERIFY(m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
-        QTest::keyClick(m_list->List_Grid, Qt::Key_Escape);
+        QVERIFY(Press_Key_In(m_list.get(), Qt::Key_Escape));
         QVERIFY(!m_list->findChild<QObject*>(QStringLiteral("List_Row_Reach")));
         QVERIFY(m_list->isVisible());
         QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
