@@ -5,8 +5,7 @@
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
 #include "support/search_wait.h"
-#include "support/typed_characters.h"
-#include "widgets/unit_search.h"
+#include "support/search_dialog_keys.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
@@ -991,17 +990,8 @@ void TestItemWindow::searchCodeCheckOffTheThread()
         held->release.release(10);
         openWindow();
     } else {
-        QString typed;
         if (!searched.isEmpty()) {
-            // The search dialog is modal: typed into and Enter pressed once it shows.
-            QTimer::singleShot(0, [&typed, searched] {
-                if (!form_search) return;
-                Type_Characters(form_search->Edit1, searched);
-                typed = form_search->Edit1->text();
-                QTest::keyClick(form_search->Edit1, Qt::Key_Return);
-            });
-            w->SpeedButton_Search->click();
-            QCOMPARE(typed, searched);
+            QCOMPARE(Search_With_Dialog(w->SpeedButton_Search, searched), searched);
             QVERIFY(Wait_For_Searches(w));
             QVERIFY(w->Search_Codes_Checking());
         }
