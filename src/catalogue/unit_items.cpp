@@ -702,6 +702,9 @@ void TForm_Items::fillSearchCodes()
     // from being freed, and a read of it or its count still running on
     // a connection of its own would pass for another till's: they are
     // stopped, and read again afterwards.
+    // A search the user ran meanwhile (its own statement, not the window's
+    // list) is read again as it stood once the fill is done.
+    const bool ownList = List_Query->SQL() == m_builtSql;
     Stop_List_Search();
     List_Query->Close();
     Stop_List_Count();
@@ -714,7 +717,8 @@ void TForm_Items::fillSearchCodes()
     QApplication::restoreOverrideCursor();
     if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
     setWindowTitle(caption);
-    Reopen_List_Queries();
+    if (ownList) Reopen_List_Queries();
+    else TListWindow::Reopen_List_Queries();
     // The status line still tells the stop above: it tells the list
     // read again (its count follows off the window's thread).
     Update_Status_Line();

@@ -52,7 +52,6 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -247,112 +246,102 @@ void Tform_setups::BitBtn_Receipt_PreviewClick()
     const QString title = Memo_Receipt_Title->toPlainText();
     const QString message = Memo_Receipt_Message->toPlainText();
 
-    QString composed;
+    // The sample sale's exchange files are composed from their bytes in
+    // memory: nothing is written, and the exchange files of a sale being
+    // rung up (its delivery details above all) are never touched.
+    const QDateTime now = QDateTime::currentDateTime();
+    const Date_Formats formats = Program_Date_Formats();
+    Receipt_Exchange_Files sample;
     {
-        Sample_Folder sample;
-        if (!sample.ok()) return;
-        Program_Dir(QStringLiteral("receipts"));
-        const QDateTime now = QDateTime::currentDateTime();
-        const Date_Formats formats = Program_Date_Formats();
-        {
-            TIniFile ini(Program_Path(QStringLiteral("receipts/receipt_text.ini")));
-            const QString s = QStringLiteral("Text");
-            const QList<QPair<const char*, QString>> values = {
-                {"Numberic", QStringLiteral("001")},
-                {"Cashier", QStringLiteral("01")},
-                {"Date", now.toString(formats.shortDate)},
-                {"Time", now.toString(formats.time)},
-                {"SubTotal", money(100)},
-                {"Tax1", money(3)},
-                {"Tax2", money(5)},
-                {"Tax3", money(7)},
-                {"Shipping", money(20)},
-                {"Total", money(120)},
-                {"TotalDiscount", money(0)},
-                {"TotalDiscountRate", Format_Money(QStringLiteral("0"), Currency::fromInt(100))},
-                {"Payable", money(120)},
-                {"Quantity", quantity(5)},
-                {"Cash", money(20)},
-                {"Credit Card", money(20)},
-                {"Debit Card", money(10)},
-                {"Gift Card", money(10)},
-                {"Check", money(10)},
-                {"Balance", money(50)},
-                {"Paypal", money(20)},
-                {"PayAmount", money(120)},
-                {"Change", money(0)},
-                {"Salesman", QStringLiteral("02")},
-                {"Member Card Id", QStringLiteral("1001")},
-                {"Member Name", QStringLiteral("王小明")},
-                {"Current Points", money(100)},
-                {"Total Points", money(300)},
-                {"Card Balance", money(10)},
-                {"Available times", quantity(20)},
-                {"ReceiptNote", QStringLiteral("这是小票备注。")},
-            };
-            Ini_Batch(ini, [&] {
-                for (const auto& [key, value] : values) ini.WriteString(s, QString::fromLatin1(key), value);
-            });
-        }
-        {
-            TIniFile ini(Program_Path(QStringLiteral("receipts/shipping_information.ini")));
-            const QString s = QStringLiteral("Shipping");
-            const QString street = QStringLiteral("北京市海淀区中关村大街1号");
-            ini.BeginUpdate();
-            ini.WriteString(s, QStringLiteral("Name"), QStringLiteral("李华"));
-            ini.WriteString(s, QStringLiteral("Address"), street);
-            ini.WriteString(s, QStringLiteral("Address1"), street);
-            ini.WriteString(s, QStringLiteral("Country"), QStringLiteral("中国"));
-            ini.WriteString(s, QStringLiteral("State"), QStringLiteral("北京"));
-            ini.WriteString(s, QStringLiteral("City"), QStringLiteral("北京"));
-            ini.WriteString(s, QStringLiteral("Zip"), QStringLiteral("100859"));
-            ini.WriteString(s, QStringLiteral("Phone"), QStringLiteral("13800138000"));
-            ini.WriteString(s, QStringLiteral("Email"), Look().Contact_Email);
-            ini.WriteString(s, QStringLiteral("IM"), Look().Web_Site);
-            ini.WriteString(s, QStringLiteral("SendCompany"), QStringLiteral("邮政EMS"));
-            ini.WriteString(s, QStringLiteral("SendPo"), QStringLiteral("EC860153320"));
-            ini.WriteString(s, QStringLiteral("SendDate"), now.date().toString(formats.shortDate));
-            ini.WriteString(s, QStringLiteral("SendAmount"), money(5));
-            ini.EndUpdate();
-        }
-        {
-            struct Line { const char* name; int price, quantity, amount, listPrice; const char* unit; const char* spec;
-                          const char* barcode; const char* number; };
-            const Line lines[5] = {
-                {"商品示例一", 10, 2, 20, 2, "个", " 100g", "1001", "A101"},
-                {"商品示例二", 10, 3, 30, 3, "包", " 200g", "1002", "B102"},
-                {"商品示例三", 5, 5, 25, 5, "条", " 150g", "1003", "C103"},
-                {"商品示例四", 1, 5, 5, 5, "瓶", "200ml", "1004", "D104"},
-                {"商品示例五", 4, 5, 20, 10, "盒", "500ml", "1005", "E105"},
-            };
-            const QString path = Program_Path(QStringLiteral("receipts/items_list.txt"));
-            QFile::remove(path);
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly)) {
-                int n = 0;
-                for (const Line& l : lines) {
-                    ++n;
-                    const QStringList fields{
-                        QString::fromUtf8(l.name),
-                        Pad_Left(money(l.price), Look().Receipt_Pad_Width),
-                        Pad_Left(quantity(l.quantity), Look().Receipt_Pad_Width),
-                        Pad_Left(money(l.amount), Look().Receipt_Pad_Width),
-                        Pad_Left(money(l.listPrice), Look().Receipt_Pad_Width),
-                        Pad_Left(Format_Money(QStringLiteral("0"), Text_To_Currency(rate)), Look().Receipt_Pad_Width),
-                        Pad_Left(money(0), Look().Receipt_Pad_Width),
-                        QString::fromUtf8(l.unit),
-                        QString::fromUtf8(l.spec),
-                        QString(),
-                        QString::fromLatin1(l.barcode),
-                        QString::fromLatin1(l.number),
-                        QString::number(n),
-                    };
-                    f.write((Items_List_Line(fields) + kSetupsCrLf).toUtf8());
-                }
-            }
-        }
-        composed = Compose_Receipt(templateText, title, message);
+        const QList<QPair<const char*, QString>> values = {
+            {"Numberic", QStringLiteral("001")},
+            {"Cashier", QStringLiteral("01")},
+            {"Date", now.toString(formats.shortDate)},
+            {"Time", now.toString(formats.time)},
+            {"SubTotal", money(100)},
+            {"Tax1", money(3)},
+            {"Tax2", money(5)},
+            {"Tax3", money(7)},
+            {"Shipping", money(20)},
+            {"Total", money(120)},
+            {"TotalDiscount", money(0)},
+            {"TotalDiscountRate", Format_Money(QStringLiteral("0"), Currency::fromInt(100))},
+            {"Payable", money(120)},
+            {"Quantity", quantity(5)},
+            {"Cash", money(20)},
+            {"Credit Card", money(20)},
+            {"Debit Card", money(10)},
+            {"Gift Card", money(10)},
+            {"Check", money(10)},
+            {"Balance", money(50)},
+            {"Paypal", money(20)},
+            {"PayAmount", money(120)},
+            {"Change", money(0)},
+            {"Salesman", QStringLiteral("02")},
+            {"Member Card Id", QStringLiteral("1001")},
+            {"Member Name", QStringLiteral("王小明")},
+            {"Current Points", money(100)},
+            {"Total Points", money(300)},
+            {"Card Balance", money(10)},
+            {"Available times", quantity(20)},
+            {"ReceiptNote", QStringLiteral("这是小票备注。")},
+        };
+        QList<std::pair<QString, QString>> entries;
+        for (const auto& [key, value] : values) entries << std::make_pair(QString::fromLatin1(key), value);
+        sample.text = Ini_Section_Bytes(QStringLiteral("Text"), entries);
     }
+    {
+        const QString street = QStringLiteral("北京市海淀区中关村大街1号");
+        const QList<std::pair<QString, QString>> entries = {
+            {QStringLiteral("Name"), QStringLiteral("李华")},
+            {QStringLiteral("Address"), street},
+            {QStringLiteral("Address1"), street},
+            {QStringLiteral("Country"), QStringLiteral("中国")},
+            {QStringLiteral("State"), QStringLiteral("北京")},
+            {QStringLiteral("City"), QStringLiteral("北京")},
+            {QStringLiteral("Zip"), QStringLiteral("100859")},
+            {QStringLiteral("Phone"), QStringLiteral("13800138000")},
+            {QStringLiteral("Email"), Look().Contact_Email},
+            {QStringLiteral("IM"), Look().Web_Site},
+            {QStringLiteral("SendCompany"), QStringLiteral("邮政EMS")},
+            {QStringLiteral("SendPo"), QStringLiteral("EC860153320")},
+            {QStringLiteral("SendDate"), now.date().toString(formats.shortDate)},
+            {QStringLiteral("SendAmount"), money(5)},
+        };
+        sample.shipping = Ini_Section_Bytes(QStringLiteral("Shipping"), entries);
+    }
+    {
+        struct Line { const char* name; int price, quantity, amount, listPrice; const char* unit; const char* spec;
+                      const char* barcode; const char* number; };
+        const Line lines[5] = {
+            {"商品示例一", 10, 2, 20, 2, "个", " 100g", "1001", "A101"},
+            {"商品示例二", 10, 3, 30, 3, "包", " 200g", "1002", "B102"},
+            {"商品示例三", 5, 5, 25, 5, "条", " 150g", "1003", "C103"},
+            {"商品示例四", 1, 5, 5, 5, "瓶", "200ml", "1004", "D104"},
+            {"商品示例五", 4, 5, 20, 10, "盒", "500ml", "1005", "E105"},
+        };
+        int n = 0;
+        for (const Line& l : lines) {
+            ++n;
+            const QStringList fields{
+                QString::fromUtf8(l.name),
+                Pad_Left(money(l.price), Look().Receipt_Pad_Width),
+                Pad_Left(quantity(l.quantity), Look().Receipt_Pad_Width),
+                Pad_Left(money(l.amount), Look().Receipt_Pad_Width),
+                Pad_Left(money(l.listPrice), Look().Receipt_Pad_Width),
+                Pad_Left(Format_Money(QStringLiteral("0"), Text_To_Currency(rate)), Look().Receipt_Pad_Width),
+                Pad_Left(money(0), Look().Receipt_Pad_Width),
+                QString::fromUtf8(l.unit),
+                QString::fromUtf8(l.spec),
+                QString(),
+                QString::fromLatin1(l.barcode),
+                QString::fromLatin1(l.number),
+                QString::number(n),
+            };
+            sample.items += (Items_List_Line(fields) + kSetupsCrLf).toUtf8();
+        }
+    }
+    const QString composed = Compose_Receipt(templateText, title, message, sample);
     Memo_Print_Preview->setPlainText(Memo_Text_Of(composed));
 }
 

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
 
@@ -64,18 +63,5 @@ inline void setComboText(QComboBox* combo, const QString& text)
     if (combo->isEditable()) combo->setEditText(text);
     else combo->setCurrentIndex(combo->findText(text));
 }
-
-// Sample exchange files of the receipt preview are written into a folder of
-// their own while the receipt is composed, so the preview never touches the
-// exchange files of the sale being rung up (its delivery details above all).
-class Sample_Folder {
-public:
-    Sample_Folder() : m_previous(Program_Folder()) { Set_Program_Folder(m_dir.path()); }
-    ~Sample_Folder() { Set_Program_Folder(m_previous); }
-    bool ok() const { return m_dir.isValid(); }
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
 
 } // namespace Setups_Window_Detail

@@ -99,6 +99,7 @@ void Tform_orders::buildListPage()
     ZQuery_JIN_HUO_BIAO_GROUP = Make<Background_Query>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
     m_totalsRead = new Background_Read(this);
     m_suppliersRead = new Background_Read(this);
+    m_orderIdRead = new Background_Read(this);
     Datasource_JIN_HUO_BIAO_GROUP = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_GROUP->SetDataSet(ZQuery_JIN_HUO_BIAO_GROUP);
     DBGrid_JIN_HUO_BIAO_GROUP = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_GROUP");
@@ -355,6 +356,21 @@ void Tform_orders::groupSummary()
                         {QStringLiteral("JING_SHOU_REN"), QStringLiteral("经手人"), 0, {}, {}},
                         {QStringLiteral("RI_QI"), QStringLiteral("创建日期"), 0, {}, {}}});
     groupRowChanged();
+    showNextOrderId();
+}
+
+// The number the next order takes, shown on the entry page: it changes only
+// as orders are saved, after which the list is read again; it is read off
+// the window's thread each time the list is.
+void Tform_orders::showNextOrderId()
+{
+    auto next = std::make_shared<int>(0);
+    m_orderIdRead->start(
+        Shared_Connection().params(),
+        std::function<void(Connection&)>([next](Connection& c) { *next = Peek_Generator_Id(c, QStringLiteral("PI_CI")); }),
+        [this, next](const QString& error) {
+            if (error.isEmpty()) Edit_Order_Id->setText(QString::number(*next));
+        });
 }
 
 void Tform_orders::showGroupTotals(const List_Summary& s, qint64 orders)
@@ -376,7 +392,6 @@ void Tform_orders::groupRowChanged()
     d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(g->IsEmpty() ? 0 : g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
     d->Open();
     detailSummary();
-    Edit_Order_Id->setText(QString::number(Peek_Generator_Id(Shared_Connection(), QStringLiteral("PI_CI"))));
     if (g->IsEmpty()) {
         StatusBar1->Show_Default_Texts();
         return;

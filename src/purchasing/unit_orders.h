@@ -231,6 +231,7 @@ private:
     bool entryKeyDown(QKeyEvent* e);
     bool commandCharacter(const QString& text);
     void groupRowChanged();
+    void showNextOrderId();
     bool printOrderLines(const QString& orderId, const QString& supplier, const QString& type);
     void detailSummary();
     void groupSummary();
@@ -240,6 +241,7 @@ private:
     void showGroupTotals(const List_Summary& s, qint64 orders);
     Background_Read* m_totalsRead = nullptr;
     Background_Read* m_suppliersRead = nullptr;   // the supplier box's names
+    Background_Read* m_orderIdRead = nullptr;     // the next order's number
     int m_totalsRun = 0;
     bool m_totalsPending = false;
     void refillListBoxes();

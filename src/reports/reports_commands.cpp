@@ -6,6 +6,7 @@
 #include "window_base/main_window_link.h"
 
 #include "core/user_texts.h"
+#include "core/background_read.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -16,6 +17,7 @@
 #include "core/unit_money.h"
 
 #include <QApplication>
+#include <memory>
 #include <vector>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,23 +42,62 @@ struct Rc_Wait_Cursor {
     ~Rc_Wait_Cursor() { QApplication::restoreOverrideCursor(); }
 };
 
-void Rc_Fill_Pick_List(QComboBox* combo, const QString& all, const char* column)
+// A pick list of a filter box: its "all" entry at once, the names read
+// off the window's thread (a pick list of SHU_XING_BIAO holds one name a
+// line of its column; a table's statement one name a row).
+struct Rc_Pick_List {
+    QComboBox* combo;
+    QString sql;
+    bool lines;
+};
+
+Rc_Pick_List Rc_Fill_Pick_List(QComboBox* combo, const QString& all, const char* column)
 {
     combo->clear();
     combo->addItem(all);
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)));
-    if (Fetch_Next(q))
-        for (const QString& line : q.value(0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-            if (!line.isEmpty()) combo->addItem(line);
+    return {combo, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)), true};
 }
 
-void Rc_Fill_From_Table(QComboBox* combo, const QString& all, const QString& sql)
+Rc_Pick_List Rc_Fill_From_Table(QComboBox* combo, const QString& all, const QString& sql)
 {
     combo->clear();
     combo->addItem(all);
-    QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
-    while (Fetch_Next(q))
-        if (!q.value(0).toString().trimmed().isEmpty()) combo->addItem(q.value(0).toString());
+    return {combo, sql, false};
+}
+
+QStringList Rc_Read_Pick_List(Connection& c, const QString& sql, bool lines)
+{
+    QStringList names;
+    QSqlQuery q = Sql_Exec(c, sql);
+    if (lines) {
+        if (Fetch_Next(q))
+            for (const QString& line : q.value(0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+                if (!line.isEmpty()) names << line;
+    } else {
+        while (Fetch_Next(q))
+            if (!q.value(0).toString().trimmed().isEmpty()) names << q.value(0).toString();
+    }
+    return names;
+}
+
+// Reads the pick lists on a connection of their own and adds each list's
+// names under its "all" entry as they arrive: the entry chosen (or typed)
+// meanwhile stays.
+void Rc_Start_Pick_Lists(Background_Read& read, std::vector<Rc_Pick_List> lists)
+{
+    if (lists.empty()) return;
+    auto names = std::make_shared<std::vector<QStringList>>(lists.size());
+    std::vector<std::pair<QString, bool>> statements;
+    for (const Rc_Pick_List& l : lists) statements.emplace_back(l.sql, l.lines);
+    read.start(
+        Shared_Connection().params(),
+        std::function<void(Connection&)>([names, statements](Connection& c) {
+            for (size_t i = 0; i < statements.size(); ++i) (*names)[i] = Rc_Read_Pick_List(c, statements[i].first, statements[i].second);
+        }),
+        [names, lists](const QString& error) {
+            if (!error.isEmpty()) return;
+            for (size_t i = 0; i < lists.size(); ++i) lists[i].combo->addItems((*names)[i]);
+        });
 }
 
 void Rc_Fill_Fixed(QComboBox* combo, const QStringList& items)
@@ -85,45 +126,47 @@ void Tform_reports::Tab_Show(int page)
 void Tform_reports::fillLists(int page)
 {
     Report_Tab& t = Tab(page);
+    std::vector<Rc_Pick_List> lists;
     const QString suppliers = QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO");
     const QString employees = QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO");
     switch (page) {
     case Top_Sales:
     case Top_Returns:
-        Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE");
-        Rc_Fill_From_Table(t.filters[1], Rc("所有供应商"), suppliers);
-        Rc_Fill_Pick_List(t.filters[2], Rc("所有店铺"), "GONG_SI_MING_CHENG");
+        lists.push_back(Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE"));
+        lists.push_back(Rc_Fill_From_Table(t.filters[1], Rc("所有供应商"), suppliers));
+        lists.push_back(Rc_Fill_Pick_List(t.filters[2], Rc("所有店铺"), "GONG_SI_MING_CHENG"));
         Rc_Fill_Fixed(t.orderBy, {Rc("数量"), Rc("金额"), Rc("成本"), Rc("利润")});
         break;
     case Top_Members:
-        Rc_Fill_Pick_List(t.filters[0], Rc("所有级别"), "LEI_XING");
+        lists.push_back(Rc_Fill_Pick_List(t.filters[0], Rc("所有级别"), "LEI_XING"));
         Rc_Fill_Fixed(t.filters[1], {Rc("所有"), Rc("男"), Rc("女")});
-        Rc_Fill_Pick_List(t.filters[2], Rc("所有店铺"), "GONG_SI_MING_CHENG");
+        lists.push_back(Rc_Fill_Pick_List(t.filters[2], Rc("所有店铺"), "GONG_SI_MING_CHENG"));
         Rc_Fill_Fixed(t.orderBy, {Rc("消费金额"), Rc("消费数量"), Rc("消费次数"), Rc("消费积分")});
         break;
     case Top_Employees:
-        Rc_Fill_From_Table(t.filters[0], Rc("所有员工"), employees);
-        Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG");
+        lists.push_back(Rc_Fill_From_Table(t.filters[0], Rc("所有员工"), employees));
+        lists.push_back(Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG"));
         Rc_Fill_Fixed(t.orderBy, {Rc("销售金额"), Rc("销售数量"), Rc("销售成本"), Rc("销售利润")});
         break;
     case Profits:
-        Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE");
-        Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG");
+        lists.push_back(Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE"));
+        lists.push_back(Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG"));
         break;
     case Incomes:
-        Rc_Fill_From_Table(t.filters[0], Rc("所有收银员"), employees);
-        Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG");
+        lists.push_back(Rc_Fill_From_Table(t.filters[0], Rc("所有收银员"), employees));
+        lists.push_back(Rc_Fill_Pick_List(t.filters[1], Rc("所有店铺"), "GONG_SI_MING_CHENG"));
         Rc_Fill_Fixed(t.kind, {Rc("所有收入"), Rc("商品销售"), Rc("会员充值")});
         Rc_Fill_Fixed(t.orderBy, {Rc("销售利润"), Rc("销售数量"), Rc("销售金额"), Rc("销售成本")});
         break;
     case Inventorys:
-        Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE");
-        Rc_Fill_From_Table(t.filters[2], Rc("所有供应商"), suppliers);
+        lists.push_back(Rc_Fill_Pick_List(t.filters[0], Rc("所有类别"), "LEI_BIE"));
+        lists.push_back(Rc_Fill_From_Table(t.filters[2], Rc("所有供应商"), suppliers));
         Rc_Fill_Fixed(t.orderBy, {Rc("默认排列"), Rc("库存数量"), Rc("库存金额"), Rc("会员价库存"), Rc("库存成本"), Rc("库存利润")});
         break;
     default:
         break;
     }
+    Rc_Start_Pick_Lists(*tabListsRead(page), std::move(lists));
     for (QComboBox* c : t.filters)
         if (c != ComboBox_CANG_KU && c->currentText().isEmpty()) c->setCurrentIndex(0);
     if (t.kind && t.kind->currentText().isEmpty()) t.kind->setCurrentIndex(0);
@@ -468,12 +511,16 @@ void Tform_reports::Complete_Totals(int page)
     tabTotalsRead(page)->finish();
 }
 
-Background_Read* Tform_reports::tabTotalsRead(int page)
+Background_Read* Tform_reports::pageRead(std::array<Background_Read*, Page_Count>& reads, int page)
 {
-    Background_Read*& read = m_totalsReads[size_t(page)];
+    Background_Read*& read = reads[size_t(page)];
     if (!read) read = new Background_Read(this);
     return read;
 }
+
+Background_Read* Tform_reports::tabTotalsRead(int page) { return pageRead(m_totalsReads, page); }
+
+Background_Read* Tform_reports::tabListsRead(int page) { return pageRead(m_listReads, page); }
 
 QVariantList Tform_reports::readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns)
 {

@@ -156,8 +156,9 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
 Tform_reports::~Tform_reports()
 {
     for (Background_Query* q : {m_stockLookup, m_purchaseLookup}) q->Cancel_Opening();
-    for (Background_Read* read : m_totalsReads)
-        if (read) read->cancel();
+    for (const auto& reads : {m_totalsReads, m_listReads})
+        for (Background_Read* read : reads)
+            if (read) read->cancel();
     for (auto& t : m_tabs)
         if (t && t->counting) t->counting->cancel();
     for (auto& t : m_tabs)

@@ -200,6 +200,8 @@ private:
     void showTotals(int page, const QVariantList& sums);
     // The tab's totals pass on a connection of its own.
     Background_Read* tabTotalsRead(int page);
+    Background_Read* tabListsRead(int page);
+    Background_Read* pageRead(std::array<Background_Read*, Page_Count>& reads, int page);
     void showRowCount(int page);
     void rowChanged(int page);
     QString rowSummary(int page) const;
@@ -208,6 +210,8 @@ private:
 
     std::array<std::unique_ptr<Report_Tab>, Page_Count> m_tabs;
     std::array<Background_Read*, Page_Count> m_totalsReads{};
+    // The tab's pick lists, read off the window's thread at its first showing.
+    std::array<Background_Read*, Page_Count> m_listReads{};
     QTimer* m_labelTimer = nullptr;
     int m_labelPage = -1;
     // The labels' look-ups: one pair at a time (a running one is left to

@@ -2,6 +2,9 @@
 // window's menus and buttons, and the delivery details of the sale.
 #include "sales/unit_sales.h"
 
+#include "core/background_read.h"
+#include "widgets/lookups.h"
+
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
@@ -149,10 +152,20 @@ void Tform_sales::BitBtn_ReloginClick()
     if (Main_Window()) Main_Window()->Relogin();
 }
 
-void Tform_sales::Edit_Receipt_IdClick()
+void Tform_sales::Edit_Receipt_IdClick() { showLastReceiptNumber(); }
+
+void Tform_sales::showLastReceiptNumber()
 {
-    if (Shared_Connection().isConnected())
-        Edit_Receipt_Id->setText(QString::number(Sales_Max_Receipt_Number(Edit_Cashier_ID->text())));
+    if (!Shared_Connection().isConnected()) return;
+    if (!m_receiptNumberRead) m_receiptNumberRead = new Background_Read(this);
+    auto number = std::make_shared<int>(0);
+    m_receiptNumberRead->start(
+        Shared_Connection().params(),
+        std::function<void(Connection&)>(
+            [number, till = Edit_Cashier_ID->text()](Connection& c) { *number = Max_Receipt_Number(c, till); }),
+        [this, number](const QString& error) {
+            if (error.isEmpty()) Edit_Receipt_Id->setText(QString::number(*number));
+        });
 }
 
 void Tform_sales::MenuItem_Hide_Key_ListClick()

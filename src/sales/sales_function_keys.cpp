@@ -3,6 +3,8 @@
 // that open another service.
 #include "sales/unit_sales.h"
 
+#include "core/background_read.h"
+
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -219,6 +221,7 @@ void Tform_sales::Edit_Cashier_IDExit()
 
 void Tform_sales::BitBtn_Show_ReceiptClick()
 {
+    if (m_receiptNumberRead) m_receiptNumberRead->finish();
     if (Main_Window()) Main_Window()->Open_Print_Receipt_Form(Edit_Receipt_Id->text());
 }
 

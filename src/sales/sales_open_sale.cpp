@@ -2,6 +2,8 @@
 // delivery details dialog read of the open sale and do to it.
 #include "sales/unit_sales.h"
 
+#include "core/background_read.h"
+
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "core/unit_money.h"
@@ -151,6 +153,8 @@ void Tform_sales::Show_Shipping(const QString& caption, Currency fee)
 
 void Tform_sales::Show_Paid_Sale(const Paid_Sale& paid)
 {
+    // A read of the last number started before this sale would show an older one.
+    if (m_receiptNumberRead) m_receiptNumberRead->cancel();
     Edit_Receipt_Id->setText(QString::number(paid.receiptNumber));
     const QString format = Current_Money_Format();
     Edit_Ying_Fu->setText(Format_Money(format, paid.due));

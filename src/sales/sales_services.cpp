@@ -96,11 +96,6 @@ Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& ware
     return Unpack_Bulk_Item(smallBarcode, warehouse);
 }
 
-int Sales_Max_Receipt_Number(const QString& till)
-{
-    return Max_Receipt_Number(till);
-}
-
 void Sales_Warehouse_Combo(QComboBox* combo)
 {
     Warehouse_Combo(combo, true);

@@ -27,8 +27,6 @@ Currency Sales_Active_Tax_Rate(const QString& name);
 // Opens one big pack of the small item's barcode when its rule allows;
 // the small units added to that barcode's item, else 0.
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);
-// The highest receipt number written by the till (0 when none).
-int Sales_Max_Receipt_Number(const QString& till);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
 // when there is no warehouse; fixed by "Privates\warehouse.ini".
 void Sales_Warehouse_Combo(QComboBox* combo);

@@ -342,8 +342,7 @@ void Tform_sales::FormShow()
     Credit_Sale_Allowed = false;
     Credit_Sale_Allowed = Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
     // The till's last receipt number.
-    if (Shared_Connection().isConnected())
-        Edit_Receipt_Id->setText(QString::number(Sales_Max_Receipt_Number(Edit_Cashier_ID->text())));
+    showLastReceiptNumber();
     // The key list.
     QFile keys(Program_Path(QStringLiteral("key.txt")));
     if (keys.exists() && keys.open(QIODevice::ReadOnly)) Memo_Keys->setPlainText(QString::fromUtf8(keys.readAll()));

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 
+class Background_Read;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -402,6 +403,10 @@ public:
     void FormResize();
     void Datasource_SalesDataChange();
     void Edit_Receipt_IdClick();
+    // The till's last receipt number, read off the window's thread into
+    // Edit_Receipt_Id; a command that uses the box waits for it first.
+    void showLastReceiptNumber();
+    Background_Read* m_receiptNumberRead = nullptr;
     bool Memo_KeysKeyDown(int key);
     void MenuItem_Hide_Key_ListClick();
     void Image1DblClick();

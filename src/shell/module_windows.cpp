@@ -52,6 +52,8 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHANG_PIN_BIAO")};
         r.picker_keys = {Picker_Key::Item_Editor, Picker_Key::Price_Breaks};
         r.open = [](M& m) { m.Open_Items_List(); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -66,6 +68,8 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Sales, Picker_Key::Return, Picker_Key::Exchange};
         r.open = [](M& m) { m.Open_Sales_Form(); };
+        r.opening_reads = {"YUAN_GONG_BIAO RDB$DATABASE GONG_SI_XIN_XI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO DIAN_BIAO_SHE_ZHI_BIAO XIAO_SHOU_LAN_SHE_ZHI_BIAO CANG_KU_BIAO",
+                           "the shop's settings are read again at each showing, with the employee's rights of the till's commands, the salesmen and the warehouse box"};
         rows.push_back(std::move(r));
     }
     {
@@ -76,6 +80,8 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Sales", "SpeedButton_end_of_day", "每日明细(&D)", "点击此按钮，查看每日销售明细。快捷键：D。",
                    Qt::Key_D, [](M& m) { m.Open_End_Of_Day_Form(now(), now()); }}};
         r.open = [](M& m) { m.Open_End_Of_Day_Form(now(), now()); };
+        r.opening_reads = {"CANG_KU_BIAO SHU_XING_BIAO YUAN_GONG_BIAO",
+                           "the filter boxes' pick lists are filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -95,6 +101,8 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("HUI_YUAN_BIAO")};
         r.picker_keys = {Picker_Key::Points_Exchange};
         r.open = [](M& m) { m.Open_Members_List(); };
+        r.opening_reads = {"HUI_YUAN_BIAO",
+                           "its list is opened on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -109,6 +117,8 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_U, [](M& m) { m.Open_Employees_List(); }}};
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
+        r.opening_reads = {"YUAN_GONG_BIAO SHU_XING_BIAO",
+                           "its list and its editor's pick lists are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -127,6 +137,8 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_L, [](M& m) { m.Open_Orders_List(); }}};
         r.picker_keys = {Picker_Key::Orders};
         r.open = [](M& m) { m.Open_Orders_List(); };
+        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO JIN_HUO_BIAO",
+                           "the warehouse and handler boxes are filled as the window is built; the lines of the order stood on are read as the list's row changes"};
         rows.push_back(std::move(r));
     }
     {
@@ -139,6 +151,8 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHOU_ZHI_BIAO")};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
+        r.opening_reads = {"SHOU_ZHI_BIAO ZHANG_HU_BIAO",
+                           "its list, its sums and the account box are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -154,6 +168,8 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_K, [](M& m) { m.Open_Suppliers_List(); }}};
         r.search_tables = {QStringLiteral("GONG_YING_SHANG_BIAO")};
         r.open = [](M& m) { m.Open_Suppliers_List(); };
+        r.opening_reads = {"GONG_YING_SHANG_BIAO",
+                           "its list is opened on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -165,6 +181,8 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "优惠码管理";
         r.search_tables = {QStringLiteral("YOU_HUI_MA_BIAO")};
         r.open = [](M& m) { m.Open_Promo_Codes_List(); };
+        r.opening_reads = {"YOU_HUI_MA_BIAO",
+                           "its list is opened on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -176,6 +194,8 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "礼品卡管理";
         r.search_tables = {QStringLiteral("LI_PIN_KA_BIAO")};
         r.open = [](M& m) { m.Open_Gift_Cards_List(); };
+        r.opening_reads = {"LI_PIN_KA_BIAO",
+                           "its list is opened on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -186,6 +206,8 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "税率管理";
         r.search_tables = {QStringLiteral("SHUI_LV_BIAO")};
         r.open = [](M& m) { m.Open_Taxes_List(); };
+        r.opening_reads = {"SHUI_LV_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO",
+                           "its list and the till's tax mode are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -196,6 +218,8 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Labels};
         r.open = [](M& m) { m.Open_Barcodes_Form(); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -215,6 +239,8 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Report", "统计查询(&V)", "点击此按钮，进行销售统计查询。快捷键：V。",
                    Qt::Key_V, [](M& m) { m.Open_Reports_Form(0); }}};
         r.open = [](M& m) { m.Open_Reports_Form(0); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -231,6 +257,8 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Setups", "系统设置(&T)", "点击此按钮，进行系统设置。快捷键：T。",
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
+        r.opening_reads = {"SHUI_LV_BIAO GONG_SI_XIN_XI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO",
+                           "the settings it edits are read into its boxes as the window is built"};
         rows.push_back(std::move(r));
     }
 
@@ -246,6 +274,8 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YI_DONG_BIAO")};
         r.picker_keys = {Picker_Key::Stock_Change};
         r.open = [](M& m) { m.Open_Stock_Change_List(); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -255,6 +285,8 @@ std::vector<Module_Window_Row> table()
         r.picker_keys = {Picker_Key::Count_Sheet};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Stock_Taking_Form(); };
+        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO RDB$DATABASE",
+                           "the warehouse and handler boxes are filled as the window is built; the next sheet's number is read as its list's row changes"};
         rows.push_back(std::move(r));
     }
     {
@@ -262,6 +294,8 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Items", "MenuItem_Stock_Trans", "库存调拔", [](M& m) { m.Open_Stock_Trans_Form(); }}};
         r.picker_keys = {Picker_Key::Transfer};
         r.open = [](M& m) { m.Open_Stock_Trans_Form(); };
+        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO RDB$DATABASE",
+                           "the warehouse and handler boxes are filled as the window is built; the next sheet's number is read as its list's row changes"};
         rows.push_back(std::move(r));
     }
     {
@@ -277,6 +311,8 @@ std::vector<Module_Window_Row> table()
                   {"MenuItem_handover", "MenuItem_handovers1", "交班管理", [](M& m) { m.Open_Handovers_Form(); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Handovers_Form(); };
+        r.opening_reads = {"JIAO_BAN_BIAO",
+                           "the filter boxes' pick lists and the list's sums are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -293,6 +329,8 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Members", "MenuItem_Charge_Records", "充值记录", [](M& m) { m.Open_Member_Payment_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Payment_Form(QString()); };
+        r.opening_reads = {"ZHI_FU_BIAO",
+                           "its two lists and their sums are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     // The record windows of an item, an employee and a supplier open from
@@ -301,18 +339,24 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_item_records", "Tform_item_records", "Item_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Item_Records_Form(QString(), QString(), QString()); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_employee_records", "Tform_employee_records", "Employee_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Employee_Records_Form(QString(), QString()); };
+        r.opening_reads = {"YUAN_GONG_BIAO",
+                           "the employee box and the employee's commission rate are read as the window is built"};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_supplier_records", "Tform_supplier_records", "Supplier_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Supplier_Records_Form(QString(), QString()); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     // The import windows open from the item and member windows, which have
@@ -321,6 +365,8 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_import_item", "Tform_import_item", "Import_Item_Entries", noGate};
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.open = [](M& m) { m.Open_Import_Item_Form(); };
+        r.opening_reads = {"CANG_KU_BIAO",
+                           "the warehouse box is filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {

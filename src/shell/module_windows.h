@@ -45,6 +45,12 @@ struct Module_Home_Button {
     Module_Opener open{};
 };
 
+// What a window's opening still reads on the window's thread.
+struct Module_Opening_Reads {
+    const char* tables = nullptr;   // "CANG_KU_BIAO YUAN_GONG_BIAO"; null: none
+    const char* reason = nullptr;
+};
+
 struct Module_Window_Row {
     const char* component;  // its component name and global ("form_items")
     const char* window;     // its class, registered by CORVANE_MODULE_WINDOW in its unit
@@ -74,6 +80,12 @@ struct Module_Window_Row {
     // How the window is opened plainly: the fit test looks at every window
     // opened so, and the table's test opens every row so.
     Module_Opener open{};
+    // Opened so (until its lists are there) the window sends no statement on
+    // its own thread, where a busy disk would hold it before it shows, but
+    // for the reads declared here: the tables its opening still reads there
+    // (blank-separated) and why. The launcher's question of the window's
+    // right is asked before the window is made and is not the window's.
+    Module_Opening_Reads opening_reads{};
 };
 
 // The table, in the order of the "显示窗口" menu. Tests may add a row (and

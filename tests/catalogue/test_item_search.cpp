@@ -10,7 +10,7 @@
 #include "catalogue/unit_items.h"
 #include "core/db_helpers.h"
 #include "support/search_wait.h"
-#include "support/typed_characters.h"
+#include "support/search_dialog_keys.h"
 #include "widgets/unit_search.h"
 
 #include <QElapsedTimer>
@@ -244,16 +244,7 @@ private slots:
 
         openWindow();
         QVERIFY(Wait_For_Searches(w));
-        // The dialog is modal: typed into and Enter pressed once it shows.
-        QString typed;
-        QTimer::singleShot(0, [&typed, text] {
-            if (!form_search) return;
-            Type_Characters(form_search->Edit1, text);
-            typed = form_search->Edit1->text();
-            QTest::keyClick(form_search->Edit1, Qt::Key_Return);
-        });
-        w->SpeedButton_Search->click();
-        QCOMPARE(typed, text);
+        QCOMPARE(Search_With_Dialog(w->SpeedButton_Search, text), text);
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(listedIds(), plain);
         if (!plain.isEmpty()) QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(plain.size()));

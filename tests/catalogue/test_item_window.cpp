@@ -5,6 +5,7 @@
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
 #include "support/search_wait.h"
+#include "support/search_dialog_keys.h"
 #include "support/user_input.h"
 
 #include "catalogue/catalogue_links.h"
@@ -917,20 +918,24 @@ void TestItemWindow::searchCodeIndexLeftInactive()
 // engine: it runs on a thread of its own while the window paints, takes
 // keys and shows its rows; then the fill follows where items lack their
 // code, nothing where none does, and Esc stops the check (the window stays,
-// nothing is filled, the next opening asks again and fills).
+// nothing is filled, the next opening asks again and fills). A search the
+// user runs meanwhile stays: its rows in the list, its count in the status.
 void TestItemWindow::searchCodeCheckOffTheThread_data()
 {
     QTest::addColumn<int>("uncoded");
     QTest::addColumn<bool>("escape");
-    QTest::newRow("codes missing") << 2500 << false;
-    QTest::newRow("every code there") << 0 << false;
-    QTest::newRow("stopped by Esc") << 2500 << true;
+    QTest::addColumn<QString>("searched");
+    QTest::newRow("codes missing") << 2500 << false << QString();
+    QTest::newRow("every code there") << 0 << false << QString();
+    QTest::newRow("stopped by Esc") << 2500 << true << QString();
+    QTest::newRow("searched meanwhile") << 2500 << false << QStringLiteral("Green");
 }
 
 void TestItemWindow::searchCodeCheckOffTheThread()
 {
     QFETCH(int, uncoded);
     QFETCH(bool, escape);
+    QFETCH(QString, searched);
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
     // The check's statement seen on its way: where it runs, and held there
@@ -986,6 +991,11 @@ void TestItemWindow::searchCodeCheckOffTheThread()
         held->release.release(10);
         openWindow();
     } else {
+        if (!searched.isEmpty()) {
+            QCOMPARE(Search_With_Dialog(w->SpeedButton_Search, searched), searched);
+            QVERIFY(Wait_For_Searches(w));
+            QVERIFY(w->Search_Codes_Checking());
+        }
         held->release.release();
         QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 30000));
     }
@@ -994,6 +1004,17 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'K' and JIAN_MA starting with 'ra'"),
              uncoded);
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+    if (!searched.isEmpty()) {
+        // Only the item named so ("J2", "Green Tea"), read again after the fill.
+        QVERIFY(Wait_For_Searches(w));
+        TZQuery* list = w->ZQuery_SHANG_PIN_BIAO;
+        list->FetchAll();
+        QCOMPARE(list->ViewRowCount(), 1);
+        QCOMPARE(list->ViewValue(0, list->FieldByName(QStringLiteral("TIAO_MA"))->Index()).toString(), QStringLiteral("J2"));
+        QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：1 项  "));
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        return;
+    }
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(uncoded + 1));
     QCOMPARE(db->dialogs->messages(), QStringList());
 }

@@ -91,7 +91,7 @@ private:
         form->Edit_Enter->setFocus();
         QTest::keyClick(form->Edit_Enter, Qt::Key_End);
         // The order list is read again off the window's thread.
-        QVERIFY(Wait_For_Searches(form));
+        QVERIFY(Wait_For_Reads(form));
     }
 
 private slots:
@@ -122,7 +122,7 @@ private slots:
     // a long one after it: both there.
     void waitForOrderList()
     {
-        QVERIFY(Wait_For_Searches(form));
+        QVERIFY(Wait_For_Reads(form));
         QTRY_VERIFY(!form->Edit_GROUP_Records_Count->text().isEmpty());
     }
     void cleanup()

@@ -3,6 +3,7 @@
 // the background): waiting for a search's rows as a user waits for the list
 // to fill, a slow search on small data, and the event loop's ticks.
 #include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/sql.h"
 #include "support/at_once.h"
 
@@ -57,6 +58,20 @@ inline bool Wait_For_Searches(QObject* root = nullptr, int timeoutMs = 30000)
         return false;
     };
     return Wait_Beyond_Slowed([&] { return !opening(); }, timeoutMs);
+}
+
+// Wait_For_Searches, and until no read of the root runs off the window's
+// thread any more (the values a window shows as they arrive).
+inline bool Wait_For_Reads(QObject* root, int timeoutMs = 30000)
+{
+    auto reading = [root] {
+        for (QObject* o : root->findChildren<QObject*>()) {
+            if (auto* q = qobject_cast<Background_Query*>(o); q && q->Opening()) return true;
+            if (auto* r = dynamic_cast<Background_Read*>(o); r && r->running()) return true;
+        }
+        return false;
+    };
+    return Wait_Beyond_Slowed([&] { return !reading(); }, timeoutMs);
 }
 
 // Tens of millions of rows to count: seconds of the engine's work.

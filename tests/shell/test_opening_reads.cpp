@@ -1,0 +1,106 @@
+// Opening a module window sends no statement on the window's thread: on a
+// busy disk even a one-row read there holds the window before it shows.
+// Every window of the table is opened as its row opens it, until its lists
+// are there, and the statements its thread sent meanwhile are counted; a
+// window may read there only where its row says why (opening_reads), so a
+// window added later is held to it without a line here. Values a window
+// reads off its thread are waited for: what their arrival sends counts.
+#include "shell/fit_windows.h"
+
+#include "catalogue/unit_items.h"
+#include "core/sql_watch.h"
+#include "shell/module_windows.h"
+#include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+#include <algorithm>
+
+class TestOpeningReads : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<MainWindowFixture> f;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<MainWindowFixture>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY(f->start());
+        QCoreApplication::processEvents();
+        Fill_Fit_Shop(Shared_Connection());
+        // The items carry their search codes, as after the first opening
+        // since the update (whose fill runs under a progress window).
+        Fill_Item_Search_Codes(Shared_Connection());
+    }
+    void cleanup()
+    {
+        f.reset();
+        dialogs.reset();
+    }
+
+    void everyWindowOpensWithoutReadingOnItsThread_data()
+    {
+        QTest::addColumn<QString>("component");
+        for (const Module_Window_Row& r : Module_Windows()) QTest::newRow(r.component) << QString::fromLatin1(r.component);
+    }
+    void everyWindowOpensWithoutReadingOnItsThread()
+    {
+        QFETCH(QString, component);
+        const Module_Window_Row* row = Module_Window(component);
+        QVERIFY(row);
+        // What is sent before the window is made is the launcher's: only
+        // its question of a right (the window's gate, or the gate of the
+        // entry that opens it) is left out of the count.
+        auto made = [&component] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (qobject_cast<TModuleForm*>(w) && w->objectName().compare(component, Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        QStringList before, sent;
+        {
+            Sql_Statement_Watch watch([&](const QString& sql, int) { (made() ? sent : before) << sql.simplified(); });
+            row->open(*f->main);
+            QPointer<TModuleForm> w = Find_Module_Form(component);
+            QVERIFY(w);
+            QVERIFY(Wait_For_Reads(w));
+            QCoreApplication::processEvents();
+        }
+        static const QRegularExpression rightAsked(QStringLiteral("^Select (Q_[A-Z_]+) from YUAN_GONG_BIAO\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        QStringList launcher;
+        for (const QString& sql : before) {
+            const QRegularExpressionMatch m = rightAsked.match(sql);
+            QStringList gate;
+            if (m.hasMatch()) {
+                Sql_Statement_Watch watch([&gate](const QString& asked, int) { gate << asked.simplified(); });
+                f->main->Pass_Gate(Module_Gate{Module_Gate::Right, m.captured(1)}, true);
+            }
+            if (gate != QStringList{sql}) launcher << sql;
+        }
+        sent = launcher + sent;
+        qInfo("%s sent %lld statements on its thread while opening", row->component, qlonglong(sent.size()));
+        for (const QString& sql : sent) qInfo("  %s", qPrintable(sql.left(200)));
+
+        const QStringList tables = QString::fromLatin1(row->opening_reads.tables).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!tables.isEmpty()) QVERIFY2(row->opening_reads.reason && *row->opening_reads.reason, "a declared read says why");
+        auto names = [](const QString& sql, const QString& table) {
+            return sql.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
+                                                   QRegularExpression::CaseInsensitiveOption));
+        };
+        QStringList faults;
+        for (const QString& sql : sent)
+            if (std::none_of(tables.begin(), tables.end(), [&](const QString& t) { return names(sql, t); }))
+                faults << QStringLiteral("reads on its thread: ") + sql;
+        for (const QString& t : tables)
+            if (std::none_of(sent.begin(), sent.end(), [&](const QString& sql) { return names(sql, t); }))
+                faults << QStringLiteral("declares %1, which its opening no longer reads on its thread").arg(t);
+        for (const QString& fault : faults) qWarning("%s: %s", row->component, qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1: %2 faults (listed above)").arg(component).arg(faults.size())));
+    }
+};
+
+QTEST_MAIN(TestOpeningReads)
+#include "test_opening_reads.moc"
