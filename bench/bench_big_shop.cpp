@@ -35,6 +35,7 @@
 #include "inventory/unit_warehouse.h"
 #include "support/paint_counter.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "core/sql_prepared.h"
@@ -369,6 +370,7 @@ qint64 benchModuleWindows(Tform_main* main)
         QElapsedTimer t;
         t.start();
         o.open(main);
+        Wait_For_Openings();
         const double shownMs = Bench_Ms(t);
         TModuleForm* w = Find_Module_Form(o.component);
         // Settled: no read running at two looks 100 ms apart (a read the
@@ -578,6 +580,7 @@ int main(int argc, char** argv)
         QElapsedTimer open;
         open.start();
         main->Open_Items_List();
+        Wait_For_Openings();
         paint();
         waitFor([] { return form_items && !form_items->List_Searching(); });
         paint();
@@ -646,6 +649,7 @@ int main(int argc, char** argv)
                 }
                 return timed([&] {
                     main->Open_Sales_Form();
+                    Wait_For_Openings();
                     paint();
                     till = form_sales ? form_sales->Edit_Cashier_ID->text() : QString();
                 });
@@ -676,6 +680,7 @@ int main(int argc, char** argv)
         ScriptedDialogs dialogs;
         dialogs.answerInput(QStringLiteral("总店"));
         if (!form_sales) main->Open_Sales_Form();
+        Wait_For_Openings();
         paint();
         Tform_sales* s = form_sales;
         if (!s) qFatal("no sales window");
@@ -782,6 +787,7 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 t.start();
                 main->Open_Employee_Records_Form(QString(), QString());
+                Wait_For_Openings();
                 paint();
                 const double rows = Bench_Ms(t);
                 waitFor([] { return form_employee_records && !form_employee_records->Totals_Pending(); });
@@ -814,6 +820,7 @@ int main(int argc, char** argv)
 
     if (want("item_search")) {
         main->Open_Items_List();
+        Wait_For_Openings();
         paint();
         for (const QString& text : {QStringLiteral("4242号"), QStringLiteral("4242")}) {
             Loop_Watch watch;
@@ -887,6 +894,7 @@ int main(int argc, char** argv)
         // window never held 0.3 s), and Esc stops it in the engine (goal
         // < 1 s, timed from the key to the list no longer searching).
         if (!form_items) main->Open_Items_List();
+        Wait_For_Openings();
         paint();
         Set_Background_Query_Delay([](Connection& reader) {
             QSqlQuery q = Sql_Exec(reader, QStringLiteral("select count(*) from XIAO_SHOU_BIAO a cross join (select first 20 1 X from RDB$TYPES) b where a.SHU_LIANG >= 0"));
@@ -1051,6 +1059,7 @@ int main(int argc, char** argv)
     if (want("end_of_day") || want("receipt_choice") || want("day_search")) {
         main->Open_End_Of_Day_Form(QDateTime(QDate::currentDate(), QTime(0, 0)),
                                    QDateTime(QDate::currentDate(), QTime(0, 0)));
+        Wait_For_Openings();
         paint();
         Tform_end_of_day* w = form_end_of_day;
         if (!w) qFatal("no end-of-day window");
@@ -1170,6 +1179,7 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 t.start();
                 main->Open_Reports_Form(0);
+                Wait_For_Openings();
                 paint();
                 shown << Bench_Ms(t);
                 const qint64 opening = watch.longest;
@@ -1264,21 +1274,37 @@ int main(int argc, char** argv)
 
     if (want("memory")) {
         main->Open_Sales_Form();
+        Wait_For_Openings();
         paint();
         main->Open_Items_List();
+        Wait_For_Openings();
         main->Open_Members_List();
+        Wait_For_Openings();
         main->Open_Suppliers_List();
+        Wait_For_Openings();
         main->Open_Orders_List();
+        Wait_For_Openings();
         main->Open_Stock_Change_Form();
+        Wait_For_Openings();
         main->Open_Employees_List();
+        Wait_For_Openings();
         main->Open_Debts_Form();
+        Wait_For_Openings();
         main->Open_Handovers_Form();
+        Wait_For_Openings();
         main->Open_Employee_Records_Form(QString(), QString());
+        Wait_For_Openings();
         main->Open_Item_Records_Form(QString(), QString(), QString());
+        Wait_For_Openings();
         main->Open_Member_Records_Form(QString());
+        Wait_For_Openings();
         main->Open_End_Of_Day_Form(QDateTime(QDate::currentDate(), QTime(0, 0)),
                                    QDateTime(QDate::currentDate(), QTime(0, 0)));
-        for (int page = 0; page < 7; ++page) main->Open_Reports_Form(page);
+        Wait_For_Openings();
+        for (int page = 0; page < 7; ++page) {
+            main->Open_Reports_Form(page);
+            Wait_For_Openings();
+        }
         paint();
         waitFor([] { return (!form_end_of_day || !form_end_of_day->Totals_Pending()); }, 120000);
         out << "memory after every module window was opened once: " << Bench_Resident_Kb() / 1024 << " MB (at the start "
@@ -1314,6 +1340,7 @@ int main(int argc, char** argv)
                 const int others = Other_Attachments(shared);
                 const double ms = timed([&] {
                     main->Open_Items_List();
+                    Wait_For_Openings();
                     paint();
                 });
                 if (!bare.open(shared.params())) qFatal("no bare connection");
@@ -1435,6 +1462,7 @@ int main(int argc, char** argv)
         answers.typed = QStringLiteral("10");
         Set_Dialog_Service(&answers);
         main->Open_Orders_List();
+        Wait_For_Openings();
         paint();
         Tform_orders* orders = form_orders;
         if (!orders) qFatal("no purchase order window");

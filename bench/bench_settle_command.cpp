@@ -19,6 +19,7 @@
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 
+#include "support/search_wait.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     }
     Load_Global_Settings();
     main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     Tform_sales* s = form_sales;
     if (!s) {

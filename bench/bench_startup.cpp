@@ -11,6 +11,7 @@
 #include "shell/unit_login.h"
 #include "shell/unit_main.h"
 
+#include "support/search_wait.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ int child(int argc, char** argv, const QString& folder)
     QCoreApplication::processEvents();
     mark("main");
     main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     if (form_sales && form_sales->isVisible()) mark("sales");
     delete main;

@@ -14,6 +14,7 @@
 
 #include "devices/cash_drawer.h"
 #include "devices/unit_halt_window.h"
+#include "core/background_read.h"
 #include "core/dialogs.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -109,6 +110,7 @@ bool Tform_main::Pass_Gate(const Module_Gate& gate, bool quiet)
 
 void Tform_main::Recheck_Module_Rights()
 {
+    Drop_Pending_Openings();
     // A window opened by the previous employee keeps no power the new one
     // lacks: it stays only when one of the gates that let it in lets the new
     // employee in too (without a prompt).
@@ -129,16 +131,84 @@ void Tform_main::Recheck_Module_Rights()
 
 // --- opening module windows ------------------------------------------------------------
 
-TModuleForm* Tform_main::openModuleForm(const QString& name, const Module_Gate& gate,
-                                        const std::function<void(TModuleForm*, bool)>& entry)
+namespace {
+// The gates whose answer the database gives: asked off the window's thread.
+bool Gate_Asks_Database(const Module_Gate& gate)
 {
-    if (!Pass_Gate(gate)) return nullptr;
+    return gate.kind == Module_Gate::Right || gate.kind == Module_Gate::Administrator;
+}
+
+// What a gate of those answers for the employee of the code (on the read's
+// own connection and thread).
+bool Gate_Lets_In(Connection& c, const Module_Gate& gate, const QString& employeeCode)
+{
+    if (gate.kind == Module_Gate::Right) return Employee_Has_Right(c, gate.right, employeeCode);
+    return Employee_Is_Administrator(c, employeeCode);
+}
+
+QString Gate_Refusal(const Module_Gate& gate)
+{
+    if (gate.kind == Module_Gate::Right) return QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。");
+    return QStringLiteral("当前用户无执行此操作的权限，请以管理员身份登陆操作。");
+}
+} // namespace
+
+void Tform_main::openModuleForm(const QString& name, const Module_Gate& gate, std::function<void(TModuleForm*, bool)> entry,
+                                std::function<void(TModuleForm*)> opened)
+{
+    if (!Gate_Asks_Database(gate)) {
+        if (!Pass_Gate(gate)) return;
+        openAdmitted(name, gate, entry, opened);
+        return;
+    }
+    // Even a one-row read can hold the window's thread for seconds when the
+    // disk is busy (every transaction the engine starts writes a page), so
+    // the question goes to a read of its own and the window opens when the
+    // answer is there; the menu stays usable meanwhile.
+    Background_Read*& read = m_gateReads[name.toLower()];
+    if (!read) {
+        read = new Background_Read(this);
+        read->setObjectName(QStringLiteral("Gate_Read"));
+    }
+    auto lets = std::make_shared<bool>(false);
+    const QString employeeCode = Session().Employee_Code;
+    read->start(
+        ZConnection1.params(),
+        std::function<void(Connection&)>([lets, gate, employeeCode](Connection& c) { *lets = Gate_Lets_In(c, gate, employeeCode); }),
+        [this, name, gate, entry = std::move(entry), opened = std::move(opened), lets](const QString& error) {
+            if (!error.isEmpty()) {
+                Show_Message(error);
+                return;
+            }
+            if (!*lets) {
+                Show_Message(Gate_Refusal(gate));
+                return;
+            }
+            openAdmitted(name, gate, entry, opened);
+        });
+}
+
+bool Tform_main::Openings_Pending() const
+{
+    for (const Background_Read* r : m_gateReads)
+        if (r->running()) return true;
+    return false;
+}
+
+void Tform_main::Drop_Pending_Openings()
+{
+    for (Background_Read* r : m_gateReads) r->cancel();
+}
+
+void Tform_main::openAdmitted(const QString& name, const Module_Gate& gate, const std::function<void(TModuleForm*, bool)>& entry,
+                              const std::function<void(TModuleForm*)>& opened)
+{
     TModuleForm* f = Find_Module_Form(name);
     if (!f) {
         f = Create_Module_Form(name);
         if (!f) {
             Show_Message(Not_Available_Text);
-            return nullptr;
+            return;
         }
         QPointer<TModuleForm> guard(f);
         Host_Module_Form(f);
@@ -150,15 +220,15 @@ TModuleForm* Tform_main::openModuleForm(const QString& name, const Module_Gate& 
         f->show();
         f->Set_Opened();
         if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
-        if (!guard) return nullptr;
+        if (!guard) return;
         f->Focus_New_Window(chosen);
-        if (!guard) return nullptr;
+        if (!guard) return;
     } else {
         if (entry) entry(f, false);
         f->Bring_Forward();
     }
     f->Add_Gate(gate);
-    return f;
+    if (opened) opened(f);
 }
 
 namespace {
@@ -172,40 +242,46 @@ Entries& entriesOf(QObject* window)
 } // namespace
 
 template <class Entries>
-Entries* Tform_main::openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry)
+void Tform_main::openModule(const Module_Gate& gate, std::function<void(Entries&, bool)> entry,
+                            std::function<void(Entries&)> opened)
 {
-    TModuleForm* f = openModuleForm(Entries::Component_Name(), gate, [&entry](TModuleForm* form, bool isNew) {
-        Entries& e = entriesOf<Entries>(form);
-        if (entry) entry(e, isNew);
-    });
-    return f ? &entriesOf<Entries>(f) : nullptr;
+    openModuleForm(
+        Entries::Component_Name(), gate,
+        [entry = std::move(entry)](TModuleForm* form, bool isNew) {
+            Entries& e = entriesOf<Entries>(form);
+            if (entry) entry(e, isNew);
+        },
+        [opened = std::move(opened)](TModuleForm* form) {
+            Entries& e = entriesOf<Entries>(form);
+            if (opened) opened(e);
+        });
 }
 
 template <class Entries>
-Entries* Tform_main::openModule(const std::function<void(Entries&, bool)>& entry)
+void Tform_main::openModule(std::function<void(Entries&, bool)> entry)
 {
     const Module_Window_Row* row = Module_Window(Entries::Component_Name());
     if (!row)
         throw Window_Contract_Error((Entries::Component_Name() + QStringLiteral(" has no row in the table of module windows"))
                                         .toStdString());
-    return openModule<Entries>(row->gate, entry);
+    openModule<Entries>(row->gate, std::move(entry));
 }
 
-TModuleForm* Tform_main::Open_Module_Window(const QString& component)
+void Tform_main::Open_Module_Window(const QString& component)
 {
     const Module_Window_Row* row = Module_Window(component);
     if (!row) throw Window_Contract_Error((component + QStringLiteral(" has no row in the table of module windows")).toStdString());
-    return openModuleForm(QString::fromLatin1(row->component), row->gate, {});
+    openModuleForm(QString::fromLatin1(row->component), row->gate, {});
 }
 
 void Tform_main::Open_Sales_Form() { openModule<Sales_Window_Link>({}); }
 
 void Tform_main::Open_Return_Exchange()
 {
-    Sales_Window_Link* s = openModule<Sales_Window_Link>(right("Q_TUI_HUO_HUAN_HUO"), {});
-    if (!s) return;
-    if (!Find_Component(QStringLiteral("form_return_exchange_item")))
-        if (QAbstractButton* b = s->Link_BitBtn_Return_Exchange_Items()) b->click();
+    openModule<Sales_Window_Link>(right("Q_TUI_HUO_HUAN_HUO"), {}, [](Sales_Window_Link& s) {
+        if (!Find_Component(QStringLiteral("form_return_exchange_item")))
+            if (QAbstractButton* b = s.Link_BitBtn_Return_Exchange_Items()) b->click();
+    });
 }
 
 void Tform_main::Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to)

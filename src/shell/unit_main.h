@@ -8,6 +8,7 @@
 #include "window_base/module_form.h"
 
 #include <QColor>
+#include <QHash>
 #include <QDate>
 #include <QDateTime>
 #include <QMainWindow>
@@ -39,6 +40,7 @@ ConnectionParams Shared_Connection_Params();
 // The receipt exchange files of the checkout ("receipts\...").
 void Delete_Receipt_Exchange_Files();
 
+class Background_Read;
 class Tform_main : public QMainWindow, public Main_Window_Link {
     Q_OBJECT
 public:
@@ -104,8 +106,15 @@ public:
     // --- module windows (launcher) --------------------------------------------------
     // A window of the table of module windows (shell/module_windows.h) behind
     // its row's gate, without an entry point (the windows whose interface is
-    // empty, a row a test adds); null when the gate refused it.
-    TModuleForm* Open_Module_Window(const QString& component);
+    // empty, a row a test adds). Like every opener it returns before the
+    // window is there when its gate asks the database.
+    void Open_Module_Window(const QString& component);
+    // True while a window waits for its gate's answer (asked off the
+    // window's thread) before it opens.
+    bool Openings_Pending() const;
+    // Drops every opening still waiting for its gate's answer (the employee
+    // changed: the answers asked were another's).
+    void Drop_Pending_Openings();
     void Open_Sales_Form();
     void Open_Return_Exchange();
     void Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to);
@@ -319,14 +328,25 @@ private:
     void disk_space_check();
 
     // The launcher: gate, creation and hosting, then the entry point of the
-    // window's interface (isNew: the window was just created), then showing.
-    TModuleForm* openModuleForm(const QString& name, const Module_Gate& gate,
-                                const std::function<void(TModuleForm*, bool)>& entry);
+    // window's interface (isNew: the window was just created), then showing,
+    // then opened (the window shown or brought forward). A gate that asks
+    // the database asks it off the window's thread: the window opens when
+    // the answer arrives (a refusal shows its message then). A newer call
+    // for the same window replaces one still waiting for its answer.
+    void openModuleForm(const QString& name, const Module_Gate& gate, std::function<void(TModuleForm*, bool)> entry,
+                        std::function<void(TModuleForm*)> opened = {});
+    // Creation, hosting, entry, showing and opened, past the gate.
+    void openAdmitted(const QString& name, const Module_Gate& gate, const std::function<void(TModuleForm*, bool)>& entry,
+                      const std::function<void(TModuleForm*)>& opened);
     template <class Entries>
-    Entries* openModule(const Module_Gate& gate, const std::function<void(Entries&, bool)>& entry);
+    void openModule(const Module_Gate& gate, std::function<void(Entries&, bool)> entry,
+                    std::function<void(Entries&)> opened = {});
     // The same behind the gate of the window's row (shell/module_windows.h).
     template <class Entries>
-    Entries* openModule(const std::function<void(Entries&, bool)>& entry);
+    void openModule(std::function<void(Entries&, bool)> entry);
+    // The gates' questions being asked off the window's thread, one per
+    // window (by its lower-cased name).
+    QHash<QString, Background_Read*> m_gateReads;
     // Gates, creation, the entry point, then the dialog shown modally and
     // freed. everyCall: a new dialog even while one is open.
     template <class Entries>

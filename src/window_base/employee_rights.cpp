@@ -6,26 +6,30 @@
 
 #include <QSqlQuery>
 
-bool Employee_Has_Right(Connection& c, const QString& rightColumn)
+bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
+
+bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("Select ") + rightColumn
                                   + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
-                           {Session().Employee_Code});
+                           {employeeCode});
     if (!q.next()) return true;
     const QVariant v = q.value(0);
     if (v.isNull()) return true;
     return v.toString().trimmed() != QLatin1String("0");
 }
 
-bool Employee_Is_Administrator(Connection& c)
+bool Employee_Is_Administrator(Connection& c) { return Employee_Is_Administrator(c, Session().Employee_Code); }
+
+bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
 {
-    if (Session().Employee_Code.trimmed().isEmpty()) return true;
+    if (employeeCode.trimmed().isEmpty()) return true;
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
     if (!q.next()) return true;
     const int minId = q.value(0).isNull() ? 0 : q.value(0).toInt();
     if (minId <= 0) return true;
     QSqlQuery me = Sql_Exec(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                            {Session().Employee_Code});
+                            {employeeCode});
     const int id = me.next() ? me.value(0).toInt() : 0;
     return id == minId;
 }

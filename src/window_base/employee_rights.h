@@ -9,6 +9,10 @@
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn);
 bool Employee_Is_Administrator(Connection& c);
+// The same for the employee of the code given (from any thread, on a
+// connection of that thread).
+bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode);
+bool Employee_Is_Administrator(Connection& c, const QString& employeeCode);
 // The same on the shared connection.
 bool Employee_Has_Right(const QString& rightColumn);
 bool Employee_Is_Administrator();

@@ -49,18 +49,21 @@ void TestCatalogueLauncher::itemOpeners()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     QCOMPARE(Find_Module_Form("form_items"), form_items);
     QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_List);
     QCOMPARE(f.main->Action("MenuItem_Item_Window")->text(), QStringLiteral("商品列表"));
     f.main->Open_Items_Add();
+    Wait_For_Openings();
     QCOMPARE(form_items->PageControl1->currentWidget(), form_items->TabSheet_Add);
     QVERIFY(form_items->RadioButton_Tian_Jia->isChecked());
     QCOMPARE(form_items->windowTitle(), QStringLiteral("添加商品"));
     QCOMPARE(f.main->Action("MenuItem_Item_Window")->text(), QStringLiteral("添加商品"));
     // The expiry option of the main menu shows the date box and the column.
     f.main->MenuItem_YOU_XIAO_QI->trigger();
+    Wait_For_Openings();
     QCOMPARE(!form_items->DateEdit_YOU_XIAO_QI->isHidden(), f.main->MenuItem_YOU_XIAO_QI->isChecked());
     form_items->Edit_Tiao_Ma->setText("L1");
     form_items->Edit_Pin_Ming->setText("启动器");
@@ -75,6 +78,7 @@ void TestCatalogueLauncher::taxOpeners()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Taxes_Add();
+    Wait_For_Openings();
     QVERIFY(form_taxes);
     QCOMPARE(form_taxes->PageControl1->currentWidget(), form_taxes->TabSheet_Add);
     QVERIFY(!form_taxes->CheckBox_Edit->isChecked());
@@ -84,6 +88,7 @@ void TestCatalogueLauncher::taxOpeners()
     QCOMPARE(form_taxes->PageControl1->currentWidget(), form_taxes->TabSheet_List);
     QCOMPARE(f.main->Action("MenuItem_Tax_Window")->text(), QStringLiteral("税率列表"));
     f.main->Open_Taxes_List();
+    Wait_For_Openings();
     QCOMPARE(form_taxes->ZQuery_SHUI_LV_BIAO->RecordCount(), 1);
 }
 
@@ -95,15 +100,18 @@ void TestCatalogueLauncher::codeWindowOpeners()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Gift_Cards_Add();
+    Wait_For_Openings();
     QVERIFY(form_gift_cards);
     QCOMPARE(form_gift_cards->PageControl1->currentWidget(), form_gift_cards->TabSheet_Add);
     QVERIFY(form_gift_cards->RadioButton_Tian_Jia->isChecked());
     QCOMPARE(QApplication::focusWidget(), form_gift_cards->Edit_KA_HAO);
     QCOMPARE(f.main->Action("MenuItem_Gift_Card_Window")->text(), QStringLiteral("添加礼品卡"));
     f.main->Open_Gift_Cards_List();
+    Wait_For_Openings();
     QCOMPARE(form_gift_cards->PageControl1->currentWidget(), form_gift_cards->TabSheet_List);
     QCOMPARE(f.main->Action("MenuItem_Gift_Card_Window")->text(), QStringLiteral("礼品卡列表"));
     f.main->Open_Promo_Codes_Add();
+    Wait_For_Openings();
     QVERIFY(form_promo_codes);
     QCOMPARE(form_promo_codes->PageControl1->currentWidget(), form_promo_codes->TabSheet_Add);
     QCOMPARE(QApplication::focusWidget(), form_promo_codes->Edit_MING_CHENG);
@@ -138,6 +146,7 @@ void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
              QStringLiteral("insert into %1 (ID, %2, JIN_E, BEI_ZHU, ZHUANG_TAI, SHI_JIAN) "
                             "values (gen_id(S_%1_ID, 1), 'OFF', 5, '停用', 0, CURRENT_TIMESTAMP)").arg(table, key));
     f.main->Action(promo ? "MenuItem_Promo_Codes" : "MenuItem_GiftCards")->trigger();
+    Wait_For_Openings();
     TCode_List_Window* w = promo ? static_cast<TCode_List_Window*>(form_promo_codes)
                                  : static_cast<TCode_List_Window*>(form_gift_cards);
     QVERIFY(w);
@@ -149,6 +158,7 @@ void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     }
     f.main->Action(promo ? "MenuItem_Add_Promo_Code" : "MenuItem_Add_Gift_Card")->trigger();
+    Wait_For_Openings();
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Add);
     QVERIFY(w->RadioButton_Tian_Jia->isChecked());
     w->Key_Edit->setFocus();
@@ -177,6 +187,7 @@ void TestCatalogueLauncher::multiPriceFromEditor()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Items_Add();
+    Wait_For_Openings();
     QVERIFY(form_items);
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -198,6 +209,7 @@ void TestCatalogueLauncher::labelWindowOpeners()
     ScriptedDialogs dialogs;
     // The item window's toolbar button opens the label window on its list page.
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     form_items->SpeedButton_Print_Barcode->click();
@@ -216,6 +228,7 @@ void TestCatalogueLauncher::labelWindowOpeners()
     // Opening it again brings the same window forward, its list unchanged.
     Tform_barcodes* first = form_barcodes;
     f.main->Open_Barcodes_Form();
+    Wait_For_Openings();
     QCOMPARE(form_barcodes, first);
     QCOMPARE(form_barcodes->Label_Row_Count(), 2);
     QCOMPARE(dialogs.messages(), QStringList());
@@ -235,6 +248,7 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
                  "values (gen_id(S_SHANG_PIN_BIAO_ID, 1), ?, '盘点品', 10, 5, 2, 1)",
                  {QString::fromLatin1(code)});
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     // The items inserted above lack their search code: the opening's check
@@ -247,6 +261,7 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     QCOMPARE(shownStock(), Text_To_Currency("10"));
 
     QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    Wait_For_Openings();
     QVERIFY(form_stock_taking);
     QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
     form_stock_taking->CheckBox_Update_Ku_Cun->setChecked(true);
@@ -265,6 +280,7 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
 
     // Back to the item list: the new figure, on the row the user was on.
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QCOMPARE(list->FieldValue(QStringLiteral("ID")), row);
     QCOMPARE(shownStock(), Text_To_Currency("7"));
@@ -300,6 +316,7 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     f.main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     // The items inserted above lack their search code: the opening's check
@@ -321,6 +338,7 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     QTRY_VERIFY(form_items->StatusBar1->PanelText(1).contains(QStringLiteral("条码：6901234567802")));
 
     QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    Wait_For_Openings();
     QVERIFY(form_stock_taking);
     QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
     form_stock_taking->CheckBox_Update_Ku_Cun->setChecked(true);
@@ -341,6 +359,7 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
 
     if (byMenu) {
         f.main->Action("MenuItem_ItemList")->trigger();
+        Wait_For_Openings();
         QVERIFY(form_stock_taking);
     } else {
         // Esc on the list page closes the count sheet: back at the item list.
@@ -394,6 +413,7 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
     // The list's first rows are still on their way when the fill starts.
     Make_Searches_Slow();
     f.main->Open_Items_List();
+    Wait_For_Openings();
     Set_Background_Query_Delay({});
     QVERIFY(form_items);
     // The list the fill stopped on its way is read again and counted: the
@@ -405,6 +425,7 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
     QTRY_COMPARE(QApplication::activeWindow(), f.main);
     if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
     else f.main->Action(road.toLatin1().constData())->trigger();
+    Wait_For_Openings();
     TModuleForm* w = Find_Module_Form(window);
     QVERIFY(w);
     QCOMPARE(QApplication::activeWindow(), f.main);

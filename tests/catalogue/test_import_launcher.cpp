@@ -27,6 +27,7 @@ void TestImportLauncher::itemImportFromItemList()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
     form_items->SpeedButton_Import->click();
@@ -46,6 +47,7 @@ void TestImportLauncher::memberImportFromMemberList()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QVERIFY(form_members);
     form_members->BitBtn_Import->click();
     QVERIFY(form_import_member);

@@ -217,6 +217,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QVERIFY(f.start());
     Change_Settings().Grid_Layout_Remembered = true;
     f.main->Open_Items_Add();
+    Wait_For_Openings();
     QVERIFY(form_items);
     const QString file = Grid_Layout_File(form_items->DBGrid_SHANG_PIN_BIAO);
     const QString widths = Grid_Owner_Name(form_items->DBGrid_SHANG_PIN_BIAO) + QStringLiteral(".DBGrid_SHANG_PIN_BIAO.Width");
@@ -227,6 +228,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QVERIFY(!QFile::exists(file) || !TIniFile(file).SectionExists(widths));
 
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     TDBGrid* grid = form_items->DBGrid_SHANG_PIN_BIAO;
     QTRY_VERIFY(grid->isVisible() && grid->viewport()->width() > 500);
@@ -243,6 +245,7 @@ void TestItemKeys::columnWidthsAsTheUserSetThem()
     QVERIFY(!ini.ValueExists(widths, QString::number(barcode)));
 
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     grid = form_items->DBGrid_SHANG_PIN_BIAO;
     QTRY_VERIFY(grid->isVisible());

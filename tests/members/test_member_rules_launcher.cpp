@@ -70,6 +70,7 @@ void TestMemberRulesLauncher::memberWindowRemindsBirthdays()
                  {Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")), QString::fromUtf8(card),
                   QString::fromUtf8(card), QString::fromUtf8(birthday)});
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QVERIFY(form_members);
     QCOMPARE(form_members->SpeedButton_Birthday_Remind->text(), QStringLiteral("生日提醒(&U)"));
     QString key, label;

@@ -39,20 +39,25 @@ void TestMembersLauncher::openersShowTheirPages()
                                                  "VALUES (?, 'A100', '张三', 50, 0, 500)"),
              {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
     f.main->Open_Members_Top_Up(QStringLiteral(" A100 "));
+    Wait_For_Openings();
     QVERIFY(form_members);
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_CHONG_ZHI_JIAO_FEI);
     QCOMPARE(form_members->Edit_Chong_Zhi_Ka_Hao->text(), QStringLiteral("A100"));
     QVERIFY(form_members->LabelInformation->text().contains(QStringLiteral("张三")));
     // An open window only changes its page.
     f.main->Open_Members_Points_Exchange(QStringLiteral("B1"));
+    Wait_For_Openings();
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_JI_FEN_DUI_HUAN);
     QCOMPARE(form_members->Edit_Dui_Huan_Ka_Hao->text(), QString());
     f.main->Open_Members_Add();
+    Wait_For_Openings();
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_TIAN_JIA_HUI_YUAN);
     QVERIFY(form_members->Add_Mode());
     f.main->Open_Members_Change_Card();
+    Wait_For_Openings();
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_HUAN_KA);
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QCOMPARE(form_members->PageControl1->currentWidget(), form_members->TabSheet_HUI_YUAN_LIE_BIAO);
     QVERIFY(dialogs.messages().isEmpty());
 }
@@ -69,9 +74,11 @@ void TestMembersLauncher::recordsOpenFromTheMemberList()
                                                  "HUI_YUAN_KA_HAO, RI_QI, SHI_JIAN) "
                                                  "VALUES (1, 1, 2, 30, 3, 'A100', CURRENT_DATE, CURRENT_TIMESTAMP)"));
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QVERIFY(form_members);
     QVERIFY(form_members->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
     form_members->MenuItem_Member_Records->trigger();
+    Wait_For_Openings();
     QVERIFY(form_member_records);
     QCOMPARE(form_member_records->Edit_Card_Id->text(), QStringLiteral("A100"));
     // The lines are read off the window's thread.
@@ -94,15 +101,19 @@ void TestMembersLauncher::recordsAndDebtsWindows()
                                                  "VALUES (?, 'A100', '张三', 50, 0, 500)"),
              {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QVERIFY(form_members);
     QVERIFY(form_members->List_Query->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
     form_members->MenuItem_member_payment->trigger();
+    Wait_For_Openings();
     QVERIFY(form_member_payment);
     QCOMPARE(form_member_payment->Edit_Card_Id->text(), QStringLiteral("A100"));
     QVERIFY(form_member_payment->Panel_Member_Information->text().contains(QStringLiteral("张三")));
     f.main->Open_Member_Payment_Form(QStringLiteral("B1"));
+    Wait_For_Openings();
     QCOMPARE(form_member_payment->Edit_Card_Id->text(), QStringLiteral("A100"));
     f.main->Open_Debts_Form();
+    Wait_For_Openings();
     QVERIFY(form_debts);
     QCOMPARE(form_debts->windowTitle(), QStringLiteral("欠账管理"));
     QVERIFY(Wait_For_Searches(form_debts));   // the summary is read off the window's thread
@@ -121,6 +132,7 @@ void TestMembersLauncher::smsWindowFromTheMemberList()
                                                  "VALUES (?, 'A100', ' 张三 ', ' 13800000001 ', 1)"),
              {Next_Generator_Id(Shared_Connection(), QStringLiteral("HUI_YUAN_BIAO"))});
     f.main->Open_Members_List();
+    Wait_For_Openings();
     QVERIFY(form_members);
     QVERIFY(form_members->List_Query->Locate(QStringLiteral("KA_HAO"), QStringLiteral("A100")));
     QStringList shown;
@@ -134,6 +146,7 @@ void TestMembersLauncher::smsWindowFromTheMemberList()
     };
     readSms();
     form_members->MenuItem_Send_SMS->trigger();
+    Wait_For_Openings();
     QVERIFY(form_members->SpeedButton_Locate);
     QCOMPARE(form_members->SpeedButton_Locate->text(), QStringLiteral("发短信(&S)"));
     readSms();

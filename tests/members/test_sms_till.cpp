@@ -84,6 +84,7 @@ void TestSmsTill::memberSaleDoesNotWaitForTheGateway()
     Sql_Exec(db(), "update HUI_YUAN_BIAO set DIAN_HUA='13800000000' where KA_HAO='VIP001'");
 
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     Tform_sales* s = form_sales;
     QVERIFY(s);
@@ -133,10 +134,12 @@ void TestSmsTill::menusSendTheDailyMessage()
     m_main->main->MenuItem_Send_Sms1Click();
     QCOMPARE(m_dialogs->messages(), QStringList{"短信发送失败：老板短信发送功能未开启。"});
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     QVERIFY(form_sales);
     m_dialogs->clear();
     form_sales->MenuItem_Send_Sms->trigger();
+    Wait_For_Openings();
     QCOMPARE(m_dialogs->messages(), QStringList{"短信发送失败：老板短信发送功能未开启。"});
     // Switched on with today's sale of this cashier: sent from the main menu.
     for (const auto& [key, value] : QList<std::pair<QString, QString>>{
@@ -153,6 +156,7 @@ void TestSmsTill::menusSendTheDailyMessage()
     // And from the sales window's menu, to the gateway it read when it was made.
     m_dialogs->clear();
     form_sales->MenuItem_Send_Sms->trigger();
+    Wait_For_Openings();
     QCOMPARE(m_dialogs->messages(), QStringList{"发送成功!"});
     QCOMPARE(gateway.count(), 2);
     QCOMPARE(gateway.last().path, QByteArray("/submitsms.aspx"));

@@ -88,6 +88,7 @@ void TestPickedSaleWindow::pickedLinesSettled()
              "values (?,'PK-2','肥皂',3.3,1,50,0,'块',1,1,1,1)",
              {soap});
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     QVERIFY(form_sales);
 

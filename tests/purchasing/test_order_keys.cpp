@@ -46,6 +46,7 @@ void TestOrderKeys::editingKeysInTheBarcodeBox()
            "KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) values (?, '6901', '苹果', '个', '', 10, 0, 0, 2, 1)",
            {id});
     f.main->Open_Purchase_Order();
+    Wait_For_Openings();
     QVERIFY(form_orders);
     QCOMPARE(QApplication::focusWidget(), form_orders->Edit_Enter);
     dialogs.answerInput(QStringLiteral("3"));
@@ -85,6 +86,7 @@ void TestOrderKeys::quantityFromTheKeyboard()
            "KU_CUN_SHU_LIANG, JIN_JIA, ZHUANG_TAI) values (?, '6902', '梨', '个', '', 10, 0, 0, 2, 1)",
            {id});
     f.main->Open_Purchase_Order();
+    Wait_For_Openings();
     QVERIFY(form_orders);
     dialogs.answerInput(QStringLiteral("3"));
     Type_Text(QStringLiteral("6902"));
@@ -135,6 +137,7 @@ void TestOrderKeys::columnWidthsAsTheUserSetThem()
     };
     // The entry page only: the lists are never laid out, nothing is kept.
     f.main->Open_Purchase_Order();
+    Wait_For_Openings();
     QVERIFY(form_orders);
     form_orders->Close_Form();
     Flush_Deleted_Windows();
@@ -144,6 +147,7 @@ void TestOrderKeys::columnWidthsAsTheUserSetThem()
 
     // The list: the width the user drags is kept, and only that one.
     f.main->Open_Orders_List();
+    Wait_For_Openings();
     // The orders are read off the window's thread; their columns come with them.
     QVERIFY(Wait_For_Searches(form_orders));
     TDBGrid* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP;

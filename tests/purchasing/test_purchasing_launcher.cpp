@@ -53,6 +53,7 @@ void TestPurchasingLauncher::supplierListMenu()
                                    "GONG_YING_SHANG, SHI_JIAN) values ")
                         + QString::fromUtf8(l));
     f.main->Open_Suppliers_List();
+    Wait_For_Openings();
     QVERIFY(form_suppliers);
     QMenu* menu = form_suppliers->PopupMenu_DBGrid;
     for (const char* name : {"MenuItem_Locate", "MenuItem_Go_To_First", "MenuItem_Go_To_Last", "MenuItem_Send_SMS",
@@ -65,12 +66,15 @@ void TestPurchasingLauncher::supplierListMenu()
     // 转到: the last and the first row.
     TZQuery* list = form_suppliers->List_Query;
     Menu_Entry(menu, "MenuItem_Go_To_Last")->trigger();
+    Wait_For_Openings();
     QCOMPARE(list->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
     Menu_Entry(menu, "MenuItem_Go_To_First")->trigger();
+    Wait_For_Openings();
     QCOMPARE(list->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     // 查找 through the pop-up finds the supplier by name.
     dialogs.answerInput(QStringLiteral("acme"));
     Menu_Entry(menu, "MenuItem_Locate")->trigger();
+    Wait_For_Openings();
     QCOMPARE(list->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 
     // 发送短信: the telephone and the name, trimmed.
@@ -82,10 +86,12 @@ void TestPurchasingLauncher::supplierListMenu()
         }
     });
     Menu_Entry(menu, "MenuItem_Send_SMS")->trigger();
+    Wait_For_Openings();
     QCOMPARE(shown, QStringLiteral("13800000002|Acme"));
 
     // 供货记录: this month's lines of the supplier, whatever their letter case.
     Menu_Entry(menu, "MenuItem_Supplier_Records")->trigger();
+    Wait_For_Openings();
     QVERIFY(form_supplier_records);
     QVERIFY(Wait_For_Searches(form_supplier_records));   // the lines are read off the window's thread
     QCOMPARE(form_supplier_records->ComboBox_Supplier->currentText(), QStringLiteral("Acme"));

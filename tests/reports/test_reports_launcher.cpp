@@ -66,21 +66,26 @@ void TestReportsLauncher::rowsOpenTheirRecords()
     Sql_Exec(c, QStringLiteral("delete from SHANG_PIN_BIAO"));
 
     f.main->Open_Reports_Form(0);
+    Wait_For_Openings();
     QVERIFY(form_reports);
     Tform_reports* w = form_reports;
     QCOMPARE(w->PageControl1->currentWidget(), w->Tab(Tform_reports::Top_Sales).sheet);
     // The search runs off the window's thread: its rows come a moment later.
     QTRY_COMPARE(w->ZQuery_Top_Sale_Items->RecordCount(), 1);
     w->Order_Records_Click(Tform_reports::Top_Sales);
+    Wait_For_Openings();
     w->Records_Click(Tform_reports::Top_Sales);
+    Wait_For_Openings();
 
     // The same window comes forward on the profit tab.
     f.main->Open_Reports_Form(4);
+    Wait_For_Openings();
     QCOMPARE(form_reports, w);
     QCOMPARE(w->PageControl1->currentWidget(), w->Tab(Tform_reports::Profits).sheet);
     QCOMPARE(w->windowTitle(), QStringLiteral("销售利润统计"));
     QTRY_COMPARE(w->ZQuery_Profits->RecordCount(), 1);
     w->Records_Click(Tform_reports::Profits);
+    Wait_For_Openings();
 
     const QString midnight = QDateTime(day, QTime(0, 0)).toString(Qt::ISODate);
     QCOMPARE(Records_Stand_In::calls,

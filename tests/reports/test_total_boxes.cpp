@@ -73,6 +73,7 @@ void TestTotalBoxes::totalsShowTheBiggestAmountWhole()
     const QDate today = QDate::currentDate();
 
     f.main->Open_End_Of_Day_Form(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
+    Wait_For_Openings();
     QVERIFY(form_end_of_day);
     form_end_of_day->Finish_Search();
     for (QWidget* sheet : {form_end_of_day->TabSheet1, form_end_of_day->TabSheet2}) {
@@ -83,6 +84,7 @@ void TestTotalBoxes::totalsShowTheBiggestAmountWhole()
 
     for (int page = 0; page < Tform_reports::Page_Count; ++page) {
         f.main->Open_Reports_Form(page);
+        Wait_For_Openings();
         QVERIFY(form_reports);
         check(form_reports->Tab(page).sheet, QStringLiteral("statistics tab %1").arg(page));
         // Every total of the tab is on the screen, none pushed off its right side.
@@ -94,16 +96,19 @@ void TestTotalBoxes::totalsShowTheBiggestAmountWhole()
     form_reports->Close_Form();
 
     f.main->Open_Handovers_Form();
+    Wait_For_Openings();
     QVERIFY(form_handovers);
     check(form_handovers, QStringLiteral("hand-overs"));
     form_handovers->Close_Form();
 
     f.main->Open_Income_Expense_List();
+    Wait_For_Openings();
     QVERIFY(form_income_expense);
     check(form_income_expense, QStringLiteral("income and expense"));
     form_income_expense->Close_Form();
 
     f.main->Open_Debts_Form();
+    Wait_For_Openings();
     QVERIFY(form_debts);
     for (QWidget* sheet : {form_debts->TabSheet1, form_debts->TabSheet2}) {
         form_debts->PageControl1->setCurrentWidget(sheet);
@@ -112,6 +117,7 @@ void TestTotalBoxes::totalsShowTheBiggestAmountWhole()
     form_debts->Close_Form();
 
     f.main->Open_Member_Payment_Form(QString());
+    Wait_For_Openings();
     QVERIFY(form_member_payment);
     for (QWidget* sheet : {form_member_payment->TabSheet1, form_member_payment->TabSheet2}) {
         form_member_payment->PageControl1->setCurrentWidget(sheet);

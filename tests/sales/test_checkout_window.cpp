@@ -133,6 +133,7 @@ void TestCheckoutWindow::cleanup()
 Tform_sales* TestCheckoutWindow::openSales()
 {
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     return form_sales;
 }
@@ -391,6 +392,7 @@ void TestCheckoutWindow::deliveryGoesWithItsSale()
         d->BitBtn_Cancel->click();
     });
     s->MenuItem_Edit_Shipping_Information->trigger();
+    Wait_For_Openings();
     QCOMPARE(edited, QStringLiteral("人民路1号"));
 
     if (how == "empty") {
@@ -403,6 +405,7 @@ void TestCheckoutWindow::deliveryGoesWithItsSale()
         QVERIFY(s);
     } else {
         s->MenuItem_Delete_Shipping_Information->trigger();
+        Wait_For_Openings();
     }
     QCOMPARE(s->Label_Shipping_Information->text(), QString());
     QVERIFY(!s->BitBtn_Shipping_Items->isHidden());
@@ -411,6 +414,7 @@ void TestCheckoutWindow::deliveryGoesWithItsSale()
     QVERIFY(!QFile::exists(Shipping_File_Path()));
     // With nothing attached the edit command opens nothing.
     s->MenuItem_Edit_Shipping_Information->trigger();
+    Wait_For_Openings();
     QVERIFY(!form_shipping_information);
 
     if (how != "delete") scan("6902");

@@ -99,9 +99,11 @@ QStringList TestFirstScan::saleLines() const
 void TestFirstScan::pressSOnTheHomePanel()
 {
     m_main->main->Open_Home_Form();
+    Wait_For_Openings();
     QVERIFY(form_home);
     form_home->SpeedButton_Items->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+    Wait_For_Openings();
 }
 
 void TestFirstScan::startNewShop()
@@ -137,6 +139,7 @@ void TestFirstScan::firstScanAfterTheTillOpens()
         QVERIFY(sales);
         QTest::mouseClick(m_main->main->ToolBar1->widgetForAction(sales), Qt::LeftButton);
     }
+    Wait_For_Openings();
     QVERIFY(form_sales);
     if (how == "esc") {
         // Esc closes the empty till and S opens it again.
@@ -145,6 +148,7 @@ void TestFirstScan::firstScanAfterTheTillOpens()
         QVERIFY(!form_sales);
         QVERIFY(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+        Wait_For_Openings();
         QVERIFY(form_sales);
     }
     if (how == "home again") {
@@ -152,6 +156,7 @@ void TestFirstScan::firstScanAfterTheTillOpens()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         QVERIFY(form_home && form_home->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+        Wait_For_Openings();
     }
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_sales->Edit_Barcode));
     Scan(Item_A);

@@ -178,6 +178,7 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
     const bool burstRefused = scanned;
     addItem("B1", key == "*" && typed == "999999" ? "1000" : "1.50");
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(form_sales);
     scan("B1");
     const QStringList before = lines();
@@ -247,6 +248,7 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues()
     QFETCH(bool, scanned);
     QFETCH(QString, message);
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(form_sales);
     bool stayedOpen = false;
     QString focusAfter;
@@ -293,6 +295,7 @@ void TestLineBounds::bigValidLineIsStoredExactly()
     // takings of a small shop.
     addItem("BIG", "99999.99");
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(form_sales);
     scan("BIG");
     QTimer::singleShot(0, [&] {
@@ -337,6 +340,7 @@ void TestLineBounds::lastSaleBoxesTakeNoTyping()
 {
     addItem("L1", "3.00");
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(form_sales);
     scan("L1");
     QCOMPARE(checkout(), QString("3.00"));

@@ -111,6 +111,7 @@ void TestSaleGridView::openTill()
 {
     Load_Global_Settings();
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     QVERIFY(form_sales);
 }
@@ -298,6 +299,7 @@ void TestSaleGridView::heldGiftComesBackWhole()
     scan("A1");
     scan("G1");
     s->MenuItem_Set_Gift->trigger();
+    Wait_For_Openings();
     agrees("gift");
     QCOMPARE(s->Edit_Total->text(), QStringLiteral("20.00"));
     const QList<Order_Money_Line> held = s->Open_Sale_Model().lines;

@@ -144,6 +144,7 @@ void TestSaleMoneyRoad::setTill(int rounding, const QString& moneyFormat, int di
 Tform_sales* TestSaleMoneyRoad::openSales()
 {
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     return form_sales;
 }
@@ -324,6 +325,7 @@ void TestSaleMoneyRoad::giftsStayFree()
     scan("A1");
     scan("G1");
     form_sales->MenuItem_Set_Gift->trigger();
+    Wait_For_Openings();
     QCOMPARE(form_sales->Edit_Total->text(), QString("57.45"));
     if (!discount.isEmpty()) {
         typeInto(form_sales->Edit_Discount, discount);
@@ -490,6 +492,7 @@ void TestSaleMoneyRoad::heldGiftOfTaxFreeMember()
     scan("H1");
     scan("H2");
     form_sales->MenuItem_Set_Gift->trigger();
+    Wait_For_Openings();
     QCOMPARE(form_sales->Edit_Tax->text(), QString("0.00"));
     QCOMPARE(form_sales->Edit_Total->text(), QString("100.00"));
     m_dialogs->answerInput(QStringLiteral("会员单"));
@@ -652,6 +655,7 @@ void TestSaleMoneyRoad::lineEditorLimitHolds()
         if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
     });
     form_sales->MenuItem_Edit_Discount_Rate->trigger();
+    Wait_For_Openings();
     Flush_Deleted_Windows();
     QVERIFY(shown);
     QVERIFY(stayedOpen);
@@ -725,9 +729,11 @@ void TestSaleMoneyRoad::generatedSalesOnTheWindows()
                 QString what = discountable ? QStringLiteral("item") : QStringLiteral("fixed");
                 if (i != anchor && chance(15)) {
                     form_sales->MenuItem_Return_Item->trigger();
+                    Wait_For_Openings();
                     quantity = -quantity;
                 } else if (i != anchor && discountable && chance(15)) {
                     form_sales->MenuItem_Set_Gift->trigger();
+                    Wait_For_Openings();
                     what = QStringLiteral("gift");
                 }
                 if (what == QLatin1String("item")) base += Round_Money(4, quantity * list);

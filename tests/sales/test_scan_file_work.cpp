@@ -111,6 +111,7 @@ void TestScanFileWork::init()
     Add_Test_Item(db(), QStringLiteral("6901234567892"), QStringLiteral("12.50"));
     Add_Test_Item(db(), QStringLiteral("6901234567885"), QStringLiteral("3.00"));
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     m_sales = form_sales;
     QVERIFY(m_sales);

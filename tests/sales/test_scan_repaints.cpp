@@ -81,6 +81,7 @@ void TestScanRepaints::aScanRepaintsWhatChangedOnly()
     Add_Test_Item(db(), codes[2], QStringLiteral("8.80"));
     Load_Global_Settings();
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     QPointer<Tform_sales> s = form_sales;
     QVERIFY(s);

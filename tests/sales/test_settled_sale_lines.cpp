@@ -141,6 +141,7 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
                    "values (?, 'P10', 0, 10, 0, 1)",
              {Next_Generator_Id(db(), QStringLiteral("YOU_HUI_MA_BIAO"))});
     m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
     QCoreApplication::processEvents();
     Tform_sales* s = form_sales;
     QVERIFY(s);
@@ -151,6 +152,7 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
     inStep("A1");
     scan("B1");
     s->MenuItem_Set_Gift->trigger();
+    Wait_For_Openings();
     inStep("B1 a gift");
     // The member, then member prices: the lines rung up from now on carry
     // the price type.
@@ -163,6 +165,7 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
     inStep("member prices");
     scan("C1");
     s->MenuItem_Return_Item->trigger();
+    Wait_For_Openings();
     inStep("C1 returned");
     scan("GC-1");
     inStep("gift card");
@@ -178,6 +181,7 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
     while (s->MemDataset_Sales->RecNo() > 1) QTest::keyClick(s->Edit_Barcode, Qt::Key_Up);
     m_dialogs->answerInput(QStringLiteral("加急"));
     s->MenuItem26->trigger();
+    Wait_For_Openings();
     inStep("note");
     const QString cashier = s->Edit_Cashier->text().trimmed();
     const QString saleWarehouse = s->ComboBox_CANG_KU->currentText().trimmed();

@@ -71,6 +71,7 @@ inline QList<Window_Opening> Document_Windows()
         {"order_entry", "form_orders",
          [](Tform_main* m) {
              m->Open_Purchase_Order();
+             Wait_For_Openings();
              // A supplier's whole name in the box.
              Find_Module_Form(QStringLiteral("form_orders"))
                  ->findChild<QComboBox*>(QStringLiteral("ComboBox_Supplier"))
@@ -82,11 +83,13 @@ inline QList<Window_Opening> Document_Windows()
         {"stock_taking_list", "form_stock_taking",
          [](Tform_main* m) {
              m->Open_Stock_Taking_Form();
+             Wait_For_Openings();
              Find_Module_Form(QStringLiteral("form_stock_taking"))->Click_Control(QStringLiteral("BitBtn_List"));
          }},
         {"stock_trans_list", "form_stock_trans",
          [](Tform_main* m) {
              m->Open_Stock_Trans_Form();
+             Wait_For_Openings();
              Find_Module_Form(QStringLiteral("form_stock_trans"))->Click_Control(QStringLiteral("BitBtn_List"));
          }},
         {"write_off_add", "form_stock_change", [](Tform_main* m) { m->Open_Stock_Change_Add(); }},
@@ -116,6 +119,7 @@ inline QList<Window_Opening> Report_Windows()
         {"reports", "form_reports",
          [](Tform_main* m) {
              m->Open_Reports_Form(0);
+             Wait_For_Openings();
              // The ranking is counted off the window's thread: looked at once it is.
              if (form_reports)
                  for (int page = 0; page < Tform_reports::Page_Count; ++page) form_reports->Finish_Search(page);
@@ -139,6 +143,7 @@ inline QList<Window_Opening> Sales_Windows()
 {
     return {{"sales_member", "form_sales", [](Tform_main* m) {
                  m->Open_Sales_Form();
+                 Wait_For_Openings();
                  auto* card = Find_Module_Form(QStringLiteral("form_sales"))->findChild<QLineEdit*>(QStringLiteral("Edit_Card_Id"));
                  card->setFocus(Qt::ShortcutFocusReason);
                  QTest::keyClicks(card, QStringLiteral("13800138000"));

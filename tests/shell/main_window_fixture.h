@@ -6,6 +6,7 @@
 //     MainWindowFixture f;                 // program folder + delivered database
 //     QVERIFY(f.start("admin", "907"));    // login, connection, first show
 //     f.main->Open_Items_List();
+//     QVERIFY(Wait_For_Openings());        // its gate is asked off the thread
 //
 // The desktop, autostart and "open with the default program" of the window
 // go to temporary folders and a recorder (f.opened).
@@ -21,6 +22,7 @@
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/search_wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -51,11 +53,13 @@ inline void Drive_Next_Login(const QString& name, const QString& password,
 }
 
 // Presses a key in the main window itself: no control of a module window
-// has the focus, so the main window's key handler sees it.
+// has the focus, so the main window's key handler sees it. A window the key
+// opens is waited for (its gate is asked off the window's thread).
 inline void Press_Main_Window_Key(Tform_main* main, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     QTest::keyClick(main, Qt::Key(key), modifiers);
+    Wait_For_Openings();
 }
 
 // Cancels the next login window.

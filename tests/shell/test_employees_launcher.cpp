@@ -31,6 +31,7 @@ void TestEmployeesLauncher::openersAndCaptions()
     QVERIFY(f.start());
     ScriptedDialogs dialogs;
     f.main->Open_Employees_List();
+    Wait_For_Openings();
     QVERIFY(form_employees);
     QCOMPARE(Find_Module_Form("form_employees"), form_employees);
     QCOMPARE(form_employees->PageControl1->currentWidget(), form_employees->TabSheet_List);
@@ -44,6 +45,7 @@ void TestEmployeesLauncher::openersAndCaptions()
     QVERIFY(!form_employees->Add_Mode());
     form_employees->BitBtn_Cancel->click();
     f.main->Open_Employees_Add();
+    Wait_For_Openings();
     QCOMPARE(form_employees->PageControl1->currentWidget(), form_employees->TabSheet_Add);
     QVERIFY(form_employees->Add_Mode());
     QCOMPARE(form_employees->windowTitle(), QStringLiteral("添加员工"));
@@ -64,6 +66,7 @@ void TestEmployeesLauncher::openersAndCaptions()
     Flush_Deleted_Windows();
     QVERIFY(!form_employees);
     f.main->Open_Employees_Add();
+    Wait_For_Openings();
     QVERIFY(form_employees);
     QCOMPARE(form_employees->PageControl1->currentWidget(), form_employees->TabSheet_Add);
     QCOMPARE(QApplication::focusWidget(), form_employees->Edit_DAI_MA);
@@ -82,9 +85,11 @@ void TestEmployeesLauncher::salesRecordsFromTheList()
              "INSERT INTO XIAO_SHOU_BIAO (ID, SHI_SHOU_JIN_E, XIAO_SHOU_YUAN, SHOU_YIN_YUAN, SHI_JIAN) "
              "VALUES (2, 300, 'admin', 'admin', CURRENT_TIMESTAMP)");
     f.main->Open_Employees_List();
+    Wait_For_Openings();
     QVERIFY(form_employees);
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     form_employees->MenuItem_Employee_Records->trigger();
+    Wait_For_Openings();
     QVERIFY(form_employee_records);
     QVERIFY(Wait_For_Searches(form_employee_records));
     QCOMPARE(form_employee_records->ComboBox_Employee->currentText(), QStringLiteral("zhang"));
@@ -94,6 +99,7 @@ void TestEmployeesLauncher::salesRecordsFromTheList()
     // A second call brings the same window forward with its settings.
     Tform_employee_records* first = form_employee_records;
     form_employees->MenuItem_Employee_Records->trigger();
+    Wait_For_Openings();
     QCOMPARE(form_employee_records, first);
 }
 
@@ -104,6 +110,7 @@ void TestEmployeesLauncher::refreshKeepsTheRow()
     ScriptedDialogs dialogs;
     Sql_Exec(Shared_Connection(), "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA) VALUES (5, 'zhang')");
     f.main->Open_Employees_List();
+    Wait_For_Openings();
     QVERIFY(form_employees->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
     Sql_Exec(Shared_Connection(), "INSERT INTO YUAN_GONG_BIAO (ID, DAI_MA) VALUES (3, 'li')");
     f.main->Refresh_Module_Forms();

@@ -96,6 +96,7 @@ struct Opened_Case {
         f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '总仓')"));
         f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '分仓')"));
         c.open(f.main);
+        Wait_For_Openings();
         w = Find_Module_Form(QString::fromLatin1(c.window));
         pages = w ? qobject_cast<QTabWidget*>(w->Control(QStringLiteral("PageControl1"))) : nullptr;
         page = pages ? pages->currentWidget() : nullptr;
@@ -141,6 +142,7 @@ void TestEnterRoad::enterWalksTheBoxesAndNeverSaves()
     f.exec(QStringLiteral("INSERT INTO CANG_KU_BIAO (ID, MING_CHENG) VALUES (gen_id(S_CANG_KU_BIAO_ID, 1), '分仓')"));
     const int before = Rows_Written(c);
     c.open(f.main);
+    Wait_For_Openings();
     TModuleForm* w = Find_Module_Form(QString::fromLatin1(c.window));
     QVERIFY(w);
     auto* pages = qobject_cast<QTabWidget*>(w->Control(QStringLiteral("PageControl1")));
@@ -283,6 +285,7 @@ void TestEnterRoad::homeFromAListBringsBackTheHomePanel()
     else if (window == "form_members") f.main->Open_Members_List();
     else if (window == "form_suppliers") f.main->Open_Suppliers_List();
     else f.main->Open_Employees_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     TModuleForm* w = Find_Module_Form(window);
     QVERIFY(w);

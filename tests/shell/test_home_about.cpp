@@ -130,8 +130,10 @@ void TestHomeAbout::letterKeyWorksFromTheGuidePage()
     FakeSalesWindow*& sales = Register_Fake_Sales_Window();
     QVERIFY(f.start());
     f.main->Open_Home_Help();
+    Wait_For_Openings();
     form_home->Memo1->setFocus();
     QTest::keyClick(form_home->Memo1, Qt::Key_S);
+    Wait_For_Openings();
     QVERIFY(sales);
     QVERIFY(dialogs.texts().isEmpty());
 }
@@ -152,8 +154,10 @@ void TestHomeAbout::keysOfTheHomePanel()
     QVERIFY(f.start());
     if (withSales) {
         f.main->Open_Sales_Form();
+        Wait_For_Openings();
         QVERIFY(sales);
         f.main->Open_Home_Form();
+        Wait_For_Openings();
     }
     QWidget* inHome = form_home->SpeedButton_Items;
     inHome->setFocus();
@@ -180,8 +184,11 @@ void TestHomeAbout::quickStartShowsTheGuideOnce()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.main->Open_Home_Help();
+    Wait_For_Openings();
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     f.main->Open_Home_Help();
+    Wait_For_Openings();
     QCOMPARE(form_home->windowTitle(), QStringLiteral("快速入门"));
     QCOMPARE(f.main->MenuItem_Home_Window->text(), QStringLiteral("快速入门"));
     const QString text = form_home->Memo1->toPlainText();
@@ -191,6 +198,7 @@ void TestHomeAbout::quickStartShowsTheGuideOnce()
     QVERIFY(form_home->Memo1->isReadOnly());
     // The navigation page gives the caption back.
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     QCOMPARE(form_home->windowTitle(), QStringLiteral("导航面板"));
     QCOMPARE(f.main->MenuItem_Home_Window->text(), QStringLiteral("导航面板"));
 }
@@ -202,6 +210,7 @@ void TestHomeAbout::missingGuideLeavesTheMemoEmpty()
     QFile::remove(Program_Path("fguide.txt"));
     QVERIFY(f.start());
     f.main->Open_Home_Help();
+    Wait_For_Openings();
     QCOMPARE(form_home->Memo1->toPlainText(), QString());
     QVERIFY(form_home->Memo1->isReadOnly());
     QVERIFY(dialogs.texts().isEmpty());
@@ -231,6 +240,7 @@ void TestHomeAbout::aboutShowsTheBranding()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.main->Action("MenuItem_About")->trigger();
+    Wait_For_Openings();
     QVERIFY(form_about);
     QVERIFY(form_about->isVisible());
     QCOMPARE(form_about->windowTitle(), QStringLiteral("关于"));
@@ -345,6 +355,7 @@ void HomeAboutScreenshots::screenshots()
     grabScreen("main_smallest");
     f.main->setGeometry(0, 0, 1280, 800);
     f.main->Open_Home_Help();
+    Wait_For_Openings();
     grabScreen("main_quick_start");
     f.main->Open_About_Form();
     grabScreen("about");

@@ -6,6 +6,7 @@
 #include "devices/unit_restore.h"
 #include "devices/unit_setups.h"
 #include "core/ini_file.h"
+#include "core/sql_watch.h"
 #include "purchasing/unit_orders.h"
 #include "reports/unit_reports.h"
 #include "sales/unit_sales.h"
@@ -70,6 +71,7 @@ private slots:
     void cleanup() { m_kept.clear(); }
     void rightGatesTheModule_data();
     void rightGatesTheModule();
+    void gateAskedOffTheWindowsThread();
     void moduleWindowLivesInPanel1();
     void windowsOutsideTheResizeListKeepTheirPlace();
     void commandsWithoutTheirWindowSaySo_data();
@@ -120,11 +122,38 @@ void TestLauncher::rightGatesTheModule()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(startAsClerk(f, "Q_SHANG_PIN_GUAN_LI", value));
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QCOMPARE(items != nullptr, opens);
     QCOMPARE(dialogs.messages(), opens ? QStringList() : QStringList{kRefused});
     QCOMPARE(f.main->Has_Module_Right("Q_SHANG_PIN_GUAN_LI"), opens);
     QCOMPARE(dialogs.messages().size(), opens ? 0 : 1);   // the silent test shows nothing
+}
+
+// The gate's question goes to a read of its own: the menu command returns
+// at once, the main window's thread sends no statement for it, and the
+// window opens when the answer is in. A second command for the same window
+// while the first waits replaces it: one window, on the page last asked for.
+void TestLauncher::gateAskedOffTheWindowsThread()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    FakeListWindow*& items = Register_Fake_List_Window("form_items");
+    QVERIFY(startAsClerk(f, "Q_SHANG_PIN_GUAN_LI", 1));
+    QStringList onThread;
+    {
+        Sql_Statement_Watch watch([&onThread](const QString& sql, int) { onThread << sql.simplified(); });
+        f.main->Open_Items_Add();
+        f.main->Open_Items_List();
+        QVERIFY(!items);
+        QVERIFY(Openings_Waiting());
+        QVERIFY(Wait_For_Openings());
+    }
+    QCOMPARE(onThread, QStringList());
+    QVERIFY(items);
+    QCOMPARE(Open_Module_Forms().size(), 2);   // the home panel and the item window
+    QCOMPARE(items->currentPage(), QStringLiteral("TabSheet_List"));
+    QCOMPARE(dialogs.texts(), QStringList());
 }
 
 void TestLauncher::moduleWindowLivesInPanel1()
@@ -134,6 +163,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(items);
     FakeListWindow* first = items;
@@ -155,8 +185,10 @@ void TestLauncher::moduleWindowLivesInPanel1()
     items->Edit_Tiao_Ma->setText("690123");
     items->Frame()->resize(400, 300);
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), form_home->Frame());
     f.main->Open_Items_Add();
+    Wait_For_Openings();
     QCOMPARE(items, first);
     QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), items->Frame());
     QCOMPARE(items->currentPage(), QStringLiteral("TabSheet_Add"));
@@ -166,6 +198,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     // A minimised window comes back.
     items->Frame()->showMinimized();
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(!items->Frame()->isMinimized());
     // Closing the window frees it; the next open creates a new one.
@@ -174,6 +207,7 @@ void TestLauncher::moduleWindowLivesInPanel1()
     QVERIFY(!items);
     QVERIFY(!Find_Component("form_items"));
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(items);
     QCOMPARE(items->Frame()->width(), f.main->Panel1->width() - 5);
@@ -187,6 +221,7 @@ void TestLauncher::windowsOutsideTheResizeListKeepTheirPlace()
     FakeListWindow*& taking = Register_Fake_List_Window("form_stock_taking");
     QVERIFY(f.start());
     f.main->Open_Stock_Taking_Form();
+    Wait_For_Openings();
     QVERIFY(taking);
     const QRect before = taking->Frame()->geometry();
     f.main->resize(1200, 760);
@@ -229,6 +264,7 @@ void TestLauncher::commandsWithoutTheirWindowSaySo()
         [](Tform_main* m) { m->Open_Backup_Form(); },
     };
     commands[command](f.main);
+    Wait_For_Openings();
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("此功能尚未提供。")});
     QCOMPARE(Open_Module_Forms().size(), 1);   // only the home panel
 }
@@ -264,6 +300,7 @@ void TestLauncher::serverOnlyCommands()
         [](Tform_main* m) { m->Open_Auto_Backup_Set_Form(); },
     };
     commands[command](f.main);
+    Wait_For_Openings();
     QCOMPARE(dialogs.messages(), QStringList{message});
 }
 
@@ -363,6 +400,7 @@ void TestLauncher::adminPasswordPrompt()
         else dialogs.answerInput(i);
     }
     f.main->Open_Stock_Trans_Form();
+    Wait_For_Openings();
     int seen = 0;
     for (const auto& e : dialogs.entries())
         if (e.kind == "input") {
@@ -398,8 +436,10 @@ void TestLauncher::reloginRechecksOpenWindows()
     }
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     f.main->Open_Stock_Trans_Form();   // admin: no prompt
+    Wait_For_Openings();
     QVERIFY(items && trans);
     Drive_Next_Login("clerk", "1");
     f.main->Relogin();
@@ -411,6 +451,7 @@ void TestLauncher::reloginRechecksOpenWindows()
     QVERIFY(dialogs.texts().isEmpty());
     // A cancelled relogin keeps the employee and the windows.
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     QTimer::singleShot(0, [] { if (form_login) form_login->BitBtn_Cancel->click(); });
     f.main->Relogin();
     QCOMPARE(Session().Employee_Code, QStringLiteral("clerk"));
@@ -424,12 +465,14 @@ void TestLauncher::changeCardOpensWithoutTheRight()
     FakeListWindow*& members = Register_Fake_List_Window("form_members");
     QVERIFY(startAsClerk(f, "Q_HUI_YUAN_GUAN_LI", 0));
     f.main->Open_Members_Change_Card();
+    Wait_For_Openings();
     QVERIFY(members);
     QCOMPARE(dialogs.messages(), QStringList{kRefused});
     QVERIFY(!members->Panel_Top->isEnabled());
     // With the window open there is no test at all.
     dialogs.clear();
     f.main->Open_Members_Change_Card();
+    Wait_For_Openings();
     QVERIFY(dialogs.messages().isEmpty());
 }
 
@@ -440,6 +483,7 @@ void TestLauncher::refreshAndEnableModuleWindows()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     f.main->Refresh_Module_Forms();
     QCOMPARE(items->reopened, 1);
@@ -556,6 +600,7 @@ void TestLauncher::realWindowsOpenThroughTheirEntryPoints()
     // control the window lacks would throw here.
     for (int round = 0; round < 2; ++round) {
         commands[command](f.main);
+        Wait_For_Openings();
         TModuleForm* w = Find_Module_Form(window);
         QVERIFY2(w, qPrintable(dialogs.texts().join("|")));
         QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), w->Frame());
@@ -605,6 +650,7 @@ void TestLauncher::unknownControlNamesFailLoudly()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.main->Open_Employees_List();
+    Wait_For_Openings();
     QVERIFY(form_employees);
     Tform_employees* w = form_employees;
     QVERIFY_THROWS_EXCEPTION(Window_Contract_Error, w->Control("Edit_KA_HAO"));
@@ -660,7 +706,9 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QApplication::setActiveWindow(f.main);
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     QTest::keyClick(keyTarget(f.main), Qt::Key(key));
+    Wait_For_Openings();
     QPointer<TModuleForm> w = Find_Module_Form(window);
     QVERIFY(w);
     // The statistics window searches its shown tab off the window's thread,
@@ -712,7 +760,9 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
     QApplication::setActiveWindow(f.main);
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     QTest::keyClick(keyTarget(f.main), Qt::Key_L);
+    Wait_For_Openings();
     QPointer<TModuleForm> w = Find_Module_Form("form_orders");
     QVERIFY(w);
     QVERIFY(form_orders);

@@ -204,6 +204,7 @@ void TestMainMenu::functionKeysWithSalesWindow()
     FakeSalesWindow*& sales = Register_Fake_Sales_Window();
     QVERIFY(f.start());
     f.main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(sales);
     for (QWidget* w : std::initializer_list<QWidget*>{sales->Edit_Barcode, sales->Edit_Card_Id, sales->BitBtn_Show_Receipt,
                                                       sales->BitBtn_Unhold_Order, sales->BitBtn_Payment})
@@ -314,6 +315,7 @@ void TestMainMenu::fileMenuFollowsTheOptionFiles()
     QVERIFY(!f.main->MenuItem_Close_Auto_Login->isEnabled());   // no flag in the section
     // Switching password memory off writes the three keys.
     f.main->MenuItem_Close_Save_Password->trigger();
+    Wait_For_Openings();
     TIniFile login(Program_Path("privates/login.ini"));
     QCOMPARE(login.ReadString("admin", "SavePassword", "?"), QStringLiteral("0"));
     QCOMPARE(login.ReadString("admin", "AutoLogin", "?"), QStringLiteral("0"));
@@ -321,6 +323,7 @@ void TestMainMenu::fileMenuFollowsTheOptionFiles()
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("记住密码已关闭。")});
     // Always on top, from the menu entry.
     f.main->MenuItem_Form_On_Top->trigger();
+    Wait_For_Openings();
     QVERIFY(!(f.main->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!TIniFile(Program_Path("Privates/FormOnTop.ini")).ReadBool("Set", "FormOnTop", true));
 }
@@ -350,6 +353,7 @@ void TestMainMenu::receiptCopies()
     if (typed == "<cancel>") dialogs.cancelInput();
     else dialogs.answerInput(typed);
     f.main->Action("MenuItem_Receipt_Copies")->trigger();
+    Wait_For_Openings();
     QCOMPARE(TIniFile(Program_Path("Privates/Printer.ini")).ReadString("Printer", "iCopies", "<none>"), stored);
     if (!driverPrinting)
         QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("只有在使用系统打印机打印，非字体美观平滑模式下才能设置小票打印份数。")});
@@ -418,15 +422,18 @@ void TestMainMenu::expiryDateOption()
     FakeListWindow*& items = Register_Fake_List_Window("form_items");
     QVERIFY(f.start());
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     auto* label = new QLabel(items);
     label->setObjectName("Label_YOU_XIAO_QI");
     label->show();
     QVERIFY(!f.main->MenuItem_YOU_XIAO_QI->isChecked());
     f.main->MenuItem_YOU_XIAO_QI->trigger();
+    Wait_For_Openings();
     QVERIFY(TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "MenuItem_YOU_XIAO_QI", false));
     QVERIFY(label->isVisible());
     f.main->MenuItem_YOU_XIAO_QI->trigger();
+    Wait_For_Openings();
     QVERIFY(!label->isVisible());
     // Start-up takes the mark from the file.
     TIniFile(Program_Path("Privates/auto_run.ini")).WriteBool("Set", "MenuItem_YOU_XIAO_QI", true);
@@ -477,8 +484,10 @@ void TestMainMenu::restoreAdministratorCode()
     }
     QVERIFY(f.start(login, login == otherCode ? "1" : "907"));
     f.main->Open_Sales_Form();
+    Wait_For_Openings();
     QVERIFY(sales);
     f.main->Action("MenuItem27")->trigger();
+    Wait_For_Openings();
     QCOMPARE(dialogs.messages(), QStringList{message});
     Connection& c = f.main->ZConnection1;
     QCOMPARE(Sql_Value(c, "select DAI_MA from YUAN_GONG_BIAO where ID=5").toString(), adminAfter);
@@ -535,13 +544,16 @@ void TestMainMenu::showWindowMenuListsOpenWindows()
     QCOMPARE(shown, QStringList{"MenuItem_Home_Window"});
     QCOMPARE(f.main->MenuItem_Home_Window->text(), QStringLiteral("导航面板"));   // the window's caption
     f.main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     f.main->Open_Home_Form();
+    Wait_For_Openings();
     f.main->MenuItem_Show_WindowClick();
     shown.clear();
     for (const auto& e : f.main->Show_Window_Entries()) if (e.first->isVisible()) shown << e.first->objectName();
     QCOMPARE(shown, (QStringList{"MenuItem_Home_Window", "MenuItem_Item_Window"}));
     f.main->Action("MenuItem_Item_Window")->trigger();
+    Wait_For_Openings();
     QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), items->Frame());
 }
 
@@ -554,6 +566,7 @@ void TestMainMenu::smallCommands()
     // The date formats: fixed, and said so (no success message for a change
     // that does not happen).
     f.main->Action("MenuItem_Auto_Date")->trigger();
+    Wait_For_Openings();
     const QDate today = QDate::currentDate();
     QCOMPARE(dialogs.messages().size(), 1);
     const QStringList formats = dialogs.messages()[0].split(QLatin1Char('\n'));
@@ -568,6 +581,7 @@ void TestMainMenu::smallCommands()
     f.main->Open_Help();
     // Web site.
     f.main->Action("MenuItem_WebSite")->trigger();
+    Wait_For_Openings();
     QCOMPARE(f.opened.last(), QStringLiteral("http://www.corvane.example"));
     // Update: the right, then there is no updater program.
     f.main->Run_Update();
@@ -575,12 +589,14 @@ void TestMainMenu::smallCommands()
     f.main->Run_Update();
     // Disk space of the program folder.
     f.main->Action("MenuItem_Check_Disk_Size")->trigger();
+    Wait_For_Openings();
     QCOMPARE(dialogs.messages(), (QStringList{"找不到帮助文件。", "找不到升级程序。",
                                               "当前用户无此模块权限，请以管理员admin身份登陆操作。",
                                               "磁盘空间充足，可正常运行软件。"}));
     // The update instructions.
     dialogs.clear();
     f.main->Action("MenuItem_Updates")->trigger();
+    Wait_For_Openings();
     const QStringList lines = dialogs.messages().value(0).split("\r\n");
     QCOMPARE(lines.size(), 24);
     QCOMPARE(lines[0], QStringLiteral("软件升级方法："));
@@ -608,6 +624,7 @@ void TestMainMenu::smallCommands()
     Change_Settings().Print_By_Port = true;
     Change_Settings().Printer_Port = "LPT1";
     f.main->MenuItem_Print_Up_Receipt->trigger();
+    Wait_For_Openings();
     QFile printed(port);
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(printed.readAll().startsWith("\xb5\xa5\xba\xc5:1"));   // GBK

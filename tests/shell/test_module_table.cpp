@@ -61,11 +61,13 @@ void TestModuleTable::everyRowOpensItsWindow()
     for (const Module_Window_Row& r : Module_Windows()) {
         QVERIFY2(r.open, r.component);
         r.open(*f.main);
+        Wait_For_Openings();
         TModuleForm* w = Find_Module_Form(latin(r.component));
         QVERIFY2(w, r.component);
         QVERIFY2(Wait_For_Searches(w), r.component);
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), latin(r.window));
         r.open(*f.main);
+        Wait_For_Openings();
         QCOMPARE(Find_Module_Form(latin(r.component)), w);
         closeAll();
     }
@@ -155,6 +157,7 @@ void TestModuleTable::rightsSearchTablesAndRegistryHoldTheTable()
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
     f.main->Open_Employees_Add();
+    Wait_For_Openings();
     auto* editor = qobject_cast<Tform_employees*>(Find_Module_Form(QStringLiteral("form_employees")));
     QVERIFY(editor);
     for (const Module_Window_Row& r : Module_Windows()) {
@@ -203,6 +206,7 @@ void TestModuleTable::addedRowShowsEverywhere()
     QVERIFY(f.start());
     // Its right: a box of the editor, a column the launcher asks for.
     f.main->Open_Employees_Add();
+    Wait_For_Openings();
     auto* editor = qobject_cast<Tform_employees*>(Find_Module_Form(QStringLiteral("form_employees")));
     QVERIFY(editor);
     QCheckBox* box = editor->Right_Box(QStringLiteral("Q_EXTRA_WINDOW"));
@@ -217,6 +221,7 @@ void TestModuleTable::addedRowShowsEverywhere()
     QCOMPARE(f.main->MenuItem_Sales->actions().last(), entry);
     QCOMPARE(f.main->MenuItem_Show_Window->actions().last()->objectName(), QStringLiteral("MenuItem_Extra_Window"));
     entry->trigger();
+    Wait_For_Openings();
     QVERIFY(extra);
     QCOMPARE(f.main->Show_Window_Entries().last().second, QStringLiteral("form_extra"));
 

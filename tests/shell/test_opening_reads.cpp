@@ -51,9 +51,8 @@ private slots:
         QFETCH(QString, component);
         const Module_Window_Row* row = Module_Window(component);
         QVERIFY(row);
-        // What is sent before the window is made is the launcher's: only
-        // its question of a right (the window's gate, or the gate of the
-        // entry that opens it) is left out of the count.
+        // What the launcher sends before the window is made counts too: the
+        // gate's question goes off the window's thread like the rest.
         auto made = [&component] {
             for (QWidget* w : QApplication::allWidgets())
                 if (qobject_cast<TModuleForm*>(w) && w->objectName().compare(component, Qt::CaseInsensitive) == 0) return true;
@@ -63,24 +62,14 @@ private slots:
         {
             Sql_Statement_Watch watch([&](const QString& sql, int) { (made() ? sent : before) << sql.simplified(); });
             row->open(*f->main);
+            Wait_For_Openings();
             QPointer<TModuleForm> w = Find_Module_Form(component);
             QVERIFY(w);
             QVERIFY(Wait_For_Reads(w));
             QCoreApplication::processEvents();
         }
-        static const QRegularExpression rightAsked(QStringLiteral("^Select (Q_[A-Z_]+) from YUAN_GONG_BIAO\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        QStringList launcher;
-        for (const QString& sql : before) {
-            const QRegularExpressionMatch m = rightAsked.match(sql);
-            QStringList gate;
-            if (m.hasMatch()) {
-                Sql_Statement_Watch watch([&gate](const QString& asked, int) { gate << asked.simplified(); });
-                f->main->Pass_Gate(Module_Gate{Module_Gate::Right, m.captured(1)}, true);
-            }
-            if (gate != QStringList{sql}) launcher << sql;
-        }
-        sent = launcher + sent;
+        for (const QString& sql : before) qInfo("  before the window is made: %s", qPrintable(sql.left(200)));
+        sent = before + sent;
         qInfo("%s sent %lld statements on its thread while opening", row->component, qlonglong(sent.size()));
         for (const QString& sql : sent) qInfo("  %s", qPrintable(sql.left(200)));
 

@@ -254,6 +254,7 @@ void TestScanIntoBoxes::everyBoxOfEveryWindow()
     const Window_Opening opening = All_Fit_Windows().at(at);
     QApplication::setActiveWindow(f->main);
     opening.open(f->main);
+    Wait_For_Openings();
     QPointer<TModuleForm> w = Find_Module_Form(QString::fromLatin1(opening.window));
     QVERIFY(w);
     QVERIFY(Wait_For_Searches(w));

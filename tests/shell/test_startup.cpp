@@ -601,6 +601,7 @@ void TestStartup::autoStartOpensTheSalesWindow()
     }
     QVERIFY(f.start("clerk", "1"));
     QTRY_VERIFY(!f.main->IdleTimer1->isActive());
+    Wait_For_Openings();
     QCOMPARE(sales != nullptr, opens);
     QCOMPARE(dialogs.messages(), messages);
 }

@@ -83,6 +83,7 @@ void driveProgram()
             && form_main->First_Show_Done()) {
             salesAsked = true;
             form_main->Open_Members_List();
+            Wait_For_Openings();
             return;
         }
         if (g_mode == QLatin1String("reading")) {
@@ -114,6 +115,7 @@ void driveProgram()
         if (!salesAsked && form_main && form_main->isVisible() && form_main->First_Show_Done()) {
             salesAsked = true;
             form_main->Open_Sales_Form();
+            Wait_For_Openings();
             return;
         }
         if (g_mode == QLatin1String("statement") && salesAsked && form_sales && form_sales->isVisible()) {

@@ -90,6 +90,7 @@ private:
         QStringList faults;
         for (const Opening& o : openings) {
             o.open(f->main);
+            Wait_For_Openings();
             TModuleForm* w = Find_Module_Form(QString::fromLatin1(o.window));
             QVERIFY2(w, o.name);
             // Looked at once its lists are there, as a user sees it.
@@ -214,6 +215,7 @@ void TestWindowFit::returnAndExchangeWindow()
     f->main->resize(room);
     QCoreApplication::processEvents();
     f->main->Open_Sales_Form();
+    Wait_For_Openings();
     QStringList faults;
     QSize size;
     int returned = 0, exchanged = 0;
@@ -232,7 +234,10 @@ void TestWindowFit::returnAndExchangeWindow()
             size = w->size();
             faults = faultsOf(w, name.constData(), true, true);
         },
-        [this] { f->main->Open_Return_Exchange(); });
+        [this] {
+            f->main->Open_Return_Exchange();
+            Wait_For_Openings();
+        });
     QCOMPARE(returned, 1);
     QCOMPARE(exchanged, 1);
     // The room of the screen (up to what a return needs), not the 659 x 472
@@ -254,6 +259,7 @@ void TestWindowFit::heldOrderPreview()
     TIniFile(Program_Path(QStringLiteral("Privates/cashier_id.ini"))).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("01"));
     Load_Global_Settings();
     f->main->Open_Sales_Form();
+    Wait_For_Openings();
     auto* sales = qobject_cast<Tform_sales*>(Find_Module_Form(QStringLiteral("form_sales")));
     QVERIFY(sales);
     for (const char* code : {"6901234567891", "6901234567892"}) {
@@ -348,6 +354,7 @@ void TestWindowFit::fileChooser()
 void TestWindowFit::pickerWithWarehouses()
 {
     f->main->Open_Purchase_Order();
+    Wait_For_Openings();
     auto* orders = Find_Module_Form(QStringLiteral("form_orders"));
     QVERIFY(orders);
     QStringList faults;
@@ -372,6 +379,7 @@ void TestWindowFit::transferWarehouseBoxes()
 {
     check({{"stock_trans_warehouses", "form_stock_trans", [](Tform_main* m) {
                 m->Open_Stock_Trans_Form();
+                Wait_For_Openings();
                 auto* w = Find_Module_Form(QStringLiteral("form_stock_trans"));
                 for (const char* name : {"ComboBox_CANG_KU", "ComboBox_CANG_KU2"}) {
                     auto* box = w->findChild<QComboBox*>(QLatin1String(name));
@@ -388,6 +396,7 @@ void TestWindowFit::cashierPageWithALongHint()
 {
     check({{"setups_3_hint", "form_setups", [](Tform_main* m) {
                 m->Open_Setups_Form(3);
+                Wait_For_Openings();
                 auto* ok = Find_Module_Form(QStringLiteral("form_setups"))->findChild<QPushButton*>(QStringLiteral("BitBtn_OK"));
                 QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
                 QCoreApplication::sendEvent(ok, &enter);
@@ -401,6 +410,7 @@ void TestWindowFit::cashierPageWithALongHint()
 void TestWindowFit::labelHitList()
 {
     f->main->Open_Barcodes_Form();
+    Wait_For_Openings();
     auto* w = qobject_cast<Tform_barcodes*>(Find_Module_Form(QStringLiteral("form_barcodes")));
     QVERIFY(w);
     qint64 now = 1000;
@@ -537,6 +547,7 @@ void TestWindowFit::picturesOfTheTexts()
     }
     // Home in the item list's grid: the home panel in front.
     f->main->Open_Items_List();
+    Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
         if (auto* grid = items->findChild<QTableView*>()) {
@@ -547,6 +558,7 @@ void TestWindowFit::picturesOfTheTexts()
         }
 
     f->main->Open_End_Of_Day_Form(QDateTime::currentDateTime(), QDateTime::currentDateTime());
+    Wait_For_Openings();
     TModuleForm* day = Find_Module_Form(QStringLiteral("form_end_of_day"));
     QVERIFY(day);
     ReportEngine r;

@@ -42,12 +42,32 @@ bool Wait_Beyond_Slowed(Done done, int timeoutMs)
     return true;
 }
 
-// True once no query of the root (or, with none, of any top-level window)
-// is still opening; false when timeoutMs passed first (beside the time a
-// statement slowed on purpose ran).
+// True while a module window waits for its gate's answer before it opens:
+// the launcher asks the database off the window's thread (a read named
+// "Gate_Read" of the main window).
+inline bool Openings_Waiting()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QObject* o : w->findChildren<QObject*>(QStringLiteral("Gate_Read"), Qt::FindDirectChildrenOnly))
+            if (auto* r = dynamic_cast<Background_Read*>(o); r && r->running()) return true;
+    return false;
+}
+
+// Waits until no window waits for its gate's answer: what a user waits for
+// between choosing a menu entry and seeing its window (or the refusal).
+inline bool Wait_For_Openings(int timeoutMs = 30000)
+{
+    return QTest::qWaitFor([] { return !Openings_Waiting(); }, timeoutMs);
+}
+
+// True once no window waits for its gate's answer and no query of the root
+// (or, with none, of any top-level window) is still opening; false when
+// timeoutMs passed first (beside the time a statement slowed on purpose
+// ran).
 inline bool Wait_For_Searches(QObject* root = nullptr, int timeoutMs = 30000)
 {
     auto opening = [root] {
+        if (Openings_Waiting()) return true;
         QList<QObject*> roots;
         if (root) roots << root;
         else
