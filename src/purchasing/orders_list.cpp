@@ -397,9 +397,10 @@ void Tform_orders::groupRowChanged()
 void Tform_orders::openDetail(int order, std::function<void()> then)
 {
     Background_Query* d = ZQuery_JIN_HUO_BIAO_DETIAL;
-    // The lines of this order are being read already (the list opened and
-    // its cursor placed, both telling the same order): that read goes on.
-    if (!then && d->Opening() && m_detailOrder == order) return;
+    // The lines of this order are shown or being read already (the list
+    // opened and its cursor placed, both telling the same order, or the list
+    // told of its rows again): they stay, and a read of them goes on.
+    if (!then && m_detailOrder == order && (d->Opening() || d->Active())) return;
     m_detailOrder = order;
     // The lines and totals shown are the chosen order's only: those of the
     // order before go at once, and so does a read of them still running.

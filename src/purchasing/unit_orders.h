@@ -237,8 +237,8 @@ private:
     // Reads the lines of this order (PI_CI_RI_QI) off the window's thread,
     // the lines and totals shown before cleared at once and a read of
     // another order's lines still running dropped; then, once they are
-    // there, runs then. A read of the same order's lines already under way
-    // goes on unless then is given.
+    // there, runs then. Unless then is given, the same order's lines shown
+    // or being read already stay as they are.
     void openDetail(int order, std::function<void()> then = {});
     // No lines: the read of them stopped, the grid and totals emptied.
     void clearDetail();
