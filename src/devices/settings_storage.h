@@ -24,6 +24,7 @@
 // (or inserts one into an empty table). Database errors are not caught
 // (DbError): the rows and files written before the failing step stay.
 #include "core/connection.h"
+#include "platform/printers.h"
 
 #include <QString>
 #include <QList>
@@ -110,12 +111,6 @@ struct Setups_Values {
     bool openByPassword = true;
     bool showKeys = false;
     QString tillId;
-};
-
-// The installed printers the printer names are checked against.
-struct Installed_Printers {
-    QStringList names;
-    QString defaultName;
 };
 
 // Fills the values as the window's loader does: every value that its file or

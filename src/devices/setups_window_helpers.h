@@ -30,7 +30,7 @@ inline std::function<Installed_Printers()>& printerQuery()
 inline Installed_Printers installedPrinters()
 {
     if (printerQuery()) return printerQuery()();
-    return {Installed_Printer_Names(), Default_Printer_Name()};
+    return Read_Installed_Printers();
 }
 
 inline QString moneyMask() { return Settings().Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Settings().Money_Format; }

@@ -232,11 +232,11 @@ void Tform_setups::showZeroOnDisplay()
 
 void Tform_setups::fillPrinterLists(bool keepText)
 {
-    const QStringList names = installedPrinters().names;
+    m_printers = installedPrinters();
     for (QComboBox* c : {ComboBox_Printer_Name, ComboBox_Cash_Drawer_Printer_Name}) {
         const QString text = c->currentText();
         c->clear();
-        c->addItems(names);
+        c->addItems(m_printers->names);
         if (keepText) c->setEditText(text);
     }
 }
@@ -416,7 +416,8 @@ void Tform_setups::Set_Values(const Setups_Values& v)
 void Tform_setups::Load_Settings()
 {
     Setups_Values v = Values();
-    const Installed_Printers printers = installedPrinters();
+    m_printers = installedPrinters();
+    const Installed_Printers printers = *m_printers;
     for (QComboBox* c : {ComboBox_Printer_Name, ComboBox_Cash_Drawer_Printer_Name}) {
         const QString text = c->currentText();
         c->clear();
@@ -473,7 +474,9 @@ bool Tform_setups::Save_All()
     const bool ok = runGuarded([this] {
         Save_Server_Settings();
         Save_Local_Settings();
-        Load_Global_Settings();
+        // The printer names saved are checked against the printers listed.
+        if (m_printers) Load_Global_Settings(Shared_Connection(), *m_printers);
+        else Load_Global_Settings();
     });
     m_saving = false;
     return ok;

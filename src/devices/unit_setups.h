@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -381,6 +382,10 @@ private:
     bool m_subWindowActive = false;
     bool m_created = false;
     bool m_saving = false;
+    // The installed printers the window lists, as last asked (its loading
+    // and each activation): a save checks the printer names against them
+    // rather than asking the print system again.
+    std::optional<Installed_Printers> m_printers;
 };
 
 extern Tform_setups* form_setups;

@@ -13,25 +13,20 @@ QString destName(const cups_dest_t& dest)
 
 } // namespace
 
-QStringList Installed_Printer_Names()
+Installed_Printers Read_Installed_Printers()
 {
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    QStringList names;
-    for (int i = 0; i < count; ++i) names << destName(dests[i]);
+    Installed_Printers p;
+    for (int i = 0; i < count; ++i) {
+        p.names << destName(dests[i]);
+        if (p.defaultName.isEmpty() && dests[i].is_default) p.defaultName = p.names.last();
+    }
+    if (p.defaultName.trimmed().isEmpty() && count > 0) p.defaultName = p.names.first();
     cupsFreeDests(count, dests);
-    return names;
+    return p;
 }
 
-QString Default_Printer_Name()
-{
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    QString name;
-    for (int i = 0; i < count && name.isEmpty(); ++i) {
-        if (dests[i].is_default) name = destName(dests[i]);
-    }
-    if (name.trimmed().isEmpty() && count > 0) name = destName(dests[0]);
-    cupsFreeDests(count, dests);
-    return name;
-}
+QStringList Installed_Printer_Names() { return Read_Installed_Printers().names; }
+
+QString Default_Printer_Name() { return Read_Installed_Printers().defaultName; }

@@ -932,9 +932,11 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
 
 bool Tform_orders::FormKeyDown(QKeyEvent* e)
 {
-    // On the list page a search running is stopped first; the next Esc closes.
+    // On the list page a search running (the orders', or the lines' of the
+    // order chosen) is stopped first; the next Esc closes.
     if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && PageControl1->currentWidget() == TabSheet_List
-        && Stop_Background_Search(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1))
+        && (Stop_Background_Search(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1)
+            || Stop_Background_Search(ZQuery_JIN_HUO_BIAO_DETIAL, StatusBar1)))
         return true;
     return Document_Page_Key({PageControl1->currentWidget() == TabSheet_Add, Edit_Enter, BitBtn_Save, BitBtn_Save_Print,
                               BitBtn_Cancel, BitBtn_Close, !MemDataset_Orders->IsEmpty(),

@@ -128,7 +128,7 @@ void Tform_orders::buildListPage()
     detailStrip->addWidget(BitBtn_Print_Order_Detial);
     detailStrip->addWidget(BitBtn_Export_Order_Detial);
     v->addLayout(detailStrip);
-    ZQuery_JIN_HUO_BIAO_DETIAL = Make<TZQuery>(this, "ZQuery_JIN_HUO_BIAO_DETIAL");
+    ZQuery_JIN_HUO_BIAO_DETIAL = Make<Background_Query>(this, "ZQuery_JIN_HUO_BIAO_DETIAL");
     Datasource_JIN_HUO_BIAO_DETIAL = new TDataSource(this);
     Datasource_JIN_HUO_BIAO_DETIAL->SetDataSet(ZQuery_JIN_HUO_BIAO_DETIAL);
     DBGrid_JIN_HUO_BIAO_DETAIL = Make<TDBGrid>(TabSheet_List, "DBGrid_JIN_HUO_BIAO_DETAIL");
@@ -159,8 +159,9 @@ void Tform_orders::buildListPage()
         if (Finish_Background_Search(ZQuery_JIN_HUO_BIAO_GROUP)) Export_Csv(*ZQuery_JIN_HUO_BIAO_GROUP, 0, windowTitle());
     });
     connect(BitBtn_Export_Order_Detial, &QPushButton::clicked, this, [this] {
-        // The stock-applied mark is not part of an export.
-        if (!ZQuery_JIN_HUO_BIAO_DETIAL->Active()) return;
+        // The lines of the order chosen as their read will have them; the
+        // stock-applied mark is not part of an export.
+        if (!Finish_Background_Search(ZQuery_JIN_HUO_BIAO_DETIAL)) return;
         if (TField* f = ZQuery_JIN_HUO_BIAO_DETIAL->FindField(QStringLiteral("GENG_XIN_KU_CUN"))) f->SetVisible(false);
         Export_Csv(*ZQuery_JIN_HUO_BIAO_DETIAL, 0, windowTitle());
     });
@@ -385,14 +386,56 @@ void Tform_orders::showGroupTotals(const List_Summary& s, qint64 orders)
 void Tform_orders::groupRowChanged()
 {
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    if (!g->Active()) return;
-    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    // No order listed (the list read again, stopped or failed): no lines.
+    if (!g->Active()) {
+        clearDetail();
+        return;
+    }
+    openDetail(g->IsEmpty() ? 0 : g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
+}
+
+void Tform_orders::openDetail(int order, std::function<void()> then)
+{
+    Background_Query* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    // The lines of this order are shown or being read already (the list
+    // opened and its cursor placed, both telling the same order, or the list
+    // told of its rows again): they stay, and a read of them goes on.
+    if (!then && m_detailOrder == order && (d->Opening() || d->Active())) return;
+    m_detailOrder = order;
+    // The lines and totals shown are the chosen order's only: those of the
+    // order before go at once, and so does a read of them still running.
+    clearDetailTotals();
     d->Close();
     d->SetSQL(QStringLiteral("Select * from JIN_HUO_BIAO WHERE PI_CI_RI_QI=:PI_CI_RI_QI Order by ID"));
-    d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(g->IsEmpty() ? 0 : g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
-    d->Open();
-    detailSummary();
-    if (g->IsEmpty()) {
+    d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(order);
+    // An order's lines are read whole: their totals are summed from them.
+    d->SetPaged(false);
+    Open_Search_In_Background(d, StatusBar1, [this, then](const QString& error) {
+        if (!error.isEmpty()) return;
+        detailSummary();
+        showGroupStatus();
+        if (then) then();
+    });
+}
+
+void Tform_orders::clearDetail()
+{
+    ZQuery_JIN_HUO_BIAO_DETIAL->Cancel_Opening();
+    ZQuery_JIN_HUO_BIAO_DETIAL->Close();
+    m_detailOrder = -1;
+    clearDetailTotals();
+}
+
+void Tform_orders::clearDetailTotals()
+{
+    for (QLineEdit* e : {Edit_DETIAL_Records_Count, Edit_DETIAL_Quantity, Edit_DETIAL_Total, Edit_DETIAL_Avg_Cost_Price})
+        e->clear();
+}
+
+void Tform_orders::showGroupStatus()
+{
+    TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
+    if (!g->Active() || g->IsEmpty()) {
         StatusBar1->Show_Default_Texts();
         return;
     }
@@ -480,6 +523,7 @@ void Tform_orders::BitBtn_Delete_Order_GroupClick()
 void Tform_orders::BitBtn_Delete_Order_DetialClick()
 {
     if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
+    // While the lines are still being read no line is chosen: nothing is deleted.
     TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
     if (!d->Active() || d->IsEmpty()) return;
     const int at = d->RecNo();
@@ -489,10 +533,11 @@ void Tform_orders::BitBtn_Delete_Order_DetialClick()
         Show_Message(QStringLiteral("删除失败：") + User_Error_Text(e));
         return;
     }
-    d->Close();
-    d->Open();
-    if (!d->IsEmpty()) d->SetRecNo(qMin(at, d->RecordCount()));
-    detailSummary();
+    // The order's lines read again, on the line where the deleted one was.
+    openDetail(m_detailOrder, [this, at] {
+        TZQuery* lines = ZQuery_JIN_HUO_BIAO_DETIAL;
+        if (!lines->IsEmpty()) lines->SetRecNo(qMin(at, lines->RecordCount()));
+    });
 }
 
 bool Tform_orders::BitBtn_Print_Order_DetialClick()
@@ -508,14 +553,11 @@ bool Tform_orders::Print_Order_By_Number(int orderId)
     if (g->Active() && g->Locate(QStringLiteral("PI_CI_RI_QI"), orderId)) return BitBtn_Print_Order_DetialClick();
     // The order is outside the list's filters: its own lines are printed, and
     // the line list then follows the list's current order again.
-    TZQuery* d = ZQuery_JIN_HUO_BIAO_DETIAL;
-    d->Close();
-    d->SetSQL(QStringLiteral("Select * from JIN_HUO_BIAO WHERE PI_CI_RI_QI=:PI_CI_RI_QI Order by ID"));
-    d->ParamByName(QStringLiteral("PI_CI_RI_QI"))->SetAsInteger(orderId);
-    d->Open();
-    detailSummary();
+    Background_Query* d = ZQuery_JIN_HUO_BIAO_DETIAL;
+    openDetail(orderId);
+    Finish_Background_Search(d);
     QString supplier, type;
-    if (!d->IsEmpty()) {
+    if (d->Active() && !d->IsEmpty()) {
         d->First();
         supplier = d->FieldByName(QStringLiteral("GONG_YING_SHANG"))->AsString();
         type = d->FieldByName(QStringLiteral("LEI_XING"))->AsString();
@@ -527,6 +569,9 @@ bool Tform_orders::Print_Order_By_Number(int orderId)
 
 bool Tform_orders::printOrderLines(const QString& orderId, const QString& supplier, const QString& type)
 {
+    // The lines of the order chosen and their totals as their read will
+    // have them; a read stopped or failed leaves none to print.
+    if (!Finish_Background_Search(ZQuery_JIN_HUO_BIAO_DETIAL)) return false;
     ReportEngine report;
     if (!report.load(QStringLiteral("order_detial.lrf"), Missing_Report_Message(QStringLiteral("order_detial.lrf")))) return false;
     ReportDataSetSource rows(ZQuery_JIN_HUO_BIAO_DETIAL);

@@ -141,7 +141,10 @@ public:
     QPushButton* BitBtn_Export_Order_Detial = nullptr;
     TDBGrid* DBGrid_JIN_HUO_BIAO_DETAIL = nullptr;
     TDataSource* Datasource_JIN_HUO_BIAO_DETIAL = nullptr;
-    TZQuery* ZQuery_JIN_HUO_BIAO_DETIAL = nullptr;
+    // The lines of the order chosen: read off the window's thread as the
+    // list's row changes (the status line says so, Esc stops it); those of
+    // the order before go at once. Printing and exporting wait for them.
+    Background_Query* ZQuery_JIN_HUO_BIAO_DETIAL = nullptr;
     QLineEdit* Edit_DETIAL_Quantity = nullptr;
     QLineEdit* Edit_DETIAL_Total = nullptr;
     QLineEdit* Edit_DETIAL_Avg_Cost_Price = nullptr;
@@ -231,6 +234,17 @@ private:
     bool entryKeyDown(QKeyEvent* e);
     bool commandCharacter(const QString& text);
     void groupRowChanged();
+    // Reads the lines of this order (PI_CI_RI_QI) off the window's thread,
+    // the lines and totals shown before cleared at once and a read of
+    // another order's lines still running dropped; then, once they are
+    // there, runs then. Unless then is given, the same order's lines shown
+    // or being read already stay as they are.
+    void openDetail(int order, std::function<void()> then = {});
+    // No lines: the read of them stopped, the grid and totals emptied.
+    void clearDetail();
+    void clearDetailTotals();
+    void showGroupStatus();
+    int m_detailOrder = -1;        // the order whose lines are read or shown
     void showNextOrderId();
     bool printOrderLines(const QString& orderId, const QString& supplier, const QString& type);
     void detailSummary();

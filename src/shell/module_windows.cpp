@@ -137,8 +137,8 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_L, [](M& m) { m.Open_Orders_List(); }}};
         r.picker_keys = {Picker_Key::Orders};
         r.open = [](M& m) { m.Open_Orders_List(); };
-        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO JIN_HUO_BIAO",
-                           "the warehouse and handler boxes are filled as the window is built; the lines of the order stood on are read as the list's row changes"};
+        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO",
+                           "the warehouse and handler boxes are filled as the window is built"};
         rows.push_back(std::move(r));
     }
     {

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -46,12 +47,6 @@ QStringList installedPrinters()
 {
     if (installedQuery()) return installedQuery()();
     return Installed_Printer_Names();
-}
-
-QString defaultPrinter()
-{
-    if (defaultQuery()) return defaultQuery()();
-    return Default_Printer_Name();
 }
 
 // The first row of a statement: field values by name, a missing row or column
@@ -129,6 +124,46 @@ QString readLines(const QString& path)
     return text.split(QLatin1Char('\n')).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
+// The installed printers one load checks its printer names against: those
+// given, else asked when first needed, once per load (both in one question
+// to the print system unless tests answer in its place).
+class Printer_Answers {
+public:
+    explicit Printer_Answers(const Installed_Printers* given)
+    {
+        if (given) {
+            m_names = given->names;
+            m_default = given->defaultName;
+        }
+    }
+    const QStringList& names()
+    {
+        if (!m_names) {
+            if (installedQuery()) m_names = installedQuery()();
+            else askBoth();
+        }
+        return *m_names;
+    }
+    const QString& defaultName()
+    {
+        if (!m_default) {
+            if (defaultQuery()) m_default = defaultQuery()();
+            else askBoth();
+        }
+        return *m_default;
+    }
+
+private:
+    void askBoth()
+    {
+        const Installed_Printers p = Read_Installed_Printers();
+        if (!m_names) m_names = p.names;
+        if (!m_default) m_default = p.defaultName;
+    }
+    std::optional<QStringList> m_names;
+    std::optional<QString> m_default;
+};
+
 // Where a printer name was read from: a per-machine file or a settings row.
 enum class Name_Source { File, Row };
 
@@ -136,16 +171,16 @@ enum class Name_Source { File, Row };
 // the default printer. A name from a file must match with its letter case,
 // one from a row is compared in lower case. With no printer installed a file
 // gives the default printer, a row no name.
-QString checkedPrinterName(const QString& name, Name_Source source)
+QString checkedPrinterName(const QString& name, Name_Source source, Printer_Answers& printers)
 {
     const bool fromRow = source == Name_Source::Row;
-    const QStringList installed = installedPrinters();
-    if (installed.isEmpty()) return fromRow ? QString() : defaultPrinter();
+    const QStringList& installed = printers.names();
+    if (installed.isEmpty()) return fromRow ? QString() : printers.defaultName();
     const QString all = installed.join(QLatin1Char('\n'));
     // An empty name names no printer.
     if (!name.isEmpty() && (fromRow ? all.toLower().contains(name.toLower()) : all.contains(name, Qt::CaseSensitive)))
         return name;
-    return defaultPrinter();
+    return printers.defaultName();
 }
 
 // A group of settings that a per-machine file "settings/..." may hold: the
@@ -279,36 +314,36 @@ void loadEmployeeDiscount(Connection& c, Shop_Settings& s)
     else s.Employee_Max_Discount = Currency::fromInt(100);
 }
 
-void loadPrinter(Connection& c, Shop_Settings& s)
+void loadPrinter(Connection& c, Shop_Settings& s, Printer_Answers& printers)
 {
     loadFileOrRow(
         c, QStringLiteral("settings/printer.ini"), QStringLiteral("Printer"),
         QStringLiteral("select * from DA_YIN_JI_SHE_ZHI_BIAO"),
-        [&s](const TIniFile& ini, const QString& section) {
+        [&s, &printers](const TIniFile& ini, const QString& section) {
             s.Printer_Enabled = ini.ReadBool(section, QStringLiteral("Enable"), false);
             s.Print_By_Driver = ini.ReadBool(section, QStringLiteral("PrintByDrive"), true);
-            s.Printer_Name = checkedPrinterName(ini.ReadString(section, QStringLiteral("Name"), defaultPrinter()),
-                                              Name_Source::File);
+            s.Printer_Name = checkedPrinterName(ini.ReadString(section, QStringLiteral("Name"), printers.defaultName()),
+                                              Name_Source::File, printers);
             s.Print_Raw_Mode = ini.ReadBool(section, QStringLiteral("RawMode"), false);
             s.Print_By_Port = ini.ReadBool(section, QStringLiteral("PrintByPort"), false);
             s.Printer_Port = ini.ReadString(section, QStringLiteral("Port"), QStringLiteral("LPT1"));
         },
-        [&s](const Row& r) {
+        [&s, &printers](const Row& r) {
             r.keepOr(s.Printer_Enabled, "QI_YONG");
             r.keepOr(s.Print_By_Driver, "QU_DONG_DA_YIN");
-            s.Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row);
+            s.Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row, printers);
             r.keepOr(s.Print_Raw_Mode, "RAW_MO_SHI");
             r.keepOr(s.Print_By_Port, "DUAN_KOU_DA_YIN");
             r.keepOr(s.Printer_Port, "DUAN_KOU");
         });
 }
 
-void loadDrawer(Connection& c, Shop_Settings& s)
+void loadDrawer(Connection& c, Shop_Settings& s, Printer_Answers& printers)
 {
     loadFileOrRow(
         c, QStringLiteral("settings/cash_drawer.ini"), QStringLiteral("CashDrawer"),
         QStringLiteral("select * from QIAN_XIANG_SHE_ZHI_BIAO"),
-        [&s](const TIniFile& ini, const QString& section) {
+        [&s, &printers](const TIniFile& ini, const QString& section) {
             // The five commands under key + 1 ... key + 5.
             auto readCommands = [&](std::array<QString, 5>& commands, const char* key) {
                 for (size_t i = 0; i < commands.size(); ++i)
@@ -317,8 +352,8 @@ void loadDrawer(Connection& c, Shop_Settings& s)
             };
             s.Drawer_Enabled = ini.ReadBool(section, QStringLiteral("Enable"), false);
             s.Drawer_By_Driver = ini.ReadBool(section, QStringLiteral("OpenByDrive"), true);
-            s.Drawer_Printer_Name = checkedPrinterName(ini.ReadString(section, QStringLiteral("Name"), defaultPrinter()),
-                                                     Name_Source::File);
+            s.Drawer_Printer_Name = checkedPrinterName(
+                ini.ReadString(section, QStringLiteral("Name"), printers.defaultName()), Name_Source::File, printers);
             readCommands(s.Drawer_Driver_Command, "DriveComand");
             s.Drawer_By_Port = ini.ReadBool(section, QStringLiteral("OpenByPort"), false);
             s.Drawer_Port = ini.ReadString(section, QStringLiteral("Port"), QStringLiteral("LPT1"));
@@ -326,7 +361,7 @@ void loadDrawer(Connection& c, Shop_Settings& s)
             s.Drawer_By_Card = ini.ReadBool(section, QStringLiteral("OpenByCard"), false);
             s.Drawer_Card_File = ini.ReadString(section, QStringLiteral("CardFile"), QString());
         },
-        [&s](const Row& r) {
+        [&s, &printers](const Row& r) {
             // The five commands in columns column + 1 ... column + 5.
             auto readCommands = [&](std::array<QString, 5>& commands, const char* column) {
                 for (size_t i = 0; i < commands.size(); ++i)
@@ -334,7 +369,7 @@ void loadDrawer(Connection& c, Shop_Settings& s)
             };
             r.keepOr(s.Drawer_Enabled, "QI_YONG");
             s.Drawer_By_Driver = r.isNull("QU_DONG_DA_KAI") ? true : r.flag("QU_DONG_DA_KAI");
-            s.Drawer_Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row);
+            s.Drawer_Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row, printers);
             readCommands(s.Drawer_Driver_Command, "COMAND");
             r.keepOr(s.Drawer_By_Port, "DUAN_KOU_DA_KAI");
             r.keepOr(s.Drawer_Port, "DUAN_KOU");
@@ -361,9 +396,7 @@ void loadDisplay(Connection& c, Shop_Settings& s)
         });
 }
 
-} // namespace
-
-void Load_Global_Settings(Connection& c)
+void loadGlobalSettings(Connection& c, const Installed_Printers* given)
 {
     // Read into a copy and install it whole at the end: a step that fails
     // leaves the settings in force as they were. The copy starts from the
@@ -388,8 +421,9 @@ void Load_Global_Settings(Connection& c)
     loadTillOptions(c, s);
     loadScaleLayout(c, s);
     loadEmployeeDiscount(c, s);
-    loadPrinter(c, s);
-    loadDrawer(c, s);
+    Printer_Answers printers(given);
+    loadPrinter(c, s, printers);
+    loadDrawer(c, s, printers);
     loadDisplay(c, s);
 
     Set_Settings(s);
@@ -400,6 +434,12 @@ void Load_Global_Settings(Connection& c)
     for (const auto& [id, hook] : current)
         if (hook) hook(c);
 }
+
+} // namespace
+
+void Load_Global_Settings(Connection& c) { loadGlobalSettings(c, nullptr); }
+
+void Load_Global_Settings(Connection& c, const Installed_Printers& printers) { loadGlobalSettings(c, &printers); }
 
 void Load_Global_Settings() { Load_Global_Settings(Shared_Connection()); }
 

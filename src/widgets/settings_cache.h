@@ -5,6 +5,7 @@
 // items, the stored till number, the installed printers).
 #include "core/connection.h"
 #include "core/shop_settings.h"
+#include "platform/printers.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@
 // the old one. A member whose column is NULL keeps the value in force.
 void Load_Global_Settings(Connection& c);
 void Load_Global_Settings();   // on the shared connection
+// The same with the printer names checked against these installed printers
+// (those a window read already), the print system not asked again: each
+// question to it is a round trip to the print server.
+void Load_Global_Settings(Connection& c, const Installed_Printers& printers);
 
 // The last receipt number of today for this shop, till and cashier; else the
 // text of "receipts\last_receipt_id.ini" [receipt] id (default "0").

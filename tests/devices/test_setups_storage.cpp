@@ -107,6 +107,8 @@ private slots:
     void failedSaveChangesNoTable();
     void rowWrittenOnceWhateverTheRowCount_data();
     void rowWrittenOnceWhateverTheRowCount();
+    void saveChecksPrinterNamesWithoutAskingThePrintSystem_data();
+    void saveChecksPrinterNamesWithoutAskingThePrintSystem();
 };
 
 void TestSetupsStorage::storageRule_data()
@@ -465,6 +467,65 @@ void TestSetupsStorage::rowWrittenOnceWhateverTheRowCount()
     Write_Settings_Row(c, "XIAN_SHI_PING_SHE_ZHI_BIAO", {{"CE_SHI_WEN_BEN", QString("new")}});
     QCOMPARE(Sql_Value(c, "select count(*) from XIAN_SHI_PING_SHE_ZHI_BIAO").toInt(), rowsAfter);
     QCOMPARE(Sql_Value(c, "select count(*) from XIAN_SHI_PING_SHE_ZHI_BIAO where CE_SHI_WEN_BEN='new'").toInt(), 1);
+}
+
+// A save checks the printer names it stores against the printers the window
+// listed: the print system is not asked again (each question is a round
+// trip to the print server, on the window's thread), and the settings in
+// force hold what the rules make of the names typed: a name from a row is
+// kept when an installed printer's name holds it in any letter case, one
+// from a file only in its own; any other becomes the default printer; with
+// none installed a row gives no name and a file the (empty) default.
+void TestSetupsStorage::saveChecksPrinterNamesWithoutAskingThePrintSystem_data()
+{
+    QTest::addColumn<bool>("till");
+    QTest::addColumn<QStringList>("printers");   // installed, the last one the default
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    const QStringList two{"Receipt", "Office Laser"};
+    QTest::newRow("row: installed name") << false << two << "Receipt" << "Receipt";
+    QTest::newRow("row: other letter case") << false << two << "receipt" << "receipt";
+    QTest::newRow("row: unknown name") << false << two << "Gone" << "Office Laser";
+    QTest::newRow("row: no printer installed") << false << QStringList{} << "Receipt" << "";
+    QTest::newRow("file: installed name") << true << two << "Receipt" << "Receipt";
+    QTest::newRow("file: other letter case") << true << two << "receipt" << "Office Laser";
+    QTest::newRow("file: no printer installed") << true << QStringList{} << "Receipt" << "";
+}
+
+void TestSetupsStorage::saveChecksPrinterNamesWithoutAskingThePrintSystem()
+{
+    QFETCH(bool, till);
+    QFETCH(QStringList, printers);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    const QString defaultName = printers.isEmpty() ? QString() : printers.last();
+    int asked = 0;
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    fx.actAsTill(till);
+    Set_Setups_Printer_Query([&] {
+        ++asked;
+        return Installed_Printers{printers, defaultName};
+    });
+    Set_Printer_Query(
+        [&] {
+            ++asked;
+            return printers;
+        },
+        [&] {
+            ++asked;
+            return defaultName;
+        });
+    Tform_setups* w = fx.window();
+    QVERIFY(asked > 0);   // the window lists the printers
+    asked = 0;
+    w->ComboBox_Printer_Name->setEditText(typed);
+    w->ComboBox_Cash_Drawer_Printer_Name->setEditText(typed);
+    w->BitBtn_OK->click();
+    QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
+    QCOMPARE(asked, 0);
+    QCOMPARE(Settings().Printer_Name, expected);
+    QCOMPARE(Settings().Drawer_Printer_Name, expected);
 }
 
 QTEST_MAIN(TestSetupsStorage)

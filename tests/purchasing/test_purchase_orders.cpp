@@ -619,6 +619,67 @@ private slots:
         QCOMPARE(purchaseRows(), 2);
     }
 
+    // The list page's line delete: while the chosen order's lines are still
+    // read no line is chosen and nothing goes; once they are there, the
+    // chosen line goes (its stock given back), the order's lines are read
+    // again standing where it was, and their totals follow.
+    void deleteOrderLineOnTheListPage()
+    {
+        const int a = addItem("690051", "0", "2");
+        addItem("690052", "0", "3");
+        addItem("690053", "0", "5");
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("甲");
+        scan("690051", "1");
+        scan("690052", "4");
+        save();
+        const int first = Sql_Value(c(), "select max(PI_CI_RI_QI) from JIN_HUO_BIAO").toInt();
+        form->BitBtn_Purchase_Order->click();
+        form->ComboBox_Supplier->setEditText("乙");
+        scan("690053", "1");
+        save();
+        QCOMPARE(purchaseRows(), 3);
+        QCOMPARE(stockOf(a), QString("1.0000"));
+        TZQuery* g = form->ZQuery_JIN_HUO_BIAO_GROUP;
+        Background_Query* d = form->ZQuery_JIN_HUO_BIAO_DETIAL;
+
+        Make_Searches_Slow();
+        QVERIFY(g->Locate("PI_CI_RI_QI", first));
+        QVERIFY(d->Opening());
+        dialogs->answer(DialogAnswer::Yes);
+        form->BitBtn_Delete_Order_Detial->click();
+        QCOMPARE(purchaseRows(), 3);
+        Set_Background_Query_Delay({});
+        form->DBGrid_JIN_HUO_BIAO_GROUP->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Escape);
+        QVERIFY(!d->Opening());
+        QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
+
+        // The first order chosen again by the keyboard: its two lines.
+        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
+        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Up);
+        QVERIFY(Wait_For_Reads(form));
+        QCOMPARE(g->FieldByName("PI_CI_RI_QI")->AsInteger(), first);
+        QCOMPARE(d->RecordCount(), 2);
+        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("2.00"));
+        d->First();
+        dialogs->answer(DialogAnswer::Yes);
+        form->BitBtn_Delete_Order_Detial->click();
+        QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
+        QVERIFY(Wait_For_Reads(form));
+        QCOMPARE(purchaseRows(), 2);
+        QCOMPARE(stockOf(a), QString("0.0000"));
+        // 690052 left: 4 at 3, 12.
+        QCOMPARE(d->RecordCount(), 1);
+        QCOMPARE(d->RecNo(), 1);
+        QCOMPARE(d->FieldByName("TIAO_MA")->AsString(), QString("690052"));
+        QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1.00"));
+        QCOMPARE(form->Edit_DETIAL_Quantity->text(), QString("4.00"));
+        QCOMPARE(form->Edit_DETIAL_Total->text(), QString("12.00"));
+        QCOMPARE(form->Edit_DETIAL_Avg_Cost_Price->text(), QString("3.00"));
+        QCOMPARE(dialogs->messages(), QStringList());
+    }
+
     // Up and Down in the barcode box step through the lines (no hit list shown).
     void arrowKeysStepThroughLines()
     {

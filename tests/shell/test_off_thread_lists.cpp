@@ -4,7 +4,8 @@
 // show-all (back on the row it stood on) and its sort, the member picker's
 // search, the member records, the purchase order list, the write-off list,
 // the employee records, the count-sheet and transfer lists and the lines
-// of the sheet chosen there, the debts summary and the chosen debtor's
+// of the sheet chosen there, the lines of the purchase order chosen, the
+// debts summary and the chosen debtor's
 // debts, the supplier records and the item records. For
 // each, a slow statement on small data keeps the event loop turning while
 // the status line says the search runs; the first Esc stops it in the engine
@@ -12,8 +13,8 @@
 // search lists the same rows in the same order as the plain statement.
 // The debts window keeps a status line without panels: nothing is written
 // there, the search runs and stops all the same. The supplier records'
-// supplier box is filled off the window's thread too. Choosing another sheet
-// or debtor while the lines of the one before are still read stops that read:
+// supplier box is filled off the window's thread too. Choosing another sheet,
+// order or debtor while the lines of the one before are still read stops that read:
 // the lines and totals shown are always those of the row chosen.
 #include "shell/employee_window_fixture.h"
 
@@ -57,6 +58,23 @@ std::function<void()> Every_Date_Search(QComboBox* dates, QPushButton* search)
     };
 }
 
+// The purchase order window on its list page.
+Tform_orders* Open_Order_List()
+{
+    auto* o = new Tform_orders;
+    form_orders = o;
+    o->Show_List();
+    return o;
+}
+
+// Its search of every date.
+void Search_Every_Order(Tform_orders* o)
+{
+    o->ComboBox_Select_Date->setCurrentIndex(o->ComboBox_Select_Date->count() - 1);
+    Apply_Date_Preset(o->ComboBox_Select_Date, o->DateEdit_Min, o->DateEdit_Max);
+    o->BitBtn_Search->click();
+}
+
 } // namespace
 
 class TestOffThreadLists : public QObject {
@@ -96,6 +114,21 @@ private:
                  },
                  QStringLiteral("ID")};
             ready = Every_Date_Search(f->ComboBox_Select_Date, f->BitBtn_Search);
+        } else if (name == QLatin1String("purchase order lines")) {
+            // Every date's orders listed (5, 6, 7), order 6 chosen; the
+            // search is choosing the next (7) by the keyboard.
+            Tform_orders* o = Open_Order_List();
+            s = {o, o->ZQuery_JIN_HUO_BIAO_DETIAL, o->StatusBar1, o->DBGrid_JIN_HUO_BIAO_GROUP,
+                 [o] {
+                     o->DBGrid_JIN_HUO_BIAO_GROUP->setFocus(Qt::OtherFocusReason);
+                     QTest::keyClick(o->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
+                 },
+                 QStringLiteral("ID")};
+            ready = [o] {
+                Search_Every_Order(o);
+                QVERIFY(Wait_For_Searches(o));
+                QVERIFY(o->ZQuery_JIN_HUO_BIAO_GROUP->Locate(QStringLiteral("PI_CI_RI_QI"), 6));
+            };
         } else if (name == QLatin1String("debtor lines")) {
             // Debtor C3 chosen; the search is choosing C2.
             auto* d = form_debts = new TForm_debts;
@@ -134,16 +167,9 @@ private:
                  },
                  QStringLiteral("ID")};
         } else if (name == QLatin1String("purchase orders")) {
-            auto* o = new Tform_orders;
-            form_orders = o;
-            o->Show_List();
+            Tform_orders* o = Open_Order_List();
             // Every date.
-            s = {o, o->ZQuery_JIN_HUO_BIAO_GROUP, o->StatusBar1, o->DBGrid_JIN_HUO_BIAO_GROUP,
-                 [o] {
-                     o->ComboBox_Select_Date->setCurrentIndex(o->ComboBox_Select_Date->count() - 1);
-                     Apply_Date_Preset(o->ComboBox_Select_Date, o->DateEdit_Min, o->DateEdit_Max);
-                     o->BitBtn_Search->click();
-                 },
+            s = {o, o->ZQuery_JIN_HUO_BIAO_GROUP, o->StatusBar1, o->DBGrid_JIN_HUO_BIAO_GROUP, [o] { Search_Every_Order(o); },
                  QStringLiteral("PI_CI_RI_QI")};
         } else if (name == QLatin1String("employee records")) {
             // Every employee's lines of this month.
@@ -273,7 +299,7 @@ private slots:
                                  "members list sort", "member picker", "member records", "employee records",
                                  "purchase orders", "write-offs", "count sheets", "transfer sheets", "debts",
                                  "supplier records", "item records", "count sheet lines", "transfer sheet lines",
-                                 "debtor lines"})
+                                 "purchase order lines", "debtor lines"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
@@ -363,6 +389,10 @@ private slots:
         QTest::newRow("transfer sheet lines") << "transfer sheet lines"
                                               << "select ID from DIAO_BO_BIAO where DAN_HAO=22 order by ID"
                                               << QStringList{"1", "3"};
+        // The lines of the order chosen (7), in their order.
+        QTest::newRow("purchase order lines") << "purchase order lines"
+                                              << "select ID from JIN_HUO_BIAO where PI_CI_RI_QI=7 order by ID"
+                                              << QStringList{"1", "3"};
         // The debts (not the repayment) of the debtor chosen.
         QTest::newRow("debtor lines") << "debtor lines"
                                       << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO where KE_HU_XING_MING='C2' "
@@ -421,6 +451,10 @@ private slots:
                                            << QStringList{"2"} << "Edit_DETIAL_Records_Count" << 1;
         QTest::newRow("transfer sheet lines") << "transfer sheet lines" << "select ID from DIAO_BO_BIAO where DAN_HAO=21"
                                               << QStringList{"2"} << "Edit_DETIAL_Records_Count" << 1;
+        // Back on order 6 from 7 (two lines): its one line.
+        QTest::newRow("purchase order lines") << "purchase order lines"
+                                              << "select ID from JIN_HUO_BIAO where PI_CI_RI_QI=6" << QStringList{"4"}
+                                              << "Edit_DETIAL_Records_Count" << 1;
         // Back on C3: its one debt of 3.
         QTest::newRow("debtor lines") << "debtor lines"
                                       << "select KE_HU_XING_MING from QIAN_ZHANG_BIAO where KE_HU_XING_MING='C3' and ZONG_JIN_E<0"
@@ -477,6 +511,9 @@ private slots:
                                            << "Memo_Record_Count" << 2;
         QTest::newRow("transfer sheet lines") << "transfer sheet lines" << "frDBDataSet_Detail" << QStringList{"1", "3"}
                                               << "Memo_Record_Count" << 2;
+        // Order 7: two lines.
+        QTest::newRow("purchase order lines") << "purchase order lines" << "frDBDataSet_JIN_HUO_BIAO_DETIAL"
+                                              << QStringList{"1", "3"} << "Memo_Record_Count" << 2;
         QTest::newRow("debtor lines") << "debtor lines" << "frDBDataSet_Debt_Detail" << QStringList{"C2"}
                                       << "Memo_ZONG_JIN_E" << -10;
     }
@@ -505,6 +542,7 @@ private slots:
         });
         bool done = false;
         if (auto* d = qobject_cast<TForm_debts*>(s.window.data())) done = d->MenuItem_Print_Debt_DetailClick();
+        else if (auto* o = qobject_cast<Tform_orders*>(s.window.data())) done = o->BitBtn_Print_Order_DetialClick();
         else done = static_cast<TStock_Sheet_Form*>(s.window.data())->BitBtn_Print_Order_DetialClick();
         Set_Report_Output_Hook({});
         QVERIFY(done);

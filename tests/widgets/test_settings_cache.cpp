@@ -392,8 +392,18 @@ void TestSettingsCache::printerNames()
     QFETCH(QString, stored);
     QFETCH(QString, expected);
 
-    Set_Printer_Query([installed] { return installed; },
-                      [installed] { return installed.isEmpty() ? QString() : installed.last(); });
+    // Each question is a round trip to the print server: one load asks for
+    // the printers and for the default one once at most.
+    int namesAsked = 0, defaultAsked = 0;
+    Set_Printer_Query(
+        [installed, &namesAsked] {
+            ++namesAsked;
+            return installed;
+        },
+        [installed, &defaultAsked] {
+            ++defaultAsked;
+            return installed.isEmpty() ? QString() : installed.last();
+        });
     const bool none = stored == "<none>";
     if (fromFile) {
         setServerHost("192.168.0.9");
@@ -406,8 +416,11 @@ void TestSettingsCache::printerNames()
         Sql_Exec(c(), "update QIAN_XIANG_SHE_ZHI_BIAO set DA_YIN_JI=?", {value});
     }
     Load_Global_Settings(c());
+    Set_Printer_Query({}, {});
     QCOMPARE(Settings().Printer_Name, expected);
     QCOMPARE(Settings().Drawer_Printer_Name, expected);
+    QCOMPARE(namesAsked, 1);
+    QVERIFY2(defaultAsked <= 1, qPrintable(QString::number(defaultAsked)));
 }
 
 void TestSettingsCache::employeeDiscount_data()
