@@ -8,8 +8,8 @@
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
 // Measures: first_login, second_login, windows, sales, scan, employee_records, memory, item_search, search_stop,
-// picker_search, stock_update, end_of_day, receipt_choice, day_search, statistics, fill, rename,
-// order_save, openings.
+// picker_search, stock_update, end_of_day, end_of_day_cold, end_of_day_warm, end_of_day_parts,
+// receipt_choice, day_search, statistics, fill, rename, order_save, openings.
 // None named: all but first_login, second_login, windows, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
 // own first login with the update that makes the item search index;
@@ -38,6 +38,7 @@
 #include "support/search_wait.h"
 #include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
+#include "platform/machine_load.h"
 #include "core/sql_prepared.h"
 #include "devices/db_maintenance.h"
 #include "picker/item_list_sql.h"
@@ -56,6 +57,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -71,6 +73,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <thread>
+#include <vector>
+#include <unistd.h>
 #include <ibase.h>
 
 namespace {
@@ -216,6 +221,17 @@ std::function<double()> searchThenTotals(const std::function<void()>& search, co
         if (watch) watch->stop();
         return rows;
     };
+}
+
+// Drops the machine's page cache (root only; otherwise says so): the next
+// read of the shop comes from the disk.
+bool dropPageCache()
+{
+    ::sync();
+    QFile f(QStringLiteral("/proc/sys/vm/drop_caches"));
+    if (f.open(QIODevice::WriteOnly) && f.write("3\n") == 2) return true;
+    out << "  (the page cache could not be dropped: not root)\n";
+    return false;
 }
 
 // Calls back when the login window is shown (before its own show handler
@@ -1056,7 +1072,8 @@ int main(int argc, char** argv)
         out.flush();
     }
 
-    if (want("end_of_day") || want("receipt_choice") || want("day_search")) {
+    if (want("end_of_day") || want("end_of_day_cold") || want("end_of_day_warm") || want("receipt_choice")
+        || want("day_search")) {
         main->Open_End_Of_Day_Form(QDateTime(QDate::currentDate(), QTime(0, 0)),
                                    QDateTime(QDate::currentDate(), QTime(0, 0)));
         Wait_For_Openings();
@@ -1149,9 +1166,151 @@ int main(int argc, char** argv)
             out << "  status line once the rows are painted: " << statusSeen.value(0) << "\n";
             out.flush();
         }
+        if (want("end_of_day_cold") || want("end_of_day_warm")) {
+            // end_of_day_cold: each side read from the disk, the page cache
+            // dropped before it (needs root; otherwise said, and the sides
+            // run as they find the cache); end_of_day_warm: as the sides
+            // leave the cache, after one plain read untimed. The window's
+            // pass (with the parts it takes at the machine's load then),
+            // then its statements on one connection, then the plain read of
+            // the lines' sums with the takings, the order turned each round;
+            // no grouping in between (its temporary file pushes the shop out
+            // of the cache).
+            const bool cold = want("end_of_day_cold");
+            auto dropCache = [cold] { return cold && dropPageCache(); };
+            const int all = w->ComboBox_Date->findText(QStringLiteral("所有"));
+            w->ComboBox_Date->setCurrentIndex(all);
+            w->ComboBox_DateSelect();
+            Day_Filter every;
+            every.from = Day_Every_Date_From;
+            every.to = Day_Every_Date_To;
+            const Day_Clause clause = Day_List_Clause(every);
+            QList<double> window, single, plain;
+            Loop_Watch watch;
+            int partsTaken = 0;
+            if (!cold) {
+                readRows(bare, Bench_Plain_Line_Sums(QString()));
+                Bench_Read_Takings(bare);
+            }
+            const std::function<double()> sides[] = {
+                [&] {
+                    dropCache();
+                    partsTaken = Day_Pass_Parts(QThread::idealThreadCount(), Machine_Load());
+                    QList<double> filled;
+                    searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
+                                     [w] { return w->Searching() || w->Totals_Pending(); }, filled, &watch)();
+                    return filled.value(0);
+                },
+                [&] {
+                    dropCache();
+                    return timed([&] {
+                        Read_Day_List_Totals(bare, clause, false);
+                        Compute_Day_Takings(bare, every);
+                    });
+                },
+                [&] {
+                    dropCache();
+                    return timed([&] {
+                        readRows(bare, Bench_Plain_Line_Sums(QString()));
+                        Bench_Read_Takings(bare);
+                    });
+                }};
+            QList<double>* figures[] = {&window, &single, &plain};
+            for (int r = 0; r < rounds; ++r)
+                for (int k = 0; k < 3; ++k) {
+                    const int side = r % 2 == 0 ? k : 2 - k;
+                    *figures[side] << sides[side]();
+                    const QString what = side == 0   ? QStringLiteral("the window's pass (%1 parts)").arg(partsTaken)
+                                         : side == 1 ? QStringLiteral("its statements on one connection")
+                                                     : QStringLiteral("the plain read");
+                    out << (cold ? "  cold round " : "  warm round ") << r + 1 << ", " << what << ": "
+                        << QString::number(figures[side]->last(), 'f', 1) << " ms, load " << Bench_Load() << "\n";
+                    out.flush();
+                }
+            Bench_Pair p;
+            p.program = window;
+            p.bare = plain;
+            const QString cache = cold ? QStringLiteral("from a cold cache") : QStringLiteral("warm");
+            Bench_Report(out, QStringLiteral("end of day 所有 %1, every box filled (bare: one plain read of the lines' sums, the takings)").arg(cache), p);
+            p.program = single;
+            Bench_Report(out, QStringLiteral("end of day 所有 %1, the window's statements on one connection (bare: the same plain read)").arg(cache), p);
+            out << watch.report() << "\n";
+            out.flush();
+        }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         paint();
+    }
+
+    if (want("end_of_day_parts") || want("end_of_day_parts_cold")) {
+        // The end of day's pass over every date in 1, 2, 3 and 4 parts side
+        // by side (each part on a connection and thread of its own, as the
+        // window splits it), beside the plain read of the lines' sums with
+        // the takings, the sides in turn each round, the cache as they find
+        // it: how the split's gain holds on a busy machine. _cold: in 1, 2 and
+        // 4 parts, the page cache dropped before each side.
+        const bool cold = want("end_of_day_parts_cold");
+        Day_Filter every;
+        every.from = Day_Every_Date_From;
+        every.to = Day_Every_Date_To;
+        const Day_Clause clause = Day_List_Clause(every);
+        const ConnectionParams params = shared.params();
+        // BENCH_PARTS=<n>,<n>... (at most four) for other counts.
+        QList<int> counts = cold ? QList<int>{1, 2, 4} : QList<int>{1, 2, 3, 4};
+        if (const QString chosen = qEnvironmentVariable("BENCH_PARTS"); !chosen.isEmpty()) {
+            counts.clear();
+            for (const QString& n : chosen.split(QLatin1Char(',')).mid(0, 4)) counts << std::max(1, n.toInt());
+        }
+        QList<double> split[4], plain;
+        auto pass = [&](int count) {
+            const QList<QList<Receipt_Numbers>> parts = Receipt_Number_Parts(bare, count);
+            QList<Day_Search_Totals> totals(parts.size());
+            std::vector<std::thread> threads;
+            for (qsizetype k = 0; k < parts.size(); ++k)
+                threads.emplace_back([&, k] {
+                    Connection c(QStringLiteral("bench_part_%1").arg(k));
+                    if (!c.open(params)) qFatal("no part connection");
+                    totals[k] = Read_Day_List_Part(c, clause, false, parts[k]);
+                    c.close();
+                });
+            for (std::thread& t : threads) t.join();
+            Compute_Day_Takings(bare, every);
+            return Day_List_Totals_Of(totals, Currency());
+        };
+        // Untimed first (warm only): the cache as the rounds find it.
+        int lines = cold ? -1 : pass(4).lines.rows;
+        const int sides = int(counts.size()) + 1;   // the last: the plain read
+        for (int r = 0; r < rounds; ++r) {
+            for (int i = 0; i < sides; ++i) {
+                const int side = r % 2 == 0 ? i : sides - 1 - i;
+                if (cold) dropPageCache();
+                double ms = 0;
+                if (side == sides - 1) {
+                    ms = timed([&] {
+                        readRows(bare, Bench_Plain_Line_Sums(QString()));
+                        Bench_Read_Takings(bare);
+                    });
+                    plain << ms;
+                } else {
+                    int rows = 0;
+                    ms = timed([&] { rows = pass(counts[side]).lines.rows; });
+                    if (lines < 0) lines = rows;
+                    if (rows != lines) qFatal("the parts' lines differ: %d against %d", rows, lines);
+                    split[side] << ms;
+                }
+                out << "  round " << r + 1 << (cold ? " (cold), " : ", ")
+                    << (side == sides - 1 ? QStringLiteral("the plain read") : QStringLiteral("%1 parts").arg(counts[side]))
+                    << ": " << QString::number(ms, 'f', 1) << " ms, load " << Bench_Load() << "\n";
+                out.flush();
+            }
+        }
+        for (int i = 0; i < sides - 1; ++i) {
+            Bench_Pair p;
+            p.program = split[i];
+            p.bare = plain;
+            Bench_Report(out, QStringLiteral("end of day 所有%1, the pass in %2 parts side by side (bare: one plain read of the lines' sums, the takings)")
+                                  .arg(cold ? QStringLiteral(" from a cold cache") : QString()).arg(counts[i]), p);
+        }
     }
 
     if (want("statistics")) {

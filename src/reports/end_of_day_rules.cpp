@@ -527,6 +527,13 @@ QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count)
     return parts;
 }
 
+int Day_Pass_Parts(int cores, double load)
+{
+    const int most = std::clamp(cores / 2, 1, 4);
+    const double idle = cores - std::max(load, 0.0);
+    return idle >= most ? most : std::clamp(int(idle), std::min(2, most), most);
+}
+
 Day_Search_Totals Read_Day_List_Part(Connection& c, const Day_Clause& clause, bool warehouseOn,
                                      const QList<Receipt_Numbers>& part)
 {

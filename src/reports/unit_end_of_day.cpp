@@ -20,6 +20,7 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "platform/machine_load.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <QTimer>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 Tform_end_of_day* form_end_of_day = nullptr;
@@ -167,9 +169,10 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     setWindowTitle(QStringLiteral("每日明细"));
     resize(1008, 635);
     m_totalsRead = new Background_Read(this);
-    // Every date's pass in up to four parts, as the machine has cores for.
+    // Every date's pass in up to four parts, as the machine has cores for
+    // (each search takes as many as are idle then).
     m_totalsParts << m_totalsRead;
-    while (m_totalsParts.size() < qBound(1, QThread::idealThreadCount() / 2, 4)) m_totalsParts << new Background_Read(this);
+    while (m_totalsParts.size() < Day_Pass_Parts(QThread::idealThreadCount(), 0)) m_totalsParts << new Background_Read(this);
     m_takingsRead = new Background_Read(this);
     m_lineTotalsRead = new Background_Read(this);
     auto* root = new QVBoxLayout(this);
@@ -738,12 +741,13 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
     m_takingsPending = true;
     if (clause.everyDate) {
         // Every line of the shop: the pass in parts side by side, each the
-        // receipts of a range of numbers down the receipt-number index.
+        // receipts of a range of numbers down the receipt-number index, as
+        // many as the machine has idle cores for now.
         struct Planned {
             QList<QList<Receipt_Numbers>> parts;
             Currency firstLineShipping;
         };
-        const int parts = int(m_totalsParts.size());
+        const int parts = std::min(int(m_totalsParts.size()), Day_Pass_Parts(QThread::idealThreadCount(), Machine_Load()));
         Start_Split_Totals_Read<Day_Search_Totals, Planned>(
             m_totalsParts, m_totalsRun, m_totalsPending,
             [clause, parts](Connection& c) {

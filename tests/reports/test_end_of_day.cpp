@@ -116,6 +116,8 @@ private slots:
     void totalsAreReadBesideTheLists();
     void rowsArePaintedBeforeTotals();
     void everyDateListsMatchTheGroupedStatements();
+    void passPartsFollowTheIdleCores_data();
+    void passPartsFollowTheIdleCores();
     void everyDateTotalsOfReceiptsScannedOverTime();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
@@ -895,6 +897,39 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
     QVERIFY(paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 5));
     QCOMPARE(paged.FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString(), QStringLiteral("C5"));
     QVERIFY(!paged.Locate(QStringLiteral("LIU_SHUI_HAO"), 7));
+}
+
+void TestEndOfDay::passPartsFollowTheIdleCores_data()
+{
+    // One part for each core the load leaves idle (cores - load, whole
+    // cores), at most half the cores and four, at least two where there are
+    // four cores or more; a load not known counts as none.
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<double>("load");
+    QTest::addColumn<int>("parts");
+    QTest::newRow("8 cores idle") << 8 << 0.0 << 4;
+    QTest::newRow("8 cores, load unknown") << 8 << -1.0 << 4;
+    QTest::newRow("8 cores, load 1.2") << 8 << 1.2 << 4;
+    QTest::newRow("8 cores, load 4") << 8 << 4.0 << 4;
+    QTest::newRow("8 cores, load 4.5") << 8 << 4.5 << 3;
+    QTest::newRow("8 cores, load 5.5") << 8 << 5.5 << 2;
+    QTest::newRow("8 cores, load 7.5") << 8 << 7.5 << 2;
+    QTest::newRow("8 cores, load 12") << 8 << 12.0 << 2;
+    QTest::newRow("16 cores, load 10") << 16 << 10.0 << 4;
+    QTest::newRow("16 cores, load 13") << 16 << 13.0 << 3;
+    QTest::newRow("4 cores idle") << 4 << 0.0 << 2;
+    QTest::newRow("4 cores, load 3.5") << 4 << 3.5 << 2;
+    QTest::newRow("2 cores idle") << 2 << 0.0 << 1;
+    QTest::newRow("2 cores, load 3") << 2 << 3.0 << 1;
+    QTest::newRow("1 core") << 1 << 0.0 << 1;
+}
+
+void TestEndOfDay::passPartsFollowTheIdleCores()
+{
+    QFETCH(int, cores);
+    QFETCH(double, load);
+    QFETCH(int, parts);
+    QCOMPARE(Day_Pass_Parts(cores, load), parts);
 }
 
 void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
