@@ -110,7 +110,9 @@ bool Tform_main::Pass_Gate(const Module_Gate& gate, bool quiet)
 
 void Tform_main::Recheck_Module_Rights()
 {
-    Drop_Pending_Openings();
+    // An opening still waiting for its gate's answer was asked for the
+    // employee before: it is dropped.
+    for (Background_Read* r : m_gateReads) r->cancel();
     // A window opened by the previous employee keeps no power the new one
     // lacks: it stays only when one of the gates that let it in lets the new
     // employee in too (without a prompt).
@@ -188,18 +190,6 @@ void Tform_main::openModuleForm(const QString& name, const Module_Gate& gate, st
         });
 }
 
-bool Tform_main::Openings_Pending() const
-{
-    for (const Background_Read* r : m_gateReads)
-        if (r->running()) return true;
-    return false;
-}
-
-void Tform_main::Drop_Pending_Openings()
-{
-    for (Background_Read* r : m_gateReads) r->cancel();
-}
-
 void Tform_main::openAdmitted(const QString& name, const Module_Gate& gate, const std::function<void(TModuleForm*, bool)>& entry,
                               const std::function<void(TModuleForm*)>& opened)
 {
@@ -245,16 +235,15 @@ template <class Entries>
 void Tform_main::openModule(const Module_Gate& gate, std::function<void(Entries&, bool)> entry,
                             std::function<void(Entries&)> opened)
 {
+    std::function<void(TModuleForm*)> afterOpening;
+    if (opened) afterOpening = [opened = std::move(opened)](TModuleForm* form) { opened(entriesOf<Entries>(form)); };
     openModuleForm(
         Entries::Component_Name(), gate,
         [entry = std::move(entry)](TModuleForm* form, bool isNew) {
             Entries& e = entriesOf<Entries>(form);
             if (entry) entry(e, isNew);
         },
-        [opened = std::move(opened)](TModuleForm* form) {
-            Entries& e = entriesOf<Entries>(form);
-            if (opened) opened(e);
-        });
+        std::move(afterOpening));
 }
 
 template <class Entries>

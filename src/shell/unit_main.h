@@ -109,12 +109,6 @@ public:
     // empty, a row a test adds). Like every opener it returns before the
     // window is there when its gate asks the database.
     void Open_Module_Window(const QString& component);
-    // True while a window waits for its gate's answer (asked off the
-    // window's thread) before it opens.
-    bool Openings_Pending() const;
-    // Drops every opening still waiting for its gate's answer (the employee
-    // changed: the answers asked were another's).
-    void Drop_Pending_Openings();
     void Open_Sales_Form();
     void Open_Return_Exchange();
     void Open_End_Of_Day_Form(const QDateTime& from, const QDateTime& to);
