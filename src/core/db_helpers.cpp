@@ -1,5 +1,6 @@
 #include "core/db_helpers.h"
 #include "core/engine_transactions.h"
+#include "core/lookup_statements.h"
 #include "core/sql.h"
 
 #include <QSqlDriver>
@@ -16,10 +17,21 @@ namespace {
 
 int generatorValue(Connection& c, const QString& table, int step)
 {
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select GEN_ID(S_%1_ID,%2) as ID from RDB$DATABASE").arg(table).arg(step));
-    if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
+    const QString sql = QStringLiteral("Select GEN_ID(S_%1_ID,%2) as ID from RDB$DATABASE").arg(table).arg(step);
+    QVariant value;
+    if (step == 0) {
+        // A number only looked at (the next sheet's, shown as the list's
+        // row changes): a small read that starts no transaction.
+        const Lookup_Rows found = Read_Small(c, sql, {}, 1);
+        if (found.rows.isEmpty()) throw DbError(QStringLiteral("生成子加1错误"));
+        value = found.rows.constFirst().value(0);
+    } else {
+        QSqlQuery q = Sql_Exec(c, sql);
+        if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
+        value = q.value(0);
+    }
     bool ok = false;
-    qlonglong v = q.value(0).toLongLong(&ok);
+    const qlonglong v = value.toLongLong(&ok);
     if (!ok) throw DbError(QStringLiteral("生成子加1错误"));
     return int(v);
 }
@@ -266,10 +278,11 @@ int Peek_Generator_Id(Connection& c, const QString& table) { return generatorVal
 QDateTime Server_Now(Connection& c)
 {
     if (!c.isConnected()) return QDateTime::currentDateTime();
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
+    // Asked as a window opens and as a sale starts: a small read.
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"), {}, 1);
     if (!c.protocol().contains(QLatin1String("firebird"))) return QDateTime::currentDateTime();
-    if (!q.next()) return QDateTime::currentDateTime();
-    QDateTime t = q.value(0).toDateTime();
+    if (found.rows.isEmpty()) return QDateTime::currentDateTime();
+    QDateTime t = found.rows.constFirst().value(0).toDateTime();
     return t.isValid() ? t : QDateTime::currentDateTime();
 }
 

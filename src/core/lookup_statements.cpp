@@ -5,6 +5,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtEndian>
 
 #include <cstring>
@@ -700,6 +704,60 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
         Release_Lookups(c.name());
         return runLookupOnce(c, sql, params, maxRows);
     }
+}
+
+Lookup_Rows Read_Small(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
+{
+    if (!c.inTransaction()) {
+        Sql_Statement_Seen(sql, 0);
+        return Run_Lookup(c, sql, params, maxRows);
+    }
+    QSqlQuery q = Sql_Exec(c, sql, params);
+    Lookup_Rows result;
+    const QSqlRecord names = q.record();
+    for (int i = 0; i < names.count(); ++i) {
+        TFieldDef f;
+        f.Name = names.fieldName(i);
+        result.fields << f;
+    }
+    while ((maxRows < 0 || result.rows.size() < maxRows) && q.next()) {
+        QVariantList row;
+        row.reserve(names.count());
+        for (int i = 0; i < names.count(); ++i) row << q.value(i);
+        result.rows << row;
+    }
+    // A fetch that fails is an error, not the end of the rows.
+    if (q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
+    return result;
+}
+
+QSqlRecord Read_Small_Record(Connection& c, const QString& sql, const QVariantList& params)
+{
+    const Lookup_Rows found = Read_Small(c, sql, params, 1);
+    QSqlRecord record;
+    if (found.rows.isEmpty()) return record;
+    const QVariantList& row = found.rows.constFirst();
+    for (int i = 0; i < found.fields.size(); ++i) {
+        const QVariant v = row.value(i);
+        QSqlField field(found.fields[i].Name, v.metaType());
+        field.setValue(v);
+        record.append(field);
+    }
+    return record;
+}
+
+qint64 Engine_Next_Transaction(Connection& c)
+{
+    isc_db_handle db = attachmentOf(c.database());
+    if (!db) throw DbError(QStringLiteral("数据库没有连接。"));
+    const char items[] = {isc_info_next_transaction, isc_info_end};
+    char buf[64] = {};
+    ISC_STATUS_ARRAY status{};
+    if (isc_database_info(status, &db, short(sizeof items), items, short(sizeof buf), buf))
+        raiseLookup(status, QStringLiteral("isc_info_next_transaction"));
+    if (buf[0] != isc_info_next_transaction) throw DbError(QStringLiteral("数据库没有回答事务号。"));
+    const short length = short(isc_vax_integer(buf + 1, 2));
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buf + 3), length);
 }
 
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,

@@ -24,6 +24,7 @@
 #include "core/dataset.h"
 
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -90,6 +91,25 @@ using Row_Arrived = std::function<void(const QList<TFieldDef>& fields, QVariantL
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
                                     int lockTimeoutSeconds, int maxRows = -1, qint64 maxBytes = -1,
                                     Held_Cut* cut = nullptr, const Row_Arrived& arrived = {});
+
+// A small read a user waits on (a pick list, a setting, a right, a number
+// peeked): with no transaction of ours open on the connection it runs as a
+// look-up in the connection's standing read-only transaction, so it starts
+// no transaction in the engine (each start writes the database's header
+// page, forced to disk: on a busy disk that alone can hold the window for a
+// while); inside our open transaction it runs there and sees what that
+// transaction wrote (values then as the driver gives them, the columns by
+// name only). maxRows as Run_Lookup's. Raises DbError on failure.
+Lookup_Rows Read_Small(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
+
+// The first row of a small read as a record (its columns by name); an empty
+// record when there is no row.
+QSqlRecord Read_Small_Record(Connection& c, const QString& sql, const QVariantList& params = {});
+
+// The number the engine will give the next transaction started in the
+// database, asked of the attachment without starting one (for tests and
+// the bench: how many transactions a piece of work started).
+qint64 Engine_Next_Transaction(Connection& c);
 
 // Lets go of the look-ups prepared on the named connection and ends their
 // transaction (nothing when there are none).

@@ -42,7 +42,9 @@ void Sql_Schema_Changed();
 QSqlRecord Sql_Record(const QSqlQuery& q);
 
 // Statement log for tests and benchmarks: the observer (empty: none) sees
-// every statement sent through these helpers and the catalogue reader.
+// every statement sent through these helpers and the catalogue reader, and
+// the small reads (Read_Small) with statements 0: those start no
+// transaction.
 using Sql_Statement_Observer = std::function<void(const QString& sql, int statements)>;
 void Set_Sql_Statement_Observer(Sql_Statement_Observer observer);
 void Sql_Statement_Seen(const QString& sql, int statements = 1);

@@ -455,8 +455,7 @@ void TStock_Sheet_Form::refillPersonBox()
     const QString keep = ComboBox_Select_Person->currentText();
     ComboBox_Select_Person->clear();
     ComboBox_Select_Person->addItem(QStringLiteral("所有员工"));
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
-    while (q.next()) ComboBox_Select_Person->addItem(q.value(0).toString());
+    ComboBox_Select_Person->addItems(Employee_Codes());
     if (keep.trimmed().isEmpty()) ComboBox_Select_Person->setCurrentIndex(0);
     else ComboBox_Select_Person->setEditText(keep);
 }
@@ -469,8 +468,7 @@ void TStock_Sheet_Form::showEntryPage()
     Refresh_Warehouse_Boxes();
     const QString person = ComboBox_Person->currentText();
     ComboBox_Person->clear();
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
-    while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
+    ComboBox_Person->addItems(Employee_Codes());
     ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Session().Employee_Code : person);
     DateEdit1->setDate(QDate::currentDate());
     Show_Next_Sheet_Number();

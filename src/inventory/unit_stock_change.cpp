@@ -347,8 +347,7 @@ void Tform_stock_change::SpeedButton_AddClick()
     RadioButton_Tian_Jia->setChecked(true);
     DateEdit1->setDate(QDate::currentDate());
     ComboBox_CAO_ZUO_YUAN->clear();
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
-    while (q.next()) ComboBox_CAO_ZUO_YUAN->addItem(q.value(0).toString());
+    ComboBox_CAO_ZUO_YUAN->addItems(Employee_Codes());
     ComboBox_CAO_ZUO_YUAN->setEditText(Session().Employee_Code.trimmed());
     Warehouse_Combo(ComboBox_CANG_KU, false);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());

@@ -224,8 +224,7 @@ void Tform_orders::refillListBoxes()
     };
     const QString person = ComboBox_Person->currentText();
     ComboBox_Person->clear();
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO"));
-    while (q.next()) ComboBox_Person->addItem(q.value(0).toString());
+    ComboBox_Person->addItems(Employee_Codes());
     ComboBox_Person->setEditText(person);
     // The supplier names are read off the window's thread: the box fills
     // when they arrive.

@@ -14,6 +14,7 @@
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
+#include "core/lookup_statements.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
@@ -152,9 +153,9 @@ void fillFromPickList(Connection& c, QComboBox* combo, const QString& first, con
     const QString text = combo->currentText();
     combo->clear();
     combo->addItem(first);
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)));
-    if (Fetch_Next(q)) {
-        const QString lines = q.value(0).toString();
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)), {}, 1);
+    if (!found.rows.isEmpty()) {
+        const QString lines = found.rows.constFirst().value(0).toString();
         for (const QString& line : lines.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
             if (!line.isEmpty()) combo->addItem(line);
     }
@@ -542,9 +543,8 @@ void Tform_end_of_day::FormActivate()
     fillFromPickList(c, ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
     fillFromPickList(c, ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
     QStringList codes;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO"));
-    while (Fetch_Next(q))
-        if (!q.value(0).toString().trimmed().isEmpty()) codes << q.value(0).toString();
+    for (const QString& code : Employee_Codes(c))
+        if (!code.trimmed().isEmpty()) codes << code;
     for (auto pair : {std::make_pair(ComboBox_Cashier, QStringLiteral("所有收银员")),
                       std::make_pair(ComboBox_Salesman, QStringLiteral("所有销售员"))}) {
         const QString text = pair.first->currentText();

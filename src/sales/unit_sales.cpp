@@ -7,6 +7,7 @@
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
 #include "devices/customer_display.h"
+#include "core/lookup_statements.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -462,9 +463,9 @@ void Tform_sales::Apply_Stored_Look()
             w->setPalette(p);
         }
     };
-    QSqlQuery sign = Sql_Exec(Shared_Connection(), QStringLiteral("select * from DIAN_BIAO_SHE_ZHI_BIAO"));
-    if (sign.next()) {
-        const QSqlRecord r = sign.record();
+    // Read again at each showing: small reads, no transaction started.
+    if (const QSqlRecord r = Read_Small_Record(Shared_Connection(), QStringLiteral("select * from DIAN_BIAO_SHE_ZHI_BIAO"));
+        !r.isEmpty()) {
         Panel_Company_Name->setAutoFillBackground(true);
         if (auto c = storedColor(r.value(QStringLiteral("BEI_JING_YAN_SE")))) {
             QPalette p = Panel_Company_Name->palette();
@@ -484,9 +485,8 @@ void Tform_sales::Apply_Stored_Look()
         }
     }
     if (!Table_Exists(QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"))) return;
-    QSqlQuery grid = Sql_Exec(Shared_Connection(), QStringLiteral("select * from XIAO_SHOU_LAN_SHE_ZHI_BIAO"));
-    if (grid.next()) {
-        const QSqlRecord r = grid.record();
+    if (const QSqlRecord r = Read_Small_Record(Shared_Connection(), QStringLiteral("select * from XIAO_SHOU_LAN_SHE_ZHI_BIAO"));
+        !r.isEmpty()) {
         if (auto c = storedColor(r.value(QStringLiteral("BEI_JING_YAN_SE")))) {
             QPalette p = DBGrid_Sales->palette();
             p.setColor(QPalette::Base, *c);

@@ -69,7 +69,7 @@ std::vector<Module_Window_Row> table()
         r.picker_keys = {Picker_Key::Sales, Picker_Key::Return, Picker_Key::Exchange};
         r.open = [](M& m) { m.Open_Sales_Form(); };
         r.opening_reads = {"YUAN_GONG_BIAO RDB$DATABASE GONG_SI_XIN_XI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO DIAN_BIAO_SHE_ZHI_BIAO XIAO_SHOU_LAN_SHE_ZHI_BIAO CANG_KU_BIAO",
-                           "the shop's settings are read again at each showing, with the employee's rights of the till's commands, the salesmen and the warehouse box"};
+                           "the shop's settings, the employee's rights of the till's commands, the salesmen, the warehouse box, the shop's clock and the look of the sign and the grid are read again at each showing"};
         rows.push_back(std::move(r));
     }
     {
@@ -102,7 +102,7 @@ std::vector<Module_Window_Row> table()
         r.picker_keys = {Picker_Key::Points_Exchange};
         r.open = [](M& m) { m.Open_Members_List(); };
         r.opening_reads = {"HUI_YUAN_BIAO",
-                           "its list is opened on the window's thread"};
+                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -118,7 +118,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
         r.opening_reads = {"YUAN_GONG_BIAO SHU_XING_BIAO",
-                           "its list and its editor's pick lists are read on the window's thread"};
+                           "its list and its editor's pick lists are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -152,7 +152,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
         r.opening_reads = {"SHOU_ZHI_BIAO ZHANG_HU_BIAO",
-                           "its list, its sums and the account box are read on the window's thread"};
+                           "its list, its sums and the account box are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -169,7 +169,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("GONG_YING_SHANG_BIAO")};
         r.open = [](M& m) { m.Open_Suppliers_List(); };
         r.opening_reads = {"GONG_YING_SHANG_BIAO",
-                           "its list is opened on the window's thread"};
+                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -182,7 +182,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YOU_HUI_MA_BIAO")};
         r.open = [](M& m) { m.Open_Promo_Codes_List(); };
         r.opening_reads = {"YOU_HUI_MA_BIAO",
-                           "its list is opened on the window's thread"};
+                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -195,7 +195,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("LI_PIN_KA_BIAO")};
         r.open = [](M& m) { m.Open_Gift_Cards_List(); };
         r.opening_reads = {"LI_PIN_KA_BIAO",
-                           "its list is opened on the window's thread"};
+                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -207,7 +207,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHUI_LV_BIAO")};
         r.open = [](M& m) { m.Open_Taxes_List(); };
         r.opening_reads = {"SHUI_LV_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO",
-                           "its list and the till's tax mode are read on the window's thread"};
+                           "its list and the till's tax mode are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -258,7 +258,7 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
         r.opening_reads = {"SHUI_LV_BIAO GONG_SI_XIN_XI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO",
-                           "the settings it edits are read into its boxes as the window is built"};
+                           "the settings it edits are read into its boxes as the window is built", true};
         rows.push_back(std::move(r));
     }
 
@@ -312,7 +312,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Handovers_Form(); };
         r.opening_reads = {"JIAO_BAN_BIAO",
-                           "the filter boxes' pick lists and the list's sums are read on the window's thread"};
+                           "the filter boxes' pick lists and the list's sums are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -330,7 +330,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Payment_Form(QString()); };
         r.opening_reads = {"ZHI_FU_BIAO",
-                           "its two lists and their sums are read on the window's thread"};
+                           "its two lists and their sums are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     // The record windows of an item, an employee and a supplier open from
@@ -348,7 +348,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Employee_Records_Form(QString(), QString()); };
         r.opening_reads = {"YUAN_GONG_BIAO",
-                           "the employee box and the employee's commission rate are read as the window is built"};
+                           "the employee box and the employee's commission rate are read as the window is built", true};
         rows.push_back(std::move(r));
     }
     {

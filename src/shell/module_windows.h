@@ -49,6 +49,11 @@ struct Module_Home_Button {
 struct Module_Opening_Reads {
     const char* tables = nullptr;   // "CANG_KU_BIAO YUAN_GONG_BIAO"; null: none
     const char* reason = nullptr;
+    // Those reads are small reads (core/lookup_statements.h, Read_Small),
+    // which start no transaction in the engine, unless this says otherwise:
+    // true where some still start one (a list opened there), as the reason
+    // tells.
+    bool starts_transactions = false;
 };
 
 struct Module_Window_Row {

@@ -131,6 +131,14 @@ int Warehouse_Count(Connection& c)
     return Sql_Value(c, QStringLiteral("select Count(*) from CANG_KU_BIAO")).toInt();
 }
 
+QStringList Employee_Codes(Connection& c)
+{
+    QStringList codes;
+    for (const QVariantList& row : Read_Small(c, QStringLiteral("select DAI_MA from YUAN_GONG_BIAO")).rows)
+        codes << row.value(0).toString();
+    return codes;
+}
+
 void Copy_Barcode_Column(TDataSet& ds)
 {
     if (!ds.Active() || ds.IsEmpty()) return;
@@ -159,9 +167,9 @@ void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
     combo->setCurrentIndex(-1);
     combo->hide();
 
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO"));
     QStringList names;
-    while (Fetch_Next(q)) names << q.value(0).toString();
+    for (const QVariantList& row : Read_Small(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO")).rows)
+        names << row.value(0).toString();
     if (names.isEmpty()) return;
 
     combo->clear();

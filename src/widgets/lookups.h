@@ -10,6 +10,7 @@
 #include "core/lookup_basics.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QComboBox;
@@ -44,6 +45,9 @@ int Max_Receipt_Number(Connection& c, const QString& till);
 int Table_Row_Count(Connection& c, const QString& table);
 // Rows of CANG_KU_BIAO.
 int Warehouse_Count(Connection& c);
+// Every employee's code (YUAN_GONG_BIAO.DAI_MA) in stored order, for the
+// handler boxes.
+QStringList Employee_Codes(Connection& c);
 
 // Puts the current row's TIAO_MA on the clipboard; "没有找到条码列，不能复制．"
 // when the dataset has no such field; nothing for a closed or empty dataset.
@@ -68,4 +72,5 @@ inline QString Member_Name_By_Card(const QString& x) { return Member_Name_By_Car
 inline int Max_Receipt_Number(const QString& x) { return Max_Receipt_Number(Shared_Connection(), x); }
 inline int Table_Row_Count(const QString& x) { return Table_Row_Count(Shared_Connection(), x); }
 inline int Warehouse_Count() { return Warehouse_Count(Shared_Connection()); }
+inline QStringList Employee_Codes() { return Employee_Codes(Shared_Connection()); }
 inline void Warehouse_Combo(QComboBox* combo, bool withAll) { Warehouse_Combo(Shared_Connection(), combo, withAll); }

@@ -2,6 +2,7 @@
 
 #include "core/ini_file.h"
 #include "core/local_server.h"
+#include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "core/sql.h"
@@ -50,26 +51,24 @@ QStringList installedPrinters()
 }
 
 // The first row of a statement: field values by name, a missing row or column
-// reading as NULL.
+// reading as NULL. Read as a small read: the settings are read again as the
+// sales window shows, and no transaction is started for them.
 class Row {
 public:
     Row(Connection& c, const QString& sql, const QVariantList& params = {})
+        : m_rows(Read_Small(c, sql, params, 1))
     {
-        QSqlQuery q = Sql_Exec(c, sql, params);
-        m_record = Sql_Record(q);
-        m_hasRow = q.next();
-        if (m_hasRow) m_record = Sql_Record(q);
     }
     bool isNull(const char* name) const
     {
-        if (!m_hasRow) return true;
-        const int i = m_record.indexOf(QLatin1String(name));
-        return i < 0 || m_record.isNull(i);
+        if (m_rows.rows.isEmpty()) return true;
+        const int i = m_rows.indexOf(QLatin1String(name));
+        return i < 0 || m_rows.rows.constFirst().value(i).isNull();
     }
     QVariant value(const char* name) const
     {
         if (isNull(name)) return QVariant();
-        return m_record.value(QLatin1String(name));
+        return m_rows.rows.constFirst().value(m_rows.indexOf(QLatin1String(name)));
     }
     QString text(const char* name) const
     {
@@ -101,8 +100,7 @@ public:
     void keepOr(QString& target, const char* name) const { if (!isNull(name)) target = text(name); }
 
 private:
-    QSqlRecord m_record;
-    bool m_hasRow = false;
+    Lookup_Rows m_rows;
 };
 
 bool fromFile(const QString& relative, QString* path)
@@ -306,11 +304,13 @@ void loadScaleLayout(Connection& c, Shop_Settings& s)
 
 void loadEmployeeDiscount(Connection& c, Shop_Settings& s)
 {
-    const auto row = Sql_Sole_Row(
-        c, QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"),
-        {Session().Employee_Code});
-    // A NULL discount counts as no limit set, like a missing employee.
-    if (row && !row->value(0).isNull()) s.Employee_Max_Discount = Currency::fromVariant(row->value(0));
+    const Lookup_Rows found =
+        Read_Small(c, QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                   {Session().Employee_Code}, 2);
+    // A NULL discount counts as no limit set, like a missing employee (or a
+    // code two employees share).
+    if (found.rows.size() == 1 && !found.rows.constFirst().value(0).isNull())
+        s.Employee_Max_Discount = Currency::fromVariant(found.rows.constFirst().value(0));
     else s.Employee_Max_Discount = Currency::fromInt(100);
 }
 
@@ -479,9 +479,9 @@ void Remove_Settings_Loaded_Hook(int id) { hooks().erase(id); }
 QStringList Salesman_Combo_Items(Connection& c)
 {
     QStringList items;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID"));
-    while (q.next()) {
-        const QString code = q.value(0).toString();
+    for (const QVariantList& row :
+         Read_Small(c, QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID")).rows) {
+        const QString code = row.value(0).toString();
         if (!code.trimmed().isEmpty()) items << code;
     }
     items << QString();

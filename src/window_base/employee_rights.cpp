@@ -1,6 +1,8 @@
 #include "window_base/employee_rights.h"
 
+#include "core/currency.h"
 #include "core/dialogs.h"
+#include "core/lookup_statements.h"
 #include "core/session.h"
 #include "core/sql.h"
 
@@ -8,14 +10,17 @@
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
+// The rights are asked as the cashier works (a command of the sale, a
+// dialog's gate): small reads that start no transaction.
 bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode)
 {
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select ") + rightColumn
-                                  + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
-                           {employeeCode});
-    if (!q.next()) return true;
-    const QVariant v = q.value(0);
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("Select ") + rightColumn
+                                                + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
+                                         {employeeCode}, 1);
+    if (found.rows.isEmpty()) return true;
+    const QVariant v = found.rows.constFirst().value(0);
     if (v.isNull()) return true;
+    if (v.metaType() == QMetaType::fromType<Currency>()) return Currency::fromVariant(v).raw() != 0;
     return v.toString().trimmed() != QLatin1String("0");
 }
 
@@ -24,13 +29,14 @@ bool Employee_Is_Administrator(Connection& c) { return Employee_Is_Administrator
 bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
 {
     if (employeeCode.trimmed().isEmpty()) return true;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
-    if (!q.next()) return true;
-    const int minId = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    const Lookup_Rows first = Read_Small(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {}, 1);
+    if (first.rows.isEmpty()) return true;
+    const QVariant least = first.rows.constFirst().value(0);
+    const int minId = least.isNull() ? 0 : least.toInt();
     if (minId <= 0) return true;
-    QSqlQuery me = Sql_Exec(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                            {employeeCode});
-    const int id = me.next() ? me.value(0).toInt() : 0;
+    const Lookup_Rows me =
+        Read_Small(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"), {employeeCode}, 1);
+    const int id = me.rows.isEmpty() ? 0 : me.rows.constFirst().value(0).toInt();
     return id == minId;
 }
 

@@ -30,13 +30,15 @@ void TestMemberRulesLauncher::rulesOpenersShowOnePage()
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QVERIFY(f.start());
-    struct Seen { bool open = false; QWidget* page = nullptr; QString caption; bool tabsShown = true; };
+    // The page's name is taken while the window is up: the window and its
+    // pages are gone once it is closed.
+    struct Seen { bool open = false; QString page; QString caption; bool tabsShown = true; };
     auto look = [](Seen& seen) {
         QTimer::singleShot(0, [&seen] {
             Tform_rule* r = form_rule;
             if (!r) return;
             seen.open = r->isVisible();
-            seen.page = r->PageControl1->currentWidget();
+            if (QWidget* page = r->PageControl1->currentWidget()) seen.page = page->objectName();
             seen.caption = r->windowTitle();
             seen.tabsShown = r->PageControl1->tabBar()->isVisible();
             r->BitBtn_Close->click();
@@ -48,13 +50,13 @@ void TestMemberRulesLauncher::rulesOpenersShowOnePage()
     QVERIFY(items.open);
     QCOMPARE(items.caption, QStringLiteral("类别规则"));
     QVERIFY(!items.tabsShown);
-    QCOMPARE(items.page ? items.page->objectName() : QString(), QStringLiteral("TabSheet1"));
+    QCOMPARE(items.page, QStringLiteral("TabSheet1"));
     QVERIFY(!form_rule);
     look(levels);
     f.main->Open_Member_Rules_Form();
     QVERIFY(levels.open);
     QCOMPARE(levels.caption, QStringLiteral("级别规则"));
-    QCOMPARE(levels.page ? levels.page->objectName() : QString(), QStringLiteral("TabSheet2"));
+    QCOMPARE(levels.page, QStringLiteral("TabSheet2"));
     QVERIFY(dialogs.messages().isEmpty());
 }
 

@@ -5,6 +5,10 @@
 // window may read there only where its row says why (opening_reads), so a
 // window added later is held to it without a line here. Values a window
 // reads off its thread are waited for: what their arrival sends counts.
+// A small read (a pick list, a setting) counts as well, though it starts no
+// transaction: the row still says why the window reads there. Any other
+// statement starts a transaction, whose start writes the database's header
+// page to the disk: a row allows that only where it says so.
 #include "shell/fit_windows.h"
 
 #include "catalogue/unit_items.h"
@@ -60,7 +64,9 @@ private slots:
         };
         QStringList before, sent;
         {
-            Sql_Statement_Watch watch([&](const QString& sql, int) { (made() ? sent : before) << sql.simplified(); });
+            Sql_Statement_Watch watch([&](const QString& sql, int statements) {
+                (made() ? sent : before) << (statements ? QString() : QStringLiteral("(small read) ")) + sql.simplified();
+            });
             row->open(*f->main);
             Wait_For_Openings();
             QPointer<TModuleForm> w = Find_Module_Form(component);
@@ -80,6 +86,13 @@ private slots:
                                                    QRegularExpression::CaseInsensitiveOption));
         };
         QStringList faults;
+        const QString small = QStringLiteral("(small read) ");
+        const bool starts = std::any_of(sent.begin(), sent.end(), [&](const QString& sql) { return !sql.startsWith(small); });
+        if (starts && !row->opening_reads.starts_transactions)
+            for (const QString& sql : sent)
+                if (!sql.startsWith(small)) faults << QStringLiteral("starts a transaction on its thread: ") + sql;
+        if (!starts && row->opening_reads.starts_transactions)
+            faults << QStringLiteral("declares that its opening starts transactions on its thread, which it no longer does");
         for (const QString& sql : sent)
             if (std::none_of(tables.begin(), tables.end(), [&](const QString& t) { return names(sql, t); }))
                 faults << QStringLiteral("reads on its thread: ") + sql;
