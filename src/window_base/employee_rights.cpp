@@ -4,9 +4,6 @@
 #include "core/dialogs.h"
 #include "core/lookup_statements.h"
 #include "core/session.h"
-#include "core/sql.h"
-
-#include <QSqlQuery>
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
@@ -45,10 +42,10 @@ bool Employee_Is_Administrator() { return Employee_Is_Administrator(Shared_Conne
 
 bool Confirm_Admin_Password(Connection& c)
 {
-    const auto admin = Sql_Sole_Row(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
-                                    {QStringLiteral("admin")});
-    if (!admin) return false;
-    const QString expected = admin->value(0).toString().trimmed().toLower();
+    const Lookup_Rows admin = Read_Small(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
+                                         {QStringLiteral("admin")}, 2);
+    if (admin.rows.size() != 1) return false;
+    const QString expected = admin.rows.constFirst().value(0).toString().trimmed().toLower();
     QString typed;
     if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
     if (typed.trimmed().toLower() != expected) {

@@ -9,6 +9,7 @@
 // folder or made in one) is the till the next scan shows and the file gives.
 #include "sales/till_on_main_window.h"
 
+#include "core/lookup_statements.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/till_identity.h"
 
@@ -87,6 +88,7 @@ private slots:
     void init();
     void cleanup();
     void aWarmScanListsNoFolder();
+    void aWarmScanStartsNoTransaction();
     void aScanBooksUnderTheTillFileAsItIsNow_data();
     void aScanBooksUnderTheTillFileAsItIsNow();
 
@@ -147,6 +149,21 @@ void TestScanFileWork::aWarmScanListsNoFolder()
         const QStringList listed = opens.Taken();
         QVERIFY2(listed.isEmpty(), qPrintable(QStringLiteral("scan %1 listed: %2").arg(n + 1).arg(listed.join(", "))));
     }
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+}
+
+// Nor does it start a transaction in the engine: each start writes the
+// database's header page to the disk, which a busy disk makes the cashier
+// wait for. Its look-ups run in the connection's standing read transaction.
+void TestScanFileWork::aWarmScanStartsNoTransaction()
+{
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
+    const qint64 next = Engine_Next_Transaction(db());
+    for (int n = 0; n < 6; ++n)
+        QCOMPARE(scan(n % 2 ? QStringLiteral("6901234567885") : QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(m_sales->MemDataset_Sales->RecordCount(), 8);
+    QCOMPARE(Engine_Next_Transaction(db()), next);
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
 }
 
