@@ -4,6 +4,7 @@
 // keyless row of ER_WEI_MA_BIAO, so every till shows the same ones.
 #include "checkout/unit_payment.h"
 
+#include "core/lookup_statements.h"
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -129,10 +130,12 @@ void Tform_payment::Load_QR_Pictures()
     // The pictures are a convenience: a database without the table (or a
     // failed read) shows none.
     try {
-        QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("Select WEI_XIN, ZHI_FU_BAO from ER_WEI_MA_BIAO"));
-        if (q.next()) {
-            QR_WEI_XIN = q.value(0).toByteArray();
-            QR_ZHI_FU_BAO = q.value(1).toByteArray();
+        // Read as the payment window shows: a small read.
+        const Lookup_Rows found =
+            Read_Small(Shared_Connection(), QStringLiteral("Select WEI_XIN, ZHI_FU_BAO from ER_WEI_MA_BIAO"), {}, 1);
+        if (!found.rows.isEmpty()) {
+            QR_WEI_XIN = found.rows.constFirst().value(0).toByteArray();
+            QR_ZHI_FU_BAO = found.rows.constFirst().value(1).toByteArray();
         }
     } catch (const DbError&) {
     }

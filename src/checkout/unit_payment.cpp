@@ -11,6 +11,7 @@
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "core/lookup_statements.h"
 #include "core/user_texts.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
@@ -240,11 +241,13 @@ void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
     if (entry.trimmed().isEmpty()) return;
     Connection& c = Shared_Connection();
     const QString col = QString::fromLatin1(column);
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("Select %1 from SHU_XING_BIAO").arg(col));
-    const bool hasRow = q.next();
+    // Asked at every checkout, written only when the entry is new: the
+    // question is a small read.
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("Select %1 from SHU_XING_BIAO").arg(col), {}, 1);
+    const bool hasRow = !found.rows.isEmpty();
     QString list;
     if (hasRow) {
-        const QVariant v = q.value(0);
+        const QVariant v = found.rows.constFirst().value(0);
         list = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
     }
     if (Text_In_List(entry, list)) return;

@@ -9,7 +9,9 @@
 // folder or made in one) is the till the next scan shows and the file gives.
 #include "sales/till_on_main_window.h"
 
+#include "core/document.h"
 #include "core/lookup_statements.h"
+#include "core/sql_watch.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/till_identity.h"
 
@@ -89,6 +91,7 @@ private slots:
     void cleanup();
     void aWarmScanListsNoFolder();
     void aWarmScanStartsNoTransaction();
+    void aCheckoutReadsInNoTransactionOfItsOwn();
     void aScanBooksUnderTheTillFileAsItIsNow_data();
     void aScanBooksUnderTheTillFileAsItIsNow();
 
@@ -164,6 +167,34 @@ void TestScanFileWork::aWarmScanStartsNoTransaction()
         QCOMPARE(scan(n % 2 ? QStringLiteral("6901234567885") : QStringLiteral("6901234567892")), QStringLiteral("01"));
     QCOMPARE(m_sales->MemDataset_Sales->RecordCount(), 8);
     QCOMPARE(Engine_Next_Transaction(db()), next);
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+}
+
+// A checkout of such a sale reads nothing on the window's thread in a
+// transaction of its own either: what it sends there outside the sale's
+// own write (its transaction, and the writers' turn it waits for) is small
+// reads. The first checkout adds the shop and the till
+// to the pick lists (a write of its own); the next finds them there.
+void TestScanFileWork::aCheckoutReadsInNoTransactionOfItsOwn()
+{
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("12.50"));
+    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
+    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
+    QStringList outside;
+    int written = 0;
+    {
+        Sql_Statement_Watch watch([&](const QString& sql, int statements) {
+            if (statements == 0) return;
+            // The writers' turn is waited for as the write begins.
+            if (db().inTransaction() || sql.contains(QLatin1String(Document_Turn_Table))) ++written;
+            else outside << sql.simplified();
+        });
+        QCOMPARE(Checkout_With_Enter(), QStringLiteral("6.00"));
+    }
+    QVERIFY2(written > 0, "the sale was written on this connection");
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(" | "))));
+    QCOMPARE(Sql_Value(db(), QStringLiteral("select count(distinct LIU_SHUI_HAO) from XIAO_SHOU_BIAO")).toInt(), 2);
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
 }
 
