@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
 #include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
@@ -243,13 +244,7 @@ void Tform_sales::MenuItem_Close_Save_PasswordClick()
 
 bool Tform_sales::Check_Look_Admin(const QString& message)
 {
-    Connection& c = Shared_Connection();
-    const qint64 smallest = Sql_Value(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO")).toLongLong();
-    if (smallest <= 0 || Session().Employee_Code.trimmed().isEmpty()) return true;
-    const qint64 mine = Sql_Value(c, QStringLiteral("select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                  {Session().Employee_Code})
-                            .toLongLong();
-    if (mine == smallest) return true;
+    if (Employee_Is_Administrator(Shared_Connection())) return true;
     Show_Message(message);
     return false;
 }

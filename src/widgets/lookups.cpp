@@ -47,12 +47,9 @@ Currency itemColumn(Connection& c, const QVariant& id, const QString& column)
     bool ok = false;
     const qlonglong n = id.toString().trimmed().toLongLong(&ok);
     if (!ok) return Currency(); // no item carries such an id
-    const QString sql = QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column);
-    if (c.inTransaction()) return moneyOrZero(onlyRowValue(c, sql, {n}));
-    // Outside a transaction as a prepared look-up: no statement to prepare
-    // and no commit for each of many lines (an imported count sheet).
-    const Lookup_Rows found =
-        Run_Lookup(c, QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=?").arg(column), {n}, 2);
+    // A small read: outside a transaction no statement to prepare and no
+    // commit for each of many lines (an imported count sheet).
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=?").arg(column), {n}, 2);
     if (found.rows.size() != 1) return Currency();
     return moneyOrZero(found.rows.constFirst().value(0));
 }

@@ -1,6 +1,5 @@
 #include "window_base/employee_rights.h"
 
-#include "core/currency.h"
 #include "core/dialogs.h"
 #include "core/lookup_statements.h"
 #include "core/session.h"
@@ -17,7 +16,6 @@ bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString
     if (found.rows.isEmpty()) return true;
     const QVariant v = found.rows.constFirst().value(0);
     if (v.isNull()) return true;
-    if (v.metaType() == QMetaType::fromType<Currency>()) return Currency::fromVariant(v).raw() != 0;
     return v.toString().trimmed() != QLatin1String("0");
 }
 
