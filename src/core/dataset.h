@@ -713,7 +713,9 @@ public:
     // A query opened again and again on the same statements with other
     // values (the sale's member, one row by card): Open runs its statement
     // as a look-up kept prepared on the connection (see lookup_statements.h)
-    // instead of preparing it anew; in paged mode through a Lookup_Cursor,
+    // instead of preparing it anew, in the connection's standing read
+    // transaction (a small read, as Read_Small's: it starts no transaction
+    // in the engine); in paged mode through a Lookup_Cursor,
     // whose snapshot transaction of its own lasts while rows remain to be
     // read, as the driver's does. Outside the connection's transaction
     // only: inside it Open goes the usual way, so the rows always include

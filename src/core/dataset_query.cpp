@@ -420,6 +420,8 @@ void TZQuery::DoOpen()
     m_heldBytes = 0;
     m_cut = Held_Cut::None;
     if (m_keepPrepared && !m_paged && !c.inTransaction()) {
+        // A small read: it starts no transaction (see Read_Small).
+        Sql_Statement_Seen(ps.text, 0);
         Lookup_Rows found = Run_Lookup(c, ps.text, ps.values);
         Load_Rows(found.fields, std::move(found.rows));
         return;

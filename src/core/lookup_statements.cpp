@@ -706,8 +706,11 @@ Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& pa
     }
 }
 
-Lookup_Rows Read_Small(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
+Lookup_Rows Read_Small(Connection& c, const QString& statement, const QVariantList& params, int maxRows)
 {
+    // ":NAME" parameters become '?', one value each in order (as Sql_Exec
+    // binds them), in both roads alike.
+    const QString sql = statement.contains(QLatin1Char(':')) ? Sql_Positional(statement, [](const QString&) {}) : statement;
     if (!c.inTransaction()) {
         Sql_Statement_Seen(sql, 0);
         return Run_Lookup(c, sql, params, maxRows);

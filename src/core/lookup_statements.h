@@ -99,7 +99,9 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
 // page, forced to disk: on a busy disk that alone can hold the window for a
 // while); inside our open transaction it runs there and sees what that
 // transaction wrote (values then as the driver gives them, the columns by
-// name only). maxRows as Run_Lookup's. Raises DbError on failure.
+// name only). maxRows as Run_Lookup's. The statement may name its
+// parameters (":NAME"): each place takes the next value, in order, as
+// Sql_Exec binds them. Raises DbError on failure.
 Lookup_Rows Read_Small(Connection& c, const QString& sql, const QVariantList& params = {}, int maxRows = -1);
 
 // The first row of a small read as a record (its columns by name); an empty

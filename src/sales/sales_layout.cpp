@@ -387,11 +387,20 @@ void Tform_sales::buildWindow()
     };
     query(ZQuery_SHANG_PIN_BIAO, "ZQuery_SHANG_PIN_BIAO");
     query(ZQuery_HUI_YUAN_BIAO, "ZQuery_HUI_YUAN_BIAO");
-    // Opened on every member find: its statements stay prepared.
-    ZQuery_HUI_YUAN_BIAO->SetKeepPrepared(true);
     query(ZQuery_SHUI_LV_BIAO, "ZQuery_SHUI_LV_BIAO");
     query(ZQuery_YOU_HUI_MA_BIAO, "ZQuery_YOU_HUI_MA_BIAO");
     query(ZQuery1, "ZQuery1");
+    // The member find, the promo code and the list that follows the typed
+    // card are opened again and again on a few statements: their statements
+    // stay prepared and they read as small reads, in the connection's
+    // standing read-committed transaction (each sees what another till
+    // committed before it), starting no transaction of their own on the
+    // window's thread. They are only read: what a sale changes of a member
+    // goes through the sale's own write.
+    for (TZQuery* q : {ZQuery_HUI_YUAN_BIAO, ZQuery_YOU_HUI_MA_BIAO, ZQuery1}) {
+        q->SetKeepPrepared(true);
+        q->SetReadOnly(true);
+    }
 
     buildMenus();
 

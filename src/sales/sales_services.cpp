@@ -10,27 +10,10 @@
 #include "widgets/unpack.h"
 #include "window_base/main_window_link.h"
 #include "core/session.h"
-#include "core/sql.h"
 
 #include <QComboBox>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
-
-// Rows of a statement as lists of its first `columns` values. (Asking the
-// driver for the result's columns costs a catalogue query per money column.)
-QList<QVariantList> rows(const QString& sql, const QVariantList& params, int columns = 1)
-{
-    QList<QVariantList> out;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), sql, params);
-    while (q.next()) {
-        QVariantList r;
-        for (int i = 0; i < columns; ++i) r << q.value(i);
-        out << r;
-    }
-    return out;
-}
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
@@ -41,7 +24,9 @@ std::optional<Currency> itemColumn(const QString& column, const QString& itemId)
     bool numeric = false;
     const qlonglong id = itemId.trimmed().toLongLong(&numeric);
     if (!numeric) return std::nullopt;
-    const auto r = rows(QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id});
+    // A small read: no transaction of its own outside the sale's write.
+    const auto r =
+        Read_Small(Shared_Connection(), QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id}, 2).rows;
     if (r.size() != 1 || isNull(r[0][0])) return std::nullopt;
     return Currency::fromVariant(r[0][0]);
 }

@@ -80,8 +80,9 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Sales", "SpeedButton_end_of_day", "每日明细(&D)", "点击此按钮，查看每日销售明细。快捷键：D。",
                    Qt::Key_D, [](M& m) { m.Open_End_Of_Day_Form(now(), now()); }}};
         r.open = [](M& m) { m.Open_End_Of_Day_Form(now(), now()); };
-        r.opening_reads = {"CANG_KU_BIAO SHU_XING_BIAO YUAN_GONG_BIAO",
-                           "the filter boxes' pick lists are filled as the window is built"};
+        r.opening_reads = {"CANG_KU_BIAO SHU_XING_BIAO YUAN_GONG_BIAO XIAO_SHOU_BIAO",
+                           "the filter boxes' pick lists are filled as the window is built, and the first receipt's "
+                           "lines are read by its number (a kept look-up) as the receipts arrive"};
         rows.push_back(std::move(r));
     }
     {

@@ -12,20 +12,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
 // The first column of the only row, or an invalid value when the statement
-// returns no row or more than one.
+// returns no row or more than one. A small read, as are the other look-ups
+// here: outside a transaction of ours it starts none (a cashier's receipt,
+// a line's rules).
 QVariant onlyRowValue(Connection& c, const QString& sql, const QVariantList& params, int column = 0)
 {
-    QSqlQuery q = Sql_Exec(c, sql, params);
-    if (!Fetch_Next(q)) return QVariant();
-    const QVariant v = q.value(column);
-    if (Fetch_Next(q)) return QVariant();
-    return v;
+    const Lookup_Rows found = Read_Small(c, sql, params, 2);
+    if (found.rows.size() != 1) return QVariant();
+    return found.rows.constFirst().value(column);
 }
 
 Currency moneyOrZero(const QVariant& v)
@@ -56,8 +54,7 @@ Currency itemColumn(Connection& c, const QVariant& id, const QString& column)
 
 bool anyRow(Connection& c, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = Sql_Exec(c, sql, params);
-    return Fetch_Next(q);
+    return !Read_Small(c, sql, params, 1).rows.isEmpty();
 }
 
 } // namespace
@@ -113,7 +110,8 @@ int Max_Receipt_Number(Connection& c, const QString& till)
 {
     const QVariant t = Lookup_Sql::Text(till.trimmed());
     if (!anyRow(c, Lookup_Sql::Till_Has_Sale_Lines, {t})) return 0;
-    const QVariant v = Sql_Value(c, Lookup_Sql::Last_Receipt_Of_Till, {t});
+    const Lookup_Rows last = Read_Small(c, Lookup_Sql::Last_Receipt_Of_Till, {t}, 1);
+    const QVariant v = last.rows.isEmpty() ? QVariant() : last.rows.constFirst().value(0);
     return v.isNull() ? 0 : v.toInt();
 }
 

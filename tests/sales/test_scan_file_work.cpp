@@ -7,8 +7,13 @@
 // The other half: what another program changes behind the window (the file
 // rewritten, its folder renamed, the file moved to another spelling of its
 // folder or made in one) is the till the next scan shows and the file gives.
+//
+// Nor does the window start a transaction of its own in the engine for what
+// it reads while a sale is rung up: a scan, the sale's member, a promo code,
+// the checkout's reads.
 #include "sales/till_on_main_window.h"
 
+#include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/lookup_statements.h"
 #include "core/sql_watch.h"
@@ -16,6 +21,9 @@
 #include "widgets/till_identity.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
@@ -92,6 +100,9 @@ private slots:
     void aWarmScanListsNoFolder();
     void aWarmScanStartsNoTransaction();
     void aCheckoutReadsInNoTransactionOfItsOwn();
+    void aMemberOrPromoCodeReadsInNoTransactionOfItsOwn_data();
+    void aMemberOrPromoCodeReadsInNoTransactionOfItsOwn();
+    void aMemberShowsWhatAnotherTillCommitted();
     void aScanBooksUnderTheTillFileAsItIsNow_data();
     void aScanBooksUnderTheTillFileAsItIsNow();
 
@@ -99,6 +110,11 @@ private:
     Connection& db() { return Shared_Connection(); }
     // Rings up the item (a line of its own); the till the window shows.
     QString scan(const QString& code);
+    // A member (no password, no terms) and a promo code of 5 off from 10.
+    void addMemberAndPromoCode();
+    // Types the text into the box as a cashier does (each key held `holdMs`
+    // by the window's clock) and presses Enter.
+    void type(QLineEdit* box, const QString& text, int holdMs);
     std::unique_ptr<MainWindowFixture> m_main;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     QPointer<Tform_sales> m_sales;
@@ -195,6 +211,136 @@ void TestScanFileWork::aCheckoutReadsInNoTransactionOfItsOwn()
     QVERIFY2(written > 0, "the sale was written on this connection");
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(" | "))));
     QCOMPARE(Sql_Value(db(), QStringLiteral("select count(distinct LIU_SHUI_HAO) from XIAO_SHOU_BIAO")).toInt(), 2);
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+}
+
+void TestScanFileWork::addMemberAndPromoCode()
+{
+    Sql_Exec(db(),
+             "insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, DIAN_HUA, ZHE_KOU_LV, JIN_E, JI_FEN, CI_SHU, "
+             "XIAO_FEI_CI_SHU, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E, ZHUANG_TAI, MIAN_SHUI) "
+             "values (?, 'VIP8', '张三丰', '13800000008', 0, 50, 88, 0, 0, 0, 0, 1, 0)",
+             {Next_Generator_Id(db(), QStringLiteral("HUI_YUAN_BIAO"))});
+    Sql_Exec(db(),
+             "insert into YOU_HUI_MA_BIAO (ID, MING_CHENG, TIAO_JIAN, JIN_E, ZHE_KOU_LV, ZHUANG_TAI) "
+             "values (?, 'SAVE5', 10, 5, 0, 1)",
+             {Next_Generator_Id(db(), QStringLiteral("YOU_HUI_MA_BIAO"))});
+}
+
+void TestScanFileWork::type(QLineEdit* box, const QString& text, int holdMs)
+{
+    int tick = 0;
+    m_sales->Tick_Count = [&tick, holdMs] { return tick += holdMs; };
+    box->setFocus(Qt::OtherFocusReason);
+    // Each character as a key of its own (an input method's too).
+    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    m_sales->Tick_Count = nullptr;
+}
+
+// Nor does finding the sale's member or taking a promo code in a warm sale:
+// by card or by a name only one member has (typed as a scanner does, too
+// fast for the list that follows the text), picked from that list (typed
+// by hand), and the code.
+void TestScanFileWork::aMemberOrPromoCodeReadsInNoTransactionOfItsOwn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("card") << "card";
+    QTest::newRow("name") << "name";
+    QTest::newRow("typed list") << "typed list";
+    QTest::newRow("promo code") << "promo code";
+}
+
+void TestScanFileWork::aMemberOrPromoCodeReadsInNoTransactionOfItsOwn()
+{
+    QFETCH(QString, how);
+    addMemberAndPromoCode();
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
+    // The list that follows the typed text is on in this shop.
+    QVERIFY(Settings().Smart_Suggest);
+    if (how == QLatin1String("promo code")) m_dialogs->answer(DialogAnswer::Yes);
+    QStringList sent, small;
+    const qint64 next = Engine_Next_Transaction(db());
+    {
+        Sql_Statement_Watch watch([&](const QString& sql, int statements) {
+            (statements > 0 ? sent : small) << sql.simplified();
+        });
+        if (how == QLatin1String("card")) {
+            type(m_sales->Edit_Card_Id, QStringLiteral("VIP8"), 5);
+        } else if (how == QLatin1String("name")) {
+            type(m_sales->Edit_Card_Id, QStringLiteral("张三丰"), 5);
+        } else if (how == QLatin1String("typed list")) {
+            int tick = 0;
+            m_sales->Tick_Count = [&tick] { return tick += 40; };
+            m_sales->Edit_Card_Id->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(m_sales->Edit_Card_Id, QStringLiteral("VIP"));
+            m_sales->Tick_Count = nullptr;
+            QVERIFY(!m_sales->ListBox_Members->isHidden());
+            QCOMPARE(m_sales->ListBox_Members->count(), 1);
+            QTest::keyClick(m_sales->Edit_Card_Id, Qt::Key_Down);
+            QTest::keyClick(m_sales->Edit_Card_Id, Qt::Key_Return);
+            QVERIFY(m_sales->ListBox_Members->isHidden());
+        } else {
+            type(m_sales->Edit_Promo_Code, QStringLiteral("SAVE5"), 5);
+        }
+    }
+    QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QStringLiteral(" | "))));
+    QCOMPARE(Engine_Next_Transaction(db()), next);
+    // It did read the table, as a small read.
+    const QString table = how == QLatin1String("promo code") ? QStringLiteral("YOU_HUI_MA_BIAO") : QStringLiteral("HUI_YUAN_BIAO");
+    QVERIFY2(std::any_of(small.begin(), small.end(), [&](const QString& sql) { return sql.contains(table, Qt::CaseInsensitive); }),
+             qPrintable(small.join(QStringLiteral(" | "))));
+    if (how == QLatin1String("promo code")) {
+        // 15.50 reaches 10 once: 5 off.
+        QCOMPARE(m_dialogs->questions(), QStringList{QStringLiteral("对当前商品应用 5\u3000元优惠？")});
+        QCOMPARE(m_sales->Edit_Discount->text(), QStringLiteral("5.00"));
+    } else {
+        QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+        QCOMPARE(m_sales->Edit_Card_Id->text(), QStringLiteral("VIP8"));
+        QVERIFY2(m_sales->Label_Member_Information->text().startsWith(QStringLiteral("姓名: 张三丰 ")),
+                 qPrintable(m_sales->Label_Member_Information->text()));
+        QVERIFY(m_sales->Sale_Member(true));
+    }
+}
+
+// The member's figures a sale reads are what another till committed just
+// before: the find reads them anew each time, in a read that sees every
+// commit, though its statement stays prepared from the first find.
+void TestScanFileWork::aMemberShowsWhatAnotherTillCommitted()
+{
+    addMemberAndPromoCode();
+    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
+    type(m_sales->Edit_Card_Id, QStringLiteral("VIP8"), 5);
+    QVERIFY(m_sales->Sale_Member(true));
+    QCOMPARE(m_sales->Sale_Member(true)->FieldByName(QStringLiteral("JIN_E"))->AsCurrency(), Currency::fromInt(50));
+    m_sales->Edit_Card_Id->clear();
+    QVERIFY(!m_sales->Sale_Member(true));
+
+    Connection till2(QStringLiteral("till2"));
+    QVERIFY(till2.open(db().params()));
+    {
+        Transaction t(till2);
+        QCOMPARE(Sql_Exec(till2, "update HUI_YUAN_BIAO set JIN_E = JIN_E + 30, JI_FEN = JI_FEN + 12 where KA_HAO = 'VIP8'")
+                     .numRowsAffected(),
+                 1);
+        t.commit();
+    }
+    till2.close();
+
+    for (const QString& text : {QStringLiteral("VIP8"), QStringLiteral("张三丰")}) {
+        m_sales->Edit_Card_Id->clear();
+        type(m_sales->Edit_Card_Id, text, 5);
+        const TDataSet* member = m_sales->Sale_Member(true);
+        QVERIFY2(member, qPrintable(text));
+        // 50 + 30 and 88 + 12.
+        QCOMPARE(member->FieldByName(QStringLiteral("JIN_E"))->AsCurrency(), Currency::fromInt(80));
+        QCOMPARE(member->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency(), Currency::fromInt(100));
+        const QString shown = m_sales->Label_Member_Information->text();
+        QVERIFY2(shown.contains(QStringLiteral("余额:80.00 ")) && shown.contains(QStringLiteral("积分:100.00")),
+                 qPrintable(shown));
+    }
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
 }
 

@@ -3,7 +3,9 @@
 #include "core/program_paths.h"
 #include "core/ini_file.h"
 #include "core/schema_upgrade.h"
+#include "core/lookup_statements.h"
 #include "core/sql.h"
+#include "core/sql_watch.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -38,6 +40,7 @@ private slots:
     void warehouseCombo();
     void copyBarcode();
     void fetchFailureRaises();
+    void lookupsStartNoTransaction();
 
 private:
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -335,6 +338,44 @@ void TestLookups::fetchFailureRaises()
     QSqlQuery ok = Sql_Exec(c(), "select ID from HUI_YUAN_BIAO where ID=1");
     QVERIFY(Fetch_Next(ok));
     QVERIFY(!Fetch_Next(ok));
+}
+
+// Outside a transaction of ours the look-ups a cashier's window waits on
+// start none: each is a small read in the connection's standing read
+// transaction. Inside one they see what it wrote.
+void TestLookups::lookupsStartNoTransaction()
+{
+    exec("insert into LEI_BIE_GUI_ZE_BIAO (ID, LEI_BIE, ZHE_KOU_LV, JI_FEN_BI) values (1,'饮料',85,3)");
+    exec("insert into SHANG_PIN_BIAO (ID, TIAO_MA) values (1,'69012')");
+    exec("insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING) values (1,'K1','张三')");
+    exec("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, SHOU_YIN_TAI) values (1,7,'T01')");
+    auto all = [] {
+        return QVariantList{QVariant::fromValue(Category_Discount_Rate("饮料")), QVariant::fromValue(Category_Points_Ratio("饮料")),
+                            Item_Barcode_Exists("69012"),  Member_Card_Exists("K1"),
+                            Member_Name_By_Card("K1"),      Max_Receipt_Number("T01")};
+    };
+    const QVariantList expected{QVariant::fromValue(Currency::fromInt(85)), QVariant::fromValue(Currency::fromInt(3)),
+                                true, true, QStringLiteral("张三"), 7};
+    QCOMPARE(all(), expected);   // the statements prepared
+    QStringList sent;
+    const qint64 next = Engine_Next_Transaction(c());
+    QVariantList got;
+    {
+        Sql_Statement_Watch watch([&](const QString& sql, int statements) {
+            if (statements > 0) sent << sql.simplified();
+        });
+        got = all();
+    }
+    QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QStringLiteral(" | "))));
+    QCOMPARE(Engine_Next_Transaction(c()), next);
+    QCOMPARE(got, expected);
+
+    Transaction t(c());
+    exec("insert into HUI_YUAN_BIAO (ID, KA_HAO, XING_MING) values (2,'K2','李四')");
+    exec("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, SHOU_YIN_TAI) values (2,8,'T01')");
+    QVERIFY(Member_Card_Exists("K2"));
+    QCOMPARE(Member_Name_By_Card("K2"), QStringLiteral("李四"));
+    QCOMPARE(Max_Receipt_Number("T01"), 8);
 }
 
 QTEST_MAIN(TestLookups)
