@@ -102,6 +102,7 @@ class QTabWidget;
 
 class TListWindow : public TModuleForm {
     Q_OBJECT
+    Q_PROPERTY(bool listFilling READ List_Filling)
 public:
     TListWindow(const QString& componentName, const QString& table, QWidget* parent = nullptr);
     ~TListWindow() override;
@@ -158,6 +159,10 @@ public:
     // there; Esc stops it in the engine (Stop_List_Search).
     void Open_List_Search(const QVariant& keepId = {});
     bool List_Searching() const { return List_Query->Opening(); }
+    // The list is still on its way to the screen: its rows being read, or
+    // the count of its status line (which waits for the rows' first paint)
+    // still to come.
+    bool List_Filling() const { return List_Searching() || List_Counting() || m_statusPending; }
     void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
     // list as it stands (its statement with its search or filter), in one

@@ -130,8 +130,9 @@ private slots:
                      .arg(members));
         Make_Searches_Slow();
         openWindow();
-        // Open with its first rows; the count runs off the window's thread.
-        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Active());
+        // Open with its first rows (read off the window's thread as well,
+        // slowed alike); the count runs off the window's thread.
+        QTRY_VERIFY_WITH_TIMEOUT(w->ZQuery_HUI_YUAN_BIAO->Active(), 120000);
         QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
         QTRY_VERIFY(w->List_Counting());
         Set_Background_Query_Delay({});

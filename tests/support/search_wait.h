@@ -54,8 +54,8 @@ inline bool Openings_Waiting()
 }
 
 // True while a list window's list (of root, or of any window) is still on
-// its way: its list query, or the count of its status line, opening off the
-// window's thread.
+// its way to the screen: its rows, or the count of its status line, still
+// to come (TListWindow::List_Filling).
 inline bool Lists_Filling(QObject* root = nullptr)
 {
     QList<QObject*> windows;
@@ -63,11 +63,8 @@ inline bool Lists_Filling(QObject* root = nullptr)
     if (root) windows += root->findChildren<QObject*>();
     else
         for (QWidget* w : QApplication::allWidgets()) windows << w;
-    for (QObject* w : std::as_const(windows)) {
-        if (!w->inherits("TListWindow")) continue;
-        for (const Background_Query* q : w->findChildren<Background_Query*>(QString(), Qt::FindDirectChildrenOnly))
-            if (q->Opening()) return true;
-    }
+    for (QObject* w : std::as_const(windows))
+        if (w->inherits("TListWindow") && w->property("listFilling").toBool()) return true;
     return false;
 }
 
