@@ -10,6 +10,7 @@
 #include "core/dialogs.h"
 #include "widgets/text_limits.h"
 #include "widgets/lookups.h"
+#include "core/lookup_statements.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 Tform_taxes* form_taxes = nullptr;
@@ -209,10 +211,12 @@ void Tform_taxes::loadTaxSettings()
     m_loading = true;
     RadioButton_Tax_mode0->setChecked(true);
     RadioButton_Cal_Mode0->setChecked(true);
-    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("select SHUI_LV_LEI_XING, JI_SUAN_MO_SHI from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
-    if (Fetch_Next(q)) {
-        if (!q.value(0).isNull() && q.value(0).toInt() != 0) RadioButton_Tax_Mode1->setChecked(true);
-        if (!q.value(1).isNull() && q.value(1).toInt() != 0) RadioButton_Cal_Mode1->setChecked(true);
+    // A small read: the window's opening starts no transaction for it.
+    const QSqlRecord r =
+        Read_Small_Record(connection(), QStringLiteral("select SHUI_LV_LEI_XING, JI_SUAN_MO_SHI from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
+    if (!r.isEmpty()) {
+        if (!r.value(0).isNull() && r.value(0).toInt() != 0) RadioButton_Tax_Mode1->setChecked(true);
+        if (!r.value(1).isNull() && r.value(1).toInt() != 0) RadioButton_Cal_Mode1->setChecked(true);
     }
     m_loading = false;
 }

@@ -21,6 +21,8 @@ std::function<void(Connection&)>& queryDelay()
 
 void Set_Background_Query_Delay(std::function<void(Connection&)> delay) { queryDelay() = std::move(delay); }
 
+bool Background_Query_Delayed() { return bool(queryDelay()); }
+
 // The rows of one statement, read by a Background_Read: the first rows (all
 // of them when firstRows is negative) are read at once and arrived() runs
 // on the owner's thread; later rows are read as they are taken, a page

@@ -39,6 +39,8 @@ class Background_Rows;
 // slow statement of its own makes a search slow on small data; the
 // engine's cancel stops it as it stops the search). Empty: none.
 void Set_Background_Query_Delay(std::function<void(Connection&)> delay);
+// True while such work is set.
+bool Background_Query_Delayed();
 
 class Background_Query : public TZQuery {
     Q_OBJECT

@@ -353,7 +353,7 @@ void Tform_members::SpeedButton_AllClick()
 {
     QVariant id;
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
-    Open_List_In_Background(QString::fromLatin1(List_Statement), QStringLiteral("ID"), {}, id);
+    Open_List(QString::fromLatin1(List_Statement), QStringLiteral("ID"), {}, id);
 }
 
 void Tform_members::SpeedButton_Birthday_RemindClick()
@@ -364,13 +364,13 @@ void Tform_members::SpeedButton_Birthday_RemindClick()
 void Tform_members::Show_Birthday_Members(const Birthday_Remind_Keys& keys)
 {
     // Every member's birthday is tested: off the window's thread.
-    Open_List_In_Background(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
+    Open_List(Birthday_Remind_Statement(), QStringLiteral("ID"), Birthday_Remind_Params(keys));
 }
 
 void Tform_members::MenuItem_DuplicatesClick()
 {
     // Every card is counted: off the window's thread.
-    Open_List_In_Background(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO in (select KA_HAO from HUI_YUAN_BIAO "
+    Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO in (select KA_HAO from HUI_YUAN_BIAO "
                              "group by KA_HAO having count(KA_HAO) > 1)"),
               QStringLiteral("ID"));
 }
@@ -447,7 +447,7 @@ void Tform_members::MenuItem_Level_FilterClick()
 
 void Tform_members::reopenListOn(int id)
 {
-    Open_List_In_Background(List_Sql(), QStringLiteral("ID"), {}, id ? QVariant(id) : QVariant());
+    Open_List(List_Sql(), QStringLiteral("ID"), {}, id ? QVariant(id) : QVariant());
 }
 
 // --- activation and keys ----------------------------------------------------------------

@@ -137,7 +137,7 @@ void Tform_handovers::BitBtn_SearchClick()
                        filterText(ComboBox_Cashier), filterText(ComboBox_Cashier_ID)};
     QVariantMap params;
     const QString sql = Handover_List_Sql(f, params);
-    Open_List_In_Background(sql, QString(), params);
+    Open_List(sql, QString(), params);
 }
 
 void Tform_handovers::BitBtn_hand_overClick()

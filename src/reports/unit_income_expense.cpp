@@ -390,7 +390,7 @@ void Tform_income_expense::BitBtn_SearchClick()
         from = QDate(1999, 1, 1);
         to = QDate(9999, 12, 31);
     }
-    Open_List_In_Background(sql, QStringLiteral("ID"), {{QStringLiteral("MIN_RI_QI"), from}, {QStringLiteral("MAX_RI_QI"), to}});
+    Open_List(sql, QStringLiteral("ID"), {{QStringLiteral("MIN_RI_QI"), from}, {QStringLiteral("MAX_RI_QI"), to}});
 }
 
 void Tform_income_expense::SpeedButton_AllClick()
@@ -398,7 +398,7 @@ void Tform_income_expense::SpeedButton_AllClick()
     List_Query->SetFiltered(false);
     QVariant id;
     if (List_Has_Rows()) id = List_Query->FieldByName(QStringLiteral("ID"))->Value();
-    Open_List_In_Background(All_Entries_Sql, QStringLiteral("ID"), {}, id);
+    Open_List(All_Entries_Sql, QStringLiteral("ID"), {}, id);
 }
 
 void Tform_income_expense::SpeedButton_PrintClick()

@@ -102,8 +102,6 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("HUI_YUAN_BIAO")};
         r.picker_keys = {Picker_Key::Points_Exchange};
         r.open = [](M& m) { m.Open_Members_List(); };
-        r.opening_reads = {"HUI_YUAN_BIAO",
-                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -119,7 +117,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
         r.opening_reads = {"YUAN_GONG_BIAO SHU_XING_BIAO",
-                           "its list and its editor's pick lists are read on the window's thread", true};
+                           "its editor's pick lists, and whether any employee is kept yet (the first one's rights), are read as the window is built", true};
         rows.push_back(std::move(r));
     }
     {
@@ -153,7 +151,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
         r.opening_reads = {"SHOU_ZHI_BIAO ZHANG_HU_BIAO",
-                           "its list, its sums and the account box are read on the window's thread", true};
+                           "its sums (once its list is there) and the account box are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -169,8 +167,6 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_K, [](M& m) { m.Open_Suppliers_List(); }}};
         r.search_tables = {QStringLiteral("GONG_YING_SHANG_BIAO")};
         r.open = [](M& m) { m.Open_Suppliers_List(); };
-        r.opening_reads = {"GONG_YING_SHANG_BIAO",
-                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -182,8 +178,6 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "优惠码管理";
         r.search_tables = {QStringLiteral("YOU_HUI_MA_BIAO")};
         r.open = [](M& m) { m.Open_Promo_Codes_List(); };
-        r.opening_reads = {"YOU_HUI_MA_BIAO",
-                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -195,8 +189,6 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "礼品卡管理";
         r.search_tables = {QStringLiteral("LI_PIN_KA_BIAO")};
         r.open = [](M& m) { m.Open_Gift_Cards_List(); };
-        r.opening_reads = {"LI_PIN_KA_BIAO",
-                           "its list is opened on the window's thread", true};
         rows.push_back(std::move(r));
     }
     {
@@ -207,8 +199,8 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "税率管理";
         r.search_tables = {QStringLiteral("SHUI_LV_BIAO")};
         r.open = [](M& m) { m.Open_Taxes_List(); };
-        r.opening_reads = {"SHUI_LV_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO",
-                           "its list and the till's tax mode are read on the window's thread", true};
+        r.opening_reads = {"SHOU_YIN_TAI_SHE_ZHI_BIAO",
+                           "the till's tax mode is read into its boxes as the window is built"};
         rows.push_back(std::move(r));
     }
     {

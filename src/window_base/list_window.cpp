@@ -446,17 +446,17 @@ void TListWindow::setListStatement(const QString& sql, const QString& sortField,
     List_Query->Sort(sortField, TSortType::Ascending);
 }
 
-void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params)
-{
-    setListStatement(sql, sortField, params);
-    List_Query->Open();
-}
-
-void TListWindow::Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params,
-                                          const QVariant& keepId)
+void TListWindow::Open_List(const QString& sql, const QString& sortField, const QVariantMap& params,
+                            const QVariant& keepId)
 {
     setListStatement(sql, sortField, params);
     Open_List_Search(keepId);
+}
+
+void TListWindow::Open_List_Now(const QString& sql, const QString& sortField, const QVariantMap& params)
+{
+    setListStatement(sql, sortField, params);
+    List_Query->Open();
 }
 
 namespace {

@@ -42,6 +42,8 @@
 //   move the focus between the inputs of an editor page;
 // - Panel_Center of an editor page stays centred in its page;
 // - Refresh_Module_Forms reopens the list on the same row;
+// - the list opens off the window's thread (Open_List; Open_List_Now only
+//   where a caller needs the rows on return);
 // - a big table's list is paged (Set_List_Paged, one call before Open_List):
 //   the grid reads rows as it scrolls; the search, filter and sort commands
 //   narrow and order the statement itself, the search and filter dialogs'
@@ -100,6 +102,7 @@ class QTabWidget;
 
 class TListWindow : public TModuleForm {
     Q_OBJECT
+    Q_PROPERTY(bool listFilling READ List_Filling)
 public:
     TListWindow(const QString& componentName, const QString& table, QWidget* parent = nullptr);
     ~TListWindow() override;
@@ -134,9 +137,18 @@ public:
 
     // --- the list ------------------------------------------------------------------------
     // Closes the list, sets its statement and its sort (in memory, or the
-    // statement's ORDER BY when paged), opens it.
+    // statement's ORDER BY when paged), opens it off the window's thread as
+    // Open_List_Search opens a search: the window shows and takes keys while
+    // the rows come, Esc stops the read; the grid set-up, the sort entries,
+    // List_After_Open and the status line follow once the first rows are
+    // there. With keepId, the row of that ID is found (Go_To_Listed_Id) then.
     // params: values of the statement's named parameters.
-    void Open_List(const QString& sql, const QString& sortField, const QVariantMap& params = {});
+    void Open_List(const QString& sql, const QString& sortField, const QVariantMap& params = {},
+                   const QVariant& keepId = {});
+    // Open_List with the rows there on return, read on the window's thread
+    // (an engine transaction of its own there): only for a caller that uses
+    // the rows at once and says why.
+    void Open_List_Now(const QString& sql, const QString& sortField, const QVariantMap& params = {});
     // Paged list (the list query reads rows on demand; see above). Closes
     // the list; the next Open_List opens it paged.
     void Set_List_Paged(bool on);
@@ -146,13 +158,11 @@ public:
     // says the search is running, the first rows are shown once they are
     // there; Esc stops it in the engine (Stop_List_Search).
     void Open_List_Search(const QVariant& keepId = {});
-    // Open_List for a statement that can read long (every row of the table
-    // tested: duplicates, birthdays): set as Open_List sets it, opened as
-    // Open_List_Search opens a search. With keepId, the row of that ID is
-    // found (Go_To_Listed_Id) once the rows are there.
-    void Open_List_In_Background(const QString& sql, const QString& sortField, const QVariantMap& params = {},
-                                 const QVariant& keepId = {});
     bool List_Searching() const { return List_Query->Opening(); }
+    // The list is still on its way to the screen: its rows being read, or
+    // the count of its status line (which waits for the rows' first paint)
+    // still to come.
+    bool List_Filling() const { return List_Searching() || List_Counting() || m_statusPending; }
     void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
     // list as it stands (its statement with its search or filter), in one

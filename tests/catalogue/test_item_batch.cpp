@@ -441,7 +441,7 @@ void TestItemBatch::batchEditFromTheMemberList()
     m->resize(1200, 700);
     QVERIFY(Show_Active(m));
     auto closeMembers = qScopeGuard([m] { delete m; });
-    m->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where LEI_XING='金卡'"), QStringLiteral("ID"));
+    m->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where LEI_XING='金卡'"), QStringLiteral("ID"));
     QVERIFY(m->List_Has_Rows());
     QTimer::singleShot(0, this, [&] {
         Tform_batch_edit* d = form_batch_edit;

@@ -130,8 +130,9 @@ private slots:
                      .arg(members));
         Make_Searches_Slow();
         openWindow();
-        // Open with its first rows; the count runs off the window's thread.
-        QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Active());
+        // Open with its first rows (read off the window's thread as well,
+        // slowed alike); the count runs off the window's thread.
+        QTRY_VERIFY_WITH_TIMEOUT(w->ZQuery_HUI_YUAN_BIAO->Active(), 120000);
         QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
         QTRY_VERIFY(w->List_Counting());
         Set_Background_Query_Delay({});
@@ -887,7 +888,7 @@ private slots:
         services.checkAdminPassword = [] { return true; };
         Set_Member_Batch_Services(services);
         auto restore = qScopeGuard([] { Set_Member_Batch_Services({}); });
-        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where LEI_XING='金卡'"), QStringLiteral("ID"));
+        w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where LEI_XING='金卡'"), QStringLiteral("ID"));
         QAction* entry = w->findChild<QAction*>(QStringLiteral("MenuItem_modify_zhanghuyue"));
         QVERIFY(entry);
         // A No to the second question changes nothing.
@@ -965,7 +966,7 @@ private slots:
             rows = w->List_Report_Data.rowCount();
         });
         auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
-        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='P2'"), QStringLiteral("ID"));
+        w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='P2'"), QStringLiteral("ID"));
         w->SpeedButton_Print->click();
         QCOMPARE(title, QStringLiteral("会员资料表"));
         QCOMPARE(header, QStringLiteral("级别"));
@@ -1000,7 +1001,7 @@ private slots:
         db->dialogs->answerInput(QStringLiteral("abc"));
         w->SpeedButton_Print_Label->click();
         QCOMPARE(rows.size(), 1);
-        w->Open_List(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='none'"), QStringLiteral("ID"));
+        w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='none'"), QStringLiteral("ID"));
         w->SpeedButton_Print_Label->click();
         QCOMPARE(db->dialogs->messages().last(), QStringLiteral("请添加要打印的会员。"));
     }

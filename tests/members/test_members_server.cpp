@@ -10,6 +10,7 @@
 #include "members/unit_members.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ void TestMembersServer::noteEditedWhileAnotherTillSells()
     auto* w = new Tform_members;
     form_members = w;
     w->show();
+    QVERIFY(Wait_For_Lists(w));
     QVERIFY(w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), member));
     QVERIFY(w->SpeedButton_EditClick());
 

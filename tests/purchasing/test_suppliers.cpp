@@ -7,6 +7,7 @@
 #include "purchasing/unit_suppliers.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ private slots:
         form = new Tform_suppliers;
         form_suppliers = form;
         form->show();
+        QVERIFY(Wait_For_Lists(form));
     }
     void cleanup()
     {

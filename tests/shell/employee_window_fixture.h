@@ -13,6 +13,7 @@
 #include "platform/report/report_engine.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -120,13 +121,14 @@ struct ServerDatabaseFixture {
 };
 
 // Shows a window offscreen and makes it the active window, so that focus and
-// keys reach its controls.
+// keys reach its controls; a list window's list has its first rows then
+// (Wait_For_Lists: its read runs off the window's thread).
 inline bool Show_Active(QWidget* w)
 {
     w->show();
     w->activateWindow();
     QApplication::setActiveWindow(w);
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w) && Wait_For_Lists(w);
 }
 
 // Deletes the windows that closed (they free themselves later).

@@ -9,13 +9,22 @@
 // transaction: the row still says why the window reads there. Any other
 // statement starts a transaction, whose start writes the database's header
 // page to the disk: a row allows that only where it says so.
+//
+// Every list window of the table opens its list off the window's thread, as
+// its row opens it: with its reads made slow the window shows and its event
+// loop keeps turning while the status line says the list is being read, the
+// first Esc stops the read in the engine ("查询已停止") and the window stays,
+// the next closes it; without the slowing the rows arrive and the status line
+// leaves its searching text. The windows of the table that are no list
+// windows are skipped there.
 #include "shell/fit_windows.h"
 
 #include "catalogue/unit_items.h"
 #include "core/sql_watch.h"
 #include "shell/module_windows.h"
 #include "support/scripted_dialogs.h"
-#include "support/search_wait.h"
+#include "support/searched_window.h"
+#include "window_base/list_window.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -26,6 +35,19 @@ class TestOpeningReads : public QObject {
 private:
     std::unique_ptr<MainWindowFixture> f;
     std::unique_ptr<ScriptedDialogs> dialogs;
+
+    // Opens the window of the row as its row opens it, waiting as a user
+    // waits for it to show; the window, or null when it is no list window.
+    TListWindow* open(const QString& component, bool& opened)
+    {
+        const Module_Window_Row* row = Module_Window(component);
+        opened = false;
+        if (!row) return nullptr;
+        row->open(*f->main);
+        if (!Wait_For_Openings()) return nullptr;
+        opened = Find_Module_Form(component) != nullptr;
+        return qobject_cast<TListWindow*>(Find_Module_Form(component));
+    }
 
 private slots:
     void init()
@@ -41,6 +63,7 @@ private slots:
     }
     void cleanup()
     {
+        Set_Background_Query_Delay({});
         f.reset();
         dialogs.reset();
     }
@@ -101,6 +124,37 @@ private slots:
                 faults << QStringLiteral("declares %1, which its opening no longer reads on its thread").arg(t);
         for (const QString& fault : faults) qWarning("%s: %s", row->component, qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1: %2 faults (listed above)").arg(component).arg(faults.size())));
+    }
+
+    void everyListWindowOpensItsListOffItsThread_data() { everyWindowOpensWithoutReadingOnItsThread_data(); }
+    void everyListWindowOpensItsListOffItsThread()
+    {
+        QFETCH(QString, component);
+        Make_Searches_Slow();
+        bool opened = false;
+        TListWindow* w = open(component, opened);
+        QVERIFY2(opened, "the window opens");
+        if (!w) QSKIP("not a list window");
+        QVERIFY(w->isVisible());
+        QVERIFY2(w->List_Searching(), "the list should still be read when the window shows");
+        Searched_Window s{w, w->List_Query, w->StatusBar1, w->List_Grid, [] {}, QStringLiteral("ID")};
+        Check_Slow_Search_Stops(s, *dialogs);
+    }
+
+    void everyListWindowsRowsArrive_data() { everyWindowOpensWithoutReadingOnItsThread_data(); }
+    void everyListWindowsRowsArrive()
+    {
+        QFETCH(QString, component);
+        bool opened = false;
+        TListWindow* w = open(component, opened);
+        QVERIFY2(opened, "the window opens");
+        if (!w) QSKIP("not a list window");
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->List_Searching());
+        QVERIFY(w->List_Query->Active());
+        // A paged list's count follows its rows onto the status line.
+        QTRY_VERIFY_WITH_TIMEOUT(w->StatusBar1->PanelText(0) != QStringLiteral("正在查询..."), 30000);
+        QCOMPARE(dialogs->messages(), QStringList());
     }
 };
 

@@ -53,11 +53,38 @@ inline bool Openings_Waiting()
     return false;
 }
 
-// Waits until no window waits for its gate's answer: what a user waits for
-// between choosing a menu entry and seeing its window (or the refusal).
+// True while a list window's list (of root, or of any window) is still on
+// its way to the screen: its rows, or the count of its status line, still
+// to come (TListWindow::List_Filling).
+inline bool Lists_Filling(QObject* root = nullptr)
+{
+    QList<QObject*> windows;
+    if (root) windows << root;
+    if (root) windows += root->findChildren<QObject*>();
+    else
+        for (QWidget* w : QApplication::allWidgets()) windows << w;
+    for (QObject* w : std::as_const(windows))
+        if (w->inherits("TListWindow") && w->property("listFilling").toBool()) return true;
+    return false;
+}
+
+// Waits until the lists of the list windows (of root, or of any window)
+// have their first rows, as a user waits for a list to fill. While searches
+// are made slow on purpose (Set_Background_Query_Delay) the lists are the
+// test's to watch: nothing is waited for then.
+inline bool Wait_For_Lists(QObject* root = nullptr, int timeoutMs = 30000)
+{
+    if (Background_Query_Delayed()) return true;
+    return QTest::qWaitFor([root] { return !Lists_Filling(root); }, timeoutMs);
+}
+
+// Waits until no window waits for its gate's answer and the lists of the
+// list windows opened have their first rows (Wait_For_Lists): what a user
+// waits for between choosing a menu entry and seeing its window filled (or
+// the refusal).
 inline bool Wait_For_Openings(int timeoutMs = 30000)
 {
-    return QTest::qWaitFor([] { return !Openings_Waiting(); }, timeoutMs);
+    return QTest::qWaitFor([] { return !Openings_Waiting(); }, timeoutMs) && Wait_For_Lists(nullptr, timeoutMs);
 }
 
 // True once no window waits for its gate's answer and no query of the root

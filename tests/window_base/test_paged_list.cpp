@@ -157,6 +157,8 @@ void TestPagedList::firstScreenShowsAtOnce()
     m_list->resize(900, 600);
     m_list->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    // The first page is read off the window's thread.
+    QVERIFY(Wait_For_Lists(m_list.get()));
     TZQuery& q = *m_list->List_Query;
     // Only the first page was read; the rest waits.
     QCOMPARE(q.RecordCount(), Paged_First_Rows);
