@@ -529,7 +529,7 @@ QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count)
 
 int Day_Pass_Parts(int cores, double load)
 {
-    const int most = std::clamp(cores / 2, 1, 4);
+    const int most = std::clamp(cores / 2, 1, 3);
     const double idle = cores - std::max(load, 0.0);
     return idle >= most ? most : std::clamp(int(idle), std::min(2, most), most);
 }

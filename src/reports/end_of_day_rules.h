@@ -85,11 +85,13 @@ QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Rec
 QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count);
 // How many parts to read side by side on a machine of cores cores with the
 // given load average (negative: not known, taken as idle): one for each
-// core the load leaves idle, at most half the cores and four, at least two
+// core the load leaves idle, at most half the cores and three, at least two
 // where there are four cores or more. Parts beyond the idle cores share no
 // work out: they wait on each other inside the engine, and a busy machine
 // read the pass in four parts slower than in two, from the cache and from
-// the disk alike.
+// the disk alike. The walk down the receipt-number index gains little from
+// a fourth part even on idle cores (the parts' walks wait on each other in
+// the engine), while the lists and the takings are read beside them.
 int Day_Pass_Parts(int cores, double load);
 // One aggregate row over the lines: COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E,
 // TAX, CHENG_BEN_JIN_E, LI_RUN_JIN_E, TI_CHENG_JIN_E.

@@ -902,21 +902,22 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
 void TestEndOfDay::passPartsFollowTheIdleCores_data()
 {
     // One part for each core the load leaves idle (cores - load, whole
-    // cores), at most half the cores and four, at least two where there are
-    // four cores or more; a load not known counts as none.
+    // cores), at most half the cores and three, at least two where there
+    // are four cores or more; a load not known counts as none.
     QTest::addColumn<int>("cores");
     QTest::addColumn<double>("load");
     QTest::addColumn<int>("parts");
-    QTest::newRow("8 cores idle") << 8 << 0.0 << 4;
-    QTest::newRow("8 cores, load unknown") << 8 << -1.0 << 4;
-    QTest::newRow("8 cores, load 1.2") << 8 << 1.2 << 4;
-    QTest::newRow("8 cores, load 4") << 8 << 4.0 << 4;
+    QTest::newRow("8 cores idle") << 8 << 0.0 << 3;
+    QTest::newRow("8 cores, load unknown") << 8 << -1.0 << 3;
+    QTest::newRow("8 cores, load 1.2") << 8 << 1.2 << 3;
+    QTest::newRow("8 cores, load 4") << 8 << 4.0 << 3;
     QTest::newRow("8 cores, load 4.5") << 8 << 4.5 << 3;
     QTest::newRow("8 cores, load 5.5") << 8 << 5.5 << 2;
     QTest::newRow("8 cores, load 7.5") << 8 << 7.5 << 2;
     QTest::newRow("8 cores, load 12") << 8 << 12.0 << 2;
-    QTest::newRow("16 cores, load 10") << 16 << 10.0 << 4;
+    QTest::newRow("16 cores, load 10") << 16 << 10.0 << 3;
     QTest::newRow("16 cores, load 13") << 16 << 13.0 << 3;
+    QTest::newRow("16 cores, load 14.5") << 16 << 14.5 << 2;
     QTest::newRow("4 cores idle") << 4 << 0.0 << 2;
     QTest::newRow("4 cores, load 3.5") << 4 << 3.5 << 2;
     QTest::newRow("2 cores idle") << 2 << 0.0 << 1;
