@@ -130,9 +130,11 @@ private slots:
                      .arg(members));
         Make_Searches_Slow();
         openWindow();
-        // Open with its first rows (read off the window's thread as well,
-        // slowed alike); the count runs off the window's thread.
-        QTRY_VERIFY_WITH_TIMEOUT(w->ZQuery_HUI_YUAN_BIAO->Active(), 120000);
+        // The window shows at once, its first rows read off the window's
+        // thread (slowed alike); they arrive before the count, which runs
+        // off the window's thread too.
+        QVERIFY(w->List_Searching());
+        QVERIFY(Wait_Beyond_Slowed([&] { return w->ZQuery_HUI_YUAN_BIAO->Active(); }, 30000));
         QCOMPARE(w->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
         QTRY_VERIFY(w->List_Counting());
         Set_Background_Query_Delay({});

@@ -58,14 +58,14 @@ inline bool Openings_Waiting()
 // to come (TListWindow::List_Filling).
 inline bool Lists_Filling(QObject* root = nullptr)
 {
-    QList<QObject*> windows;
-    if (root) windows << root;
-    if (root) windows += root->findChildren<QObject*>();
-    else
-        for (QWidget* w : QApplication::allWidgets()) windows << w;
-    for (QObject* w : std::as_const(windows))
-        if (w->inherits("TListWindow") && w->property("listFilling").toBool()) return true;
-    return false;
+    auto filling = [](const QObject* o) { return o->inherits("TListWindow") && o->property("listFilling").toBool(); };
+    if (root) {
+        if (filling(root)) return true;
+        const QList<QObject*> inside = root->findChildren<QObject*>();
+        return std::any_of(inside.cbegin(), inside.cend(), filling);
+    }
+    const QWidgetList all = QApplication::allWidgets();
+    return std::any_of(all.cbegin(), all.cend(), filling);
 }
 
 // Waits until the lists of the list windows (of root, or of any window)
