@@ -1,5 +1,6 @@
 // The end-of-day window on a big sale history: N sale lines (1,000,000 by
-// default) over a year, four lines to a receipt, one payment row each.
+// default) over a year, four lines to a receipt scanned a few seconds apart
+// through the day, one payment row each.
 // - one day's search (the receipt list, its totals, the takings, the day
 //   lines and their totals) until the lists' first rows are painted and
 //   until every box is filled (a list bigger than its first page reads its
@@ -67,7 +68,7 @@ void Fill_History(Connection& c, int lines)
         "INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, ID1, TIAO_MA, PIN_MING, SHU_LIANG, SHOU_JIA, ZONG_JIN_E, "
         "SHI_SHOU_JIN_E, ZHE_KOU_JIN_E, JI_FEN, YUN_FEI, GONG_SI_MING_CHENG, SHOU_YIN_TAI, SHOU_YIN_YUAN, RI_QI, SHI_JIAN) "
         "VALUES (:i, (:i - 1) / %4 + 1, MOD(:i, 1000) + 1, 'B' || MOD(:i, 1000), 'ITEM ' || MOD(:i, 1000), 1, 10, 10, "
-        "10, 0, 0, 0, 'S1', '1', '001', :d, CAST(:d AS TIMESTAMP) + 0.5); "
+        "10, 0, 0, 0, 'S1', '1', '001', :d, DATEADD(MOD(:i - 1, %2) * 50400 / %2 + 28800 SECOND TO CAST(:d AS TIMESTAMP))); "
         "IF (MOD(:i, %4) = 0) THEN "
         "INSERT INTO ZHI_FU_BIAO (ID, LIU_SHUI_HAO, YE_WU_LEI_XING, YING_SHOU_JIN_E, SHI_SHOU_JIN_E, XIAN_JIN_JIN_E, "
         "ZHAO_LING_JIN_E, GONG_SI_MING_CHENG, SHOU_YIN_TAI, SHOU_YIN_YUAN, RI_QI, SHI_JIAN) "
@@ -164,9 +165,12 @@ int main(int argc, char** argv)
                 t.start();
                 Bare_Search(c, takings);
                 bare << t.nsecsElapsed() / 1e6;
+            };
+            auto timePlain = [&] {
                 // The plain read of the lines for the boxes' sums, with the
                 // takings.
-                t.restart();
+                QElapsedTimer t;
+                t.start();
                 const bool range = takings.from > Day_Every_Date_From || takings.to < Day_Every_Date_To;
                 Bench_Read(c, Bench_Plain_Line_Sums(range ? QStringLiteral("where RI_QI>=? and RI_QI<=?") : QString()),
                            range ? QVariantList{takings.from, takings.to} : QVariantList());
@@ -189,13 +193,20 @@ int main(int argc, char** argv)
                 window << t.nsecsElapsed() / 1e6;
                 watch.stop();
             };
+            // The bare statements first each round (their grouping's sort
+            // file pushes the lines out of the page cache), then the window
+            // and the plain read in turn, so that each follows the other as
+            // often.
+            timeBare();
             if (run % 2 == 0) {
-                timeBare();
                 timeWindow();
+                timePlain();
             } else {
+                timePlain();
                 timeWindow();
-                timeBare();
             }
+            out << "  round " << run + 1 << ": window " << QString::number(window.last(), 'f', 1) << " ms, plain read "
+                << QString::number(plain.last(), 'f', 1) << " ms, load " << Bench_Load() << "\n";
         }
         out << what << "\n"
             << "  bare statements, median: " << QString::number(Median(bare), 'f', 1) << " ms\n"
