@@ -1,6 +1,7 @@
 #include "reports/unit_handovers.h"
 
 #include "widgets/date_presets.h"
+#include "core/lookup_statements.h"
 #include "core/dialogs.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
@@ -49,9 +50,10 @@ void fillFilter(QComboBox* combo, const QString& first, const char* column)
 {
     combo->clear();
     combo->addItem(first);
-    QSqlQuery q = Sql_Exec(Shared_Connection(),
-                           QStringLiteral("SELECT DISTINCT %1 FROM JIAO_BAN_BIAO").arg(QString::fromLatin1(column)));
-    while (q.next()) combo->addItem(q.value(0).toString());
+    // The hand-overs' shops, cashiers and tills as a small read.
+    const Lookup_Rows found =
+        Read_Small(Shared_Connection(), QStringLiteral("SELECT DISTINCT %1 FROM JIAO_BAN_BIAO").arg(QString::fromLatin1(column)));
+    for (const QVariantList& row : found.rows) combo->addItem(row.value(0).toString());
     combo->setCurrentIndex(0);
 }
 

@@ -3,6 +3,7 @@
 
 #include "widgets/text_limits.h"
 #include "widgets/date_presets.h"
+#include "core/lookup_statements.h"
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
@@ -196,8 +197,9 @@ void Tform_income_expense::Reload_Accounts()
     const QString text = ComboBox_Account->currentText();
     ComboBox_Account->clear();
     try {
-        QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
-        while (q.next()) ComboBox_Account->addItem(q.value(0).toString());
+        // The accounts (a short list) as a small read.
+        const Lookup_Rows found = Read_Small(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
+        for (const QVariantList& row : found.rows) ComboBox_Account->addItem(row.value(0).toString());
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e));
     }

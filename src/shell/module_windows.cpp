@@ -117,7 +117,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
         r.opening_reads = {"YUAN_GONG_BIAO SHU_XING_BIAO",
-                           "its editor's pick lists, and whether any employee is kept yet (the first one's rights), are read as the window is built", true};
+                           "its editor's pick lists, and whether any employee is kept yet (the first one's rights), are read as the window is built"};
         rows.push_back(std::move(r));
     }
     {
@@ -151,7 +151,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
         r.opening_reads = {"SHOU_ZHI_BIAO ZHANG_HU_BIAO",
-                           "its sums (once its list is there) and the account box are read on the window's thread", true};
+                           "its sums (once its list is there) and the account box are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -305,7 +305,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Handovers_Form(); };
         r.opening_reads = {"JIAO_BAN_BIAO",
-                           "the filter boxes' pick lists and the list's sums are read on the window's thread", true};
+                           "the filter boxes' pick lists and the list's sums are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {

@@ -7,6 +7,7 @@
 #include "window_base/pick_lists.h"
 
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/lookups.h"
@@ -180,13 +181,22 @@ QString Employee_Right_Hint(const Employee_Right& right)
 
 int Administrator_Id(Connection& c)
 {
-    const QVariant v = Sql_Value(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"));
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {}, 1);
+    const QVariant v = found.rows.isEmpty() ? QVariant() : found.rows.constFirst().value(0);
     return !v.isValid() || v.isNull() ? 1 : v.toInt();
 }
 
 // --- the window ----------------------------------------------------------------------
 
 namespace {
+
+// Whether any employee is kept yet (the first one added becomes the
+// administrator, whose rights are not set by hand): asked as the add page
+// shows, a small read.
+bool Employees_Kept(Connection& c)
+{
+    return !Read_Small(c, QStringLiteral("select first 1 ID from YUAN_GONG_BIAO"), {}, 1).rows.isEmpty();
+}
 
 const char* const Edit_Hint_Tail = "按Tab或Enter转到下一个输入框，按Shift+Tab转到上一个输入框。";
 
@@ -633,8 +643,7 @@ void Tform_employees::SpeedButton_AddClick()
     Edit_DAI_MA->setEnabled(true);
     GroupBox_Quan_Xian->setEnabled(true);
     // The first employee becomes the administrator: its rights are not set here.
-    if (Sql_Value(connection(), QStringLiteral("select Count(*) from YUAN_GONG_BIAO")).toInt() == 0)
-        GroupBox_Quan_Xian->setEnabled(false);
+    if (!Employees_Kept(connection())) GroupBox_Quan_Xian->setEnabled(false);
     Set_Picture(QImage());
     Clear_Inputs(Panel_Center);
     Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
@@ -734,8 +743,7 @@ void Tform_employees::TabSheet_AddShow()
     if (Add_Mode()) {
         CheckBox_Zhuang_Tai->setChecked(true);
         Edit_DAI_MA->setEnabled(true);
-        GroupBox_Quan_Xian->setEnabled(
-            Sql_Value(connection(), QStringLiteral("select Count(*) from YUAN_GONG_BIAO")).toInt() != 0);
+        GroupBox_Quan_Xian->setEnabled(Employees_Kept(connection()));
     }
     updateModeControls();
     for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) Refill_Pick_Combo(combo);

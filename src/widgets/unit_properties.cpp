@@ -2,6 +2,7 @@
 #include "widgets/widget_factory.h"
 
 #include "core/dialogs.h"
+#include "core/lookup_statements.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
 #include "core/sql.h"
@@ -92,9 +93,12 @@ QStringList Read_Pick_List(Connection& c, const QString& modeName)
 {
     const PickListMode* m = Pick_List_Mode(modeName);
     if (!m) return {};
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT FIRST 1 %1 FROM SHU_XING_BIAO").arg(QLatin1String(m->column)));
-    if (!Fetch_Next(q)) return {};
-    return Pick_List_Lines(blobText(q.value(0)));
+    // Read as boxes and editors open: a small read (no transaction started
+    // in the engine for it).
+    const Lookup_Rows found =
+        Read_Small(c, QStringLiteral("SELECT FIRST 1 %1 FROM SHU_XING_BIAO").arg(QLatin1String(m->column)), {}, 1);
+    if (found.rows.isEmpty()) return {};
+    return Pick_List_Lines(blobText(found.rows.constFirst().value(0)));
 }
 
 void Write_Pick_List(Connection& c, const QString& modeName, const QStringList& entries)

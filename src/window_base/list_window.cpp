@@ -5,6 +5,7 @@
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "core/document.h"
+#include "core/lookup_statements.h"
 #include "core/sql.h"
 #include "core/user_texts.h"
 #include "widgets/date_presets.h"
@@ -665,16 +666,15 @@ QVariantList TListWindow::List_Totals(const QStringList& aggregates)
     if (key == m_totalsKey) return m_totals;
     QStringList outer;
     for (const QString& a : aggregates) outer << a;
-    QSqlQuery q = Sql_Exec(List_Query->GetConnection(),
-                           QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner +
-                               QStringLiteral(") L"),
-                           values);
+    // Asked as the list's status line and sum boxes fill: a small read (no
+    // transaction started in the engine for it).
+    const Lookup_Rows found = Read_Small(List_Query->GetConnection(),
+                                         QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" from (")
+                                             + inner + QStringLiteral(") L"),
+                                         values, 1);
     QVariantList totals;
-    if (q.next()) {
-        for (int i = 0; i < aggregates.size(); ++i) totals << q.value(i);
-    } else if (q.lastError().isValid()) {
-        throw Db_Error(q.lastError());
-    }
+    if (!found.rows.isEmpty())
+        for (int i = 0; i < aggregates.size(); ++i) totals << found.rows.constFirst().value(i);
     m_totals = totals;
     m_totalsKey = key;
     return totals;
