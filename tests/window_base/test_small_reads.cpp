@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,22 @@ QString boxItems(QComboBox& box)
     for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
     return items.join(QLatin1Char('|'));
 }
+
+// A warehouse box's entries: the all-warehouses entry first when asked for,
+// the names in the order the engine gives the rows (not fixed: the room of
+// a row removed is taken by the next one written), then the empty entry.
+// The names are compared sorted.
+QString warehouseItems(QStringList items)
+{
+    const bool all = !items.isEmpty() && items.first() == All_Warehouses_Text;
+    const bool empty = !items.isEmpty() && items.last().isEmpty();
+    const auto first = items.begin() + (all ? 1 : 0);
+    const auto last = items.end() - (empty ? 1 : 0);
+    if (first < last) std::sort(first, last);
+    return items.join(QLatin1Char('|'));
+}
+
+QString warehouseItems(QComboBox& box) { return warehouseItems(boxItems(box).split(QLatin1Char('|'))); }
 
 using Read = std::function<QString(Connection&)>;
 
@@ -92,10 +109,11 @@ private slots:
             << Read([](Connection& c) {
                    QComboBox box;
                    Warehouse_Combo(c, &box, true);
-                   return boxItems(box);
+                   return warehouseItems(box);
                })
             << "insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '分店')"
-            << QStringLiteral("%1|总店|").arg(All_Warehouses_Text) << QStringLiteral("%1|总店|分店|").arg(All_Warehouses_Text);
+            << warehouseItems({All_Warehouses_Text, QStringLiteral("总店"), QString()})
+            << warehouseItems({All_Warehouses_Text, QStringLiteral("总店"), QStringLiteral("分店"), QString()});
         QTest::newRow("handler box")
             << Read([](Connection& c) { return ours(Employee_Codes(c)); })
             << "insert into YUAN_GONG_BIAO (ID, DAI_MA, ZHUANG_TAI) values (3, 'helper', 0)"
@@ -188,11 +206,11 @@ private slots:
         Sql_Exec(c(), QStringLiteral("update YUAN_GONG_BIAO set Q_SHANG_PIN_GUAN_LI=0 where DAI_MA='clerk'"));
         QComboBox box;
         Warehouse_Combo(c(), &box, false);
-        QCOMPARE(boxItems(box), QStringLiteral("总店|仓库三|"));
+        QCOMPARE(warehouseItems(box), warehouseItems({QStringLiteral("总店"), QStringLiteral("仓库三"), QString()}));
         QVERIFY(!Employee_Has_Right(c(), QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("clerk")));
         c().rollback();
         Warehouse_Combo(c(), &box, false);
-        QCOMPARE(boxItems(box), QStringLiteral("总店|"));
+        QCOMPARE(warehouseItems(box), warehouseItems({QStringLiteral("总店"), QString()}));
         QVERIFY(Employee_Has_Right(c(), QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("clerk")));
     }
 };
