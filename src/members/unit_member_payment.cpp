@@ -1,6 +1,9 @@
 #include "members/unit_member_payment.h"
 
+#include "core/lookup_basics.h"
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
+#include "core/sql.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -175,8 +178,9 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     Use_Status_Line(StatusBar1);
 
     // Queries (read on demand), data sources, report data.
-    ZQuery_CHONG_ZHI_JI_LU = Make<TZQuery>(this, "ZQuery_CHONG_ZHI_JI_LU");
-    ZQuery_ZHI_FU_JI_LU = Make<TZQuery>(this, "ZQuery_ZHI_FU_JI_LU");
+    ZQuery_CHONG_ZHI_JI_LU = Make<Background_Query>(this, "ZQuery_CHONG_ZHI_JI_LU");
+    ZQuery_ZHI_FU_JI_LU = Make<Background_Query>(this, "ZQuery_ZHI_FU_JI_LU");
+    for (Background_Read*& read : m_totalsRead) read = new Background_Read(this);
     ZQuery1 = Make<TZQuery>(this, "ZQuery1");
     for (TZQuery* q : {ZQuery_CHONG_ZHI_JI_LU, ZQuery_ZHI_FU_JI_LU}) {
         q->SetReadOnly(true);
@@ -203,8 +207,14 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     connect(BitBtn3, &QPushButton::clicked, MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::trigger);
     connect(BitBtn4, &QPushButton::clicked, MenuItem_Export_ZHI_FU_JI_LU, &QAction::trigger);
     connect(BitBtn5, &QPushButton::clicked, MenuItem_Print_ZHI_FU_JI_LU, &QAction::trigger);
-    connect(MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_CHONG_ZHI_JI_LU, 1, windowTitle()); });
-    connect(MenuItem_Export_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { Export_Csv(*ZQuery_ZHI_FU_JI_LU, 1, windowTitle()); });
+    // A list still being read is read to its end first (a stopped one is not
+    // there to export).
+    connect(MenuItem_Export_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] {
+        if (Finish_Background_Search(ZQuery_CHONG_ZHI_JI_LU)) Export_Csv(*ZQuery_CHONG_ZHI_JI_LU, 1, windowTitle());
+    });
+    connect(MenuItem_Export_ZHI_FU_JI_LU, &QAction::triggered, this, [this] {
+        if (Finish_Background_Search(ZQuery_ZHI_FU_JI_LU)) Export_Csv(*ZQuery_ZHI_FU_JI_LU, 1, windowTitle());
+    });
     connect(MenuItem_Print_CHONG_ZHI_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_CHONG_ZHI_JI_LUClick(); });
     connect(MenuItem_Print_ZHI_FU_JI_LU, &QAction::triggered, this, [this] { MenuItem_Print_ZHI_FU_JI_LUClick(); });
 
@@ -256,11 +266,11 @@ void Tform_member_payment::FormShow()
 
 bool Tform_member_payment::FormKeyDown(QKeyEvent* event)
 {
-    // Enter moves on from the four filter boxes; Esc closes, as the close
-    // button's caption says.
+    // Enter moves on from the four filter boxes; Esc stops a search still
+    // read, else closes, as the close button's caption says.
     if (event->modifiers() & ~Qt::KeypadModifier) return false;
     if (event->key() == Qt::Key_Escape) {
-        BitBtn2->click();
+        if (!Stop_Search()) BitBtn2->click();
         return true;
     }
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
@@ -281,51 +291,117 @@ void Tform_member_payment::BitBtn_SearchClick()
     // The top-ups' own row change would follow their first card; the
     // search shows the card box's rows in both lists.
     m_searching = true;
-    openList(true, card);
-    m_searching = false;
-    m_followedRow = ZQuery_CHONG_ZHI_JI_LU->IsEmpty() ? QVariant() : ZQuery_CHONG_ZHI_JI_LU->FieldByName(QStringLiteral("ID"))->Value();
-    openList(false, card);
     showMember(card);
+    openList(true, card, [this, card] {
+        m_searching = false;
+        m_followedRow =
+            ZQuery_CHONG_ZHI_JI_LU->IsEmpty() ? QVariant() : ZQuery_CHONG_ZHI_JI_LU->FieldByName(QStringLiteral("ID"))->Value();
+        openList(false, card);
+    });
 }
 
-void Tform_member_payment::openList(bool topUps, const QString& card)
+namespace {
+
+struct Payment_Totals {
+    Currency count, sum;
+};
+
+Payment_Totals readPaymentTotals(Connection& c, const QString& sql, const QVariantMap& params)
 {
-    TZQuery* q = topUps ? ZQuery_CHONG_ZHI_JI_LU : ZQuery_ZHI_FU_JI_LU;
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    QSqlQuery q = Sql_Exec(c, positional, values);
+    Payment_Totals t;
+    if (Fetch_Next(q)) {
+        t.count = Currency::fromInt(q.value(0).toInt());
+        t.sum = Currency::fromVariant(q.value(1));
+    }
+    return t;
+}
+
+} // namespace
+
+void Tform_member_payment::openList(bool topUps, const QString& card, std::function<void()> then)
+{
+    Background_Query* q = topUps ? ZQuery_CHONG_ZHI_JI_LU : ZQuery_ZHI_FU_JI_LU;
+    const int side = topUps ? 0 : 1;
     const QDate from = DateEdit_Min->date();
     const QDate to = DateEdit_Max->date();
     QVariantMap params;
     const QString sql = Member_Payment_List_Sql(topUps, card, from, to, params);
+    const int run = ++m_listRun[side];
+    q->Cancel_Opening();
     q->Close();
     q->SetSQL(sql);
     bindPaymentParams(q, params);
     if (topUps) m_topUpCard = card;
-    q->Open();
-    Setup_Grid_Columns();
+    QLineEdit* countBox = topUps ? Edit_CHONG_ZHI_CI_SHU : Edit_ZHI_FU_CI_SHU;
+    QLineEdit* sumBox = topUps ? Edit_CHONG_ZHI_JIN_E : Edit_ZHI_FU_JIN_E;
+    QLineEdit* balanceBox = topUps ? Edit_KE_YONG_JIN_E : Edit_KE_YONG_JIN_E1;
+    for (QLineEdit* box : {countBox, sumBox, balanceBox}) box->clear();
 
-    // Count and sum over every row of the statement, read or not.
-    TZQuery t;
-    t.SetSQL(Member_Payment_Totals_Sql(topUps, card, from, to, params));
-    bindPaymentParams(&t, params);
-    t.Open();
-    const Currency count = Currency::fromInt(t.IsEmpty() ? 0 : t.Fields(0)->AsInteger());
-    const Currency sum = t.IsEmpty() ? Currency() : t.Fields(1)->AsCurrency();
-    const QString rowCard = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString();
-    const Currency balance = memberBalance(rowCard);
-    (topUps ? Edit_CHONG_ZHI_CI_SHU : Edit_ZHI_FU_CI_SHU)->setText(Format_Money(count));
-    (topUps ? Edit_CHONG_ZHI_JIN_E : Edit_ZHI_FU_JIN_E)->setText(Format_Money(sum));
-    (topUps ? Edit_KE_YONG_JIN_E : Edit_KE_YONG_JIN_E1)->setText(Format_Money(balance));
+    // Count and sum over every row of the statement, read or not, on a
+    // connection of their own.
+    QVariantMap totalsParams;
+    const QString totalsSql = Member_Payment_Totals_Sql(topUps, card, from, to, totalsParams);
+    m_totalsPending[side] = true;
+    Start_Totals_Read<Payment_Totals>(
+        *m_totalsRead[side], m_listRun[side], m_totalsPending[side],
+        [totalsSql, totalsParams](Connection& c) { return readPaymentTotals(c, totalsSql, totalsParams); },
+        [this, countBox, sumBox](const Payment_Totals& t) {
+            countBox->setText(Format_Money(t.count));
+            sumBox->setText(Format_Money(t.sum));
+            showStatus();
+        });
+    Open_Search_In_Background(q, StatusBar1, [this, q, side, run, topUps, balanceBox, then](const QString& error) {
+        if (run != m_listRun[side]) return;
+        if (!error.isEmpty()) {
+            if (topUps) m_searching = false;
+            return;
+        }
+        Setup_Grid_Columns();
+        const QString rowCard = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString();
+        balanceBox->setText(Format_Money(memberBalance(rowCard)));
+        showStatus();
+        if (then) then();
+    });
+}
+
+bool Tform_member_payment::Searching() const
+{
+    return ZQuery_CHONG_ZHI_JI_LU->Opening() || ZQuery_ZHI_FU_JI_LU->Opening() || m_totalsPending[0] || m_totalsPending[1];
+}
+
+void Tform_member_payment::showStatus()
+{
+    if (!Searching()) StatusBar1->Show_Default_Texts();
+}
+
+bool Tform_member_payment::Stop_Search()
+{
+    if (!Searching()) return false;
+    for (int side : {0, 1}) {
+        ++m_listRun[side];
+        m_totalsPending[side] = false;
+        m_totalsRead[side]->cancel();
+    }
+    ZQuery_CHONG_ZHI_JI_LU->Cancel_Opening();
+    ZQuery_ZHI_FU_JI_LU->Cancel_Opening();
+    m_searching = false;
+    StatusBar1->Show_Default_Texts();
+    StatusBar1->SetPanelText(0, QStringLiteral("查询已停止"));
+    return true;
 }
 
 Currency Tform_member_payment::memberBalance(const QString& card)
 {
     if (card.trimmed().isEmpty()) return Currency();
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("Select JIN_E From HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
-    ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
-    ZQuery1->Open();
-    const Currency balance = ZQuery1->RecordCount() == 1 ? ZQuery1->Fields(0)->AsCurrency() : Currency();
-    ZQuery1->Close();
-    return balance;
+    // The card's one member, by the card's index: a small read.
+    const Lookup_Rows found =
+        Read_Small(Shared_Connection(),
+                   QStringLiteral("Select JIN_E From HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                   {Lookup_Sql::Text(card.trimmed())}, 2);
+    return found.rows.size() == 1 ? Currency::fromVariant(found.rows.constFirst().value(0)) : Currency();
 }
 
 void Tform_member_payment::showMember(const QString& card)
@@ -405,6 +481,10 @@ void Tform_member_payment::Setup_Grid_Columns()
 
 bool Tform_member_payment::printList(bool topUps)
 {
+    // The list and its count and sum as they are once read (a stopped list
+    // is not there to print).
+    if (!Finish_Background_Search(topUps ? ZQuery_CHONG_ZHI_JI_LU : ZQuery_ZHI_FU_JI_LU)) return false;
+    m_totalsRead[topUps ? 0 : 1]->finish();
     List_Print print;
     print.templateFile = topUps ? QStringLiteral("member_charges.lrf") : QStringLiteral("member_payments.lrf");
     print.missingMessage = Missing_Report_Message(print.templateFile);

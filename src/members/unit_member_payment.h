@@ -4,15 +4,19 @@
 // when the card box is empty, the top-ups (ZHI_FU_BIAO rows of business type
 // 1, amount YING_SHOU_JIN_E) and the sale payments made from a member's
 // stored value (type 0 with CHU_ZHI_KA_JIN_E not 0) of a date range, with the
-// member's data in one line. Both lists read their rows on demand; their
-// counts and sums come from the database over the same conditions. Read
-// only; printed lists ("member_charges.lrf", "member_payments.lrf") and CSV.
+// member's data in one line. Both lists are read off the window's thread
+// (the status line says so and Esc stops them) and read their rows on
+// demand; their counts and sums come from the database over the same
+// conditions, on connections of their own. Read only; printed lists
+// ("member_charges.lrf", "member_payments.lrf") and CSV.
 //
 // Opener: Open_Member_Payment_Form(card) -> Show_Payments (new window only).
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 
+#include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
@@ -20,6 +24,7 @@
 #include "platform/report/report_engine.h"
 
 #include <QDate>
+#include <functional>
 #include <QVariant>
 #include <QString>
 #include <QVariantMap>
@@ -87,8 +92,8 @@ public:
     QPushButton* BitBtn4 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    TZQuery* ZQuery_CHONG_ZHI_JI_LU = nullptr;
-    TZQuery* ZQuery_ZHI_FU_JI_LU = nullptr;
+    Background_Query* ZQuery_CHONG_ZHI_JI_LU = nullptr;
+    Background_Query* ZQuery_ZHI_FU_JI_LU = nullptr;
     TZQuery* ZQuery1 = nullptr;
     TDataSource* Datasource_CHONG_ZHI_JI_LU = nullptr;
     TDataSource* Datasource_ZHI_FU_JI_LU = nullptr;
@@ -112,12 +117,20 @@ public:
     bool FormKeyDown(QKeyEvent* event) override;
     void FormClose() override;
 
+    // A list still being read, or its count and sum still being counted.
+    bool Searching() const;
+    // Stops whatever is still read ("查询已停止"); false when nothing was.
+    bool Stop_Search();
+
 protected:
     void Window_Shown(bool first) override;
     void Window_Resized() override { Setup_Grid_Columns(); }
 
 private:
-    void openList(bool topUps, const QString& card);
+    // Opens the list off the window's thread (Esc stops it) and counts it on
+    // a connection of its own; then() once its rows are there.
+    void openList(bool topUps, const QString& card, std::function<void()> then = {});
+    void showStatus();
     void showMember(const QString& card);
     Currency memberBalance(const QString& card);
     bool printList(bool topUps);
@@ -125,6 +138,11 @@ private:
     bool m_layoutsSaved = false;
     QString m_topUpCard;   // the card of the top-ups' statement (blank: every card)
     QVariant m_followedRow;   // ID of the top-up row the payment list and member line follow
+    // Per list (top-ups, payments): its counting read, the number of its
+    // newest opening, and whether that opening's totals are still counted.
+    Background_Read* m_totalsRead[2] = {nullptr, nullptr};
+    int m_listRun[2] = {0, 0};
+    bool m_totalsPending[2] = {false, false};
 };
 
 extern Tform_member_payment* form_member_payment;

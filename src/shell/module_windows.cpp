@@ -322,8 +322,6 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Members", "MenuItem_Charge_Records", "充值记录", [](M& m) { m.Open_Member_Payment_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Payment_Form(QString()); };
-        r.opening_reads = {"ZHI_FU_BIAO",
-                           "its two lists and their sums are read on the window's thread", true};
         rows.push_back(std::move(r));
     }
     // The record windows of an item, an employee and a supplier open from

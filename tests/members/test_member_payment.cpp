@@ -10,6 +10,7 @@
 #include "core/unit_money.h"
 #include "members/unit_member_payment.h"
 #include "platform/report/report_engine.h"
+#include "support/search_wait.h"
 #include "window_base/window_parts.h"
 
 #include <QComboBox>
@@ -64,6 +65,8 @@ private:
         form_member_payment = w;
         w->Show_Payments(card);
         QVERIFY(Show_Active(w));
+        // The lists and their counts are read off the window's thread.
+        QVERIFY(Wait_For_Reads(w));
     }
     QStringList column(TZQuery* q, const char* field)
     {
@@ -159,6 +162,7 @@ private slots:
 
         // Selecting B2's top-up: B2's payments and member line.
         w->ZQuery_CHONG_ZHI_JI_LU->Next();
+        QVERIFY(Wait_For_Reads(w));
         QCOMPARE(column(w->ZQuery_ZHI_FU_JI_LU, "CHU_ZHI_KA_JIN_E"), QStringList{QStringLiteral("10")});
         QCOMPARE(w->Edit_KE_YONG_JIN_E1->text(), QStringLiteral("9.00"));
         QVERIFY(w->Panel_Member_Information->isVisible());
@@ -178,6 +182,7 @@ private slots:
         w->DateEdit_Min->setDate(monthStart.addMonths(-1));
         w->DateEdit_Max->setDate(monthStart.addDays(-1));
         w->BitBtn_Search->click();
+        QVERIFY(Wait_For_Reads(w));
         QCOMPARE(column(w->ZQuery_CHONG_ZHI_JI_LU, "YING_SHOU_JIN_E"), QStringList{QStringLiteral("999")});
         QVERIFY(w->ZQuery_ZHI_FU_JI_LU->IsEmpty());
         // Esc closes the window, as its close button says.

@@ -27,6 +27,7 @@
 #include "inventory/unit_stock_taking.h"
 #include "inventory/unit_stock_trans.h"
 #include "members/unit_debt.h"
+#include "members/unit_member_payment.h"
 #include "members/unit_member_records.h"
 #include "members/unit_members.h"
 #include "members/unit_select_member.h"
@@ -212,6 +213,11 @@ private:
             s = {r, r->ZQuery_Item_Records, r->StatusBar1, r->DBGrid_Item_Records,
                  Every_Date_Search(r->ComboBox_Date, r->BitBtn_Search),
                  QStringLiteral("LIU_SHUI_HAO")};
+        } else if (name == QLatin1String("member payments")) {
+            // Every card's top-ups of every date: the card box blank.
+            auto* p = form_member_payment = new Tform_member_payment;
+            s = {p, p->ZQuery_CHONG_ZHI_JI_LU, p->StatusBar1, p->Edit_Card_Id,
+                 Every_Date_Search(p->ComboBox_Date, p->BitBtn_Search), QStringLiteral("ID")};
         } else {
             // Every member's lines: the card box blank.
             auto* r = new Tform_member_records;
@@ -299,7 +305,7 @@ private slots:
                                  "members list sort", "member picker", "member records", "employee records",
                                  "purchase orders", "write-offs", "count sheets", "transfer sheets", "debts",
                                  "supplier records", "item records", "count sheet lines", "transfer sheet lines",
-                                 "purchase order lines", "debtor lines"})
+                                 "purchase order lines", "debtor lines", "member payments"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void slowSearchKeepsTheWindowUsableAndEscStopsIt()
