@@ -339,7 +339,7 @@ std::vector<Module_Window_Row> table()
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Employee_Records_Form(QString(), QString()); };
         r.opening_reads = {"YUAN_GONG_BIAO",
-                           "the employee box and the employee's commission rate are read as the window is built", true};
+                           "the employee box and the employee's commission rate are read as the window is built"};
         rows.push_back(std::move(r));
     }
     {

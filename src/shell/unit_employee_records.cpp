@@ -4,6 +4,7 @@
 #include "shell/unit_main.h"
 
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
 #include "core/dialogs.h"
@@ -198,11 +199,9 @@ void Tform_employee_records::fillCombos()
 {
     ComboBox_Employee->clear();
     ComboBox_Employee->addItem(All_Employees);
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("Select DISTINCT DAI_MA FROM YUAN_GONG_BIAO"));
-    ZQuery1->Open();
-    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next())
-        ComboBox_Employee->addItem(ZQuery1->FieldByName(QStringLiteral("DAI_MA"))->AsString());
+    // The employees' codes (a short list) as a small read.
+    for (const QVariantList& row : Read_Small(Shared_Connection(), QStringLiteral("Select DISTINCT DAI_MA FROM YUAN_GONG_BIAO")).rows)
+        ComboBox_Employee->addItem(row.value(0).toString());
     ComboBox_Employee->setCurrentIndex(0);
 
     // The item box finds items as they are typed (a shop's whole item
@@ -211,7 +210,6 @@ void Tform_employee_records::fillCombos()
         new Type_Ahead(ComboBox_Barcode, All_Items, [](const QString& typed) {
             return Item_Entries_Starting_With(Shared_Connection(), typed);
         });
-    ZQuery1->Close();
 }
 
 QStringList Item_Entries_Starting_With(Connection& c, const QString& typed)
@@ -321,13 +319,13 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
 
     // The employee's commission rate: only when exactly one employee has the code.
+    // A small read.
     m_rate = Currency();
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191)))"));
-    ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetValue(Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed()));
-    ZQuery1->Open();
-    if (ZQuery1->RecordCount() == 1) m_rate = ZQuery1->FieldByName(QStringLiteral("YONG_JIN_LV"))->AsCurrency();
-    ZQuery1->Close();
+    const Lookup_Rows rates =
+        Read_Small(Shared_Connection(),
+                   QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                   {Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed())}, 2);
+    if (rates.rows.size() == 1) m_rate = Currency::fromVariant(rates.rows.constFirst().value(0));
     Edit_Zong_Ti_Cheng1->setToolTip(QStringLiteral("提成率：(") + Format_Money(money, m_rate) + QStringLiteral("%)"));
     Setup_Grid();
 
