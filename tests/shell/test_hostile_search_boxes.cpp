@@ -378,6 +378,7 @@ void TestHostileSearchBoxes::everyBox()
             r->Edit_Card_Id->setText(text);
             r->Edit_Card_IdChange();
             r->BitBtn_SearchClick();
+            QVERIFY(Wait_For_Reads(r));
             narrowed = r->ZQuery_CHONG_ZHI_JI_LU;
         }
     } else if (box.startsWith("item picker")) {
