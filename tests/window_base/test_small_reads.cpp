@@ -40,10 +40,10 @@ QString boxItems(QComboBox& box)
     return items.join(QLatin1Char('|'));
 }
 
-// A warehouse box's entries: the all-warehouses entry first when asked for,
-// the names in the order the engine gives the rows (not fixed: the room of
-// a row removed is taken by the next one written), then the empty entry.
-// The names are compared sorted.
+// Warehouse entries with their names sorted (the all-warehouses entry stays
+// first, the empty entry last): the names a row expects, whatever order the
+// engine gives its rows in (not fixed: the room of a row removed is taken by
+// the next one written).
 QString warehouseItems(QStringList items)
 {
     const bool all = !items.isEmpty() && items.first() == All_Warehouses_Text;
@@ -54,7 +54,23 @@ QString warehouseItems(QStringList items)
     return items.join(QLatin1Char('|'));
 }
 
-QString warehouseItems(QComboBox& box) { return warehouseItems(boxItems(box).split(QLatin1Char('|'))); }
+// A warehouse box's entries checked against its rule: the all-warehouses
+// entry first when asked for, every name in the order "select MING_CHENG
+// from CANG_KU_BIAO" gives them now on the same connection, then the empty
+// entry. Gives the entries with their names sorted when the box holds them
+// in that order, else what it holds against what it should.
+QString warehouseBoxItems(Connection& c, QComboBox& box, bool withAll)
+{
+    QStringList expected;
+    if (withAll) expected << All_Warehouses_Text;
+    for (const QVariantList& row : Read_Small(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO")).rows)
+        expected << row.value(0).toString();
+    expected << QString();
+    const QString shown = boxItems(box);
+    if (shown != expected.join(QLatin1Char('|')))
+        return QStringLiteral("the box holds %1, the query gives %2").arg(shown, expected.join(QLatin1Char('|')));
+    return warehouseItems(expected);
+}
 
 using Read = std::function<QString(Connection&)>;
 
@@ -109,7 +125,7 @@ private slots:
             << Read([](Connection& c) {
                    QComboBox box;
                    Warehouse_Combo(c, &box, true);
-                   return warehouseItems(box);
+                   return warehouseBoxItems(c, box, true);
                })
             << "insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '分店')"
             << warehouseItems({All_Warehouses_Text, QStringLiteral("总店"), QString()})
@@ -206,11 +222,11 @@ private slots:
         Sql_Exec(c(), QStringLiteral("update YUAN_GONG_BIAO set Q_SHANG_PIN_GUAN_LI=0 where DAI_MA='clerk'"));
         QComboBox box;
         Warehouse_Combo(c(), &box, false);
-        QCOMPARE(warehouseItems(box), warehouseItems({QStringLiteral("总店"), QStringLiteral("仓库三"), QString()}));
+        QCOMPARE(warehouseBoxItems(c(), box, false), warehouseItems({QStringLiteral("总店"), QStringLiteral("仓库三"), QString()}));
         QVERIFY(!Employee_Has_Right(c(), QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("clerk")));
         c().rollback();
         Warehouse_Combo(c(), &box, false);
-        QCOMPARE(warehouseItems(box), warehouseItems({QStringLiteral("总店"), QString()}));
+        QCOMPARE(warehouseBoxItems(c(), box, false), warehouseItems({QStringLiteral("总店"), QString()}));
         QVERIFY(Employee_Has_Right(c(), QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("clerk")));
     }
 };
