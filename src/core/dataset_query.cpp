@@ -267,6 +267,13 @@ QString Sql_Positional(const QString& sql, const std::function<void(const QStrin
     });
 }
 
+QSqlQuery Sql_Exec_Named(Connection& c, const QString& sql, const QVariantMap& params)
+{
+    QVariantList values;
+    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
+    return Sql_Exec(c, positional, values);
+}
+
 void TZQuery::Forget_Column_Layouts() { Column_Layouts::instance().clear(); }
 
 TZQuery::TZQuery(QObject* parent) : TDataSet(parent) {}

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <QVariantMap>
 #include <QVariantList>
 #include <functional>
 #include <optional>
@@ -22,6 +23,9 @@ QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params
 // The statement with '?' in place of every ":NAME" parameter (outside quotes
 // and comments); onParam hears each name in order.
 QString Sql_Positional(const QString& sql, const std::function<void(const QString& name)>& onParam);
+// Runs a statement whose parameters are named (":NAME"), each place bound to
+// params' value of that name, as Sql_Exec runs it.
+QSqlQuery Sql_Exec_Named(Connection& c, const QString& sql, const QVariantMap& params);
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params = {});
 // The row of a statement that gives exactly one row; nothing when it gives no

@@ -308,9 +308,7 @@ struct Payment_Totals {
 
 Payment_Totals readPaymentTotals(Connection& c, const QString& sql, const QVariantMap& params)
 {
-    QVariantList values;
-    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
-    QSqlQuery q = Sql_Exec(c, positional, values);
+    QSqlQuery q = Sql_Exec_Named(c, sql, params);
     Payment_Totals t;
     if (Fetch_Next(q)) {
         t.count = Currency::fromInt(q.value(0).toInt());

@@ -442,21 +442,10 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
     return found;
 }
 
-namespace {
-
-QSqlQuery runNamed(Connection& c, const QString& sql, const QVariantMap& params)
-{
-    QVariantList values;
-    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
-    return Sql_Exec(c, positional, values);
-}
-
-} // namespace
-
 Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines,
                                     const Receipt_Numbers* part)
 {
-    QSqlQuery q = runNamed(c, Receipt_List_Totals_Sql(clause, warehouseOn, part), clause.params);
+    QSqlQuery q = Sql_Exec_Named(c, Receipt_List_Totals_Sql(clause, warehouseOn, part), clause.params);
     Day_Totals t;
     if (!Fetch_Next(q)) return t;
     // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, YUN_FEI, then LINE_ROWS,
@@ -477,13 +466,13 @@ Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, boo
 Currency First_Line_Shipping(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
 {
     const QString order = everyDate ? QStringLiteral(" order by ID") : QStringLiteral(" order by ID+0");
-    QSqlQuery q = runNamed(c, QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + order, params);
+    QSqlQuery q = Sql_Exec_Named(c, QStringLiteral("select first 1 YUN_FEI from XIAO_SHOU_BIAO ") + where + order, params);
     return Fetch_Next(q) ? Currency::fromVariant(q.value(0)) : Currency();
 }
 
 Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
 {
-    QSqlQuery q = runNamed(c, Line_Totals_Sql(where), params);
+    QSqlQuery q = Sql_Exec_Named(c, Line_Totals_Sql(where), params);
     Day_Totals t;
     if (Fetch_Next(q)) {
         // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,

@@ -524,9 +524,7 @@ Background_Read* Tform_reports::tabListsRead(int page) { return pageRead(m_listR
 
 QVariantList Tform_reports::readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns)
 {
-    QVariantList values;
-    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
-    QSqlQuery q = Sql_Exec(c, positional, values);
+    QSqlQuery q = Sql_Exec_Named(c, sql, params);
     QVariantList out;
     if (q.next())
         for (int i = 0; i < columns; ++i) out << q.value(i);

@@ -295,9 +295,7 @@ Employee_Record_Totals readTotals(Connection& c, const QString& listSql, const Q
     sql.replace(QStringLiteral("select * from XIAO_SHOU_BIAO"),
                 QStringLiteral("select count(*), sum(SHU_LIANG), sum(SHI_SHOU_JIN_E), sum(CHENG_BEN_JIN_E), "
                                "sum(TI_CHENG_JIN_E), sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO"));
-    QVariantList values;
-    const QString positional = Sql_Positional(sql, [&](const QString& name) { values << params.value(name); });
-    QSqlQuery q = Sql_Exec(c, positional, values);
+    QSqlQuery q = Sql_Exec_Named(c, sql, params);
     Employee_Record_Totals t;
     if (!q.next()) return t;
     t.rows = q.value(0).toLongLong();
