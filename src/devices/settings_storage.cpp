@@ -5,6 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
+#include "core/settings_row.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -34,54 +34,6 @@ const char* const kCompanyColumns[10] = {"MING_CHENG", "DI_ZHI", "CHENG_SHI", "S
 
 const char* const kReceiptFiles[3] = {"receipts/receipt_title.txt", "receipts/receipt_message.txt",
                                       "receipts/receipt_template.txt"};
-
-// The first row of "select * from <table>"; a missing row or column reads as
-// NULL.
-class First_Row {
-public:
-    First_Row(Connection& c, const QString& table)
-    {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ") + table);
-        m_hasRow = q.next();
-        if (m_hasRow) m_record = Sql_Record(q);
-    }
-    bool isNull(const QString& column) const
-    {
-        if (!m_hasRow) return true;
-        const int i = m_record.indexOf(column);
-        return i < 0 || m_record.isNull(i);
-    }
-    QString text(const QString& column) const
-    {
-        if (isNull(column)) return QString();
-        const QVariant v = m_record.value(column);
-        if (v.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
-        return v.toString();
-    }
-    bool flag(const QString& column) const
-    {
-        if (isNull(column)) return false;
-        return Currency::fromVariant(m_record.value(column)).raw() != 0;
-    }
-    int integer(const QString& column) const
-    {
-        if (isNull(column)) return 0;
-        const QVariant v = m_record.value(column);
-        bool ok = false;
-        const int n = v.toString().trimmed().toInt(&ok);
-        if (ok) return n;
-        return int(Currency::fromVariant(v).raw() / Currency::Scale);
-    }
-    Currency money(const QString& column) const { return Currency::fromVariant(m_record.value(column)); }
-
-    // Applied only when the column is set.
-    void keepOr(bool& target, const QString& column) const { if (!isNull(column)) target = flag(column); }
-    void keepOr(QString& target, const QString& column) const { if (!isNull(column)) target = text(column); }
-
-private:
-    QSqlRecord m_record;
-    bool m_hasRow = false;
-};
 
 bool fileApplies(const QString& relative, bool server)
 {
@@ -111,7 +63,7 @@ void filePrinterName(QString& name, const TIniFile& ini, const QString& section,
 
 // Printer name from a row: compared in lower case; an unknown or empty name
 // becomes the default printer; no printer installed gives an empty name.
-void rowPrinterName(QString& name, const First_Row& r, const Installed_Printers& p)
+void rowPrinterName(QString& name, const Settings_Row& r, const Installed_Printers& p)
 {
     name = r.text(QStringLiteral("DA_YIN_JI"));
     if (p.names.isEmpty()) {
@@ -146,7 +98,7 @@ void loadCompany(Connection& c, Setups_Values& v, bool server)
             v.company[i] = ini.ReadString(QStringLiteral("Company"), QLatin1String(kCompanyKeys[i]), v.company[i]);
         return;
     }
-    First_Row r(c, kCompany);
+    const Settings_Row r = Settings_Row::Of_Table(c, kCompany);
     for (int i = 0; i < 10; ++i) v.company[i] = r.text(QLatin1String(kCompanyColumns[i]));
 }
 
@@ -165,7 +117,7 @@ void loadPrinter(Connection& c, Setups_Values& v, const Installed_Printers& p, b
         v.printTestText = ini.ReadString(s, QStringLiteral("Text"), v.printTestText);
         return;
     }
-    First_Row r(c, kPrinter);
+    const Settings_Row r = Settings_Row::Of_Table(c, kPrinter);
     r.keepOr(v.printerEnabled, QStringLiteral("QI_YONG"));
     if (!r.isNull(QStringLiteral("QU_DONG_DA_YIN")))
         setRadio(v.printByDriver, r.flag(QStringLiteral("QU_DONG_DA_YIN")), {&v.printByPort});
@@ -198,7 +150,7 @@ void loadDrawer(Connection& c, Setups_Values& v, const Installed_Printers& p, bo
         v.cardFile = ini.ReadString(s, QStringLiteral("CardFile"), v.cardFile);
         return;
     }
-    First_Row r(c, kDrawer);
+    const Settings_Row r = Settings_Row::Of_Table(c, kDrawer);
     r.keepOr(v.drawerEnabled, QStringLiteral("QI_YONG"));
     const bool byDriver = r.isNull(QStringLiteral("QU_DONG_DA_KAI")) || r.flag(QStringLiteral("QU_DONG_DA_KAI"));
     setRadio(v.drawerByDriver, byDriver, {&v.drawerByPort, &v.drawerByCard});
@@ -224,7 +176,7 @@ void loadDisplay(Connection& c, Setups_Values& v, bool server)
         v.displayTestText = ini.ReadString(s, QStringLiteral("text"), v.displayTestText);
         return;
     }
-    First_Row r(c, kDisplay);
+    const Settings_Row r = Settings_Row::Of_Table(c, kDisplay);
     r.keepOr(v.displayEnabled, QStringLiteral("QI_YONG"));
     v.displayPort = r.isNull(QStringLiteral("DUAN_KOU")) ? QStringLiteral("COM1") : r.text(QStringLiteral("DUAN_KOU"));
     v.displayBaud = r.isNull(QStringLiteral("BO_TE_LV")) ? QStringLiteral("2400") : r.text(QStringLiteral("BO_TE_LV"));
@@ -233,7 +185,7 @@ void loadDisplay(Connection& c, Setups_Values& v, bool server)
 
 void loadScale(Connection& c, Setups_Values& v)
 {
-    First_Row r(c, kScale);
+    const Settings_Row r = Settings_Row::Of_Table(c, kScale);
     r.keepOr(v.scaleEnabled, QStringLiteral("QI_YONG"));
     if (!r.isNull(QStringLiteral("JIN_E_MA")))
         setRadio(v.moneyCodeMode, r.flag(QStringLiteral("JIN_E_MA")), {&v.weightCodeMode});
@@ -249,7 +201,7 @@ void loadScale(Connection& c, Setups_Values& v)
 
 void loadTill(Connection& c, Setups_Values& v, bool roundingColumn)
 {
-    First_Row r(c, kTill);
+    const Settings_Row r = Settings_Row::Of_Table(c, kTill);
     if (!r.isNull(QStringLiteral("JI_FEN_BI"))) {
         const QString mask = Settings().Money_Format.trimmed().isEmpty() ? QStringLiteral("0.00") : Settings().Money_Format;
         v.money = Format_Money(mask, r.money(QStringLiteral("JI_FEN_BI")));
@@ -285,14 +237,14 @@ void loadTill(Connection& c, Setups_Values& v, bool roundingColumn)
 
 void loadTaxMode(Connection& c, Setups_Values& v)
 {
-    First_Row r(c, kTax);
+    const Settings_Row r = Settings_Row::Of_Table(c, kTax);
     if (!r.isNull(QStringLiteral("SHUI_LV_MO_SHI")))
         v.taxMode = r.integer(QStringLiteral("SHUI_LV_MO_SHI")) == 0 ? 0 : 1;
 }
 
 void loadReceiptTexts(Connection& c, Setups_Values& v, bool server)
 {
-    First_Row r(c, kReceipt);
+    const Settings_Row r = Settings_Row::Of_Table(c, kReceipt);
     struct Item { const char* file; const char* column; QString* target; };
     const Item items[] = {
         {kReceiptFiles[2], "XIAO_PIAO_MO_BAN", &v.receiptTemplate},
@@ -567,7 +519,7 @@ void Delete_Local_Settings_Files()
 
 std::optional<QString> Stored_Default_Template(Connection& c)
 {
-    First_Row r(c, kReceipt);
+    const Settings_Row r = Settings_Row::Of_Table(c, kReceipt);
     if (r.isNull(QStringLiteral("MO_REN_MO_BAN"))) return std::nullopt;
     return r.text(QStringLiteral("MO_REN_MO_BAN"));
 }

@@ -201,6 +201,8 @@ void Tform_setups::FormCreate()
         ZQuery_SHUI_LV_BIAO->SetSQL(QStringLiteral("Select * from SHUI_LV_BIAO"));
         ZQuery_SHUI_LV_BIAO->SetSortedFields(QStringLiteral("ID"));
         ZQuery_SHUI_LV_BIAO->SetSortType(stAscending);
+        // A few rows, read in the connection's standing read transaction.
+        ZQuery_SHUI_LV_BIAO->SetKeepPrepared(true);
         ZQuery_SHUI_LV_BIAO->Open();
     });
     Setup_Grid_Columns();

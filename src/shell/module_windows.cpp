@@ -251,7 +251,7 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
         r.opening_reads = {"SHUI_LV_BIAO GONG_SI_XIN_XI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO",
-                           "the settings it edits are read into its boxes as the window is built", true};
+                           "the settings it edits are read into its boxes, and the tax list, as the window is built"};
         rows.push_back(std::move(r));
     }
 

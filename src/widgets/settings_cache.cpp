@@ -5,6 +5,7 @@
 #include "core/lookup_statements.h"
 #include "core/program_paths.h"
 #include "core/session.h"
+#include "core/settings_row.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "platform/printers.h"
@@ -13,9 +14,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <functional>
 #include <map>
@@ -49,59 +48,6 @@ QStringList installedPrinters()
     if (installedQuery()) return installedQuery()();
     return Installed_Printer_Names();
 }
-
-// The first row of a statement: field values by name, a missing row or column
-// reading as NULL. Read as a small read: the settings are read again as the
-// sales window shows, and no transaction is started for them.
-class Row {
-public:
-    Row(Connection& c, const QString& sql, const QVariantList& params = {})
-        : m_rows(Read_Small(c, sql, params, 1))
-    {
-    }
-    bool isNull(const char* name) const
-    {
-        if (m_rows.rows.isEmpty()) return true;
-        const int i = m_rows.indexOf(QLatin1String(name));
-        return i < 0 || m_rows.rows.constFirst().value(i).isNull();
-    }
-    QVariant value(const char* name) const
-    {
-        if (isNull(name)) return QVariant();
-        return m_rows.rows.constFirst().value(m_rows.indexOf(QLatin1String(name)));
-    }
-    QString text(const char* name) const
-    {
-        const QVariant v = value(name);
-        if (!v.isValid()) return QString();
-        if (v.metaType().id() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
-        return v.toString();
-    }
-    bool flag(const char* name) const
-    {
-        const QVariant v = value(name);
-        if (!v.isValid()) return false;
-        return Currency::fromVariant(v).raw() != 0;
-    }
-    int integer(const char* name) const
-    {
-        const QVariant v = value(name);
-        if (!v.isValid()) return 0;
-        bool ok = false;
-        int n = v.toString().trimmed().toInt(&ok);
-        if (ok) return n;
-        return int(Currency::fromVariant(v).raw() / Currency::Scale);
-    }
-    Currency money(const char* name) const { return Currency::fromVariant(value(name)); }
-
-    // Setters that leave the value alone for a NULL column.
-    void keepOr(bool& target, const char* name) const { if (!isNull(name)) target = flag(name); }
-    void keepOr(int& target, const char* name) const { if (!isNull(name)) target = integer(name); }
-    void keepOr(QString& target, const char* name) const { if (!isNull(name)) target = text(name); }
-
-private:
-    Lookup_Rows m_rows;
-};
 
 bool fromFile(const QString& relative, QString* path)
 {
@@ -186,14 +132,14 @@ QString checkedPrinterName(const QString& name, Name_Source source, Printer_Answ
 // machine), else the first row of the shop's settings table.
 void loadFileOrRow(Connection& c, const QString& file, const QString& section, const QString& sql,
                    const std::function<void(const TIniFile& ini, const QString& section)>& fromIni,
-                   const std::function<void(const Row& r)>& fromRow)
+                   const std::function<void(const Settings_Row& r)>& fromRow)
 {
     QString path;
     if (fromFile(file, &path)) {
         fromIni(TIniFile(path), section);
         return;
     }
-    fromRow(Row(c, sql));
+    fromRow(Settings_Row(c, sql));
 }
 
 void loadCompany(Connection& c, Shop_Settings& s)
@@ -206,7 +152,7 @@ void loadCompany(Connection& c, Shop_Settings& s)
             s.Shop_Address = ini.ReadString(section, QStringLiteral("Address"), QString());
             s.Shop_Phone = ini.ReadString(section, QStringLiteral("Phone"), QString());
         },
-        [&s](const Row& r) {
+        [&s](const Settings_Row& r) {
             r.keepOr(s.Shop_Name, "MING_CHENG");
             s.Shop_Address = r.text("DI_ZHI");
             s.Shop_Phone = r.text("DIAN_HUA");
@@ -215,7 +161,7 @@ void loadCompany(Connection& c, Shop_Settings& s)
 
 void loadReceiptTexts(Connection& c, Shop_Settings& s)
 {
-    Row r(c, QStringLiteral("select * FROM XIAO_PIAO_SHE_ZHI_BIAO"));
+    Settings_Row r(c, QStringLiteral("select * FROM XIAO_PIAO_SHE_ZHI_BIAO"));
     struct Item { const char* file; const char* column; QString* target; };
     const Item items[] = {
         {"receipts/receipt_template.txt", "XIAO_PIAO_MO_BAN", &s.Receipt_Template},
@@ -231,7 +177,7 @@ void loadReceiptTexts(Connection& c, Shop_Settings& s)
 
 void loadTillOptions(Connection& c, Shop_Settings& s)
 {
-    Row r(c, QStringLiteral("Select * from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
+    Settings_Row r(c, QStringLiteral("Select * from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
     auto setInt = [&](int& v, int def, const char* col) { v = def; r.keepOr(v, col); };
     auto setBool = [&](bool& v, bool def, const char* col) { v = def; r.keepOr(v, col); };
 
@@ -289,7 +235,7 @@ void loadScaleLayout(Connection& c, Shop_Settings& s)
     s.Scale_Integer_Digits = 3;
     s.Scale_Decimal_Digits = 2;
     s.Scale_Check_Digits = 1;
-    Row r(c, QStringLiteral("Select * from TIAO_MA_CHENG_SHE_ZHI_BIAO"));
+    Settings_Row r(c, QStringLiteral("Select * from TIAO_MA_CHENG_SHE_ZHI_BIAO"));
     if (r.isNull("QI_YONG")) return;
     s.Scale_Barcode_Enabled = r.flag("QI_YONG");
     s.Scale_Amount_Code = r.flag("JIN_E_MA");
@@ -328,7 +274,7 @@ void loadPrinter(Connection& c, Shop_Settings& s, Printer_Answers& printers)
             s.Print_By_Port = ini.ReadBool(section, QStringLiteral("PrintByPort"), false);
             s.Printer_Port = ini.ReadString(section, QStringLiteral("Port"), QStringLiteral("LPT1"));
         },
-        [&s, &printers](const Row& r) {
+        [&s, &printers](const Settings_Row& r) {
             r.keepOr(s.Printer_Enabled, "QI_YONG");
             r.keepOr(s.Print_By_Driver, "QU_DONG_DA_YIN");
             s.Printer_Name = checkedPrinterName(r.text("DA_YIN_JI"), Name_Source::Row, printers);
@@ -361,7 +307,7 @@ void loadDrawer(Connection& c, Shop_Settings& s, Printer_Answers& printers)
             s.Drawer_By_Card = ini.ReadBool(section, QStringLiteral("OpenByCard"), false);
             s.Drawer_Card_File = ini.ReadString(section, QStringLiteral("CardFile"), QString());
         },
-        [&s, &printers](const Row& r) {
+        [&s, &printers](const Settings_Row& r) {
             // The five commands in columns column + 1 ... column + 5.
             auto readCommands = [&](std::array<QString, 5>& commands, const char* column) {
                 for (size_t i = 0; i < commands.size(); ++i)
@@ -389,7 +335,7 @@ void loadDisplay(Connection& c, Shop_Settings& s)
             s.Display_Port = ini.ReadString(section, QStringLiteral("Port"), QStringLiteral("COM1"));
             s.Display_Baud = ini.ReadString(section, QStringLiteral("BitRate"), QStringLiteral("2400"));
         },
-        [&s](const Row& r) {
+        [&s](const Settings_Row& r) {
             r.keepOr(s.Display_Enabled, "QI_YONG");
             s.Display_Port = r.isNull("DUAN_KOU") ? QStringLiteral("COM1") : r.text("DUAN_KOU");
             s.Display_Baud = r.isNull("BO_TE_LV") ? QStringLiteral("2400") : r.text("BO_TE_LV");
@@ -414,7 +360,7 @@ void loadGlobalSettings(Connection& c, const Installed_Printers* given)
 
     s.Tax_Mode = 0;
     {
-        Row r(c, QStringLiteral("select SHUI_LV_MO_SHI FROM SHUI_LV_SHE_ZHI_BIAO"));
+        Settings_Row r(c, QStringLiteral("select SHUI_LV_MO_SHI FROM SHUI_LV_SHE_ZHI_BIAO"));
         r.keepOr(s.Tax_Mode, "SHUI_LV_MO_SHI");
     }
     loadReceiptTexts(c, s);
