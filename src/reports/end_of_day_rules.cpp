@@ -218,7 +218,15 @@ QString Receipt_List_Sql(const Day_Clause& c, bool warehouseOn)
 
 QString All_Lines_Sql(const Day_Clause& c)
 {
-    return QStringLiteral("select * FROM XIAO_SHOU_BIAO ") + c.where + QStringLiteral(" Order BY ID");
+    QString sql = QStringLiteral("select * FROM XIAO_SHOU_BIAO ") + c.where;
+    // One day's lines: the walk in ID order starts at the day's first line,
+    // found through the date index, instead of stepping over the ID of every
+    // line before it (for today on a shop of millions of lines, nearly the
+    // whole primary index). The same rows: the bound is their lowest ID, read
+    // in the same statement.
+    if (!c.everyDate && c.params.value(QStringLiteral("MIN_RI_QI")) == c.params.value(QStringLiteral("MAX_RI_QI")))
+        sql += QStringLiteral(" AND ID >= (select MIN(ID+0) from XIAO_SHOU_BIAO ") + c.where + QLatin1Char(')');
+    return sql + QStringLiteral(" Order BY ID");
 }
 
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part)

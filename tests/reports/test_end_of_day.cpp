@@ -109,6 +109,7 @@ private slots:
     void debtsFollowTheShopTillAndCashier();
     void changeIsDeductedOnce_data();
     void changeIsDeductedOnce();
+    void dayLinesWhateverTheirIds();
     void allPresetListsEveryDate();
     void everyDateShortListIsCountedOffTheThread();
     void bigListShowsRowsFirstThenTotals();
@@ -548,6 +549,51 @@ void TestEndOfDay::changeIsDeductedOnce()
     QCOMPARE(Format_Money(QStringLiteral("0.00"), t.salesCash), cashShown);
     QCOMPARE(Format_Money(QStringLiteral("0.00"), t.cashReceived), cashShown);
     QCOMPARE(Format_Money(QStringLiteral("0.00"), t.storedValue), storedShown);
+}
+
+// The day lines of a range are its lines in ID order, whatever IDs the
+// other days' lines took between them (lines imported or written late), and
+// so are those a find narrows them to.
+void TestEndOfDay::dayLinesWhateverTheirIds()
+{
+    const QDate yesterday = Today.addDays(-1), tomorrow = Today.addDays(1);
+    const struct { int id; QDate day; const char* code; } rows[] = {
+        {3, Today, "C"}, {10, yesterday, "A"}, {11, Today, "A"}, {12, yesterday, "B"},
+        {13, tomorrow, "B"}, {14, Today, "B"}, {15, yesterday, "C"},
+    };
+    for (const auto& r : rows)
+        db->exec(QStringLiteral("INSERT INTO XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, TIAO_MA, SHU_LIANG, SHI_SHOU_JIN_E, "
+                                "SHOU_YIN_YUAN, RI_QI, SHI_JIAN) VALUES (?, ?, ?, 1, 1, '001', ?, ?)"),
+                 {r.id, 100 + r.id, QString::fromLatin1(r.code), r.day, QDateTime(r.day, QTime(10, 0))});
+    auto lineIds = [this] {
+        TZQuery* lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
+        QStringList ids;
+        for (lines->First(); !lines->Eof(); lines->Next()) ids << lines->FieldByName("ID")->AsString();
+        return ids.join(QLatin1Char(' '));
+    };
+    const struct { QDate from, to; const char* find; const char* ids; } cases[] = {
+        {Today, Today, nullptr, "3 11 14"},
+        {yesterday, yesterday, nullptr, "10 12 15"},
+        {yesterday, Today, nullptr, "3 10 11 12 14 15"},
+        {tomorrow, tomorrow, nullptr, "13"},
+        {Today.addDays(5), Today.addDays(5), nullptr, ""},
+        {Today, Today, "B", "14"},
+        {yesterday, yesterday, "C", "15"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray label = c.from.toString(Qt::ISODate).toLatin1() + " to " + c.to.toString(Qt::ISODate).toLatin1()
+                               + (c.find ? QByteArray(", find ") + c.find : QByteArray());
+        openWindow(c.from, c.to);
+        if (c.find) {
+            db->dialogs->answerInput(QString::fromLatin1(c.find));
+            w->MenuItem_Find_Item->trigger();
+            w->Complete_Totals();
+        }
+        QVERIFY2(lineIds() == QLatin1String(c.ids), label + ": " + lineIds().toLatin1());
+        delete w;
+        w = nullptr;
+        Flush_Closed_Windows();
+    }
 }
 
 void TestEndOfDay::allPresetListsEveryDate()
