@@ -98,6 +98,10 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
 
 bool Tform_payment::Settle(const Settle_Command& command)
 {
+    // A payment settles once. Whatever still reaches a command after the
+    // commit (a key, a menu entry, a button left enabled when something
+    // after the commit failed) writes nothing: the sale is stored already.
+    if (m_settled) return false;
     // The box being typed in is checked here, whatever ran the command
     // (a click or a key that does not move the focus skips its leaving).
     if (!Amounts_Validated) return false;

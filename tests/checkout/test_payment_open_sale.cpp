@@ -31,6 +31,7 @@ private slots:
     void settleShowsThePaidSale_data();
     void settleShowsThePaidSale();
     void receiptNoteGoesToTheLines();
+    void settledPaymentSettlesNoMore();
 
 private:
     Tform_payment* open(const QString& due);
@@ -141,6 +142,37 @@ void TestPaymentOpenSale::receiptNoteGoesToTheLines()
     d->BitBtn_CancelClick();
     QVERIFY(!Payment_Done);
     QCOMPARE(m_sale->calls, (QStringList{"Set_Line_Notes", "Focus_Entry"}));
+}
+
+
+// Once paid, no command of the payment window stores the sale again: every
+// settle road after the commit (End, its menu entry, the slip key, OK,
+// the credit settles) leaves one payment row, the lines once and the stock
+// taken once.
+void TestPaymentOpenSale::settledPaymentSettlesNoMore()
+{
+    Tform_payment* d = open("9.50");
+    QVERIFY(d);
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "20");
+    d->BitBtn_OK->click();
+    QVERIFY(Payment_Done);
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
+    // Every command that settles, whether or not it is enabled now.
+    QTest::keyClick(d, Qt::Key_End);
+    QTest::keyClick(d, Qt::Key_F12);
+    d->BitBtn_Payment->click();
+    d->BitBtn_PaymentClick();
+    d->BitBtn_OKClick();
+    d->BitBtn_Print_OrderClick();
+    d->BitBtn_DebtClick();
+    d->MenuItem_debet_not_receiptClick();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 1);
+    QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO"), 2);
+    QCOMPARE(Current_Generator_Id(db(), "LIU_SHUI_HAO"), number);
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901'"), M("49"));
+    QCOMPARE(m_sale->paid.size(), 1);
 }
 
 QTEST_MAIN(TestPaymentOpenSale)
