@@ -35,6 +35,8 @@ private slots:
 
 private:
     Tform_payment* open(const QString& due);
+    // The sale of 9.50 paid by the cash typed and OK; null unless paid.
+    Tform_payment* paidInCash(const QString& cash);
     Connection& db() { return Shared_Connection(); }
 
     std::unique_ptr<ProgramFolderFixture> m_folder;
@@ -97,6 +99,16 @@ Tform_payment* TestPaymentOpenSale::open(const QString& due)
     return m_form;
 }
 
+Tform_payment* TestPaymentOpenSale::paidInCash(const QString& cash)
+{
+    Tform_payment* d = open("9.50");
+    if (!d) return nullptr;
+    d->Edit_XIAN_JIN_JIN_E->selectAll();
+    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, cash);
+    d->BitBtn_OK->click();
+    return Payment_Done ? d : nullptr;
+}
+
 void TestPaymentOpenSale::settleShowsThePaidSale_data()
 {
     QTest::addColumn<int>("keepList");
@@ -110,12 +122,8 @@ void TestPaymentOpenSale::settleShowsThePaidSale()
     QFETCH(int, keepList);
     QFETCH(QString, afterwards);
     Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set XIAN_SHI_LIE_BIAO=?", {keepList});
-    Tform_payment* d = open("9.50");
+    Tform_payment* d = paidInCash("20");
     QVERIFY(d);
-    d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "20");
-    d->BitBtn_OK->click();
-    QVERIFY(Payment_Done);
     QCOMPARE(m_dialogs->texts(), QStringList());
 
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
@@ -151,12 +159,8 @@ void TestPaymentOpenSale::receiptNoteGoesToTheLines()
 // taken once.
 void TestPaymentOpenSale::settledPaymentSettlesNoMore()
 {
-    Tform_payment* d = open("9.50");
+    Tform_payment* d = paidInCash("20");
     QVERIFY(d);
-    d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "20");
-    d->BitBtn_OK->click();
-    QVERIFY(Payment_Done);
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     // Every command that settles, whether or not it is enabled now.
     QTest::keyClick(d, Qt::Key_End);
