@@ -1,5 +1,7 @@
 #include "core/currency.h"
 
+#include "core/connection.h"
+
 #include <cmath>
 #include <algorithm>
 #include <limits>
@@ -19,7 +21,20 @@ __int128 roundDivHalfEven(__int128 num, __int128 den)
     return q;
 }
 
+// The product or quotient as money, when it fits.
+Currency fitted(__int128 raw)
+{
+    if (raw > std::numeric_limits<std::int64_t>::max() || raw < std::numeric_limits<std::int64_t>::min())
+        Money_Out_Of_Range();
+    return Currency::fromRaw(std::int64_t(raw));
+}
+
 } // namespace
+
+void Money_Out_Of_Range()
+{
+    throw DbError(QStringLiteral("数字太大，超出了金额和数量允许的范围。"));
+}
 
 Currency Currency::fromDouble(double value)
 {
@@ -164,11 +179,11 @@ QVariant Currency::toVariant() const { return QVariant::fromValue(*this); }
 
 Currency Currency::operator*(Currency o) const
 {
-    return fromRaw((std::int64_t)roundDivHalfEven((__int128)m_raw * o.m_raw, Scale));
+    return fitted(roundDivHalfEven((__int128)m_raw * o.m_raw, Scale));
 }
 
 Currency Currency::operator/(Currency o) const
 {
     if (o.m_raw == 0) return Currency();
-    return fromRaw((std::int64_t)roundDivHalfEven((__int128)m_raw * Scale, o.m_raw));
+    return fitted(roundDivHalfEven((__int128)m_raw * Scale, o.m_raw));
 }

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <compare>
 
+// Raises the error of a figure beyond the range of money (a DbError with
+// its Chinese sentence): the operation that raised it is refused, and a
+// document being written is rolled back.
+[[noreturn]] void Money_Out_Of_Range();
+
 class Currency {
 public:
     static constexpr std::int64_t Scale = 10000;
@@ -32,11 +37,24 @@ public:
     QVariant toVariant() const;
 
     constexpr bool isZero() const { return m_raw == 0; }
-    constexpr Currency operator-() const { return fromRaw(-m_raw); }
-    constexpr Currency operator+(Currency o) const { return fromRaw(m_raw + o.m_raw); }
-    constexpr Currency operator-(Currency o) const { return fromRaw(m_raw - o.m_raw); }
-    Currency& operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency& operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    // Every sum, difference, product and quotient either fits or raises
+    // Money_Out_Of_Range: a figure beyond the range never wraps into a wrong
+    // one that a document would store.
+    constexpr Currency operator-() const { return Currency() - *this; }
+    constexpr Currency operator+(Currency o) const
+    {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(m_raw, o.m_raw, &r)) Money_Out_Of_Range();
+        return fromRaw(r);
+    }
+    constexpr Currency operator-(Currency o) const
+    {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(m_raw, o.m_raw, &r)) Money_Out_Of_Range();
+        return fromRaw(r);
+    }
+    Currency& operator+=(Currency o) { return *this = *this + o; }
+    Currency& operator-=(Currency o) { return *this = *this - o; }
     // Products and quotients round half to even to four decimals (128-bit intermediate).
     Currency operator*(Currency o) const;
     Currency operator/(Currency o) const;

@@ -143,6 +143,7 @@ private slots:
     void editKeepsOtherTillsStock();
     void editKeepsWarehouseThroughActivation();
     void failedSaveKeepsEditor();
+    void openingStockBeyondTheRangeWritesNothing();
     void saveVariantsAndCaption();
     void newItemAfterADisabledOneStartsEnabled();
     void blankTextBoxesStoreEmptyText_data();
@@ -380,6 +381,23 @@ void TestItemWindow::failedSaveKeepsEditor()
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 1);
     QCOMPARE(db->count("select count(*) from GONG_YING_SHANG_BIAO where MING_CHENG='新供应商'"), 1);
     QVERIFY(db->value("select DAN_WEI from SHU_XING_BIAO").toString().contains(QStringLiteral("瓶")));
+}
+
+// Ten items at a cost of fourteen nines: their stock record's amount is
+// beyond what money can hold. The save is refused and nothing is written,
+// instead of a purchase of -844674407370965.1616 being stored.
+void TestItemWindow::openingStockBeyondTheRangeWritesNothing()
+{
+    openWindow();
+    startAdd("BIG1", "大数");
+    w->Edit_Jin_Jia->setText("99999999999999");
+    w->Edit_Shu_Liang->setText("10");
+    QVERIFY(!w->BitBtn_SaveClick("BitBtn_Save"));
+    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("保存失败：数字太大，超出了金额和数量允许的范围。")});
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QCOMPARE(w->Edit_Shu_Liang->text(), QStringLiteral("10"));
 }
 
 void TestItemWindow::saveVariantsAndCaption()

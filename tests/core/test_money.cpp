@@ -1,3 +1,4 @@
+#include "core/connection.h"
 #include "core/currency.h"
 #include "core/unit_money.h"
 
@@ -27,6 +28,8 @@ private slots:
     void currencyParsing();
     void currencyArithmetic_data();
     void currencyArithmetic();
+    void currencyOutOfRange_data();
+    void currencyOutOfRange();
     void currencyFromDouble_data();
     void currencyFromDouble();
     void currencyTexts();
@@ -128,6 +131,52 @@ void TestMoney::currencyArithmetic_data()
     QTest::newRow("quotient rounds") << C("2") << "/" << C("3") << C("0.6667");
     QTest::newRow("negative quotient") << C("-2") << "/" << C("3") << C("-0.6667");
     QTest::newRow("division by zero") << C("5") << "/" << C("0") << C("0");
+    // The ends of the range are reached, not left.
+    QTest::newRow("top of the range, times one") << kMax << "*" << C("1") << kMax;
+    QTest::newRow("top of the range, from one below") << kMax - Currency::fromRaw(1) << "+" << Currency::fromRaw(1) << kMax;
+    QTest::newRow("bottom of the range, over one") << kMin << "/" << C("1") << kMin;
+    QTest::newRow("bottom of the range, from zero") << Currency() << "-" << kMax << Currency::fromRaw(-kMax.raw());
+}
+
+// A figure beyond the range of money is refused with its Chinese sentence,
+// never wrapped into another figure (ten items at a cost typed with
+// fourteen nines came out as -844674407370965.1616).
+void TestMoney::currencyOutOfRange_data()
+{
+    QTest::addColumn<Currency>("a");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<Currency>("b");
+    QTest::newRow("ten at a cost of fourteen nines") << C("10") << "*" << C("99999999999999");
+    QTest::newRow("a quantity of fourteen nines at 100") << C("99999999999999") << "*" << C("100");
+    QTest::newRow("negative product") << C("-1000") << "*" << C("99999999999999");
+    QTest::newRow("quotient by a tiny figure") << C("99999999999999") << "/" << C("0.0001");
+    QTest::newRow("sum past the top") << kMax << "+" << Currency::fromRaw(1);
+    QTest::newRow("difference past the bottom") << kMin << "-" << Currency::fromRaw(1);
+    QTest::newRow("added in place") << kMax << "+=" << C("1");
+    QTest::newRow("taken in place") << kMin << "-=" << C("1");
+    QTest::newRow("the bottom turned round") << kMin << "neg" << Currency();
+}
+
+void TestMoney::currencyOutOfRange()
+{
+    QFETCH(Currency, a);
+    QFETCH(QString, op);
+    QFETCH(Currency, b);
+    QString message;
+    try {
+        Currency r = a;
+        if (op == "+") r = a + b;
+        else if (op == "-") r = a - b;
+        else if (op == "*") r = a * b;
+        else if (op == "/") r = a / b;
+        else if (op == "+=") r += b;
+        else if (op == "-=") r -= b;
+        else r = -a;
+        QFAIL(qPrintable(QStringLiteral("no error, the result ") + r.toString()));
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("数字太大，超出了金额和数量允许的范围。"));
 }
 
 void TestMoney::currencyArithmetic()
