@@ -3,12 +3,14 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/gbk.h"
+#include "core/ini_file.h"
 #include "core/lookup_sql.h"
 #include "core/save_path.h"
 #include "core/unit_money.h"
 #include "core/user_texts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -58,20 +60,21 @@ QList<TField*> writtenFields(TDataSet& ds, int firstField, bool visibleOnly)
     return out;
 }
 
+// The file is replaced in one step or not at all: a write that fails part
+// way (a full disk, a quota) leaves the old file as it was and says so, so
+// the caller keeps what it meant to write. A missing folder is not made.
 bool writeFile(const QString& fileName, const QString& text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!QFileInfo(fileName).absoluteDir().exists()) {
         Show_Message(kFileInUse);
         return false;
     }
-    const QByteArray bytes = To_Ansi(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.close();
+    try {
+        Save_File_Atomically(fileName, To_Ansi(text));
+    } catch (const File_Write_Error&) {
         Show_Message(kFileInUse);
         return false;
     }
-    file.close();
     return true;
 }
 

@@ -28,8 +28,10 @@ enum class CsvNumbers {
 };
 
 // Writes the CSV file of the dataset's fields from firstField (0 or 1) on;
-// visibleOnly leaves out hidden fields. Shows "要导出的文件正在使用，请关闭
-// 文件后重新导入。" when the file cannot be written. Returns true when written.
+// visibleOnly leaves out hidden fields. The file is replaced in one step or
+// not at all: when it cannot be written whole (locked, a missing folder, a
+// full disk) the old file stays as it was, "要导出的文件正在使用，请关闭
+// 文件后重新导入。" is shown and false returned. Returns true when written.
 // The dataset is left after its last row.
 bool Write_Csv_File(TDataSet& ds, const QString& fileName, int firstField, bool visibleOnly,
                     CsvNumbers numbers = CsvNumbers::TwoDecimals);
@@ -99,7 +101,8 @@ void Import_Csv_Dialog(TDataSet& ds, const QString& tableName);
 
 // The tab file of the tax list: visible fields from firstField on, "'" before
 // every value and a TAB after it, floats with the money format; every line
-// ends with CR and the file with CR LF.
+// ends with CR and the file with CR LF. Written and refused as
+// Write_Csv_File's file.
 bool Write_Tab_File(TDataSet& ds, const QString& fileName, int firstField);
 
 // Helpers of the format, shared with their tests.

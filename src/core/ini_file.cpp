@@ -215,7 +215,10 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
         f.cancelWriting();
         throw writeError(path, QStringLiteral("不能设置文件权限"));
     }
-    if (f.write(bytes) != bytes.size()) {
+    // The bytes are flushed here: a short file sits in the device's buffer
+    // until then, and commit() renames the file over the old one even when
+    // that last write fails (a full disk).
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
         f.cancelWriting();
         throw writeError(path, QStringLiteral("写入失败，磁盘可能已满"));
     }

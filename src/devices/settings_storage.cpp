@@ -10,7 +10,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -80,14 +79,11 @@ QString readLines(const QString& path)
     return Memo_Text_Of(QString::fromUtf8(f.readAll()));
 }
 
+// Replaced in one step: a write that fails (a full disk) raises
+// File_Write_Error and leaves the old file whole.
 void writeLines(const QString& path, const QString& memoText)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    const QByteArray bytes = Stored_Memo_Text(memoText).toUtf8();
-    if (f.write(bytes) != bytes.size())
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    Save_File_Atomically(path, Stored_Memo_Text(memoText).toUtf8());
 }
 
 void loadCompany(Connection& c, Setups_Values& v, bool server)

@@ -21,8 +21,10 @@
 // cannot overwrite the shop-wide rows at the next save.
 //
 // Each settings table holds one row and no key; a save updates its first row
-// (or inserts one into an empty table). Database errors are not caught
-// (DbError): the rows and files written before the failing step stay.
+// (or inserts one into an empty table). Database errors (DbError) and file
+// errors (File_Write_Error, its message in Chinese naming the file) are not
+// caught: the rows and files written before the failing step stay. Each file
+// is replaced in one step, so a file that fails keeps its old contents.
 #include "core/connection.h"
 #include "platform/printers.h"
 

@@ -4,6 +4,7 @@
 #include "core/gbk.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
@@ -95,6 +96,8 @@ private slots:
     void importIntoTableTakesGeneratorIds();
     void failingRowUndoesTheWholeTableImport();
     void exportToFileInUse();
+    void writeThatFailsKeepsTheOldFile_data();
+    void writeThatFailsKeepsTheOldFile();
     void tabFile();
     void exportCommand();
 
@@ -429,6 +432,49 @@ void TestCsv::exportToFileInUse()
     QVERIFY(!Write_Tab_File(*ds, path("no/such/folder/x.txt"), 1));
     QCOMPARE(dialogs.messages(), QStringList({"要导出的文件正在使用，请关闭文件后重新导入。",
                                               "要导出的文件正在使用，请关闭文件后重新导入。"}));
+}
+
+void TestCsv::writeThatFailsKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("kind");            // "csv": Write_Csv_File; "tab": Write_Tab_File
+    QTest::addColumn<QByteArray>("smallFile");    // the bytes of one short row
+    QTest::newRow("csv") << "csv" << To_Ansi("条码,数量,价格,品名\r\n\tA,1.00,,\tx\r\n");
+    QTest::newRow("tab") << "tab" << To_Ansi("条码\t数量\t价格\t品名\t\r'A\t'1.00\t'\t'x\t\r\r\n");
+}
+
+void TestCsv::writeThatFailsKeepsTheOldFile()
+{
+    // The disk takes 1,000 bytes of a file; 100 rows need a few thousand.
+    // The write fails after the file was opened, as on a full disk: the
+    // caller is told, and the file it replaces is still there.
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, smallFile);
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("list." + kind);
+    const QByteArray old = To_Ansi("上次导出的文件\r\n");
+    writeGbk(file, "上次导出的文件\r\n");
+    auto write = [&](TDataSet& ds) {
+        File_Size_Limit full(1000);
+        if (!full.active()) return true;   // reported below
+        return kind == "csv" ? Write_Csv_File(ds, file, 1, true) : Write_Tab_File(ds, file, 1);
+    };
+    auto big = makeList();
+    for (int i = 1; i <= 100; ++i)
+        big->AppendRecord({i, QString("69012345%1").arg(i, 5, 10, QChar('0')), 1.0,
+                           QVariant::fromValue(Currency::fromInt(i)), QString("商品%1").arg(i)});
+    QVERIFY(File_Size_Limit(1000).active());
+    QVERIFY(!write(*big));
+    QCOMPARE(dialogs.messages(), QStringList{"要导出的文件正在使用，请关闭文件后重新导入。"});
+    QCOMPARE(readAll(file), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"list." + kind});
+
+    // A file within what the disk takes is written whole, replacing the old one.
+    auto small = makeList();
+    small->AppendRecord({1, "A", 1.0, QVariant(), "x"});
+    QVERIFY(write(*small));
+    QCOMPARE(readAll(file), smallFile);
+    QCOMPARE(dialogs.messages().size(), 1);
 }
 
 void TestCsv::tabFile()

@@ -1,8 +1,10 @@
 #include "core/gbk.h"
 #include "core/ini_file.h"
+#include "support/file_size_limit.h"
 
 #include <QtTest>
 #include <functional>
+#include <optional>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -42,6 +44,8 @@ private slots:
     void sectionBytesAsTheFileSaves();
     void sectionListsAndErasing();
     void unsyncedSavesReplaceWholeFiles();
+    void saveThatFailsKeepsNoHalfFile_data();
+    void saveThatFailsKeepsNoHalfFile();
     void contentsAreTheFileBytes();
     void saveOnlyWhatChanged_data();
     void saveOnlyWhatChanged();
@@ -277,6 +281,54 @@ void TestIniGbk::unsyncedSavesReplaceWholeFiles()
     QVERIFY_THROWS_EXCEPTION(File_Write_Error,
                              Save_File_Atomically(dir.filePath(QStringLiteral("receipts/items_list.txt")), QByteArray("x")));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("receipts"))).entryList(QDir::Files | QDir::Hidden), QStringList{"receipt_text.ini"});
+}
+
+void TestIniGbk::saveThatFailsKeepsNoHalfFile_data()
+{
+    QTest::addColumn<bool>("unsynced");
+    QTest::addColumn<bool>("throughIni");   // a TIniFile's save, not the bytes alone
+    QTest::addColumn<bool>("oldKept");      // else the file is gone
+    QTest::newRow("save") << false << false << true;
+    QTest::newRow("INI file") << false << true << true;
+    // A file written where it is cannot keep its old bytes: it goes whole.
+    QTest::newRow("unsynced save") << true << false << false;
+}
+
+void TestIniGbk::saveThatFailsKeepsNoHalfFile()
+{
+    // The disk takes 1,000 bytes of a file and the new one needs 3,000: the
+    // write fails after the file was opened, as on a full disk.
+    QFETCH(bool, unsynced);
+    QFETCH(bool, throughIni);
+    QFETCH(bool, oldKept);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.ini"));
+    const QByteArray old("[Shop]\r\nName=old\r\n");
+    writeFile(file, old);
+    const QString value(3000, QLatin1Char('x'));
+    std::optional<File_Write_Error> error;
+    bool limited = false;
+    {
+        std::optional<Unsynced_File_Saves> quick;
+        if (unsynced) quick.emplace();
+        File_Size_Limit full(1000);
+        limited = full.active();
+        try {
+            if (throughIni) TIniFile(file).WriteString(QStringLiteral("Shop"), QStringLiteral("Name"), value);
+            else Save_File_Atomically(file, "[Shop]\r\nName=" + value.toLatin1() + "\r\n");
+        } catch (const File_Write_Error& e) {
+            error = e;
+        }
+    }
+    QVERIFY(limited);
+    QVERIFY(error);
+    QVERIFY2(error->message().startsWith(QStringLiteral("无法写入文件 %1：").arg(QDir::toNativeSeparators(file))),
+             qPrintable(error->message()));
+    QCOMPARE(readFile(file), oldKept ? old : QByteArray());
+    QCOMPARE(QFileInfo::exists(file), oldKept);
+    // Nothing half written is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             oldKept ? QStringList{"settings.ini"} : QStringList());
 }
 
 // What Contents gives is what a save writes (or has written), after every

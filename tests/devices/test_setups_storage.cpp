@@ -3,6 +3,8 @@
 // load from rows and per-machine files.
 #include "devices/setups_fixture.h"
 #include "core/db_helpers.h"
+#include "core/user_texts.h"
+#include "support/file_size_limit.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -12,7 +14,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
+#include <optional>
 
 namespace {
 const QString Saved = QStringLiteral("系统设置保存成功,请重启[销售开单]。");
@@ -104,6 +108,7 @@ private slots:
     void roundingFromTheMachineFileWithoutTheColumn();
     void saveFailureIsNotReportedAsSuccess();
     void unwritableSettingsFolderIsReported();
+    void receiptFileThatCannotBeWrittenWholeKeepsTheOldOne();
     void failedSaveChangesNoTable();
     void rowWrittenOnceWhateverTheRowCount_data();
     void rowWrittenOnceWhateverTheRowCount();
@@ -424,6 +429,50 @@ void TestSetupsStorage::unwritableSettingsFolderIsReported()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains("company.ini"), qPrintable(messages.first()));
     QVERIFY(!messages.contains(Saved));
+}
+
+void TestSetupsStorage::receiptFileThatCannotBeWrittenWholeKeepsTheOldOne()
+{
+    // A till's files, saved when the disk takes only 1,000 bytes of a file:
+    // the long receipt template fails as on a full disk. The save stops with
+    // the text the window shows for a failed save (Chinese, naming the
+    // file), and the till keeps the template it printed with before.
+    SetupsFixture fx;
+    QVERIFY(fx.ok());
+    const QByteArray oldTemplate("旧的小票模板\r\n");
+    SetupsFixture::writeFile("receipts/receipt_template.txt", oldTemplate);
+    Setups_Values v;
+    v.receiptTitle = QStringLiteral("我的小店");
+    v.receiptMessage = QStringLiteral("欢迎光临");
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i) lines << QStringLiteral("第%1行 商品名称 数量 金额").arg(i);
+    v.receiptTemplate = lines.join(QLatin1Char('\n'));
+    QVERIFY(Stored_Memo_Text(v.receiptTemplate).toUtf8().size() > 3000);
+    std::optional<QString> shown;
+    bool limited = false;
+    {
+        File_Size_Limit full(1000);
+        limited = full.active();
+        try {
+            Save_Local_Settings(v, false);
+        } catch (const std::exception& e) {
+            shown = User_Error_Text(e);
+        }
+    }
+    QVERIFY(limited);
+    QVERIFY(shown);
+    const QString prefix =
+        QStringLiteral("无法写入文件 %1：").arg(QDir::toNativeSeparators(Program_Path("receipts/receipt_template.txt")));
+    QVERIFY2(shown->startsWith(prefix), qPrintable(*shown));
+    // The reason is told in Chinese, not in the system's English.
+    const QString reason = shown->mid(prefix.size());
+    QVERIFY2(!reason.isEmpty() && !reason.contains(QRegularExpression("[A-Za-z]")), qPrintable(reason));
+    QCOMPARE(SetupsFixture::fileBytes("receipts/receipt_template.txt"), oldTemplate);
+    QCOMPARE(QDir(Program_Path("receipts")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"receipt_message.txt", "receipt_template.txt", "receipt_title.txt"}));
+    // What fitted was written whole.
+    QCOMPARE(SetupsFixture::fileBytes("receipts/receipt_title.txt"), QByteArray("我的小店\r\n"));
+    QCOMPARE(SetupsFixture::fileBytes("receipts/receipt_message.txt"), QByteArray("欢迎光临\r\n"));
 }
 
 void TestSetupsStorage::failedSaveChangesNoTable()

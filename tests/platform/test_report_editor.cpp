@@ -3,12 +3,14 @@
 #include "core/program_paths.h"
 #include "platform/report/report_editor.h"
 #include "platform/report/report_engine.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -45,6 +47,7 @@ private slots:
     void editorPreviewsWithTheWindowsTextsAndData();
     void textWithAnErrorIsShownAndNotSaved();
     void savingWritesTheTemplateFile();
+    void saveThatFailsKeepsTheTemplateAndTheChanges();
     void closingAModifiedTemplateAsks_data();
     void closingAModifiedTemplateAsks();
     void designCommandReloadsTheEditedTemplate();
@@ -145,6 +148,41 @@ void TestReportEditor::savingWritesTheTemplateFile()
     QCOMPARE(Read_File(m_path), edited);
     QCOMPARE(editor.savedText(), edited);
     QVERIFY(!editor.isModified());
+}
+
+void TestReportEditor::saveThatFailsKeepsTheTemplateAndTheChanges()
+{
+    // The disk takes 1,000 bytes of a file; the edited template needs more.
+    // The save fails as on a full disk: the user is told, the file keeps the
+    // old template, and the changes still wait to be saved.
+    ScriptedDialogs dialogs;
+    ReportEngine r;
+    loadTemplate(r);
+    ReportTemplateEditor editor(r);
+    editor.show();
+    const QString edited = QString::fromUtf8(Template_Text) + QStringLiteral("# ") + QString(1200, QChar(u'注'))
+                         + QStringLiteral("\n");
+    editor.Memo_Template->setPlainText(edited);
+    QVERIFY(editor.refreshPreview());   // drawn before the disk fills
+    bool limited = false;
+    {
+        File_Size_Limit full(1000);
+        limited = full.active();
+        QTest::mouseClick(editor.BitBtn_Save, Qt::LeftButton);
+    }
+    QVERIFY(limited);
+    QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("保存报表模板失败：%1").arg(m_path)});
+    QCOMPARE(Read_File(m_path), QString::fromUtf8(Template_Text));
+    QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"test.lrf"});
+    QVERIFY(editor.isModified());
+    QVERIFY(editor.savedText().isNull());
+    // Closing still asks; No leaves the old template.
+    dialogs.answer(DialogAnswer::No);
+    QTest::mouseClick(editor.BitBtn_Close, Qt::LeftButton);
+    QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("报表模板已修改，是否保存？")});
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(Read_File(m_path), QString::fromUtf8(Template_Text));
 }
 
 void TestReportEditor::closingAModifiedTemplateAsks_data()

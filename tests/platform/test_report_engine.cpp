@@ -1,6 +1,6 @@
-// The report engine without PDF files: template reading, number and date
-// formats, references, pagination, the missing-template message, the shipped
-// templates' named objects and the dataset adapter.
+// The report engine: template reading, number and date formats, references,
+// pagination, the missing-template message, the shipped templates' named
+// objects, the dataset adapter, and a PDF file or a print that fails.
 #include "core/currency.h"
 #include "core/dataset.h"
 #include "core/program_paths.h"
@@ -8,6 +8,7 @@
 #include "platform/report/report_engine.h"
 #include "platform/report/report_format.h"
 #include "platform/report/report_layout.h"
+#include "support/file_size_limit.h"
 #include "support/report_pdf_text.h"
 #include "support/scripted_dialogs.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -96,6 +98,12 @@ struct GridFont {
     }
 };
 
+QByteArray Report_File_Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 ReportTable Numbered_Rows(int count)
 {
     ReportTable t({"N"});
@@ -139,6 +147,9 @@ private slots:
     void previewLeadsWithPrintAndSave();
     void pdfIsOfferedUnderTheReportsName_data();
     void pdfIsOfferedUnderTheReportsName();
+    void pdfThatCannotBeWrittenWholeIsNotSaved_data();
+    void pdfThatCannotBeWrittenWholeIsNotSaved();
+    void printerThatCannotStartPrintsNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -788,4 +799,60 @@ void TestReportEngine::pdfIsOfferedUnderTheReportsName()
 }
 
 QTEST_MAIN(TestReportEngine)
+void TestReportEngine::pdfThatCannotBeWrittenWholeIsNotSaved_data()
+{
+    QTest::addColumn<bool>("overOlder");   // the file chosen is an older PDF
+    QTest::newRow("new file") << false;
+    QTest::newRow("over an older file") << true;
+}
+
+void TestReportEngine::pdfThatCannotBeWrittenWholeIsNotSaved()
+{
+    // The disk takes 1,000 bytes of a file, a PDF of three pages needs more:
+    // the save fails as on a full disk, and says so.
+    QFETCH(bool, overOlder);
+    ReportEngine r;
+    QVERIFY(r.loadText(QString::fromUtf8(Paging_Template)));
+    const ReportTable rows = Numbered_Rows(15);
+    r.setDataSource(QStringLiteral("rows"), &rows);
+    QCOMPARE(r.pageCount(), 3);
+    QTemporaryDir out;
+    const QString older = out.filePath(QStringLiteral("older.pdf"));
+    QVERIFY(r.exportPdf(older));
+    const QByteArray olderBytes = Report_File_Bytes(older);
+    QVERIFY(olderBytes.startsWith("%PDF") && olderBytes.size() > 1000);
+    const QString file = overOlder ? older : out.filePath(QStringLiteral("report.pdf"));
+    bool saved = true;
+    bool limited = false;
+    {
+        File_Size_Limit full(1000);
+        limited = full.active();
+        saved = r.exportPdf(file);
+    }
+    QVERIFY(limited);
+    QVERIFY(!saved);
+    QCOMPARE(Report_File_Bytes(older), olderBytes);
+    // Nothing else is left in the folder: no new file, nothing half written.
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"older.pdf"});
+}
+
+void TestReportEngine::printerThatCannotStartPrintsNothing()
+{
+    // A PDF printer whose file cannot be made cannot start: nothing printed.
+    ReportEngine r;
+    QVERIFY(r.loadText(QString::fromUtf8(Paging_Template)));
+    const ReportTable rows = Numbered_Rows(3);
+    r.setDataSource(QStringLiteral("rows"), &rows);
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("no/such/folder/slip.pdf")));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!r.print(printer));
+    // The same printer on a file it can make prints the report.
+    printer.setOutputFileName(out.filePath(QStringLiteral("slip.pdf")));
+    QVERIFY(r.print(printer));
+    QVERIFY(Report_File_Bytes(out.filePath(QStringLiteral("slip.pdf"))).startsWith("%PDF"));
+}
+
 #include "test_report_engine.moc"

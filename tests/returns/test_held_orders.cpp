@@ -2,6 +2,7 @@
 // held file, the names, the take-back window's preview, OK and deletions.
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
+#include "support/file_size_limit.h"
 
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
@@ -45,6 +46,7 @@ private slots:
     void holdKeepsTheSaleWhenNothingIsWritten_data();
     void holdKeepsTheSaleWhenNothingIsWritten();
     void existingNameAsksBeforeReplacing();
+    void holdThatCannotBeWrittenWholeLosesNothing();
     void pausedSaleDoesNothing();
     void takeBackRestoresLinesAndSaleValues();
     void takeBackOntoSaleWithLinesHoldsItFirst_data();
@@ -212,6 +214,44 @@ void TestHeldOrders::existingNameAsksBeforeReplacing()
     TMemDataset back;
     Define_Document_Lines(back, Document_Grid_Kind::Take_Back);
     QCOMPARE(Import_Csv(back, heldFile(QStringLiteral("午餐")), QString(), false), 1);
+}
+
+void TestHeldOrders::holdThatCannotBeWrittenWholeLosesNothing()
+{
+    // An older order of one line held as "午餐", then a sale of two lines
+    // held under that name (the cashier agrees to replace it) when the disk
+    // takes no more bytes of a file than the older order's: the write fails
+    // as on a full disk. The cashier is told, the sale stays on screen and
+    // the older order stays held.
+    f.scan("222");
+    f.dialogs->answerInput(QStringLiteral("午餐"));
+    QVERIFY(f.form->BitBtn_Hold_OrderClick());
+    QFile held(heldFile(QStringLiteral("午餐")));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    const QByteArray older = held.readAll();
+    held.close();
+    QVERIFY(!older.isEmpty());
+    ringUp();
+    f.dialogs->answerInput(QStringLiteral("午餐"));
+    f.dialogs->answer(DialogAnswer::Yes);
+    bool heldAgain = true;
+    bool limited = false;
+    {
+        File_Size_Limit full(rlim_t(older.size()));
+        limited = full.active();
+        heldAgain = f.form->BitBtn_Hold_OrderClick();
+    }
+    QVERIFY(limited);
+    QVERIFY(!heldAgain);
+    QCOMPARE(f.dialogs->questions(), QStringList{QStringLiteral("挂起的单据“午餐”已存在，要替换它吗？")});
+    QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("要导出的文件正在使用，请关闭文件后重新导入。")});
+    QCOMPARE(f.lines().RecordCount(), 2);
+    QCOMPARE(f.text(PIN_MING), QStringLiteral("面包"));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(held.readAll(), older);
+    held.close();
+    QCOMPARE(QDir(Held_Orders_Folder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("午餐.ord")});
 }
 
 void TestHeldOrders::pausedSaleDoesNothing()

@@ -1,8 +1,8 @@
 #include "platform/report/report_editor.h"
 
 #include "core/dialogs.h"
+#include "core/ini_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -113,12 +113,14 @@ bool ReportTemplateEditor::save()
         if (m_path.isEmpty()) return false;
     }
     const QString text = Memo_Template->toPlainText();
-    QFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0) {
+    // Replaced in one step: a write that fails (a full disk) leaves the old
+    // template whole and the text still to be saved.
+    try {
+        Save_File_Atomically(m_path, text.toUtf8());
+    } catch (const File_Write_Error&) {
         Show_Message(QStringLiteral("保存报表模板失败：%1").arg(m_path), QString(), DialogIcon::Warning);
         return false;
     }
-    f.close();
     m_saved = text;
     m_modified = false;
     return true;

@@ -1,12 +1,14 @@
 #include "platform/report/report_engine.h"
 
 #include "core/dialogs.h"
+#include "core/ini_file.h"
 #include "core/save_path.h"
 #include "core/program_paths.h"
 #include "platform/report/report_editor.h"
 #include "platform/report/report_painter.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,20 @@ ReportOutputHook& Report_Output_Hook_Slot()
 {
     static ReportOutputHook hook;
     return hook;
+}
+
+// Paints every page on the device, one of its pages each, at its resolution
+// (dots per inch); false when the device could not be started or finished.
+bool Paint_Report_Pages(QPagedPaintDevice& device, int resolution, const PreparedReport& r)
+{
+    QPainter p;
+    if (!p.begin(&device)) return false;
+    const double k = resolution / 25.4;
+    for (int i = 0; i < r.pageCount(); ++i) {
+        if (i > 0) device.newPage();
+        Paint_Report_Page(p, r, i, k);
+    }
+    return p.end();
 }
 
 QPageLayout Report_Page_Layout(const QSizeF& mm)
@@ -234,19 +250,25 @@ bool ReportEngine::exportPdf(const QString& path)
 {
     const PreparedReport& r = prepare();
     if (r.pageCount() == 0) return false;
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("corvane"));
-    writer.setTitle(m_template->title);
-    writer.setPageLayout(Report_Page_Layout(r.pageSize));
-    QPainter p;
-    if (!p.begin(&writer)) return false;
-    const double k = writer.resolution() / 25.4;
-    for (int i = 0; i < r.pageCount(); ++i) {
-        if (i > 0) writer.newPage();
-        Paint_Report_Page(p, r, i, k);
+    // The document is made in memory and saved in one step: the painter's
+    // end() does not tell whether its device's writes reached the disk,
+    // the save does, and a file that fails is never left half written.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("corvane"));
+        writer.setTitle(m_template->title);
+        writer.setPageLayout(Report_Page_Layout(r.pageSize));
+        if (!Paint_Report_Pages(writer, writer.resolution(), r)) return false;
     }
-    return p.end();
+    try {
+        Save_File_Atomically(path, pdf.data());
+    } catch (const File_Write_Error&) {
+        return false;
+    }
+    return true;
 }
 
 void ReportEngine::setupPrinter(QPrinter& printer)
@@ -257,25 +279,16 @@ void ReportEngine::setupPrinter(QPrinter& printer)
     printer.setDocName(m_template ? m_template->title : QString());
 }
 
-void ReportEngine::paintOnPrinter(QPrinter& printer)
+bool ReportEngine::paintOnPrinter(QPrinter& printer)
 {
-    const PreparedReport& r = prepare();
-    QPainter p;
-    if (!p.begin(&printer)) return;
-    const double k = printer.resolution() / 25.4;
-    for (int i = 0; i < r.pageCount(); ++i) {
-        if (i > 0) printer.newPage();
-        Paint_Report_Page(p, r, i, k);
-    }
-    p.end();
+    return Paint_Report_Pages(printer, printer.resolution(), prepare());
 }
 
 bool ReportEngine::print(QPrinter& printer)
 {
     if (!m_template || prepare().pageCount() == 0) return false;
     setupPrinter(printer);
-    paintOnPrinter(printer);
-    return true;
+    return paintOnPrinter(printer);
 }
 
 bool ReportEngine::print()

@@ -80,9 +80,12 @@ public:
     const PreparedReport& prepare();
     int pageCount() { return prepare().pageCount(); }
     QImage renderPage(int page, int dpi);
+    // Saves every page as a PDF file, replacing the file in one step; false
+    // (the old file, if any, left as it was) when it cannot be written whole.
     bool exportPdf(const QString& path);
     // Prints every page once on the given printer (page size set from the
-    // template), or on the default printer; false without a printer.
+    // template), or on the default printer; false without a printer, or
+    // when the printer could not be started or finished.
     bool print(QPrinter& printer);
     bool print();
     // Modal print preview (print and save as PDF from there).
@@ -99,8 +102,9 @@ public:
     void copyBindingsFrom(const ReportEngine& other);
     // Sets the page layout of a printer to the template's page.
     void setupPrinter(QPrinter& printer);
-    // Paints all pages on a printer that is already set up.
-    void paintOnPrinter(QPrinter& printer);
+    // Paints all pages on a printer that is already set up; false when the
+    // printer could not be started or finished.
+    bool paintOnPrinter(QPrinter& printer);
 
 private:
     void invalidate() { m_prepared.reset(); }
