@@ -124,6 +124,7 @@ void TestPaymentOpenSale::settleShowsThePaidSale()
     Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set XIAN_SHI_LIE_BIAO=?", {keepList});
     Tform_payment* d = paidInCash("20");
     QVERIFY(d);
+    QVERIFY(Payment_Done);
     QCOMPARE(m_dialogs->texts(), QStringList());
 
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
@@ -161,6 +162,7 @@ void TestPaymentOpenSale::settledPaymentSettlesNoMore()
 {
     Tform_payment* d = paidInCash("20");
     QVERIFY(d);
+    QVERIFY(Payment_Done);
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     // Every command that settles, whether or not it is enabled now.
     QTest::keyClick(d, Qt::Key_End);
