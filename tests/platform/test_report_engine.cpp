@@ -798,7 +798,6 @@ void TestReportEngine::pdfIsOfferedUnderTheReportsName()
     QCOMPARE(dialogs.fileRequests().constFirst().filter, QStringLiteral("PDF文件(*.pdf)"));
 }
 
-QTEST_MAIN(TestReportEngine)
 void TestReportEngine::pdfThatCannotBeWrittenWholeIsNotSaved_data()
 {
     QTest::addColumn<bool>("overOlder");   // the file chosen is an older PDF
@@ -855,4 +854,5 @@ void TestReportEngine::printerThatCannotStartPrintsNothing()
     QVERIFY(Report_File_Bytes(out.filePath(QStringLiteral("slip.pdf"))).startsWith("%PDF"));
 }
 
+QTEST_MAIN(TestReportEngine)
 #include "test_report_engine.moc"
