@@ -13,8 +13,17 @@
 // - the resident memory before the window opens, with the result shown and
 //   after the window has closed (no memory handed back by the bench).
 //
+// - the look at the reader's grants before an employee's statement (one
+//   read of the catalogue, then the judgement; nothing to take back), beside
+//   the employee's statement alone as the reader runs it on a connection of
+//   its own (attach, one small query, detach), and the window's whole run of
+//   that statement (the look and the administrator question included) to its
+//   rows shown.
+//
 //   bench_sql_search [rounds]       (default 3)
+#include "core/lookup_statements.h"
 #include "core/os_helpers.h"
+#include "core/reader_user.h"
 #include "core/session.h"
 #include "core/sql.h"
 #include "loop_watch.h"
@@ -172,6 +181,47 @@ int main(int argc, char** argv)
                  {QStringLiteral("W%1").arg(k, 2, 10, QLatin1Char('0')), QString(8000000, QLatin1Char('a' + k))});
     Give_Back_Free_Memory();
     std::printf("load %.1f\n", load());
+
+    // The look before an employee's statement, beside the statement itself.
+    {
+        const QString small = QStringLiteral("select first 20 ID, DAI_MA from V_YUAN_GONG_BIAO");
+        const int repeats = 50;
+        QList<double> looks, bare, window;
+        int rows = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const bool lookFirst = i % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                QElapsedTimer t;
+                if ((side == 0) == lookFirst) {
+                    t.start();
+                    for (int k = 0; k < repeats; ++k) {
+                        const Reader_Check check = Check_Reader_Grants(c);
+                        if (!check.grants.taken.isEmpty() || !check.grants.kept.isEmpty()) qFatal("grants found");
+                    }
+                    looks << double(t.nsecsElapsed()) / 1e6 / repeats;
+                } else {
+                    const ConnectionParams reader = Reader_Params(c);
+                    t.start();
+                    for (int k = 0; k < repeats; ++k) {
+                        Connection r(QStringLiteral("bench_reader"));
+                        if (!r.open(reader)) qFatal("the reader could not attach");
+                        rows = int(Run_Read_Only_Statement(r, small, {}, Sql_Search_Lock_Timeout).rows.size());
+                        r.close();
+                    }
+                    bare << double(t.nsecsElapsed()) / 1e6 / repeats;
+                }
+            }
+            window << runOnce(QStringLiteral("001"), small, -1).shown;
+        }
+        const auto rowsRead = Read_Small(c, QStringLiteral("select count(*) from RDB$DEPENDENCIES")).rows;
+        std::printf("the look at the reader's grants before an employee's statement (load %.1f; %s dependencies in the "
+                    "catalogue):\n  the look: %s\n  the statement alone as the reader (attach, %d rows, detach): %s\n"
+                    "  the window's run of it to the rows shown: %s\n",
+                    load(), rowsRead.isEmpty() ? "?" : qPrintable(rowsRead.first().value(0).toString()),
+                    qPrintable(QStringLiteral("median %1 ms").arg(median(looks), 0, 'f', 2)), rows,
+                    qPrintable(QStringLiteral("median %1 ms").arg(median(bare), 0, 'f', 2)), qPrintable(figures(window)));
+        std::fflush(stdout);
+    }
 
     const QString oneWide =
         QStringLiteral("select LEI_BIE, GONG_SI_MING_CHENG from SHU_XING_BIAO where LEI_BIE = 'W00'");

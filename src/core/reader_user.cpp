@@ -2,10 +2,12 @@
 
 #include "core/db_helpers.h"
 #include "core/item_fragments.h"
+#include "core/lookup_statements.h"
 #include "core/sql.h"
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -100,98 +102,146 @@ struct Dependency {
     int onType = Relation;
 };
 
-// Who may read what, as the catalogue says it now: the reader's and
-// PUBLIC's privileges on the shop's objects (not the engine's own), what
-// every view, routine and computed column reads, and the routines whose
-// reading their dependencies do not show (a dynamic statement, an
-// external body, a body the catalogue does not hold).
+// Who may read what, as the catalogue says it now: the reader (its name and
+// password as its table holds them), the reader's and PUBLIC's privileges
+// on the shop's objects (not the engine's own), what every view, routine
+// and computed column reads, the columns named like a secret, and the
+// routines whose reading their dependencies do not show (a dynamic
+// statement, an external body, a body the catalogue does not hold).
 struct Access {
+    QString reader;
+    QString readerPassword;
     QList<Privilege> privileges;
     QList<Dependency> dependencies;
-    QSet<QString> unfollowed;   // object keys
+    QSet<QString> unfollowed;              // object keys
+    QList<QPair<QString, QString>> named;   // relation, column: named like a secret
 };
 
-// One statement, at every start: a few hundred catalogue rows. Each row is
-// its kind and seven values: a privilege (grantee, object, -, object type,
-// privilege, grantor, -), a dependency (dependent, its computed column,
-// what it reads, dependent type, the column read, -, the type of what it
-// reads), a routine not followed (name, -, -, type, -, -, -).
-Access readAccess(Connection& c, const QString& reader)
+// The words a secret column's name holds (Is_Secret_Column decides; these
+// only narrow what the catalogue sends).
+const char* const Secret_Words[] = {"MI_MA", "MI_YAO", "PASSWORD", "PASSWD", "SECRET", "TOKEN"};
+
+// One statement: a few hundred catalogue rows. Each row is its kind and
+// seven values: the reader (name, password, ...), a privilege (grantee,
+// object, -, object type, privilege, grantor, -), a dependency (dependent,
+// its computed column, what it reads, dependent type, the column read, -,
+// the type of what it reads), a routine not followed (name, -, -, type,
+// -, -, -), a column named like a secret (relation, column, ...).
+const QString& accessStatement()
 {
-    static const QString sql = QStringLiteral(
-        "select cast('P' as varchar(1)), cast(trim(p.RDB$USER) as varchar(63)), "
-        "cast(trim(p.RDB$RELATION_NAME) as varchar(63)), cast(null as varchar(63)), "
-        "cast(p.RDB$OBJECT_TYPE as integer), cast(trim(p.RDB$PRIVILEGE) as varchar(63)), "
-        "cast(trim(p.RDB$GRANTOR) as varchar(63)), cast(null as integer) "
-        "from RDB$USER_PRIVILEGES p where p.RDB$USER_TYPE=8 and (p.RDB$USER=? or p.RDB$USER='PUBLIC') "
-        "and p.RDB$OBJECT_TYPE<>13 and not (p.RDB$OBJECT_TYPE in (0, 1) and exists (select 1 from RDB$RELATIONS r "
-        "where r.RDB$RELATION_NAME=p.RDB$RELATION_NAME and r.RDB$SYSTEM_FLAG=1)) "
-        "union all "
-        "select 'D', trim(coalesce(f.RDB$RELATION_NAME, d.RDB$DEPENDENT_NAME)), trim(f.RDB$FIELD_NAME), "
-        "trim(coalesce(d.RDB$PACKAGE_NAME, d.RDB$DEPENDED_ON_NAME)), d.RDB$DEPENDENT_TYPE, trim(d.RDB$FIELD_NAME), "
-        "null, iif(d.RDB$PACKAGE_NAME is null, d.RDB$DEPENDED_ON_TYPE, 18) "
-        "from RDB$DEPENDENCIES d left join RDB$RELATION_FIELDS f "
-        "on d.RDB$DEPENDENT_TYPE=3 and f.RDB$FIELD_SOURCE=d.RDB$DEPENDENT_NAME "
-        "where d.RDB$DEPENDENT_TYPE in (1, 3, 5, 15, 18, 19) "
-        "union all "
-        "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), null, null, "
-        "iif(RDB$PACKAGE_NAME is null, 5, 18), null, null, null from RDB$PROCEDURES "
-        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or (RDB$PACKAGE_NAME is null "
-        "and (RDB$PROCEDURE_SOURCE is null or RDB$PROCEDURE_SOURCE containing 'STATEMENT'))) "
-        "union all "
-        "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), null, null, "
-        "iif(RDB$PACKAGE_NAME is null, 15, 18), null, null, null from RDB$FUNCTIONS "
-        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or RDB$MODULE_NAME is not null "
-        "or (RDB$PACKAGE_NAME is null and (RDB$FUNCTION_SOURCE is null or RDB$FUNCTION_SOURCE containing 'STATEMENT'))) "
-        "union all "
-        "select 'R', trim(RDB$PACKAGE_NAME), null, null, 18, null, null, null from RDB$PACKAGES "
-        "where coalesce(RDB$SYSTEM_FLAG, 0)=0 "
-        "and (RDB$PACKAGE_BODY_SOURCE is null or RDB$PACKAGE_BODY_SOURCE containing 'STATEMENT')");
+    static const QString sql = [] {
+        QStringList words;
+        for (const char* w : Secret_Words) words << QStringLiteral("f.RDB$FIELD_NAME containing '%1'").arg(QLatin1String(w));
+        return QStringLiteral(
+                   "select cast('P' as varchar(1)), cast(trim(p.RDB$USER) as varchar(63)), "
+                   "cast(trim(p.RDB$RELATION_NAME) as varchar(63)), cast(null as varchar(63)), "
+                   "cast(p.RDB$OBJECT_TYPE as integer), cast(trim(p.RDB$PRIVILEGE) as varchar(63)), "
+                   "cast(trim(p.RDB$GRANTOR) as varchar(63)), cast(null as integer) "
+                   "from RDB$USER_PRIVILEGES p where p.RDB$USER_TYPE=8 "
+                   "and (p.RDB$USER=(select first 1 trim(YONG_HU) from %1) or p.RDB$USER='PUBLIC') "
+                   "and p.RDB$OBJECT_TYPE<>13 and not (p.RDB$OBJECT_TYPE in (0, 1) and exists (select 1 from RDB$RELATIONS r "
+                   "where r.RDB$RELATION_NAME=p.RDB$RELATION_NAME and r.RDB$SYSTEM_FLAG=1)) "
+                   "union all "
+                   "select 'D', trim(coalesce(f.RDB$RELATION_NAME, d.RDB$DEPENDENT_NAME)), trim(f.RDB$FIELD_NAME), "
+                   "trim(coalesce(d.RDB$PACKAGE_NAME, d.RDB$DEPENDED_ON_NAME)), d.RDB$DEPENDENT_TYPE, trim(d.RDB$FIELD_NAME), "
+                   "null, iif(d.RDB$PACKAGE_NAME is null, d.RDB$DEPENDED_ON_TYPE, 18) "
+                   "from RDB$DEPENDENCIES d left join RDB$RELATION_FIELDS f "
+                   "on d.RDB$DEPENDENT_TYPE=3 and f.RDB$FIELD_SOURCE=d.RDB$DEPENDENT_NAME "
+                   "where d.RDB$DEPENDENT_TYPE in (1, 3, 5, 15, 18, 19) "
+                   "union all "
+                   "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME)), null, null, "
+                   "iif(RDB$PACKAGE_NAME is null, 5, 18), null, null, null from RDB$PROCEDURES "
+                   "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or (RDB$PACKAGE_NAME is null "
+                   "and (RDB$PROCEDURE_SOURCE is null or RDB$PROCEDURE_SOURCE containing 'STATEMENT'))) "
+                   "union all "
+                   "select 'R', trim(coalesce(RDB$PACKAGE_NAME, RDB$FUNCTION_NAME)), null, null, "
+                   "iif(RDB$PACKAGE_NAME is null, 15, 18), null, null, null from RDB$FUNCTIONS "
+                   "where coalesce(RDB$SYSTEM_FLAG, 0)=0 and (RDB$ENGINE_NAME is not null or RDB$MODULE_NAME is not null "
+                   "or (RDB$PACKAGE_NAME is null and (RDB$FUNCTION_SOURCE is null or RDB$FUNCTION_SOURCE containing 'STATEMENT'))) "
+                   "union all "
+                   "select 'R', trim(RDB$PACKAGE_NAME), null, null, 18, null, null, null from RDB$PACKAGES "
+                   "where coalesce(RDB$SYSTEM_FLAG, 0)=0 "
+                   "and (RDB$PACKAGE_BODY_SOURCE is null or RDB$PACKAGE_BODY_SOURCE containing 'STATEMENT') "
+                   "union all "
+                   "select 'C', trim(f.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME), null, null, null, null, null "
+                   "from RDB$RELATION_FIELDS f where coalesce(f.RDB$SYSTEM_FLAG, 0)=0 and (%2) "
+                   "union all "
+                   "select 'U', trim(YONG_HU), MI_MA, null, null, null, null, null from %1")
+            .arg(Reader_Table, words.join(QStringLiteral(" or ")));
+    }();
+    return sql;
+}
+
+void takeRow(Access& a, const QVariantList& v)
+{
+    const QString kind = v.value(0).toString();
+    if (kind == QLatin1String("P"))
+        a.privileges << Privilege{v.value(1).toString(), v.value(2).toString(), v.value(4).toInt(), v.value(5).toString(),
+                                  v.value(6).toString()};
+    else if (kind == QLatin1String("D"))
+        a.dependencies << Dependency{v.value(1).toString(), v.value(2).toString(), v.value(4).toInt(),
+                                     v.value(3).toString(), v.value(5).toString(), v.value(7).toInt()};
+    else if (kind == QLatin1String("R"))
+        a.unfollowed.insert(objectKey(v.value(4).toInt(), v.value(1).toString()));
+    else if (kind == QLatin1String("C")) {
+        if (Is_Secret_Column(v.value(2).toString())) a.named << qMakePair(v.value(1).toString(), v.value(2).toString());
+    } else if (kind == QLatin1String("U") && a.reader.isEmpty()) {
+        a.reader = v.value(1).toString();
+        a.readerPassword = v.value(2).toString();
+    }
+}
+
+// The start reads it with the upgrade's statements; a free statement's
+// look reads it as a small read, in the connection's standing read-only
+// transaction (which sees every grant committed until now).
+enum class Read_By { Upgrade, Small_Read };
+
+Access readAccess(Connection& c, Read_By by)
+{
     Access a;
-    QSqlQuery q = Sql_Exec(c, sql, {reader});
+    if (by == Read_By::Small_Read) {
+        const Lookup_Rows rows = Read_Small(c, accessStatement());
+        for (const QVariantList& row : rows.rows) takeRow(a, row);
+        return a;
+    }
+    QSqlQuery q = Sql_Exec(c, accessStatement());
+    const int n = q.record().count();
     while (q.next()) {
-        const QString kind = q.value(0).toString();
-        if (kind == QLatin1String("P"))
-            a.privileges << Privilege{q.value(1).toString(), q.value(2).toString(), q.value(4).toInt(),
-                                      q.value(5).toString(), q.value(6).toString()};
-        else if (kind == QLatin1String("D"))
-            a.dependencies << Dependency{q.value(1).toString(), q.value(2).toString(), q.value(4).toInt(),
-                                         q.value(3).toString(), q.value(5).toString(), q.value(7).toInt()};
-        else
-            a.unfollowed.insert(objectKey(q.value(4).toInt(), q.value(1).toString()));
+        QVariantList row;
+        for (int i = 0; i < n; ++i) row << q.value(i);
+        takeRow(a, row);
     }
     return a;
 }
 
 // What reads a secret: the columns that hold one (named like a password,
-// every column of the reader's own table, a computed column built on one)
-// and the views and routines that read one, directly or through another
-// view, routine or computed column (with the routines that may read
-// anything).
+// every column of the reader's own table, a computed column built on one),
+// the relations holding such a column, and the views and routines that read
+// one, directly or through another view, routine or computed column (with
+// the routines that may read anything).
 struct Secrets {
-    QSet<QString> columns;   // columnKey
-    QSet<QString> readers;   // objectKey
+    QSet<QString> computed;    // columnKey: computed from a secret
+    QSet<QString> relations;   // holding a secret column
+    QSet<QString> readers;     // objectKey
 
-    bool relationHolds(const Schema_Catalogue& catalogue, const QString& relation) const
+    bool column(const QString& relation, const QString& column) const
     {
-        const QStringList cols = catalogue.columns.value(relation);
-        return std::any_of(cols.begin(), cols.end(),
-                           [&](const QString& column) { return columns.contains(columnKey(relation, column)); });
+        return relation == Reader_Table || Is_Secret_Column(column) || computed.contains(columnKey(relation, column));
     }
+    bool relationHolds(const QString& relation) const { return relations.contains(relation); }
     // A privilege on it lets its holder read a secret.
-    bool reads(const Schema_Catalogue& catalogue, int type, const QString& name) const
+    bool reads(int type, const QString& name) const
     {
         if (readers.contains(objectKey(type, name))) return true;
-        return (type == Relation || type == View) && relationHolds(catalogue, name);
+        return (type == Relation || type == View) && relationHolds(name);
     }
 };
 
-Secrets judge(const Schema_Catalogue& catalogue, const Access& access)
+Secrets judge(const Access& access)
 {
     Secrets s;
-    for (auto it = catalogue.columns.constBegin(); it != catalogue.columns.constEnd(); ++it)
-        for (const QString& column : it.value())
-            if (it.key() == Reader_Table || Is_Secret_Column(column)) s.columns.insert(columnKey(it.key(), column));
+    s.relations.insert(Reader_Table);
+    for (const auto& [relation, column] : access.named) s.relations.insert(relation);
     s.readers = access.unfollowed;
     // To the fixed point: each round adds what reads something found in the
     // rounds before (a chain of views is as long as its rounds; routines
@@ -199,11 +249,15 @@ Secrets judge(const Schema_Catalogue& catalogue, const Access& access)
     for (bool added = true; added;) {
         added = false;
         for (const Dependency& d : access.dependencies) {
+            const bool onRelation = d.onType == Relation || d.onType == View;
             const bool readsSecret = s.readers.contains(objectKey(d.onType, d.on))
-                                     || (!d.onColumn.isEmpty() && s.columns.contains(columnKey(d.on, d.onColumn)));
+                                     || (onRelation && !d.onColumn.isEmpty() && s.column(d.on, d.onColumn));
             if (!readsSecret) continue;
             if (d.dependentType == Computed_Column) {
-                if (!d.dependentColumn.isEmpty()) added |= insertNew(s.columns, columnKey(d.dependent, d.dependentColumn));
+                if (!d.dependentColumn.isEmpty() && insertNew(s.computed, columnKey(d.dependent, d.dependentColumn))) {
+                    s.relations.insert(d.dependent);
+                    added = true;
+                }
             } else {
                 added |= insertNew(s.readers, objectKey(d.dependentType, d.dependent));
             }
@@ -272,7 +326,7 @@ QStringList viewColumns(const Schema_Catalogue& catalogue, const Secrets& secret
     QStringList out;
     const QStringList present = catalogue.columns.value(table);
     for (const QString& column : programViewColumns().value(table))
-        if (present.contains(column) && !secrets.columns.contains(columnKey(table, column))) out << column;
+        if (present.contains(column) && !secrets.column(table, column)) out << column;
     return out;
 }
 
@@ -285,7 +339,7 @@ QString tablesSignature(const Schema_Catalogue& catalogue, const Secrets& secret
     QStringList names;
     for (const QString& t : Reader_Program_Tables()) {
         if (!catalogue.tables.contains(t)) continue;
-        if (secrets.relationHolds(catalogue, t))
+        if (secrets.relationHolds(t))
             names << t + QLatin1Char(':') + catalogue.columns.value(t).join(QLatin1Char(' '));
         else
             names << t;
@@ -302,11 +356,11 @@ bool programViewsAmiss(const Schema_Catalogue& catalogue, const Secrets& secrets
 {
     for (auto it = programViewColumns().constBegin(); it != programViewColumns().constEnd(); ++it) {
         const QString& table = it.key();
-        if (!catalogue.tables.contains(table) || !secrets.relationHolds(catalogue, table)) continue;
+        if (!catalogue.tables.contains(table) || !secrets.relationHolds(table)) continue;
         const QString view = Reader_View_Of(table);
         const QStringList columns = viewColumns(catalogue, secrets, table);
         if (columns.isEmpty()) continue;
-        if (catalogue.columns.value(view) != columns || secrets.reads(catalogue, View, view)) return true;
+        if (catalogue.columns.value(view) != columns || secrets.reads(View, view)) return true;
     }
     return false;
 }
@@ -334,14 +388,14 @@ bool makeList(Connection& c, Reader& reader, const Access& access, const Secrets
     QSet<QString> wanted;
     for (const QString& table : Reader_Program_Tables()) {
         if (!catalogue.tables.contains(table)) continue;
-        if (!secrets.relationHolds(catalogue, table)) {
+        if (!secrets.relationHolds(table)) {
             wanted.insert(table);
             continue;
         }
         const QStringList columns = viewColumns(catalogue, secrets, table);
         if (columns.isEmpty()) continue;
         const QString view = Reader_View_Of(table);
-        if (catalogue.columns.value(view) != columns || secrets.reads(catalogue, View, view)) {
+        if (catalogue.columns.value(view) != columns || secrets.reads(View, view)) {
             QStringList quoted;
             for (const QString& column : columns) quoted << QLatin1Char('"') + column + QLatin1Char('"');
             try {
@@ -410,25 +464,44 @@ QString objectWord(int type)
     }
 }
 
+// A privilege as the user reads it: "YUAN_GONG_BIAO 的读取权限（授予所有用户）".
+QString describe(const Privilege& p, const QString& reader)
+{
+    static const QHash<QString, QString> rights{
+        {QStringLiteral("S"), QStringLiteral("读取")}, {QStringLiteral("I"), QStringLiteral("添加")},
+        {QStringLiteral("U"), QStringLiteral("修改")}, {QStringLiteral("D"), QStringLiteral("删除")},
+        {QStringLiteral("R"), QStringLiteral("引用")}, {QStringLiteral("X"), QStringLiteral("执行")},
+        {QStringLiteral("G"), QStringLiteral("使用")},
+    };
+    const QString right = rights.value(p.privilege, QStringLiteral("其他"));
+    const QString who = p.grantee == reader ? QStringLiteral("只读查询用户") : QStringLiteral("所有用户");
+    return QStringLiteral("%1 的%2权限（授予%3）").arg(p.object, right, who);
+}
+
 // Every privilege of the reader or of PUBLIC that lets it read a secret,
 // and every privilege of the reader's but SELECT (it reads and does nothing
 // else), is taken back, from whoever granted it, and the log says so. A
 // privilege the program's user may not take back (not the grantor, the
-// database's owner or SYSDBA) stays, and the log says that.
-void takeBack(Connection& c, const Reader& reader, const Access& access, const Secrets& secrets)
+// database's owner or SYSDBA) stays, and the log says that; one that reads
+// a secret is named among those kept.
+Reader_Grants takeBack(Connection& c, const QString& reader, const Access& access, const Secrets& secrets)
 {
-    const Schema_Catalogue& catalogue = Catalogue_Of(c);
+    Reader_Grants out;
     QSet<QString> done;
+    const auto note = [](QStringList& list, const QString& text) {
+        if (!list.contains(text)) list << text;
+    };
     for (const Privilege& p : access.privileges) {
-        const bool secret = secrets.reads(catalogue, p.objectType, p.object);
-        const bool beyondReading = p.grantee == reader.user && p.privilege != QLatin1String("S");
+        const bool secret = secrets.reads(p.objectType, p.object);
+        const bool beyondReading = p.grantee == reader && p.privilege != QLatin1String("S");
         if (!secret && !beyondReading) continue;
         const QString name = privilegeName(p.privilege);
         const QString word = objectWord(p.objectType);
-        const QString from = p.grantee == reader.user ? QStringLiteral("the free statements' reader") : p.grantee;
+        const QString from = p.grantee == reader ? QStringLiteral("the free statements' reader") : p.grantee;
         if (name.isEmpty() || word.isEmpty()) {
             qWarning("reader check: %s of %s on %s cannot be taken back by the program", qPrintable(p.privilege),
                      qPrintable(from), qPrintable(p.object));
+            if (secret) note(out.kept, describe(p, reader));
             continue;
         }
         const QString key = p.grantee + QLatin1Char('|') + name + QLatin1Char('|') + word + QLatin1Char('|') + p.object
@@ -442,12 +515,26 @@ void takeBack(Connection& c, const Reader& reader, const Access& access, const S
             Sql_Exec(c, statement);
             qWarning("reader check: %s on %s taken back from %s (%s)", qPrintable(name), qPrintable(p.object),
                      qPrintable(from), why);
+            note(out.taken, describe(p, reader));
         } catch (const DbError&) {
             qWarning("reader check: %s on %s of %s could not be taken back (%s): the database's owner or SYSDBA "
                      "must revoke it",
                      qPrintable(name), qPrintable(p.object), qPrintable(from), why);
+            note(out.kept, describe(p, reader));
         }
     }
+    return out;
+}
+
+// What the last look in this process left in place (a start's, then each
+// free statement's).
+QMutex keptMutex;
+QStringList keptNow;
+
+void noteKept(const QStringList& kept)
+{
+    QMutexLocker lock(&keptMutex);
+    keptNow = kept;
 }
 
 // On a server the reader is a user of the server's, created when missing
@@ -525,16 +612,48 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
     if (onServer(c)) ensureServerUser(c, reader);
     // Every start: who may read what, compared with what the reader may
     // read.
-    Access access = readAccess(c, reader.user);
-    Secrets secrets = judge(Catalogue_Of(c), access);
+    Access access = readAccess(c, Read_By::Upgrade);
+    Secrets secrets = judge(access);
     if (definitionsChanged || tablesSignature(Catalogue_Of(c), secrets) != reader.granted
         || programViewsAmiss(Catalogue_Of(c), secrets)) {
         if (makeList(c, reader, access, secrets)) {
-            access = readAccess(c, reader.user);
-            secrets = judge(Catalogue_Of(c), access);
+            access = readAccess(c, Read_By::Upgrade);
+            secrets = judge(access);
         }
     }
-    takeBack(c, reader, access, secrets);
+    noteKept(takeBack(c, reader.user, access, secrets).kept);
+}
+
+Reader_Check Check_Reader_Grants(Connection& c)
+{
+    const Access access = readAccess(c, Read_By::Small_Read);
+    if (access.reader.isEmpty()) throw DbError(QStringLiteral("数据库没有只读查询用户。"));
+    Reader_Check check;
+    check.params = c.params();
+    check.params.user = access.reader;
+    check.params.password = access.readerPassword;
+    check.grants = takeBack(c, access.reader, access, judge(access));
+    noteKept(check.grants.kept);
+    return check;
+}
+
+QStringList Reader_Grants_Kept()
+{
+    QMutexLocker lock(&keptMutex);
+    return keptNow;
+}
+
+QString Reader_Grants_Taken_Text(const QStringList& taken)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权，已收回：%1。此查询没有执行，请重新执行。")
+        .arg(taken.join(QStringLiteral("；")));
+}
+
+QString Reader_Grants_Kept_Text(const QStringList& kept)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权：%1。本收银台连接数据库的用户无权收回，"
+                          "请由数据库的所有者或SYSDBA收回。收回之前，管理员以外的员工不能执行SQL数据查询。")
+        .arg(kept.join(QStringLiteral("；")));
 }
 
 ConnectionParams Reader_Params(Connection& c)

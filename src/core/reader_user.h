@@ -23,12 +23,18 @@
 // when it holds one, or when its dependencies reach one, directly or
 // through views, routines and computed columns; a routine whose reading
 // its dependencies cannot show (a dynamic statement, an external body, a
-// body the database does not hold) counts as reading one. At every start
-// the reader's and PUBLIC's privileges are read with what everything reads
-// (one statement), and every privilege of either on something that reads a
-// secret, and every privilege of the reader's but SELECT, is revoked from
-// whoever granted it and logged. A role granted to the reader is never
-// used: its connection names none.
+// body the database does not hold) counts as reading one. At every start,
+// and before each free statement a non-administrator runs, the reader's and
+// PUBLIC's privileges are read with what everything reads (one statement),
+// and every privilege of either on something that reads a secret, and
+// every privilege of the reader's but SELECT, is revoked from whoever
+// granted it and logged: a grant an administrator makes while the program
+// runs is taken back before the reader's next statement, which is refused.
+// One the program's user may not revoke (a till's user that is neither
+// SYSDBA, the database's owner nor the grantor) stays: the administrator
+// is told on screen at the start, and the free statements stay refused
+// until it is revoked. A role granted to the reader is never used: its
+// connection names none.
 //
 // Each database has a user of its own, named with its password in
 // CHA_XUN_YONG_HU_BIAO, a table the user may not read. On a server the user
@@ -75,3 +81,29 @@ QString Reader_View_Of(const QString& table);
 // The parameters that open the database of c as the reader (DbError when
 // the database names no reader).
 ConnectionParams Reader_Params(Connection& c);
+
+// What a look at the grants found that the reader must not hold (a grant
+// that lets it read a secret, one of the reader's but SELECT), each named
+// for a user: "YUAN_GONG_BIAO 的读取权限（授予所有用户）".
+struct Reader_Grants {
+    QStringList taken;   // revoked now
+    QStringList kept;    // still there: the program's user may not revoke them
+};
+struct Reader_Check {
+    ConnectionParams params;   // opens the database of c as the reader
+    Reader_Grants grants;
+};
+// The look before a free statement of a non-administrator: one small read
+// on c (in its standing read-only transaction, which sees every grant
+// committed until now: the reader's name and password with who may read
+// what), then what the reader must not hold is revoked as at a start. The
+// statement runs only when both lists are empty. DbError when the read
+// fails or the database names no reader.
+Reader_Check Check_Reader_Grants(Connection& c);
+// What the last look in this process (a start's, a statement's) could not
+// revoke.
+QStringList Reader_Grants_Kept();
+// The messages: grants revoked (the statement was not run), grants the
+// program may not revoke (the free statements stay refused).
+QString Reader_Grants_Taken_Text(const QStringList& taken);
+QString Reader_Grants_Kept_Text(const QStringList& kept);

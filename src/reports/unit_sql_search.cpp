@@ -404,9 +404,22 @@ void Tform_sql_search::runAsReader(const QString& text)
     case Typed_Statement::Block: Show_Message(Only_Queries_Message); return;
     case Typed_Statement::Other: Show_Message(QStringLiteral("请以管理员admin登陆执行。")); return;
     }
+    // Who may read what is looked at before each statement: a grant made
+    // since the start that lets the reader read a password is taken back and
+    // the statement refused; one this till may not take back keeps every
+    // statement refused until the administrator does.
     ConnectionParams params;
     try {
-        params = Reader_Params(Shared_Connection());
+        const Reader_Check check = Check_Reader_Grants(Shared_Connection());
+        if (!check.grants.kept.isEmpty()) {
+            Show_Message(Reader_Grants_Kept_Text(check.grants.kept));
+            return;
+        }
+        if (!check.grants.taken.isEmpty()) {
+            Show_Message(Reader_Grants_Taken_Text(check.grants.taken));
+            return;
+        }
+        params = check.params;
     } catch (const DbError&) {
         Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
         return;

@@ -15,7 +15,12 @@
 // password, on a connection of its own in a thread of its own, in a
 // read-only transaction ended before the rows are shown: the window stays
 // usable meanwhile, and Esc or closing the window stops the statement in
-// the engine. A query the engine refuses to the reader is answered with
+// the engine. Before it the reader's grants are looked at (one read,
+// Check_Reader_Grants): a grant made since the start that lets the reader
+// read a password is taken back and the statement refused with a message
+// naming it; one this till's user may not take back refuses every
+// statement, with a message saying who must take it back, until it is
+// gone. A query the engine refuses to the reader is answered with
 // its reason (it would change data, call a procedure, step a generator, or
 // read a table or view the reader may not read). Edit mode writes back, by
 // key, only a result of one table that holds the table's primary key.

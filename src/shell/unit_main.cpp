@@ -2,6 +2,7 @@
 #include "widgets/app_setup.h"
 #include "widgets/widget_factory.h"
 #include "shell/connection_settings.h"
+#include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_entries.h"
 #include "window_base/sales_window_link.h"
@@ -18,6 +19,7 @@
 #include "core/ini_file.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/reader_user.h"
 #include "core/user_texts.h"
 #include "core/schema.h"
 #include "core/schema_upgrade.h"
@@ -384,7 +386,24 @@ bool Tform_main::Upgrade_Database(QString* error)
     }
     Mark_Session();
     Fill_Item_Search_Index();
+    Tell_Reader_Grants_Kept();
     return true;
+}
+
+void Tform_main::Tell_Reader_Grants_Kept()
+{
+    // A grant that lets the free statements' reader read a password and
+    // that this till's user may not take back: the free statements of
+    // everyone but the administrator stay refused until the database's
+    // owner or SYSDBA takes it back, and the administrator is told so.
+    const QStringList kept = Reader_Grants_Kept();
+    if (kept.isEmpty()) return;
+    try {
+        if (!Employee_Is_Administrator(ZConnection1)) return;
+    } catch (const DbError&) {
+        return;
+    }
+    Show_Message(Reader_Grants_Kept_Text(kept), QString(), DialogIcon::Warning);
 }
 
 QString Tform_main::Session_Mark_Path() { return Program_Path(QStringLiteral("Privates/session_open.mark")); }

@@ -11,7 +11,7 @@
 // statement and no typed password reaches the error output; while a result
 // is shown another till changes the same rows without waiting; a statement
 // running for hours leaves the window usable and Esc stops it at once.
-#include "shell/employee_window_fixture.h"
+#include "reports/reader_clerk.h"
 
 #include "checkout/checkout_fixture.h"
 
@@ -297,111 +297,6 @@ int readerStatementsRunning(Connection& c, const QString& reader)
                                        "on a.MON$ATTACHMENT_ID=s.MON$ATTACHMENT_ID where a.MON$USER=? and s.MON$STATE=1"),
                      {reader})
         .toInt();
-}
-
-// Runs the text as typed: into the statement box, then Enter; waits for the
-// rows or the message.
-void typeAndRun(Tform_sql_search& w, const QString& sql)
-{
-    w.Edit_SQL->setText(sql);
-    w.Edit_SQL->setFocus();
-    QTest::keyClick(w.Edit_SQL, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Statement_Running(), 30000);
-}
-
-
-// The passwords the window must never show to a clerk.
-const QString kEmployeePassword = QStringLiteral("Pw-Employee-4711");
-const QString kMemberPassword = QStringLiteral("Pw-Member-4712");
-const QString kToken = QStringLiteral("Tok-4713");
-
-// The shop's database on the embedded engine or on a private server, on the
-// shared connection, with a clerk (001) and a member holding the passwords
-// above. restart() is what a till's start does to it: the connection opened
-// again and the shop's database brought up to date.
-class Either_Engine {
-public:
-    explicit Either_Engine(bool server) : m_server(server)
-    {
-        if (server) m_onServer = std::make_unique<ServerDatabaseFixture>();
-        else m_embedded = std::make_unique<EmployeeDatabaseFixture>();
-    }
-    bool start()
-    {
-        const bool ok = m_server ? m_onServer->start() : m_embedded->start();
-        if (!ok) {
-            error = m_server ? m_onServer->error : m_embedded->folder.error();
-            return false;
-        }
-        Sql_Exec(Shared_Connection(), QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, XING_MING, ZHUANG_TAI) "
-                                                     "values (900, '001', ?, '员工', 1)"),
-                 {kEmployeePassword});
-        Sql_Exec(Shared_Connection(), QStringLiteral("insert into HUI_YUAN_BIAO (ID, KA_HAO, MI_MA, XING_MING) "
-                                                     "values (1, 'V1', ?, '会员')"),
-                 {kMemberPassword});
-        return true;
-    }
-    ScriptedDialogs& dialogs() { return m_server ? *m_onServer->dialogs : *m_embedded->dialogs; }
-    ConnectionParams params() const { return m_server ? m_onServer->params() : m_embedded->folder.params(); }
-    void restart()
-    {
-        Shared_Connection().close();
-        QString failed;
-        if (!Shared_Connection().open(params(), &failed)) QFAIL(qPrintable(failed));
-        Upgrade_Shop_Database(Shared_Connection());
-    }
-    QString error;
-
-private:
-    bool m_server;
-    std::unique_ptr<EmployeeDatabaseFixture> m_embedded;
-    std::unique_ptr<ServerDatabaseFixture> m_onServer;
-};
-
-// What the free SQL window showed a clerk (001) for a statement: its
-// messages and every cell of its result.
-struct Shown {
-    QStringList messages;
-    QStringList cells;
-    bool holdsAny(const QStringList& texts) const
-    {
-        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
-    }
-};
-
-Shown runAsClerk(ScriptedDialogs& dialogs, const QString& sql)
-{
-    Change_Session().Employee_Code = QStringLiteral("001");
-    Tform_sql_search w;
-    form_sql_search = &w;
-    Shown shown;
-    if (!Show_Active(&w)) {
-        shown.messages << QStringLiteral("<the window did not show>");
-        form_sql_search = nullptr;
-        return shown;
-    }
-    dialogs.clear();
-    typeAndRun(w, sql);
-    shown.messages = dialogs.messages();
-    if (w.ZQuery1->Active()) {
-        for (w.ZQuery1->First(); !w.ZQuery1->Eof(); w.ZQuery1->Next())
-            for (int i = 0; i < w.ZQuery1->FieldCount(); ++i) shown.cells << w.ZQuery1->Fields(i)->AsString();
-    }
-    w.Close_Form();
-    form_sql_search = nullptr;
-    Change_Session().Employee_Code.clear();
-    return shown;
-}
-
-// True when the grantee (a user or PUBLIC) holds the privilege on the object.
-bool holds(const QString& grantee, const QString& object, const QString& privilege)
-{
-    return Sql_Value(Shared_Connection(),
-                     QStringLiteral("select count(*) from RDB$USER_PRIVILEGES where RDB$USER=? and RDB$RELATION_NAME=? "
-                                    "and RDB$PRIVILEGE=?"),
-                     {grantee, object, privilege})
-               .toInt()
-           > 0;
 }
 
 QStringList relationColumns(const QString& relation)
@@ -1015,11 +910,10 @@ void TestSqlSearchReader::privilegesLookedAtEveryStart()
         {pub, "X", "P_READS", "GRANT EXECUTE ON PROCEDURE P_READS TO %1", true, "select N from P_READS"},
     };
     for (const Grant& g : grants) Sql_Exec(c, g.statement.arg(g.grantee == pub ? pub : toReader));
-    // Before a start each of these shows a password to every clerk.
+    // Each of these is a way to a password: the reader reads one through it.
     for (const Grant& g : grants) {
         if (g.stays || g.query.isEmpty()) continue;
-        const Shown shown = runAsClerk(db.dialogs(), g.query);
-        QVERIFY2(shown.holdsAny(secrets), qPrintable(g.query + QStringLiteral(": ") + shown.messages.join(QLatin1Char(';'))));
+        QVERIFY2(holdsAny(readAsReader(g.query), secrets), qPrintable(g.query));
     }
     // A start with the program's tables as they were: no definition of the
     // program's changes.
@@ -1125,7 +1019,7 @@ void TestSqlSearchReader::programViewsNameTheirColumns()
     select.replace(select.indexOf(QStringLiteral("XING_MING")), QStringLiteral("MI_MA"));
     Sql_Exec(c, QStringLiteral("CREATE OR ALTER VIEW V_YUAN_GONG_BIAO (%1) AS SELECT %2 FROM YUAN_GONG_BIAO")
                     .arg(employees.join(QStringLiteral(", ")), select.join(QStringLiteral(", "))));
-    QVERIFY(runAsClerk(db.dialogs(), QStringLiteral("select XING_MING from V_YUAN_GONG_BIAO")).holdsAny(secrets));
+    QVERIFY(holdsAny(readAsReader(QStringLiteral("select XING_MING from V_YUAN_GONG_BIAO")), secrets));
     db.restart();
     QCOMPARE(relationColumns(QStringLiteral("V_YUAN_GONG_BIAO")), employees);
     QVERIFY(holds(reader.user, QStringLiteral("V_YUAN_GONG_BIAO"), QStringLiteral("S")));
