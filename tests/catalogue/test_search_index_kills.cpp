@@ -1,4 +1,5 @@
 // ctest: processors 2
+// ctest: one program per case
 // The item search index survives a kill as the documents do. A process of
 // its own saves purchase orders (prices changed, new items made), count
 // sheets, items (renamed, repriced, new variants) or item imports (items
@@ -291,134 +292,139 @@ private:
     quint32 m_seed = 0;
 
 private slots:
-    void initTestCase()
-    {
-        m_seed = Test_Seed();
-        // The delivered database, brought up to date, with the base items,
-        // the index filled by the program's fill in steps.
-        ProgramFolderFixture f;
-        QVERIFY2(f.ok(), qPrintable(f.error()));
-        QVERIFY(f.openShared());
-        Upgrade_Schema(Db());
-        Sql_Exec(Db(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                      "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LEI_BIE, CANG_KU, "
-                                      "JIN_JIA, LING_SHOU_JIA, HUI_YUAN_JIA, KU_CUN_SHU_LIANG, ZHUANG_TAI, SHI_JIAN) VALUES "
-                                      "(:I, 'K' || LPAD(:I, 6, '0'), '货品' || :I || '号', '个', '', '类' || MOD(:I, 30), "
-                                      "'一号仓', 5, 8, 7, 100, 1, CURRENT_TIMESTAMP); I = I + 1; END END")
-                           .arg(Base_Items));
-        Sql_Exec(Db(), QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO %1").arg(Base_Items));
-        QVERIFY(Item_Fragments_Whole(Db()));
-        Shared_Connection().close();
-        m_template = m_dir.filePath(QStringLiteral("template.fdb"));
-        QVERIFY(QFile::copy(f.databasePath(), m_template));
-        QFile(m_template).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-
-    void killedSavesLeaveAWholeIndex_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("kills");
-        QTest::newRow("purchase orders") << QStringLiteral("order") << 20;
-        QTest::newRow("count sheets") << QStringLiteral("count") << 20;
-        QTest::newRow("items") << QStringLiteral("item") << 20;
-        // An import is a longer transaction: fewer of them.
-        QTest::newRow("imports") << QStringLiteral("import") << 16;
-    }
-    void killedSavesLeaveAWholeIndex()
-    {
-        QFETCH(QString, kind);
-        QFETCH(int, kills);
-        QTemporaryDir dir;
-        const QString database = dir.filePath(QStringLiteral("data.db"));
-        QVERIFY(QFile::copy(m_template, database));
-        QFile(database).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QRandomGenerator random(m_seed ^ qHash(kind));
-        QElapsedTimer took;
-        took.start();
-        // How many statements the first three documents of the kind send
-        // inside their transactions: the kills are drawn among them.
-        int span = 0;
-        {
-            QTemporaryDir scratch;
-            const QString copy = scratch.filePath(QStringLiteral("data.db"));
-            QVERIFY(QFile::copy(m_template, copy));
-            QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QProcess saver;
-            QByteArray out;
-            QVERIFY(startSaver(saver, copy, kind, 1, 0, out));
-            static const QRegularExpression third(QStringLiteral("SAVED 2 WRITES (\\d+)"));
-            QRegularExpressionMatch m;
-            while (!(m = third.match(QString::fromLatin1(out))).hasMatch() && saver.state() == QProcess::Running) {
-                saver.waitForReadyRead(100);
-                out += saver.readAllStandardOutput();
-            }
-            saver.kill();
-            QVERIFY(saver.waitForFinished(30000));
-            QVERIFY2(m.hasMatch(), saver.readAllStandardError().constData());
-            span = m.captured(1).toInt();
-            QVERIFY2(span >= 3, qPrintable(QString::number(span)));
-        }
-        int saved = 0;
-        for (int k = 0; k < kills; ++k) {
-            // The moment: just before a statement inside a write, anywhere in
-            // the first few documents.
-            const int stop = 1 + int(random.bounded(span));
-            QProcess saver;
-            QByteArray out;
-            QVERIFY(startSaver(saver, database, kind, k + 1, stop, out));
-            const QByteArray inside = "INSIDE " + QByteArray::number(stop) + "\n";
-            while (!out.contains(inside) && saver.state() == QProcess::Running) {
-                saver.waitForReadyRead(100);
-                out += saver.readAllStandardOutput();
-            }
-            QVERIFY2(out.contains(inside) && saver.state() == QProcess::Running,
-                     qPrintable(QStringLiteral("kill %1 not inside a write: %2 %3")
-                                    .arg(k)
-                                    .arg(QString::fromLatin1(out), QString::fromLocal8Bit(saver.readAllStandardError()))));
-            saver.kill();
-            QVERIFY(saver.waitForFinished(30000));
-            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
-            saved += int(out.count("SAVED"));
-        }
-        qInfo("%s: %d kills, each inside a write among its first %d statements, %d documents saved between them, "
-              "%lld ms", qPrintable(kind), kills, span, saved, qint64(took.elapsed()));
-        QVERIFY(saved > 0);
-
-        // The validator finds no error.
-        const QString errors = validatorErrors(database);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors));
-
-        // The index holds exactly each item's fragments, and a search of each
-        // item's barcode and name finds it.
-        ConnectionParams p;
-        p.database = database;
-        QString error;
-        QVERIFY2(Db().open(p, &error), qPrintable(error));
-        QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
-        QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table),
-                 Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
-        QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table),
-                 Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
-        QSqlQuery items = Sql_Exec(Db(), QStringLiteral("select ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO"));
-        int count = 0;
-        while (items.next()) {
-            const int id = items.value(0).toInt();
-            for (const QString& text : {items.value(1).toString(), items.value(2).toString()})
-                QVERIFY2(searched(text).contains(id), qPrintable(QStringLiteral("%1 not found by \"%2\"").arg(id).arg(text)));
-            ++count;
-        }
-        // The documents that were saved made their items: none lost.
-        if (kind == QLatin1String("order"))
-            QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'P'").toInt(),
-                     4 * Sql_Value(Db(), "select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO").toInt());
-        if (kind == QLatin1String("item"))
-            QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'V'").toInt() % 5, 0);
-        if (kind == QLatin1String("import"))
-            QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'M'").toInt() % Import_New_Items, 0);
-        qInfo("%d items, each found by its barcode and its name", count);
-        Db().close();
-    }
+    void initTestCase();
+    void killedSavesLeaveAWholeIndex_data();
+    void killedSavesLeaveAWholeIndex();
 };
+
+void TestSearchIndexKills::initTestCase()
+{
+    m_seed = Test_Seed();
+    // The delivered database, brought up to date, with the base items,
+    // the index filled by the program's fill in steps.
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    QVERIFY(f.openShared());
+    Upgrade_Schema(Db());
+    Sql_Exec(Db(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, DAN_WEI, GUI_GE, LEI_BIE, CANG_KU, "
+                                  "JIN_JIA, LING_SHOU_JIA, HUI_YUAN_JIA, KU_CUN_SHU_LIANG, ZHUANG_TAI, SHI_JIAN) VALUES "
+                                  "(:I, 'K' || LPAD(:I, 6, '0'), '货品' || :I || '号', '个', '', '类' || MOD(:I, 30), "
+                                  "'一号仓', 5, 8, 7, 100, 1, CURRENT_TIMESTAMP); I = I + 1; END END")
+                       .arg(Base_Items));
+    Sql_Exec(Db(), QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO %1").arg(Base_Items));
+    QVERIFY(Item_Fragments_Whole(Db()));
+    Shared_Connection().close();
+    m_template = m_dir.filePath(QStringLiteral("template.fdb"));
+    QVERIFY(QFile::copy(f.databasePath(), m_template));
+    QFile(m_template).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestSearchIndexKills::killedSavesLeaveAWholeIndex_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("kills");
+    QTest::newRow("purchase orders") << QStringLiteral("order") << 20;
+    QTest::newRow("count sheets") << QStringLiteral("count") << 20;
+    QTest::newRow("items") << QStringLiteral("item") << 20;
+    // An import is a longer transaction: fewer of them.
+    QTest::newRow("imports") << QStringLiteral("import") << 16;
+}
+
+void TestSearchIndexKills::killedSavesLeaveAWholeIndex()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, kills);
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("data.db"));
+    QVERIFY(QFile::copy(m_template, database));
+    QFile(database).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QRandomGenerator random(m_seed ^ qHash(kind));
+    QElapsedTimer took;
+    took.start();
+    // How many statements the first three documents of the kind send
+    // inside their transactions: the kills are drawn among them.
+    int span = 0;
+    {
+        QTemporaryDir scratch;
+        const QString copy = scratch.filePath(QStringLiteral("data.db"));
+        QVERIFY(QFile::copy(m_template, copy));
+        QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess saver;
+        QByteArray out;
+        QVERIFY(startSaver(saver, copy, kind, 1, 0, out));
+        static const QRegularExpression third(QStringLiteral("SAVED 2 WRITES (\\d+)"));
+        QRegularExpressionMatch m;
+        while (!(m = third.match(QString::fromLatin1(out))).hasMatch() && saver.state() == QProcess::Running) {
+            saver.waitForReadyRead(100);
+            out += saver.readAllStandardOutput();
+        }
+        saver.kill();
+        QVERIFY(saver.waitForFinished(30000));
+        QVERIFY2(m.hasMatch(), saver.readAllStandardError().constData());
+        span = m.captured(1).toInt();
+        QVERIFY2(span >= 3, qPrintable(QString::number(span)));
+    }
+    int saved = 0;
+    for (int k = 0; k < kills; ++k) {
+        // The moment: just before a statement inside a write, anywhere in
+        // the first few documents.
+        const int stop = 1 + int(random.bounded(span));
+        QProcess saver;
+        QByteArray out;
+        QVERIFY(startSaver(saver, database, kind, k + 1, stop, out));
+        const QByteArray inside = "INSIDE " + QByteArray::number(stop) + "\n";
+        while (!out.contains(inside) && saver.state() == QProcess::Running) {
+            saver.waitForReadyRead(100);
+            out += saver.readAllStandardOutput();
+        }
+        QVERIFY2(out.contains(inside) && saver.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("kill %1 not inside a write: %2 %3")
+                                .arg(k)
+                                .arg(QString::fromLatin1(out), QString::fromLocal8Bit(saver.readAllStandardError()))));
+        saver.kill();
+        QVERIFY(saver.waitForFinished(30000));
+        QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+        saved += int(out.count("SAVED"));
+    }
+    qInfo("%s: %d kills, each inside a write among its first %d statements, %d documents saved between them, "
+          "%lld ms", qPrintable(kind), kills, span, saved, qint64(took.elapsed()));
+    QVERIFY(saved > 0);
+
+    // The validator finds no error.
+    const QString errors = validatorErrors(database);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+
+    // The index holds exactly each item's fragments, and a search of each
+    // item's barcode and name finds it.
+    ConnectionParams p;
+    p.database = database;
+    QString error;
+    QVERIFY2(Db().open(p, &error), qPrintable(error));
+    QCOMPARE(Item_Fragments_State(Db()), Item_Index::Whole);
+    QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Fragment_Table),
+             Index_Bits_Expected(Db(), Lookup_Sql::Item_Fragment_Table));
+    QCOMPARE(Index_Bits_Held(Db(), Lookup_Sql::Item_Number_Fragment_Table),
+             Index_Bits_Expected(Db(), Lookup_Sql::Item_Number_Fragment_Table));
+    QSqlQuery items = Sql_Exec(Db(), QStringLiteral("select ID, TIAO_MA, PIN_MING from SHANG_PIN_BIAO"));
+    int count = 0;
+    while (items.next()) {
+        const int id = items.value(0).toInt();
+        for (const QString& text : {items.value(1).toString(), items.value(2).toString()})
+            QVERIFY2(searched(text).contains(id), qPrintable(QStringLiteral("%1 not found by \"%2\"").arg(id).arg(text)));
+        ++count;
+    }
+    // The documents that were saved made their items: none lost.
+    if (kind == QLatin1String("order"))
+        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'P'").toInt(),
+                 4 * Sql_Value(Db(), "select count(distinct PI_CI_RI_QI) from JIN_HUO_BIAO").toInt());
+    if (kind == QLatin1String("item"))
+        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'V'").toInt() % 5, 0);
+    if (kind == QLatin1String("import"))
+        QCOMPARE(Sql_Value(Db(), "select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'M'").toInt() % Import_New_Items, 0);
+    qInfo("%d items, each found by its barcode and its name", count);
+    Db().close();
+}
 
 int main(int argc, char** argv)
 {
