@@ -106,6 +106,28 @@ void Delete_Receipt_Exchange_Files()
     }
 }
 
+namespace {
+
+// Tells the administrator (the dialog service), and nobody else, of a
+// grant the upgrade could not take back (reader_user.h).
+void Tell_Reader_Grants_Kept(Connection& c)
+{
+    // A grant that lets the free statements' reader read a password and
+    // that this till's user may not take back: the free statements of
+    // everyone but the administrator stay refused until the database's
+    // owner or SYSDBA takes it back, and the administrator is told so.
+    const QStringList kept = Reader_Grants_Kept();
+    if (kept.isEmpty()) return;
+    try {
+        if (!Employee_Is_Administrator(c)) return;
+    } catch (const DbError&) {
+        return;
+    }
+    Show_Message(Reader_Grants_Kept_Text(kept), QString(), DialogIcon::Warning);
+}
+
+} // namespace
+
 // --- the window -----------------------------------------------------------------
 
 Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shared_Connection())
@@ -386,24 +408,8 @@ bool Tform_main::Upgrade_Database(QString* error)
     }
     Mark_Session();
     Fill_Item_Search_Index();
-    Tell_Reader_Grants_Kept();
+    Tell_Reader_Grants_Kept(ZConnection1);
     return true;
-}
-
-void Tform_main::Tell_Reader_Grants_Kept()
-{
-    // A grant that lets the free statements' reader read a password and
-    // that this till's user may not take back: the free statements of
-    // everyone but the administrator stay refused until the database's
-    // owner or SYSDBA takes it back, and the administrator is told so.
-    const QStringList kept = Reader_Grants_Kept();
-    if (kept.isEmpty()) return;
-    try {
-        if (!Employee_Is_Administrator(ZConnection1)) return;
-    } catch (const DbError&) {
-        return;
-    }
-    Show_Message(Reader_Grants_Kept_Text(kept), QString(), DialogIcon::Warning);
 }
 
 QString Tform_main::Session_Mark_Path() { return Program_Path(QStringLiteral("Privates/session_open.mark")); }

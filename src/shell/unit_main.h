@@ -62,10 +62,6 @@ public:
     // fill was stopped): in steps under the progress window; Esc (and a
     // yes) or a failure leaves the rest for the next start.
     void Fill_Item_Search_Index();
-    // Tells the administrator (the dialog service) of a grant letting the
-    // free statements' reader read a password that the upgrade could not
-    // take back (reader_user.h); nothing for anyone else.
-    void Tell_Reader_Grants_Kept();
     // The mark of this session on a database whose engine runs in the
     // program (a file of the program folder, Session_Mark_Path), taken away
     // at its clean end (FormDestroy): a start that finds it left checks the
