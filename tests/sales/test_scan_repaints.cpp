@@ -4,11 +4,17 @@
 // rows once, the frame's title bar once when the caption changed; the
 // window itself, its panels and its frame are never painted again whole,
 // and a box whose text stayed is not painted. Told by the paint events
-// each widget receives, never by time.
+// each widget receives once everything the scan set off has run (the loop
+// turned until it has nothing left to do, the window's reads done), never
+// by time: the scanner's keys are held as a scanner holds them whatever the
+// machine's load (the window tells a scanner from typing by how long a key
+// is held), and the caret does not blink (its timer paints the barcode box
+// whenever half a second has passed, scan or no scan).
 #include "sales/till_on_main_window.h"
 
 #include "support/paint_counter.h"
 #include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -44,6 +50,7 @@ private:
     Connection& db() { return Shared_Connection(); }
     std::unique_ptr<MainWindowFixture> m_main;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
+    int m_flashTime = 0;
 };
 
 void TestScanRepaints::init()
@@ -56,10 +63,13 @@ void TestScanRepaints::init()
                    "DI_YU_JIN_JIA=0");
     Prepare_Test_Till(db());
     m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
 }
 
 void TestScanRepaints::cleanup()
 {
+    QApplication::setCursorFlashTime(m_flashTime);
     m_dialogs.reset();
     m_main.reset();
 }
@@ -82,14 +92,19 @@ void TestScanRepaints::aScanRepaintsWhatChangedOnly()
     Load_Global_Settings();
     m_main->main->Open_Sales_Form();
     Wait_For_Openings();
-    QCoreApplication::processEvents();
     QPointer<Tform_sales> s = form_sales;
     QVERIFY(s);
+    // The window as it stands once opened: its reads (the till's last
+    // receipt number) are in.
+    QVERIFY(QTest::qWaitFor([&] { return !Reads_Running(s); }, 30000));
+    Drain_Event_Loop();
+    // A scanner holds each key a few milliseconds.
+    s->Tick_Count = [tick = std::make_shared<int>(0)] { return *tick += 5; };
     QMdiSubWindow* frame = s->Frame();
     QVERIFY(frame);
     if (s->MenuItem_Show_Title->isChecked() != captionTotals) s->MenuItem_Show_Title->trigger();
     QCOMPARE(s->MenuItem_Show_Title->isChecked(), captionTotals);
-    QCoreApplication::processEvents();
+    Drain_Event_Loop();
     // The frame's title bar: above the window, across the frame.
     const QRect titleBar(0, 0, frame->width(), s->geometry().top());
     QVERIFY(titleBar.height() > 0);
@@ -101,14 +116,14 @@ void TestScanRepaints::aScanRepaintsWhatChangedOnly()
     for (int n = 0; n < scans.size(); ++n) {
         // A scanner types the code; the window paints it before the Enter.
         QTest::keyClicks(s->Edit_Barcode, scans[n]);
-        QCoreApplication::processEvents();
+        Drain_Event_Loop();
         const QHash<QString, QString> before = shownTexts(s);
         const QString captionBefore = s->windowTitle();
         const int rowsBefore = s->MemDataset_Sales->RecordCount();
         paints.clear();
         QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QVERIFY(QTest::qWaitFor([&] { return !Reads_Running(s); }, 30000));
+        Drain_Event_Loop();
         const QString step = QStringLiteral("scan %1 (%2): %3").arg(n + 1).arg(scans[n], paints.Report());
         QCOMPARE(s->MemDataset_Sales->RecordCount(), rowsBefore + (n == 2 ? 0 : 1));
         QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));

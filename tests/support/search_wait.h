@@ -7,6 +7,7 @@
 #include "core/sql.h"
 #include "support/at_once.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTest>
 #include <QElapsedTimer>
@@ -51,6 +52,29 @@ inline bool Openings_Waiting()
         for (QObject* o : w->findChildren<QObject*>(QStringLiteral("Gate_Read"), Qt::FindDirectChildrenOnly))
             if (auto* r = dynamic_cast<Background_Read*>(o); r && r->running()) return true;
     return false;
+}
+
+// True while a read off the window's thread that root or one of its
+// children started is still running (its answer not yet handed over).
+inline bool Reads_Running(const QObject* root)
+{
+    const QList<QObject*> inside = root->findChildren<QObject*>();
+    return std::any_of(inside.cbegin(), inside.cend(), [](QObject* o) {
+        const auto* r = dynamic_cast<const Background_Read*>(o);
+        return r && r->running();
+    });
+}
+
+// Turns the event loop until it has nothing left to do now: every posted
+// event delivered, every timer that is due fired, and what they posted or
+// started at once in turn (a chain of zero timers); a timer due later waits
+// for its time. What a command set off in the window's thread is then all
+// done and painted, however many turns of the loop it took.
+inline void Drain_Event_Loop()
+{
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    for (int turns = 0; turns < 100000 && loop->processEvents(QEventLoop::AllEvents); ++turns) {
+    }
 }
 
 // True while a list window's list (of root, or of any window) is still on
