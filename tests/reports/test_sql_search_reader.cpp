@@ -1,4 +1,5 @@
 // ctest: processors 2
+// ctest: one program per function
 // The free SQL window of an employee who is not the administrator, on the
 // embedded engine and on a private server: whatever the statement, however
 // it is written (an autonomous transaction, EXECUTE STATEMENT, an external
