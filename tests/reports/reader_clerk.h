@@ -147,3 +147,25 @@ inline bool holdsAny(const QStringList& cells, const QStringList& texts)
 {
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
 }
+
+// The rows of a test that runs on either engine: "embedded engine" and
+// "server" (a bool column "server").
+inline void Either_Engine_Rows()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded engine") << false;
+    QTest::newRow("server") << true;
+}
+
+// What the README's commands give a till's own user (SHOP_TILL): every
+// table, generator and procedure of the shop's.
+inline const QString Till_User_Rights = QStringLiteral(
+    "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
+    "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL INTO :N DO "
+    "EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON \"' || N || '\" TO USER SHOP_TILL'; "
+    "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
+    "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || N || '\" TO USER SHOP_TILL'; "
+    "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
+    "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || N || '\" TO USER SHOP_TILL'; "
+    "END");

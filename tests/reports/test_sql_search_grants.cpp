@@ -53,19 +53,6 @@ const QStringList kObjects{
     QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) VALUES (1, 'X1', '货一')"),
 };
 
-// Every table, generator and procedure of the shop's to a till's user, as
-// the README's commands give them.
-const QString kTillRights = QStringLiteral(
-    "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-    "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL INTO :N DO "
-    "EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON \"' || N || '\" TO USER SHOP_TILL'; "
-    "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
-    "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || N || '\" TO USER SHOP_TILL'; "
-    "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
-    "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || N || '\" TO USER SHOP_TILL'; "
-    "END");
-
 const QString kEmployeePasswords = QStringLiteral("select DAI_MA, MI_MA from YUAN_GONG_BIAO");
 const QString kItemNames = QStringLiteral("select PIN_MING from SHANG_PIN_BIAO");
 
@@ -83,9 +70,7 @@ private slots:
 
 void TestSqlSearchGrants::grantMadeAfterTheStart_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("embedded engine") << false;
-    QTest::newRow("server") << true;
+    Either_Engine_Rows();
 }
 
 void TestSqlSearchGrants::grantMadeAfterTheStart()
@@ -192,9 +177,7 @@ void TestSqlSearchGrants::grantMadeAfterTheStart()
 
 void TestSqlSearchGrants::grantTheTillMayNotTakeBack_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("embedded engine") << false;
-    QTest::newRow("server") << true;
+    Either_Engine_Rows();
 }
 
 // The tills connect as a user of the shop's own (SHOP_TILL) holding every
@@ -208,7 +191,7 @@ void TestSqlSearchGrants::grantTheTillMayNotTakeBack()
     const ConnectionParams sysdba = db.params();
     Connection& c = Shared_Connection();
     if (server) Sql_Exec(c, QStringLiteral("CREATE USER SHOP_TILL PASSWORD 'till-pass-79' USING PLUGIN Srp"));
-    Sql_Exec(c, kTillRights);
+    Sql_Exec(c, Till_User_Rights);
     Sql_Exec(c, QStringLiteral("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING) VALUES (1, 'X1', '货一')"));
     c.close();
     ConnectionParams till = sysdba;
@@ -270,7 +253,7 @@ void TestSqlSearchGrants::administratorToldAtTheStart()
         Connection owner(QStringLiteral("owner"));
         QString error;
         QVERIFY2(owner.open(f.folder.params(), &error), qPrintable(error));
-        Sql_Exec(owner, kTillRights);
+        Sql_Exec(owner, Till_User_Rights);
         Add_Employee(owner, 900, QStringLiteral("001"), QStringLiteral("1"));
         Sql_Exec(owner, QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO PUBLIC"));
         owner.close();

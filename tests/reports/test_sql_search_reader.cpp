@@ -778,16 +778,7 @@ void TestSqlSearchReader::tillUserGrantedTheTables()
     Connection& c = Shared_Connection();
     const QString tillPassword = QStringLiteral("till-pass-78");
     Sql_Exec(c, QStringLiteral("CREATE USER SHOP_TILL PASSWORD '%1' USING PLUGIN Srp").arg(tillPassword));
-    Sql_Exec(c, QStringLiteral(
-                    "EXECUTE BLOCK AS DECLARE N VARCHAR(63); BEGIN "
-                    "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL INTO :N DO "
-                    "EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON \"' || N || '\" TO USER SHOP_TILL'; "
-                    "FOR SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
-                    "EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE \"' || N || '\" TO USER SHOP_TILL'; "
-                    "FOR SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :N DO "
-                    "EXECUTE STATEMENT 'GRANT EXECUTE ON PROCEDURE \"' || N || '\" TO USER SHOP_TILL'; "
-                    "END"));
+    Sql_Exec(c, Till_User_Rights);
     Sql_Exec(c, QStringLiteral("insert into YUAN_GONG_BIAO (ID, DAI_MA, MI_MA, ZHUANG_TAI) values (900, '001', '1', 1)"));
     Sql_Exec(c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, KU_CUN_SHU_LIANG) "
                                "values (1, 'X1', '货一', 12.5, 10)"));
@@ -823,9 +814,7 @@ void TestSqlSearchReader::tillUserGrantedTheTables()
 
 void TestSqlSearchReader::privilegesLookedAtEveryStart_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("embedded engine") << false;
-    QTest::newRow("server") << true;
+    Either_Engine_Rows();
 }
 
 // The grants of the reader and of PUBLIC are looked at at every start, not
@@ -972,9 +961,7 @@ void TestSqlSearchReader::privilegesLookedAtEveryStart()
 
 void TestSqlSearchReader::programViewsNameTheirColumns_data()
 {
-    QTest::addColumn<bool>("server");
-    QTest::newRow("embedded engine") << false;
-    QTest::newRow("server") << true;
+    Either_Engine_Rows();
 }
 
 // The program's views name the columns this program defines: a column the
