@@ -217,8 +217,7 @@ void Tform_barcodes::buildAddPage()
     RadioButton_Bian_Ji->hide();
     Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("仓库："));
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
-    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma");
-    Take_Codes(Edit_Tiao_Ma);
+    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma", Value_Kind::Code);
     BitBtn_Select_Item = Make<QPushButton>(Panel_Center, "BitBtn_Select_Item", QStringLiteral("选择(&X)..."));
     Edit_Pin_Ming = Make<QLineEdit>(Panel_Center, "Edit_Pin_Ming");
     Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia");

@@ -65,7 +65,7 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     Edit_ID = tierEdit(this, "Edit_ID");
     Edit_ID->setReadOnly(true);
     Edit_TIAO_MA = tierEdit(this, "Edit_TIAO_MA");
-    Take_Codes(Edit_TIAO_MA);
+    Set_Box_Kind(Edit_TIAO_MA, Value_Kind::Code);
     Edit_PIN_MING = tierEdit(this, "Edit_PIN_MING");
     Edit_SHU_LIANG = tierEdit(this, "Edit_SHU_LIANG");
     Edit_JIA_GE = tierEdit(this, "Edit_JIA_GE");

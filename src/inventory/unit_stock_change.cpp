@@ -104,8 +104,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
     Setup_Date_Box(DateEdit1);
     DateEdit1->setDate(QDate::currentDate());
-    Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA");
-    Take_Codes(Edit_TIAO_MA);
+    Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA", Value_Kind::Code);
     Edit_PIN_MING = Make<QLineEdit>(Panel_Center, "Edit_PIN_MING");
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Center, "Edit_DAN_WEI");
     Edit_GUI_GE = Make<QLineEdit>(Panel_Center, "Edit_GUI_GE");

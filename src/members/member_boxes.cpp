@@ -101,8 +101,7 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
                                     QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
                                     QComboBox*& level)
 {
-    card = Make<QLineEdit>(parent, "Edit_KA_HAO");
-    Take_Codes(card);
+    card = Make<QLineEdit>(parent, "Edit_KA_HAO", Value_Kind::Code);
     password = Make<QLineEdit>(parent, "Edit_MI_MA");
     name = Make<QLineEdit>(parent, "Edit_XING_MING");
     sex = Make<QComboBox>(parent, "ComboBox_XING_BIE");

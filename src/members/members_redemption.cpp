@@ -54,8 +54,7 @@ void Tform_members::buildRedemptionPage()
     GroupBox_JI_FEN_DUI_HUAN = Make<QGroupBox>(Panel_Center2, "GroupBox_JI_FEN_DUI_HUAN", QStringLiteral("积分兑换"));
     center->addWidget(GroupBox_JI_FEN_DUI_HUAN, 1);
     auto* g = new QGridLayout(GroupBox_JI_FEN_DUI_HUAN);
-    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ka_Hao");
-    Take_Codes(Edit_Dui_Huan_Ka_Hao);
+    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ka_Hao", Value_Kind::Code);
     DateEdit1 = Make<QDateEdit>(GroupBox_JI_FEN_DUI_HUAN, "DateEdit1");
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

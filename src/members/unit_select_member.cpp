@@ -103,8 +103,7 @@ void Tform_select_member::buildWindow()
 
     auto* top = new QHBoxLayout;
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
-    Edit_Search_Text = Make<QLineEdit>(this, "Edit_Search_Text");
-    Take_Codes(Edit_Search_Text);
+    Edit_Search_Text = Make<QLineEdit>(this, "Edit_Search_Text", Value_Kind::Code);
     Label1->setBuddy(Edit_Search_Text);
     Use_Focus_Colors({Edit_Search_Text});
     BitBtn_Search = Member_Picker_Button(this, "BitBtn_Search", QStringLiteral("查找(Enter)"));

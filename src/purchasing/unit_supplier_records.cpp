@@ -69,8 +69,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     ComboBox_Supplier->setEditable(true);
     Add_Tool_Widget(ComboBox_Supplier);
     label(QStringLiteral("商品："));
-    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode");
-    Take_Codes(ComboBox_Barcode);
+    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode", Value_Kind::Code);
     ComboBox_Barcode->setEditable(true);
     Add_Tool_Widget(ComboBox_Barcode);
     Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库:"));

@@ -1,6 +1,7 @@
 // Keys of the sales window and its grid, the grid's painting and layout,
 // the sale-level boxes stamped into every line, and the one-line commands
 // that open another service.
+#include "widgets/box_kinds.h"
 #include "sales/unit_sales.h"
 
 #include "core/background_read.h"
@@ -198,12 +199,24 @@ void Tform_sales::Edit_CashierExit()
 
 void Tform_sales::Edit_Cashier_IDChange()
 {
+    // Only a till number the box's kind takes is this till's number.
+    if (!Box_Value_Refusal(Edit_Cashier_ID).isEmpty()) return;
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text().trimmed());
 }
 
 void Tform_sales::Edit_Cashier_IDExit()
 {
+    // A till number refused is said once; the box shows the number the
+    // sale is booked under again and keeps the focus.
+    const QString refusal = Box_Value_Refusal(Edit_Cashier_ID);
+    if (!refusal.isEmpty()) {
+        Edit_Cashier_ID->setText(m_sale.header.till);
+        Show_Message(refusal);
+        Edit_Cashier_ID->setFocus(Qt::OtherFocusReason);
+        Edit_Cashier_ID->selectAll();
+        return;
+    }
     const QString till = Edit_Cashier_ID->text().trimmed();
     Change_Settings().Till_Id = till;
     if (m_sale.lines.isEmpty()) return;

@@ -161,8 +161,7 @@ void Tform_print_receipt::buildWindow()
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("单号(F1)："));
-    Edit1 = Make<QLineEdit>(this, "Edit1");
-    Take_Codes(Edit1);
+    Edit1 = Make<QLineEdit>(this, "Edit1", Value_Kind::Code);
     button(BitBtn_Search, "BitBtn_Search", QStringLiteral("查询(Enter)"));
     top->addWidget(Label1);
     top->addWidget(Edit1, 1);
