@@ -12,7 +12,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 #include "platform/report/report_data.h"
 

@@ -9,6 +9,7 @@
 #include "window_base/list_window.h"
 
 #include "core/currency.h"
+#include "core/value_kinds.h"
 
 #include <QList>
 #include <QPair>

@@ -13,7 +13,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -21,7 +21,6 @@
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

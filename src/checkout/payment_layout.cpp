@@ -24,7 +24,6 @@
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include <QAction>

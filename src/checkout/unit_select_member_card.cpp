@@ -6,7 +6,6 @@
 #include "widgets/form_rows.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -24,7 +24,6 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,7 +8,6 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"

@@ -7,7 +7,6 @@
 #include "core/dialogs.h"
 #include "core/unit_money.h"
 #include "widgets/text_limits.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>

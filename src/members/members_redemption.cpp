@@ -16,7 +16,6 @@
 #include "core/session.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

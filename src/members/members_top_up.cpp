@@ -5,7 +5,6 @@
 #include "window_base/main_window_link.h"
 #include "window_base/sales_window_link.h"
 #include "widgets/text_limits.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include "checkout/settle.h"

@@ -11,7 +11,6 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -16,7 +16,6 @@
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QDateEdit>

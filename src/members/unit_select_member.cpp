@@ -13,7 +13,6 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

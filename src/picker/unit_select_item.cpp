@@ -15,7 +15,6 @@
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

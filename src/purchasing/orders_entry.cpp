@@ -26,7 +26,6 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QPointer>
 #include <QCheckBox>

@@ -21,7 +21,6 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -11,7 +11,6 @@
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QDateEdit>

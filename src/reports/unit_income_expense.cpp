@@ -12,7 +12,6 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
 

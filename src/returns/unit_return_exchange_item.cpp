@@ -27,7 +27,6 @@
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "widgets/window_room.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <cmath>

@@ -23,7 +23,6 @@
 #include "window_base/main_window_link.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -12,7 +12,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/type_ahead.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,6 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAbstractButton>
 #include <QAction>

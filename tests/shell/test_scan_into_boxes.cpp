@@ -73,7 +73,118 @@ using K = Value_Kind;
 const QHash<QString, Value_Kind>& Box_Kinds()
 {
     static const QHash<QString, Value_Kind> kinds = {
-        // BOX TABLE
+        // Codes: a barcode, a card, a promo code, a search by code.
+        {"Edit_Barcode", K::Code},                 // 条码(F1)：, 商品条码：
+        {"Edit_Enter", K::Code},                   // 输入条码或品名(F1)：
+        {"Edit_TIAO_MA", K::Code},                 // *  条码：
+        {"Edit_Tiao_Ma", K::Code},                 // the item's barcode
+        {"ComboBox_Barcode", K::Code},             // 商品：(a barcode)
+        {"ComboBox_Select_Barcode", K::Code},      // 条码：
+        {"Edit_Card_Id", K::Code},                 // 会员卡号：
+        {"Edit_KA_HAO", K::Code},                  // *  卡号：
+        {"Edit_Chong_Zhi_Ka_Hao", K::Code},        // 会员卡号：(top-up)
+        {"Edit_Promo_Code", K::Code},              // 优惠码(&P)：
+        // Money.
+        {"Edit_Discount", K::Money},               // 折扣(&V)：, 折扣金额(&V)
+        {"Edit_Shipping", K::Money},               // 运费(&I)：
+        {"Edit_Total", K::Money},                  // 合计(&Z)：
+        {"Edit_Amount", K::Money},                 // 金额(&A)
+        {"Edit_Ti_Cheng", K::Money},               // 销售提成：
+        {"Edit_Jiao_Fei_Jin_E", K::Money},         // 交费金额：
+        {"Edit_Zeng_Song_Jin_E", K::Money},        // 赠送金额：
+        {"Edit_XIAN_JIN_JIN_E", K::Money},         // 现金(F1)：
+        {"Edit_JIE_JI_KA_JIN_E", K::Money},        // 微信(F2)：
+        {"Edit_ZHI_PIAO_JIN_E", K::Money},         // 支付宝(F3)：
+        {"Edit_CHU_ZHI_KA_JIN_E", K::Money},       // 卡余额(F4)：
+        {"Edit_XIN_YONG_KA_JIN_E", K::Money},      // 信用卡(F5)：
+        {"Edit_SHI_JIAO_JIN_E", K::Money},         // 实交现金：
+        {"form_setups/Edit_Money", K::Money},      // 每消费 … 元可兑换1积分
+        // Unit prices.
+        {"Edit_Price", K::Price},                  // 售价(&P)
+        {"Edit_Jin_Jia", K::Price},                // 进价：
+        {"Edit_Ling_Shou_Jia", K::Price},          // 零售价：
+        {"Edit_Hui_Yuan_Jia", K::Price},           // 会员价：
+        {"Edit_Pi_Fa_Jia", K::Price},              // 批发价：
+        // Quantities of goods.
+        {"Edit_Quantity", K::Quantity},            // 数量(&Q)
+        {"Edit_Shu_Liang", K::Quantity},           // 库存数量：
+        {"Edit_Ku_Cun_Xia_Xian", K::Quantity},     // 库存下限：
+        {"form_stock_change/Edit_SHU_LIANG", K::Quantity},   // 数量：
+        {"form_items/DBGrid1.数量", K::Quantity},
+        // This till's number, the shop's name.
+        {"Edit_Cashier_ID", K::Till_Number},       // 收银台/桌号：, 收银台编号：
+        {"ComboBox_Cashier_ID", K::Till_Number},   // 收银台：
+        {"form_setups/Edit_Company_Name", K::Shop_Name},     // 店铺名称：
+        {"ComboBox_Company_Name", K::Shop_Name},   // 店铺名称：
+        // Dates.
+        {"DateEdit1", K::Date},                    // 日期：
+        {"DateEdit_Min", K::Date},                 // 从
+        {"DateEdit_Max", K::Date},                 // 到
+        {"DateEdit_KAI_KA_RI_QI", K::Date},        // 开卡日期：
+        // Text: names, notes, persons, rates, points, counts, settings.
+        {"ComboBox_Salesman", K::Text},            // 销售员：
+        {"ComboBox_Cashier", K::Text},             // 收银员：
+        {"Edit_Cashier", K::Text},                 // 收银员：
+        {"ComboBox_Employee", K::Text},            // 员工：
+        {"ComboBox_Person", K::Text},              // 经手人, 操作员
+        {"ComboBox_Select_Person", K::Text},       // 操作员：
+        {"ComboBox_CAO_ZUO_YUAN", K::Text},        // 操作员：
+        {"ComboBox_Supplier", K::Text},            // 供应商：
+        {"ComboBox_Select_Supplier", K::Text},     // 供应商：
+        {"ComboBox_Gong_Ying_Shang", K::Text},     // 供应商：
+        {"ComboBox_CANG_KU2", K::Text},            // 调入仓库：
+        {"ComboBox_YUAN_YIN", K::Text},            // 原因：
+        {"ComboBox_XING_BIE", K::Text},            // 性别：
+        {"ComboBox_ZHI_WU", K::Text},              // 职务：
+        {"ComboBox_LEI_XING", K::Text},            // 级别：
+        {"ComboBox_Lei_Bie", K::Text},             // 类别：
+        {"ComboBox_Dan_Wei", K::Text},             // 单位/颜色：
+        {"Combobox_Gui_Ge", K::Text},              // 规格/尺码：
+        {"form_items/DBGrid1.单位/颜色", K::Text},
+        {"form_items/DBGrid1.规格/尺码", K::Text},
+        {"ComboBox_Record_Count", K::Text},        // 条数：
+        {"Edit_Pin_Ming", K::Text},                // *  品名：
+        {"Edit_PIN_MING", K::Text},                // 品名：
+        {"Edit_HUO_HAO", K::Text},                 // 货号：
+        {"Edit_DAN_WEI", K::Text},                 // 单位：
+        {"Edit_GUI_GE", K::Text},                  // 规格：
+        {"Edit_Ji_Fen", K::Text},                  // 消费1元积：
+        {"Edit_JI_FEN", K::Text},                  // 当前积分：
+        {"Edit_JI_FEN_BI", K::Text},               // 消费1元积几分：
+        {"Edit_Point", K::Text},                   // 积分(&O)：
+        {"Edit_Discount_Rate", K::Text},           // 折扣率%：
+        {"Edit_ZHE_KOU_LV", K::Text},              // 折扣率, 最高折扣率%：
+        {"Edit_YONG_JIN_LV", K::Text},             // 销售提成%：
+        {"Edit_DAI_MA", K::Text},                  // *  员工编号：
+        {"Edit_XING_MING", K::Text},               // 姓名：, 联系人：
+        {"Edit_MING_CHENG", K::Text},              // *  供应商名称：
+        {"Edit_MI_MA", K::Text},                   // 密码：, 登陆密码：(shown as typed)
+        {"Edit_DIAN_HUA", K::Text},                // 电话：
+        {"Edit_DI_ZHI", K::Text},                  // 地址：
+        {"Edit_YOU_XIANG", K::Text},               // 邮箱：
+        {"Edit_CHUAN_ZHEN", K::Text},              // 传真：
+        {"Edit_ZHANG_HU", K::Text},                // 账户：
+        {"Edit_BEI_ZHU", K::Text},                 // 备注：
+        {"Edit_Bei_Zhu2", K::Text},                // 备    注：
+        {"Edit_SQL", K::Text},                     // 输入SQL语句：
+        {"Edit_Company_Address", K::Text},         // 店铺地址：
+        {"Edit_Company_City", K::Text},            // 城市：
+        {"Edit_Company_Country", K::Text},         // 国家：
+        {"Edit_Company_Email", K::Text},           // 邮箱：
+        {"Edit_Company_Fax", K::Text},             // 传真：
+        {"Edit_Company_Phone", K::Text},           // 电话：
+        {"Edit_Company_State", K::Text},           // 省份：
+        {"Edit_Company_Website", K::Text},         // 网址：
+        {"Edit_Company_Zip", K::Text},             // 邮编：
+        {"Edit_FormatCurr", K::Text},              // 货币格式：
+        {"Edit_FormatCurr1", K::Text},             // 数量格式：
+        {"Memo_Receipt_Message", K::Text},         // 小票底部文本：
+        {"Memo_Receipt_Title", K::Text},           // 小票标题：
+        {"Memo_Receipt_template", K::Text},        // 小票模板：
+        // The input boxes, by their prompts.
+        {"input/请输入进货数量：", K::Quantity},
+        {"input/初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ", K::Till_Number},
+        {"input/请输入您的店铺名称: ", K::Shop_Name},
     };
     return kinds;
 }
@@ -292,8 +403,8 @@ private:
         bool found = false;
         const Value_Kind kind = Table_Kind(window, Name_Of(box), &found);
         if (!found)
-            faults << where + QStringLiteral(": no row in the table of boxes (caption \"%1\", declared %2)")
-                                  .arg(Caption_Of(box), QLatin1String(Kind_Name(Box_Kind(box))));
+            faults << where + QStringLiteral(": no row in the table of boxes for %1/%2 (caption \"%3\", declared %4)")
+                                  .arg(window, Name_Of(box), Caption_Of(box), QLatin1String(Kind_Name(Box_Kind(box))));
         else if (Box_Kind(box) != kind)
             faults << where + QStringLiteral(": declared %1, the table says %2 (caption \"%3\")")
                                   .arg(QLatin1String(Kind_Name(Box_Kind(box))), QLatin1String(Kind_Name(kind)), Caption_Of(box));
@@ -330,7 +441,12 @@ private:
                 bool found = false;
                 Value_Kind kind = Table_Kind(component, Name_Of(grid) + QLatin1Char('.') + title, &found);
                 if (!found) kind = Table_Kind(component, Name_Of(grid) + QStringLiteral(".*"), &found);
-                if (!found) faults << where + QStringLiteral(": no row in the table of boxes");
+                if (!found)
+                    faults << where + QStringLiteral(": no row in the table of boxes for %1/%2.%3 (declared %4)")
+                                          .arg(component, Name_Of(grid), title, QLatin1String(Kind_Name(Box_Kind(box))));
+                else if (Box_Kind(box) != kind)
+                    faults << where + QStringLiteral(": declared %1, the table says %2")
+                                          .arg(QLatin1String(Kind_Name(Box_Kind(box))), QLatin1String(Kind_Name(kind)));
                 ++cells;
                 scanInto(box, kind, where, faults, codeBoxes);
                 // The editor closed without storing what it shows (Esc would
@@ -609,17 +725,26 @@ void TestScanIntoBoxes::setupPagesAndTill()
     walkWindow((Setup_Pages() + Sales_Windows()).at(at));
 }
 
-// The dialogs of the till: the line editor and the payment window, on a
-// sale with a line.
+// The till with a line rung up (its grid's cells), and its dialogs: the
+// line editor and the payment window.
 void TestScanIntoBoxes::tillDialogs()
 {
     Tform_sales* s = tillWithALine();
     QVERIFY(s);
+    // The window itself with its line: the grid's cells too.
+    {
+        QStringList faults;
+        walkBoxes(s, QStringLiteral("form_sales"), QStringLiteral("sales_with_a_line"), faults);
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+        QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    }
     walkDialog("line_editor", [] { return form_edit_sales_item; }, [s] {
         s->Edit_Barcode->clear();
         s->Edit_Barcode->setFocus();
         QTest::keyClick(s->Edit_Barcode, '*');
     });
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     walkDialog("payment", [] { return form_payment; }, [s] {
         s->Edit_Barcode->clear();
@@ -644,6 +769,7 @@ void TestScanIntoBoxes::inputBoxesAndQuestion()
         enter->setText(QStringLiteral("6901234567891"));
         QTest::keyClick(enter, Qt::Key_Return);
     });
+    if (QTest::currentTestFailed()) return;
     closeWindows();
     // The till number a new machine is asked for before its first sale.
     Sql_Exec(Shared_Connection(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
@@ -655,8 +781,10 @@ void TestScanIntoBoxes::inputBoxesAndQuestion()
         form_sales->Edit_Barcode->setText(QStringLiteral("6901234567891"));
         QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
     });
+    if (QTest::currentTestFailed()) return;
     // The shop's name from the shop sign's menu.
     walkInputBox(QStringLiteral("请输入您的店铺名称: "), [] { form_sales->MenuItem_Company_Name->trigger(); });
+    if (QTest::currentTestFailed()) return;
     closeWindows();
 
     // A question: closing the till over a sale not paid.
