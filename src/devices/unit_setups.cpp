@@ -571,6 +571,7 @@ bool Tform_setups::FormKeyDown(QKeyEvent* event)
 bool Tform_setups::FormCloseQuery()
 {
     showZeroOnDisplay();
+    m_closing = true;
     return true;
 }
 

@@ -69,7 +69,6 @@ void Tform_sales::Build_Function_Key_Handlers()
     connect(DateEdit1, &QDateEdit::dateChanged, this, [this] { DateEdit1Change(); });
     connect(Edit_Cashier, &QLineEdit::editingFinished, this, [this] { Edit_CashierExit(); });
     connect(Edit_Cashier, &QLineEdit::returnPressed, this, [this] { Focus_Barcode(); });
-    connect(Edit_Cashier_ID, &QLineEdit::textEdited, this, [this] { Edit_Cashier_IDChange(); });
     connect(Edit_Cashier_ID, &QLineEdit::editingFinished, this, [this] { Edit_Cashier_IDExit(); });
 }
 
@@ -199,16 +198,17 @@ void Tform_sales::Edit_CashierExit()
 
 void Tform_sales::Edit_Cashier_IDChange()
 {
-    // Only a till number the box's kind takes is this till's number.
-    if (!Box_Value_Refusal(Edit_Cashier_ID).isEmpty()) return;
     TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text().trimmed());
 }
 
 void Tform_sales::Edit_Cashier_IDExit()
 {
-    // A till number refused is said once; the box shows the number the
-    // sale is booked under again and keeps the focus.
+    // The till number is taken as the cashier leaves the box, whole: the
+    // first characters of a number being typed are no till's (a barcode
+    // typed by hand starts with a number the box would take). One its kind
+    // refuses is said once; the box shows the number the sale is booked
+    // under again and keeps the focus.
     const QString refusal = Box_Value_Refusal(Edit_Cashier_ID);
     if (!refusal.isEmpty()) {
         Edit_Cashier_ID->setText(m_sale.header.till);
@@ -218,13 +218,14 @@ void Tform_sales::Edit_Cashier_IDExit()
         return;
     }
     const QString till = Edit_Cashier_ID->text().trimmed();
+    m_sale.header.till = till;
+    Edit_Cashier_ID->setModified(false);
     Change_Settings().Till_Id = till;
+    Edit_Cashier_IDChange();
     if (m_sale.lines.isEmpty()) return;
     Sale_Line_Stamp stamp;
     stamp.till = till;
     Stamp_Lines(stamp);
-    Change_Settings().Till_Id = till;
-    Edit_Cashier_IDChange();
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);
 }
 

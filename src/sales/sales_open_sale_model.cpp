@@ -167,11 +167,14 @@ void Tform_sales::Bind_Sale_Header()
     };
     text(h.memberCard, Edit_Card_Id);
     text(h.cashier, Edit_Cashier);
-    // The till the sale is booked under: what the till box holds while its
-    // kind takes it (a till number typed half or wrong keeps the one before).
+    // The till the sale is booked under: the number the till box is given
+    // (the settings, a held sale, the first start), and one the cashier
+    // types there once the box is left with it (Edit_Cashier_IDExit); a
+    // number being typed, or refused, keeps the one before.
     h.till = Edit_Cashier_ID->text().trimmed();
     connect(Edit_Cashier_ID, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (Box_Value_Refusal(Edit_Cashier_ID).isEmpty()) m_sale.header.till = t.trimmed();
+        if (!Edit_Cashier_ID->isModified() && Box_Value_Refusal(Edit_Cashier_ID).isEmpty())
+            m_sale.header.till = t.trimmed();
     });
     auto combo = [](QString& value, QComboBox* box) {
         value = box->currentText().trimmed();

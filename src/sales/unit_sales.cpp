@@ -555,8 +555,8 @@ bool Tform_sales::FormCloseQuery()
     TIniFile keys(Program_Path(QStringLiteral("Privates\\showkeylist.ini")));
     keys.WriteBool(QStringLiteral("set"), QStringLiteral("show"), !Memo_Keys->isHidden());
     keys.WriteInteger(QStringLiteral("set"), QStringLiteral("width"), Memo_Keys->width());
-    // The till number, for next time (one its kind takes).
-    if (Box_Value_Refusal(Edit_Cashier_ID).isEmpty())
+    // The till number, for next time (one taken, not one being typed).
+    if (!Edit_Cashier_ID->isModified() && Box_Value_Refusal(Edit_Cashier_ID).isEmpty())
         TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
             .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text());
     // The sale, and its delivery details, go with the window.

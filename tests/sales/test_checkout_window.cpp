@@ -817,9 +817,14 @@ void TestCheckoutWindow::tillNumberIsATillNumber()
     {
         Tform_hand_over handOver;
         QCOMPARE(handOver.ComboBox_Cashier_Id->currentText(), QString("01"));
+        handOver.Edit_Start_Time->setText(QStringLiteral("00:00:00"));
+        handOver.Edit_End_Time->setText(QStringLiteral("23:59:59"));
+        handOver.Recalc_Expected_Cash();
         QCOMPARE(handOver.Edit_YING_JIAO_JIN_E->text(), QString("3.50"));
     }
-    // A till number the box takes is written at once and stays.
+    // A till number the box takes is this till's once the box is left.
+    QApplication::setActiveWindow(s->window());
+    QVERIFY(QTest::qWaitForWindowActive(s->window()));
     s->Edit_Cashier_ID->setFocus();
     s->Edit_Cashier_ID->selectAll();
     Stamped_Typing(QStringLiteral("A2"));
