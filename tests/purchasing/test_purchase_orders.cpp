@@ -955,17 +955,7 @@ private slots:
     {
         addItem("6901", "10", "1.80");
         QString afterScan = QStringLiteral("<not seen>");
-        Box_Script boxes({[&](QWidget* box) {
-                              Read_The_Box();
-                              Stamped_Scan(QStringLiteral("10001"));
-                              Deliver_Posted();
-                              afterScan = Box_Script::Input_Text(box);
-                              Read_The_Box();
-                              Stamped_Typing(QStringLiteral("999999999"));
-                          },
-                          Read_And_Enter(),   // the scan's refusal
-                          Read_And_Enter(),   // the quantity's bound
-                          Answer_By_Hand(QStringLiteral("5"))});
+        Box_Script boxes(Quantity_Question_Steps(&afterScan, QStringLiteral("5")));
         form->Edit_Enter->setFocus();
         form->Edit_Enter->setText("6901");
         QTest::keyClick(form->Edit_Enter, Qt::Key_Return);

@@ -22,6 +22,7 @@
 #include "core/program_paths.h"
 #include "core/sql.h"
 #include "item_entry/unit_edit_sales_item.h"
+#include "reports/unit_hand_over.h"
 #include "reports/unit_end_of_day.h"
 #include "sales/unit_sales.h"
 #include "support/box_script.h"
@@ -98,6 +99,8 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_CHU_ZHI_KA_JIN_E", K::Money},       // 卡余额(F4)：
         {"Edit_XIN_YONG_KA_JIN_E", K::Money},      // 信用卡(F5)：
         {"Edit_SHI_JIAO_JIN_E", K::Money},         // 实交现金：
+        {"Edit_YING_JIAO_JIN_E", K::Money},        // 应交现金：
+        {"Edit_CHANG_DUAN_KUAN_JIN_E", K::Money},  // 长短款金额：
         {"form_setups/Edit_Money", K::Money},      // 每消费 … 元可兑换1积分
         // Unit prices.
         {"Edit_Price", K::Price},                  // 售价(&P)
@@ -114,6 +117,7 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         // This till's number, the shop's name.
         {"Edit_Cashier_ID", K::Till_Number},       // 收银台/桌号：, 收银台编号：
         {"ComboBox_Cashier_ID", K::Till_Number},   // 收银台：
+        {"ComboBox_Cashier_Id", K::Till_Number},   // 收银台：(the hand-over)
         {"form_setups/Edit_Company_Name", K::Shop_Name},     // 店铺名称：
         {"ComboBox_Company_Name", K::Shop_Name},   // 店铺名称：
         // Dates.
@@ -121,6 +125,10 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"DateEdit_Min", K::Date},                 // 从
         {"DateEdit_Max", K::Date},                 // 到
         {"DateEdit_KAI_KA_RI_QI", K::Date},        // 开卡日期：
+        {"DateEdit_Start_Date", K::Date},          // 开始日期：
+        {"DateEdit_End_Date", K::Date},            // 结束日期：
+        {"Edit_Start_Time", K::Date},              // 时间：
+        {"Edit_End_Time", K::Date},                // 时间：
         // Text: names, notes, persons, rates, points, counts, settings.
         {"ComboBox_Salesman", K::Text},            // 销售员：
         {"ComboBox_Cashier", K::Text},             // 收银员：
@@ -726,7 +734,7 @@ void TestScanIntoBoxes::setupPagesAndTill()
 }
 
 // The till with a line rung up (its grid's cells), and its dialogs: the
-// line editor and the payment window.
+// line editor, the payment window and the hand-over.
 void TestScanIntoBoxes::tillDialogs()
 {
     Tform_sales* s = tillWithALine();
@@ -753,6 +761,13 @@ void TestScanIntoBoxes::tillDialogs()
     });
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt(), 0);
+    if (QTest::currentTestFailed()) return;
+    // The hand-over at the end of the shift.
+    walkDialog("hand_over", [] { return form_hand_over; }, [this] {
+        f->main->Open_Hand_Over_Form();
+        Wait_For_Openings();
+    });
+    QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
 }
 
 // The input boxes a shop meets at the till and in the back office, reached

@@ -6,6 +6,8 @@
 // take it. A scanner's keys come a few milliseconds apart; a person's a
 // hundred and more. The stamps given here never go back from one sequence
 // to the next.
+#include "support/box_script.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -81,3 +83,23 @@ inline quint64 Stamped_Scan(const QString& code, int gapMs = 2)
 
 // A person: the text at 150 ms a key and Enter 150 ms later.
 inline quint64 Stamped_Typing(const QString& text, bool enter = true) { return Send_Stamped_Keys(text, 150, enter ? 150 : -1); }
+
+// A quantity question answered as the shop answers it: a scanner's "10001"
+// into it (refused: the message read and closed), then a number beyond a
+// quantity's bound typed by hand (refused: the message read and closed),
+// then the question asked again and answered by hand. afterScan gets what
+// the box held after the scan.
+inline QList<Box_Script::Step> Quantity_Question_Steps(QString* afterScan, const QString& answer)
+{
+    return {[afterScan](QWidget* box) {
+                Read_The_Box();
+                Stamped_Scan(QStringLiteral("10001"));
+                Deliver_Posted();
+                *afterScan = Box_Script::Input_Text(box);
+                Read_The_Box();
+                Stamped_Typing(QStringLiteral("999999999"));
+            },
+            Read_And_Enter(),   // the scan's refusal
+            Read_And_Enter(),   // the quantity's bound
+            Answer_By_Hand(answer)};
+}

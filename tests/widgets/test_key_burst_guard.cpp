@@ -483,17 +483,7 @@ void TestKeyBurstGuard::inputBoxAsksAgainWhatItsKindRefuses()
     Window_Behind window;
     QVERIFY(window.active());
     QString afterScan = QStringLiteral("<not seen>");
-    Box_Script boxes({[&](QWidget* box) {
-                          Read_The_Box();
-                          Stamped_Scan(QStringLiteral("10001"));
-                          Deliver_Posted();
-                          afterScan = Box_Script::Input_Text(box);
-                          Read_The_Box();
-                          Stamped_Typing(QStringLiteral("999999999"));
-                      },
-                      Read_And_Enter(),   // the scan's refusal
-                      Read_And_Enter(),   // the bound's
-                      Answer_By_Hand(QStringLiteral("5"))});
+    Box_Script boxes(Quantity_Question_Steps(&afterScan, QStringLiteral("5")));
     QString value;
     const bool answered = Input_Box(QStringLiteral("数量"), QStringLiteral("请输入进货数量："), value, InputKind::Quantity);
     QCOMPARE(boxes.left(), 0);
