@@ -70,7 +70,7 @@ Value_Kind Column_Value_Kind(const QString& column)
     auto is = [&c](const char* name) { return c == QLatin1String(name) || c.endsWith(QLatin1Char('_') + QLatin1String(name)); };
     if (is("SHU_LIANG")) return Value_Kind::Quantity;
     if (c == QLatin1String("JIN_E") || c.endsWith(QLatin1String("JIN_E"))) return Value_Kind::Money;
-    if (is("JIA")) return Value_Kind::Price;
+    if (is("JIA") && !is("GUO_JIA")) return Value_Kind::Price;   // GUO_JIA: a country
     if (is("TIAO_MA") || is("KA_HAO") || is("YOU_HUI_MA") || is("LIU_SHUI_HAO")) return Value_Kind::Code;
     if (is("RI_QI") || is("SHI_JIAN")) return Value_Kind::Date;
     return Value_Kind::Text;

@@ -59,7 +59,7 @@ QString Shop_Name_Refusal(const QString& text);
 
 // The kind of a value kept in a column of the shop's tables, by the name
 // the tables give such columns: SHU_LIANG and *_SHU_LIANG quantities, *_JIA
-// unit prices, *JIN_E amounts of money, TIAO_MA, *KA_HAO, YOU_HUI_MA and
+// unit prices (GUO_JIA, a country, is none), *JIN_E amounts of money, TIAO_MA, *KA_HAO, YOU_HUI_MA and
 // LIU_SHUI_HAO codes, RI_QI and SHI_JIAN dates and times; any other text.
 // A grid's cell edits its column's kind.
 Value_Kind Column_Value_Kind(const QString& column);
