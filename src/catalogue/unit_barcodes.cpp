@@ -19,7 +19,6 @@
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -217,11 +216,10 @@ void Tform_barcodes::buildAddPage()
     RadioButton_Bian_Ji->hide();
     Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("仓库："));
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
-    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma");
-    Take_Codes(Edit_Tiao_Ma);
+    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma", Value_Kind::Code);
     BitBtn_Select_Item = Make<QPushButton>(Panel_Center, "BitBtn_Select_Item", QStringLiteral("选择(&X)..."));
     Edit_Pin_Ming = Make<QLineEdit>(Panel_Center, "Edit_Pin_Ming");
-    Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia");
+    Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia", Value_Kind::Price);
     Label_Da_Yin_Shu_Liang = Make<QLabel>(Panel_Center, "Label_Da_Yin_Shu_Liang", QStringLiteral("打印数量："));
     Edit_Da_Yin_Shu_Liang = Make<QLineEdit>(Panel_Center, "Edit_Da_Yin_Shu_Liang");
     for (QLineEdit* e : {Edit_Tiao_Ma, Edit_Pin_Ming, Edit_Ling_Shou_Jia, Edit_Da_Yin_Shu_Liang}) e->setMinimumWidth(260);

@@ -24,7 +24,6 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,8 +127,7 @@ void TStock_Sheet_Form::buildEntryPage()
     auto* v = new QVBoxLayout(TabSheet_Add);
     auto* scan = new QHBoxLayout;
     scan->addWidget(new QLabel(QStringLiteral("输入条码或品名(F1)："), TabSheet_Add));
-    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
-    Take_Codes(Edit_Enter);
+    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter", Value_Kind::Code);
     QFont f = Edit_Enter->font();
     f.setPointSize(12);
     Edit_Enter->setFont(f);
@@ -636,7 +634,7 @@ void TStock_Sheet_Form::Modify_Quantity()
     if (!Lines->Active() || Lines->IsEmpty()) return;
     QString answer = Lines->FieldByName(m_texts.quantityField)->AsString();
     if (answer.trimmed().isEmpty()) answer = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("修改数量"), m_texts.modifyPrompt, answer)) return;
+    if (!Input_Box(QStringLiteral("修改数量"), m_texts.modifyPrompt, answer, InputKind::Quantity)) return;
     changeQuantity([&answer](Currency) { return Typed_Count(answer); });
 }
 
@@ -644,7 +642,7 @@ void TStock_Sheet_Form::Accumulate_Quantity()
 {
     if (!Lines->Active() || Lines->IsEmpty()) return;
     QString answer = QStringLiteral("0");
-    if (!Input_Box(QStringLiteral("累加数量"), m_texts.accumulatePrompt, answer)) return;
+    if (!Input_Box(QStringLiteral("累加数量"), m_texts.accumulatePrompt, answer, InputKind::Quantity)) return;
     changeQuantity([&answer](Currency c) { return c + Typed_Count(answer); });
 }
 
@@ -1197,7 +1195,7 @@ std::optional<Currency> TStock_Sheet_Form::Scan_Quantity(const QString& caption,
 {
     if (CheckBox_Auto_Quantity->isChecked()) return Currency::fromInt(1);
     QString answer = QStringLiteral("1");
-    if (!Input_Box(caption, prompt, answer)) {
+    if (!Input_Box(caption, prompt, answer, InputKind::Quantity)) {
         Edit_Enter->clear();
         Edit_Enter->setFocus();
         return std::nullopt;

@@ -123,7 +123,7 @@ void Tform_sales::BitBtn_PaymentClick()
         return;
     }
     Payment_Hand_Over h;
-    h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + Edit_Cashier_ID->text().trimmed()
+    h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + m_sale.header.till
               + QStringLiteral(" )");
     h.amountDue = Lines_Total();
     h.businessType = 0;
@@ -162,7 +162,7 @@ void Tform_sales::showLastReceiptNumber()
     m_receiptNumberRead->start(
         Shared_Connection().params(),
         std::function<void(Connection&)>(
-            [number, till = Edit_Cashier_ID->text()](Connection& c) { *number = Max_Receipt_Number(c, till); }),
+            [number, till = m_sale.header.till](Connection& c) { *number = Max_Receipt_Number(c, till); }),
         [this, number](const QString& error) {
             if (error.isEmpty()) Edit_Receipt_Id->setText(QString::number(*number));
         });
