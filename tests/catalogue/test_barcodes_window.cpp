@@ -136,6 +136,8 @@ private slots:
     void csvRoundTrip();
     void badCsvKeepsTheList_data();
     void badCsvKeepsTheList();
+    void encodingsOfTheFile_data();
+    void encodingsOfTheFile();
     void priceCaptionForBothWindows();
     void itemListLabels_data();
     void itemListLabels();
@@ -443,6 +445,47 @@ void TestBarcodesWindow::badCsvKeepsTheList()
     w->SpeedButton_OpenClick();
     QCOMPARE(db->dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(column("TIAO_MA"), QStringList(2, "KEEP"));
+}
+
+// A label list as the shop saved it: GBK, or UTF-8 with or without its
+// byte-order mark, comes in as written; a file that is neither is refused
+// by the line and column of the value, and the list stays as it was.
+void TestBarcodesWindow::encodingsOfTheFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("names");   // the list's names after
+    const QString text = QStringLiteral("条码,品名,零售价\r\n\t6901,\t王小明,2.50\r\n\t7702,\t张三,3\r\n");
+    const QStringList read{QStringLiteral("王小明"), QStringLiteral("张三")};
+    QTest::newRow("GBK") << To_Ansi(text) << QString() << read;
+    QTest::newRow("UTF-8") << text.toUtf8() << QString() << read;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << QString() << read;
+    QTest::newRow("neither")
+        << To_Ansi(QStringLiteral("条码,品名,零售价\r\n\t6901,\t王")) + "\x81" + To_Ansi(QStringLiteral(",2.50\r\n"))
+        << QStringLiteral("第 2 行“品名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QStringList(2, QStringLiteral("保留"));
+}
+
+void TestBarcodesWindow::encodingsOfTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QStringList, names);
+    openWindow();
+    addRows("KEEP", "保留", "1", "2");
+    const QString file = db->folder.path() + "/encoded.csv";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    db->dialogs->answerFile(file);
+    w->SpeedButton_OpenClick();
+    QCOMPARE(db->dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(column("PIN_MING"), names);
+    if (message.isEmpty()) {
+        QCOMPARE(column("TIAO_MA"), (QStringList{"6901", "7702"}));
+        QCOMPARE(column("LING_SHOU_JIA"), (QStringList{"2.5", "3"}));
+    }
 }
 
 void TestBarcodesWindow::priceCaptionForBothWindows()
