@@ -93,22 +93,12 @@ void markUndecodedBytes(const void* context, UConverterToUnicodeArgs* args, cons
     }
 }
 
-struct Marking_Converter {
-    UConverter* cnv = nullptr;
-    Marking_Converter()
-    {
-        UErrorCode err = U_ZERO_ERROR;
-        cnv = ucnv_open("GBK", &err);
-        if (U_FAILURE(err)) cnv = nullptr;
-    }
-    ~Marking_Converter() { if (cnv) ucnv_close(cnv); }
-};
-
 // The bytes read as GBK; the bytes it could not read marked and counted.
 QString decodeGbk(const char* data, qsizetype size, int* undecoded)
 {
     *undecoded = 0;
-    thread_local Marking_Converter c;
+    // A converter of its own: its callback marks instead of substituting.
+    thread_local Converter c;
     if (!c.cnv) {
         // No table: nothing above ASCII can be read.
         QString out;
