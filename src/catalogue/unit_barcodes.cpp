@@ -12,7 +12,6 @@
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/gbk.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
@@ -457,10 +456,8 @@ int Tform_barcodes::Import_Labels(const QString& fileName)
 {
     // The file is read into a list of its own first: a file that cannot be
     // read, is empty or is no label list leaves the window's list as it is.
-    QFile file(fileName);
-    if (QFileInfo::exists(fileName) && file.open(QIODevice::ReadOnly)) {
-        const QList<CsvRecord> records = Csv_Parse(From_Ansi(file.readAll()));
-        file.close();
+    {
+        const QList<CsvRecord> records = Csv_File_Records(fileName);
         if (!records.isEmpty()) {
             QStringList header;
             for (int k = 0; k < records.first().values.size(); ++k) {

@@ -15,7 +15,6 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/gbk.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
@@ -701,9 +700,8 @@ void TStock_Sheet_Form::Import_Lines()
     if (file.isEmpty()) return;
     // A file of another layout is refused whole: its first line must name
     // the fields that the export writes.
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QList<CsvRecord> records = Csv_Parse(From_Ansi(f.readAll()));
+    {
+        const QList<CsvRecord> records = Csv_File_Records(file);
         QStringList expected;
         for (int i = 1; i < Lines->FieldCount(); ++i) expected << Lines->Fields(i)->DisplayLabel();
         QStringList header;

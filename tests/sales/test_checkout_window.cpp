@@ -24,6 +24,7 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/small_file_system.h"
 #include "support/stamped_keys.h"
 
 #include <QCheckBox>
@@ -78,7 +79,8 @@ private slots:
     void checkoutRounding_data();
     void checkoutRounding();
     void keptSaleIsLocked();
-    void unwritableReceiptFilesPrintNoOldReceipt();
+    void unwritableReceiptFileKeepsTheOldOnes();
+    void fullDiskAtSettleKeepsTheReceiptFiles();
     void settleWritesEachReceiptFileOnce();
     void anotherWindowsConsigneeNeverReachesTheReceipt();
     void refusedTypedTotalChargesNoMore_data();
@@ -609,7 +611,16 @@ void TestCheckoutWindow::keptSaleIsLocked()
 }
 
 
-void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
+// The receipt files of a settle (receipts/): their bytes by name.
+static QMap<QString, QByteArray> receiptFiles()
+{
+    QMap<QString, QByteArray> files;
+    for (const char* name : {"receipt_text.ini", "items_list.txt", "last_receipt.txt", "last_receipt_id.ini"})
+        files.insert(QString::fromLatin1(name), fileBytes(QStringLiteral("receipts/") + QLatin1String(name)));
+    return files;
+}
+
+void TestCheckoutWindow::unwritableReceiptFileKeepsTheOldOnes()
 {
     Tform_sales* s = openSales();
     QVERIFY(s);
@@ -623,21 +634,89 @@ void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
     const QString blocked = Program_Path("receipts/receipt_text.ini");
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked + "/keep"));
+    const QMap<QString, QByteArray> before = receiptFiles();
+    QVERIFY(before.value("last_receipt.txt").contains("可乐"));
     Payment_Done = false;
     scan("6902");
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO") + 1;
     QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
     // The sale is stored all the same, and the failure is reported.
     QVERIFY(Payment_Done);
     QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where TIAO_MA='6902'"), 1);
     QCOMPARE(m_dialogs->messages().size(), 1);
-    QVERIFY2(m_dialogs->messages().first().contains(QStringLiteral("receipt_text.ini")),
-             qPrintable(m_dialogs->messages().first()));
-    // Nothing of the earlier sale is printed or kept as this sale's receipt.
-    QVERIFY(!m_printer->readNow().contains(To_Ansi(QStringLiteral("可乐"))));
-    QVERIFY(!QString::fromUtf8(fileBytes("receipts/last_receipt.txt")).contains(QStringLiteral("可乐")));
-    QVERIFY(!QFile::exists(Program_Path("receipts/items_list.txt"))
-            || !QString::fromUtf8(fileBytes("receipts/items_list.txt")).contains(QStringLiteral("可乐")));
+    const QString message = m_dialogs->messages().first();
+    QVERIFY2(message.startsWith(Tform_payment::Receipt_Files_Not_Saved_Text + "\r\n"), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("receipt_text.ini")), qPrintable(message));
+    // None of the sale's files replaced an old one: they are the earlier
+    // sale's, whole.
+    QCOMPARE(receiptFiles(), before);
+    // This sale's receipt is printed, composed from the sale, nothing of
+    // the earlier one in it.
+    const QByteArray printed = m_printer->read(200);
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("单号:%1").arg(number))));
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("薯片"))));
+    QVERIFY(!printed.contains(To_Ansi(QStringLiteral("可乐"))));
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+}
+
+void TestCheckoutWindow::fullDiskAtSettleKeepsTheReceiptFiles()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    // The receipts folder is a disk of its own, 64 KiB.
+    Small_File_System disk(Program_Path("receipts"), 64 * 1024);
+    if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+    // A sale writes its receipt files there.
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "10");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    m_printer->read(200);
+    m_printer->readNow();
+    const QMap<QString, QByteArray> before = receiptFiles();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    QVERIFY(QString::fromUtf8(before.value("last_receipt.txt")).contains(QStringLiteral("找零:6.50")));
+
+    // The disk fills up; the next sale is settled.
+    QVERIFY(disk.Fill());
+    Payment_Done = false;
+    scan("6902");
+    scan("6902");
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO") + 1;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    // Stored and paid.
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}), 1);
+    QCOMPARE(Money_Value(db(), "select sum(SHU_LIANG) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}), M("2"));
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+    // The cashier is told, in Chinese, that the files were not written.
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    const QString message = m_dialogs->messages().first();
+    QVERIFY2(message.startsWith(Tform_payment::Receipt_Files_Not_Saved_Text + "\r\n"), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("：磁盘空间不足")), qPrintable(message));
+    // Every receipt file as it was, byte for byte, and no piece of a new one
+    // left beside them.
+    QCOMPARE(receiptFiles(), before);
+    QStringList left = QDir(Program_Path("receipts")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected = before.keys();
+    expected << "filler";
+    expected.sort();
+    QCOMPARE(left, expected);
+    // The sale's receipt is printed whole, from the sale.
+    QByteArray printedBytes = m_printer->read(200);
+    printedBytes += m_printer->readNow();
+    const QString printed = From_Ansi(printedBytes);
+    QVERIFY2(printed.contains(QStringLiteral("单号:%1").arg(number)), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("薯片")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("找零:8.00")), qPrintable(printed));
+    QVERIFY(!printed.contains(QStringLiteral("可乐")));
 }
 
 void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
