@@ -491,13 +491,15 @@ void ensureItemFragments(Connection& c)
         Ensure_Lookup_Indexes(c, quantityIndexes);
         bool indexed = true;
         for (const QString& n : quantityIndexes) indexed = indexed && Index_Exists(c, n);
-        if (!indexed) return;
-        try {
-            execBody(c, Item_Quantity_Match_Ddl());
-            exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
-                 {Item_Quantity_Match_Record});
-        } catch (const DbError&) {
-            if (!made) throw;
+        if (!indexed && !made) return;
+        if (indexed) {
+            try {
+                execBody(c, Item_Quantity_Match_Ddl());
+                exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
+                     {Item_Quantity_Match_Record});
+            } catch (const DbError&) {
+                if (!made) throw;
+            }
         }
     }
     // A shop of a few items gets its index here, at once; a bigger one in
