@@ -2066,7 +2066,6 @@ void TestSaleModel::generatedCommands()
     QList<int> doneOf(Command::Kind_Count, 0);
     // One command run and judged; marked: the lines it changed take their
     // marks again as the sales window's view does after every command.
-    bool block5 = false;
     auto step = [&](Sale_Model& s, const Command& c, bool marked, Sale_Command_Result* out = nullptr) {
         Sale_Command_Result r = Run(s, c);
         bool notSure = false;
@@ -2086,7 +2085,6 @@ void TestSaleModel::generatedCommands()
                 bool itemLine = false;
                 for (int i = 0; i < s.lines.size(); ++i)
                     if (!Base(s.lines[i]) && Line_Amount(s, s.lines[i]) != Line_Amount(r.sale, r.sale.lines[i])) itemLine = true;
-                if (qEnvironmentVariableIsSet("DBG") && block5) qInfo("%s -> %s | %s", qPrintable(Describe(s)), qPrintable(c.text()), qPrintable(Describe(r.sale)));
                 if (Raw_Of(r.sale.priced().total) == shown) ++unrounded;
                 else if (!was.anyBase()) ++roundedWithoutBase;
                 else if (itemLine) ++roundedOntoItemLine;
@@ -2131,7 +2129,6 @@ void TestSaleModel::generatedCommands()
             ++heldGifts;
         } else {
             s = block == 3 ? generate.noDiscountSale() : block == 5 ? generate.smallDiscountableSale() : generate.sale();
-            block5 = block == 5;
         }
         const int commands = 1 + k % 12;
         for (int j = 0; j < commands; ++j) {
