@@ -213,7 +213,13 @@ private:
             m_out.target = total();
             return;
         }
-        if (!anyBaseLine()) return;
+        if (anyBaseLine()) rateOverBase();
+    }
+
+    // The order rate the discountable lines' amounts now mean over their
+    // base.
+    void rateOverBase()
+    {
         Currency priced;
         for (int i = 0; i < count(); ++i)
             if (baseLine(i)) priced += m_out.lines[i].amount;
@@ -373,11 +379,7 @@ private:
             }
         }
         reach(target);
-        Currency priced;
-        for (int i = 0; i < count(); ++i)
-            if (baseLine(i)) priced += m_out.lines[i].amount;
-        m_out.orderRate = Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType);
-        m_out.shownRate = Implied_Order_Rate_Shown(m_out.base - priced, m_out.base, m_t.discountType);
+        rateOverBase();
     }
 
     // Places what the lines lack of the target.

@@ -7,15 +7,15 @@
 // return window's grids their totals.
 //
 // What every result holds:
-//   - each line it prices has its amount and its taxes in the money
-//     format's decimals;
-//   - the lines' amounts, their taxes and the shipping fee add up to the
-//     total exactly: what per-line arithmetic leaves over goes to one line
-//     that can take it (the current line first, then each earlier line, then
-//     each later one), never to a gift, a gift card or a line that takes no
-//     discount; what the shop's own rounding at checkout leaves that the
-//     discountable lines cannot take goes onto an item line whatever its
-//     discount flag, and when no line can take it the sale stays unrounded;
+//   - each line it prices has its amount and its taxes (those of its amount)
+//     in the money format's decimals; the lines' amounts, their taxes and the
+//     shipping fee add up to the total exactly: what per-line arithmetic
+//     leaves over goes to one line that can take it (the current line first,
+//     then each earlier line, then each later one; a line with taxes at an
+//     amount whose amount and taxes make it up), never to a gift, a gift card
+//     or a line that takes no discount; what the shop's rounding at checkout
+//     leaves that the discountable lines cannot take goes onto an item line
+//     whatever its discount flag; none can: the sale stays unrounded;
 //   - gifts and gift cards keep their values and are outside the discount
 //     base; a line that takes no discount keeps its price.
 #include "core/currency.h"
