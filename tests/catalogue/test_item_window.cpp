@@ -1,3 +1,4 @@
+// ctest: one program per function
 // The item window driven offscreen on a real database: the save of a new
 // item with its opening stock record, the refusals, the edit save that keeps
 // other tills' stock changes, the warehouse kept through an activation, a

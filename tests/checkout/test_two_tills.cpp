@@ -1,3 +1,5 @@
+// ctest: processors 3
+// ctest: one program per function
 // Two tills, two processes, one Firebird server: both sell the same item to
 // the same member 500 times each, starting at the same moment. No change
 // may be lost and no receipt number may repeat.

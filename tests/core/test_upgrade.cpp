@@ -1,4 +1,4 @@
-// ctest: one program per function
+// ctest: one program per case
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/program_paths.h"
@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -152,6 +153,7 @@ private slots:
     void olderDatabases_data();
     void olderDatabases();
     void failingStepStopsTheUpgrade();
+    void upgradeCutAfterAnyStatement_data();
     void upgradeCutAfterAnyStatement();
     void upgradeOnTheServer();
     void everyLookupReadsAnIndex();
@@ -439,12 +441,28 @@ struct Upgrade_Cut {};
 
 } // namespace
 
+// The statements that write, in the order an uncut upgrade sends them, in
+// two shares (each a case of its own): the cuts of the first share, then
+// those of the rest (whose runs go further each, hence the larger first
+// share).
+void TestUpgrade::upgradeCutAfterAnyStatement_data()
+{
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::newRow("cut in the first statements") << 0.0 << 0.6;
+    QTest::newRow("cut in the last statements") << 0.6 << 1.0;
+}
+
 void TestUpgrade::upgradeCutAfterAnyStatement()
 {
     // The upgrade of a delivered database is cut before each statement that
     // writes (as a kill after the one before it would leave it) and started
     // again on a new connection, until a run completes: the outcome equals
-    // that of an upgrade never cut, columns, values and layouts alike.
+    // that of an upgrade never cut, columns, values and layouts alike. The
+    // statements before the case's share run uncut; those after it are cut
+    // only in the last share's case (with any the cut runs send anew).
+    QFETCH(double, from);
+    QFETCH(double, to);
     auto prepare = [](ProgramFolderFixture& f, Connection& c) {
         QVERIFY2(f.ok(), qPrintable(f.error()));
         QVERIFY(c.open(f.params()));
@@ -469,16 +487,27 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
         expected = upgradeOutcome(c);
     }
     QVERIFY(statements.size() > 50);
+    QStringList distinct;
+    for (const QString& sql : statements)
+        if (!distinct.contains(sql)) distinct << sql;
+    const int lo = int(distinct.size() * from);
+    const int hi = to >= 1.0 ? int(distinct.size()) : int(distinct.size() * to);
+    const QStringList share = distinct.mid(lo, hi - lo);
+    QVERIFY(!share.isEmpty());
+    const bool last = hi == distinct.size();
 
     ProgramFolderFixture f;
     Connection c;
     prepare(f, c);
-    QSet<QString> cutBefore;
+    QSet<QString> cutBefore(distinct.begin(), distinct.begin() + lo);
+    const auto shareCut = [&] {
+        return std::all_of(share.begin(), share.end(), [&](const QString& sql) { return cutBefore.contains(sql); });
+    };
     int cuts = 0;
     for (;;) {
         bool cut = false;
         Set_Sql_Statement_Observer([&](const QString& sql, int) {
-            if (!writes(sql) || cutBefore.contains(sql)) return;
+            if (!writes(sql) || cutBefore.contains(sql) || (!last && shareCut())) return;
             cutBefore.insert(sql);
             throw Upgrade_Cut{};
         });
@@ -495,7 +524,7 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
         c.close();
         QVERIFY(c.open(params));
     }
-    QVERIFY2(cuts >= QSet<QString>(statements.begin(), statements.end()).size(), qPrintable(QString::number(cuts)));
+    QVERIFY2(cuts >= share.size() && shareCut(), qPrintable(QString::number(cuts)));
     const QStringList outcome = upgradeOutcome(c);
     for (int i = 0; i < qMax(outcome.size(), expected.size()); ++i)
         QVERIFY2(outcome.value(i) == expected.value(i),

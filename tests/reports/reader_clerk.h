@@ -28,7 +28,6 @@ inline void typeAndRun(Tform_sql_search& w, const QString& sql)
     QTRY_VERIFY_WITH_TIMEOUT(!w.Statement_Running(), 30000);
 }
 
-
 // The passwords the window must never show to a clerk.
 inline const QString kEmployeePassword = QStringLiteral("Pw-Employee-4711");
 inline const QString kMemberPassword = QStringLiteral("Pw-Member-4712");
@@ -77,15 +76,18 @@ private:
     std::unique_ptr<ServerDatabaseFixture> m_onServer;
 };
 
+// True when one of the cells is one of the texts.
+inline bool holdsAny(const QStringList& cells, const QStringList& texts)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
+}
+
 // What the free SQL window showed a clerk (001) for a statement: its
 // messages and every cell of its result.
 struct Shown {
     QStringList messages;
     QStringList cells;
-    bool holdsAny(const QStringList& texts) const
-    {
-        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
-    }
+    bool holdsAny(const QStringList& texts) const { return ::holdsAny(cells, texts); }
 };
 
 inline Shown runAsClerk(ScriptedDialogs& dialogs, const QString& sql)
@@ -123,7 +125,6 @@ inline bool holds(const QString& grantee, const QString& object, const QString& 
            > 0;
 }
 
-
 // The cells a statement gives when the reader runs it on a connection of
 // its own, the window's look at the grants left out (empty when the engine
 // refuses it).
@@ -140,12 +141,6 @@ inline QStringList readAsReader(const QString& sql)
     }
     reader.close();
     return cells;
-}
-
-// True when one of the cells is one of the texts.
-inline bool holdsAny(const QStringList& cells, const QStringList& texts)
-{
-    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return cells.contains(t); });
 }
 
 // The rows of a test that runs on either engine: "embedded engine" and

@@ -1,3 +1,4 @@
+// ctest: one program per function
 // The end-of-day window: the filter clause, the takings by tender, the
 // summary slip, the payment correction of a void, the lists and totals of a
 // day written through the settlement, voids of lines and receipts, the cost

@@ -1,3 +1,4 @@
+// ctest: one program per function
 // The sale's money on the real windows: a cashier rings a sale up in the
 // sales window, discounts or rounds it with its boxes, keys and menus, and
 // settles it through the payment window; the stored payment row and sale

@@ -1,3 +1,4 @@
+// ctest: one program per function
 // Every editor and entry page opened from the menu as a shop opens it, then
 // Enter pressed again and again in the box that has the focus: the focus
 // walks every shown box of the page, never lands on a button or a hidden

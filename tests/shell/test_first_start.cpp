@@ -1,4 +1,5 @@
 // ctest: processors 3
+// ctest: one program per case
 // The first start of the program on an empty program folder, killed just
 // before one of the statements it sends (chosen from the test's seed;
 // CORVANE_TEST_SEED replays a run): every following start makes or finds a
@@ -127,6 +128,7 @@ void kill(QProcess& p)
 class TestFirstStart : public QObject {
     Q_OBJECT
 private slots:
+    void killedFirstStartsLeaveAWholeDatabase_data();
     void killedFirstStartsLeaveAWholeDatabase();
     void tillOfAServerMakesNoDatabase();
     void firstStartSaysWhatItDoes();
@@ -194,8 +196,17 @@ void TestFirstStart::tillOfAServerMakesNoDatabase()
     Set_Program_Folder(QString());
 }
 
+// Twenty cuts, ten at a time: each ten a case of its own.
+void TestFirstStart::killedFirstStartsLeaveAWholeDatabase_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::newRow("runs 1 to 10") << 0;
+    QTest::newRow("runs 11 to 20") << 10;
+}
+
 void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
 {
+    QFETCH(int, first);
     // An uncut first start: how many statements it sends until the database
     // has its name and until the login shows.
     int named = 0;
@@ -214,13 +225,17 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
     }
 
     // Twenty cuts: the first two just before and just after the database
-    // takes its name, the others anywhere up to the login. The runs are
+    // takes its name, the others anywhere up to the login (all twenty drawn
+    // from the seed, whichever ten this case runs). The runs are
     // independent, each in a folder of its own: they go ten at a time.
     QRandomGenerator random(Test_Seed());
-    int cutBeforeTheDatabase = 0;
     const int runs = 20;
     const int together = 10;
-    for (int first = 0; first < runs; first += together) {
+    QList<int> cutOfRun;
+    for (int run = 0; run < runs; ++run)
+        cutOfRun << (run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login)));
+    int cutBeforeTheDatabase = 0;
+    {
         const int batch = qMin(together, runs - first);
         QTemporaryDir dirs[together];
         QProcess programs[together];
@@ -230,7 +245,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
         for (int i = 0; i < batch; ++i) {
             const int run = first + i;
             QVERIFY(dirs[i].isValid());
-            cuts[i] = run == 0 ? named - 1 : run == 1 ? named : 1 + int(random.bounded(login));
+            cuts[i] = cutOfRun.at(run);
             contexts[i] = QStringLiteral("run %1, killed before statement %2").arg(run).arg(cuts[i]);
             startProgram(programs[i], dirs[i].path(), cuts[i]);
         }
@@ -308,7 +323,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
             Set_Program_Folder(QString());
         }
     }
-    qInfo("%d of 20 starts were killed before the database had its name", cutBeforeTheDatabase);
+    qInfo("%d of %d starts were killed before the database had its name", cutBeforeTheDatabase, qMin(together, runs - first));
 }
 
 int main(int argc, char** argv)

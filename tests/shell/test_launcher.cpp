@@ -1,3 +1,4 @@
+// ctest: one program per function
 // Rights, gates and the module launcher; module windows hosted in Panel1.
 #include "fake_modules.h"
 #include "main_window_fixture.h"

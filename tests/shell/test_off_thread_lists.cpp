@@ -1,3 +1,4 @@
+// ctest: one program per function
 // The windows whose lists test every member, sale line, purchase line,
 // write-off, count or transfer line or debt read them off the window's
 // thread: the members list's search dialog, its duplicate cards, its

@@ -1,3 +1,4 @@
+// ctest: one program per function
 // Opening a module window sends no statement on the window's thread: on a
 // busy disk even a one-row read there holds the window before it shows.
 // Every window of the table is opened as its row opens it, until its lists
