@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -474,6 +475,13 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
     const auto writes = [](const QString& sql) {
         return !sql.trimmed().startsWith("select", Qt::CaseInsensitive);
     };
+    // A statement as the cuts know it: the reader's name (drawn at random
+    // for each database) left out, so that a statement of the uncut run is
+    // the same statement in the cut runs.
+    const auto statementOf = [](const QString& sql) {
+        static const QRegularExpression readerName(QStringLiteral("CORVANE_R_[A-Z0-9]+"));
+        return QString(sql).replace(readerName, QStringLiteral("CORVANE_R_?"));
+    };
 
     QStringList expected;
     QStringList statements;
@@ -481,7 +489,7 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
         ProgramFolderFixture f;
         Connection c;
         prepare(f, c);
-        Set_Sql_Statement_Observer([&](const QString& sql, int) { if (writes(sql)) statements << sql; });
+        Set_Sql_Statement_Observer([&](const QString& sql, int) { if (writes(sql)) statements << statementOf(sql); });
         Upgrade_Schema(c);
         Set_Sql_Statement_Observer({});
         expected = upgradeOutcome(c);
@@ -507,8 +515,8 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
     for (;;) {
         bool cut = false;
         Set_Sql_Statement_Observer([&](const QString& sql, int) {
-            if (!writes(sql) || cutBefore.contains(sql) || (!last && shareCut())) return;
-            cutBefore.insert(sql);
+            if (!writes(sql) || cutBefore.contains(statementOf(sql)) || (!last && shareCut())) return;
+            cutBefore.insert(statementOf(sql));
             throw Upgrade_Cut{};
         });
         try {
@@ -524,7 +532,11 @@ void TestUpgrade::upgradeCutAfterAnyStatement()
         c.close();
         QVERIFY(c.open(params));
     }
-    QVERIFY2(cuts >= share.size() && shareCut(), qPrintable(QString::number(cuts)));
+    QStringList neverCut;
+    for (const QString& sql : share)
+        if (!cutBefore.contains(sql)) neverCut << sql.simplified().left(120);
+    QVERIFY2(cuts >= share.size() && neverCut.isEmpty(),
+             qPrintable(QString::number(cuts) + " cuts; never cut before:\n" + neverCut.join('\n')));
     const QStringList outcome = upgradeOutcome(c);
     for (int i = 0; i < qMax(outcome.size(), expected.size()); ++i)
         QVERIFY2(outcome.value(i) == expected.value(i),
