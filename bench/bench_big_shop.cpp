@@ -20,6 +20,7 @@
 // taken during it.
 #include "bench_shop.h"
 #include "loop_watch.h"
+#include "window_calls.h"
 
 #include "catalogue/unit_items.h"
 #include "core/background_query.h"
@@ -484,6 +485,20 @@ int main(int argc, char** argv)
         // shown.
         const bool firstLogin = want("first_login");
         const QString file = Program_Path(QStringLiteral("data.db"));
+        if (firstLogin && qEnvironmentVariableIsSet("BENCH_WITHOUT_CODES")) {
+            // As a shop whose items a version before the search codes wrote:
+            // every item's code emptied and the old row versions that leaves
+            // collected, untimed; the item window's first opening fills them.
+            ConnectionParams p;
+            p.database = file;
+            Connection c(QStringLiteral("bench_without_codes"));
+            QString error;
+            if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
+            Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null where JIAN_MA is not null"));
+            out << "search codes emptied: " << Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toLongLong()
+                << " items without one\n";
+            c.close();
+        }
         if (firstLogin) out << "before the first login: " << Bench_Table_Sizes(file) << "\n";
         out << "load before: " << Bench_Load() << "\n";
         out.flush();
@@ -496,6 +511,9 @@ int main(int argc, char** argv)
             return lastBar.isEmpty() ? QStringLiteral("login") : lastBar;
         };
         watch.start();
+        // What the window's thread asks of the engine meanwhile.
+        Window_Calls loginCalls;
+        loginCalls.start();
         QElapsedTimer first;
         first.start();
         // Each minute, how far the fill's bar is and the longest gap yet (a
@@ -557,6 +575,7 @@ int main(int argc, char** argv)
             since.start();
         });
         main = login();
+        loginCalls.stop();
         Set_Sql_Statement_Observer({});
         minutes.stop();
         app.removeEventFilter(&shownAndHidden);
@@ -583,6 +602,7 @@ int main(int argc, char** argv)
         if (update.longest >= 200) out << "  from the login window's end:\n" << update.stackReport();
         if (watch.longest >= 200 && watch.longest > std::max(inLogin.longest, update.longest))
             out << "  before the login window:\n" << watch.stackReport();
+        out << "  the login's calls to the engine on the window's thread:\n" << loginCalls.report();
         out.flush();
         if (!firstLogin) {
             delete main;
@@ -593,6 +613,8 @@ int main(int argc, char** argv)
         }
         Loop_Watch opening;
         opening.start();
+        Window_Calls openingCalls;
+        openingCalls.start();
         QElapsedTimer open;
         open.start();
         main->Open_Items_List();
@@ -605,10 +627,13 @@ int main(int argc, char** argv)
         paint();
         const double settledMs = Bench_Ms(open);
         opening.stop();
+        openingCalls.stop();
         out << "item window's first opening after the update: rows painted " << QString::number(rowsMs / 1000, 'f', 2)
-            << " s, settled (count shown, search codes checked) " << QString::number(settledMs / 1000, 'f', 2)
-            << " s; longest event-loop gap " << opening.longest << " ms; load " << Bench_Load() << "\n";
+            << " s, settled (count shown, search codes checked and filled where missing) "
+            << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << opening.longest
+            << " ms; load " << Bench_Load() << "\n";
         if (opening.longest >= 200) out << opening.stackReport();
+        out << openingCalls.report();
         out.flush();
         if (want("windows")) benchModuleWindows(main);
         // Other measures named after it run on in the same session, the

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -135,27 +136,69 @@ QHash<int, qint64> readCounts(isc_db_handle db)
     return counts;
 }
 
-// The reads of one call: the counters before it and after.
+// The pages the attachment has fetched so far (its monitoring row; the
+// client's own page counts are the whole database's). Asked in a read-only
+// transaction of its own on the attachment; -1 when it cannot tell.
+qint64 pageFetches(isc_db_handle db)
+{
+    CLIENT(isc_start_transaction);
+    static const auto immediate = clientEntry<decltype(&::isc_dsql_exec_immed2)>("isc_dsql_exec_immed2");
+    static const auto commit = clientEntry<decltype(&::isc_commit_transaction)>("isc_commit_transaction");
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    static const char sql[] = "select s.MON$PAGE_FETCHES from MON$ATTACHMENTS a join MON$IO_STATS s "
+                              "on s.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION";
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle tr = 0;
+    if (client(status, &tr, 1, &db, int(sizeof tpb), tpb)) return -1;
+    ISC_INT64 value = -1;
+    short nullFlag = 0;
+    XSQLDA out{};
+    out.version = SQLDA_VERSION1;
+    out.sqln = 1;
+    out.sqld = 1;
+    out.sqlvar[0].sqltype = SQL_INT64 + 1;
+    out.sqlvar[0].sqllen = sizeof value;
+    out.sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR*>(&value);
+    out.sqlvar[0].sqlind = &nullFlag;
+    const bool ok = !immediate(status, &db, &tr, 0, sql, SQL_DIALECT_V6, nullptr, &out) && nullFlag == 0;
+    commit(status, &tr);
+    return ok ? qint64(value) : -1;
+}
+
+// The time of one call, and its reads: the counters before it and after
+// (and the pages fetched, for a transaction's end: where a definition's
+// work is done).
 class Read_Count {
 public:
-    explicit Read_Count(isc_db_handle db) : m_db(db), m_on(db && countsReads())
+    explicit Read_Count(isc_db_handle db, bool pages = false)
+        : m_db(db), m_on(db && countsReads()), m_pages(m_on && pages)
     {
         if (m_on) m_before = readCounts(m_db);
+        if (m_pages) m_pagesBefore = pageFetches(m_db);
+        m_start = std::chrono::steady_clock::now();
     }
     void into(Engine_Call& call) const
     {
+        call.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
         if (!m_on) return;
         const QHash<int, qint64> after = readCounts(m_db);
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             const qint64 read = it.value() - m_before.value(it.key());
             if (read > 0) call.reads[it.key()] = read;
         }
+        if (m_pages && m_pagesBefore >= 0) {
+            const qint64 pagesAfter = pageFetches(m_db);
+            if (pagesAfter >= m_pagesBefore) call.pages = pagesAfter - m_pagesBefore;
+        }
     }
 
 private:
     isc_db_handle m_db;
     bool m_on;
+    bool m_pages;
     QHash<int, qint64> m_before;
+    qint64 m_pagesBefore = -1;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 Statement_Info statementOf(isc_stmt_handle stmt)
@@ -257,7 +300,7 @@ ISC_STATUS ended(ISC_STATUS* status, isc_tr_handle* tr, Engine_Call::Kind kind, 
     const isc_tr_handle handle = tr ? *tr : 0;
     const Call_Depth depth;
     const Transaction_Info t = depth.watched() ? transactionOf(handle) : Transaction_Info{};
-    Read_Count count(depth.watched() ? t.db : 0);
+    Read_Count count(depth.watched() ? t.db : 0, t.changes);
     const ISC_STATUS r = client(status, tr);
     if (!r) {
         std::lock_guard<std::mutex> hold(g_lock);

@@ -45,9 +45,16 @@ struct Engine_Call {
     bool row = false;
     // The client returned an error.
     bool failed = false;
+    // How long the call took, in milliseconds.
+    double ms = 0;
     // With Reads::Counted: the records the engine read for this call on the
     // attachment, by the table's RDB$RELATION_ID (empty when it read none).
     QHash<int, qint64> reads;
+    // With Reads::Counted, Commit and Rollback of a transaction that ran a
+    // statement changing something: the pages the attachment fetched for
+    // the call (a definition's work is done there: the rows an index is
+    // built of are no records read); -1 otherwise.
+    qint64 pages = -1;
 };
 
 class Engine_Call_Watch {
