@@ -31,7 +31,7 @@ struct Window_Calls {
             ++calls;
             totalMs += call.ms;
             if (call.ms < slowMs) return;
-            static const char* const kinds[] = {"statement", "fetch", "transaction start", "commit", "rollback"};
+            static const char* const kinds[] = {"statement", "fetch", "transaction start", "commit", "rollback", "attach", "detach"};
             slow << Long_Call{call.ms, QStringLiteral("%1%2%3")
                                            .arg(QLatin1String(kinds[int(call.kind)]))
                                            .arg(call.sql.isEmpty() ? QString() : QStringLiteral(": "))

@@ -355,7 +355,7 @@ bool Engine_Call_Watch::In_Place()
                              "isc_dsql_execute_immediate", "isc_dsql_exec_immed2", "isc_dsql_fetch",
                              "isc_dsql_free_statement", "isc_start_transaction", "isc_start_multiple",
                              "isc_commit_transaction", "isc_commit_retaining", "isc_rollback_transaction",
-                             "isc_rollback_retaining"}) {
+                             "isc_rollback_retaining", "isc_attach_database", "isc_detach_database"}) {
         Dl_info found{};
         void* const f = dlsym(RTLD_DEFAULT, name);
         if (!f || !dladdr(f, &found) || found.dli_fbase != ours.dli_fbase) return false;
@@ -559,4 +559,37 @@ ENGINE_ENTRY isc_rollback_retaining(ISC_STATUS* status, isc_tr_handle* tr)
 {
     CLIENT(isc_rollback_retaining);
     return ended(status, tr, Engine_Call::Kind::Rollback, true, client);
+}
+
+ENGINE_ENTRY isc_attach_database(ISC_STATUS* status, short length, const ISC_SCHAR* name, isc_db_handle* db, short dpbLength,
+                                 const ISC_SCHAR* dpb)
+{
+    CLIENT(isc_attach_database);
+    const Call_Depth depth;
+    Read_Count count(0);
+    const ISC_STATUS r = client(status, length, name, db, dpbLength, dpb);
+    if (depth.watched()) {
+        Engine_Call call;
+        call.kind = Engine_Call::Kind::Attach;
+        call.failed = r != 0;
+        count.into(call);
+        tell(call);
+    }
+    return r;
+}
+
+ENGINE_ENTRY isc_detach_database(ISC_STATUS* status, isc_db_handle* db)
+{
+    CLIENT(isc_detach_database);
+    const Call_Depth depth;
+    Read_Count count(0);
+    const ISC_STATUS r = client(status, db);
+    if (depth.watched()) {
+        Engine_Call call;
+        call.kind = Engine_Call::Kind::Detach;
+        call.failed = r != 0;
+        count.into(call);
+        tell(call);
+    }
+    return r;
 }

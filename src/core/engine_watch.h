@@ -3,7 +3,9 @@
 // while a watch made on that thread lives: each statement run (its text,
 // whether it defines, changes or drops a database object, whether it may
 // change rows), each fetch of its rows, each transaction started, committed
-// or rolled back, and, when the watch asks, the records the engine read for
+// or rolled back, each attachment opened or closed (the last one's close
+// shuts the embedded engine's database down, its cache written first), each
+// with its time, and, when the watch asks, the records the engine read for
 // the call, table by table (the attachment's own counters before and after
 // the call: the rows a statement reads, whether through an index or in
 // table order, however many it gives back).
@@ -26,7 +28,7 @@
 #include <functional>
 
 struct Engine_Call {
-    enum class Kind { Statement, Fetch, Start, Commit, Rollback };
+    enum class Kind { Statement, Fetch, Start, Commit, Rollback, Attach, Detach };
     Kind kind = Kind::Statement;
     // Statement and Fetch: the statement's text as it was prepared.
     QString sql;

@@ -57,6 +57,7 @@ private slots:
     void readsByTable_data();
     void readsByTable();
     void otherThreadsAreNotSeen();
+    void attachmentsAreSeen();
 };
 
 void TestEngineWatch::inTheCallsWay() { QVERIFY(Engine_Call_Watch::In_Place()); }
@@ -178,6 +179,26 @@ void TestEngineWatch::otherThreadsAreNotSeen()
         other.join();
     }
     QCOMPARE(seen.calls.size(), 0);
+}
+
+void TestEngineWatch::attachmentsAreSeen()
+{
+    // An attachment opened and closed on the thread, each with its time.
+    ProgramFolderFixture f;
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    Connection keep;
+    QVERIFY(keep.open(f.params()));
+    Seen seen;
+    {
+        Engine_Call_Watch watch([&](const Engine_Call& call) { seen.calls << call; });
+        Connection c(QStringLiteral("watched_attachment"));
+        QVERIFY(c.open(f.params()));
+        c.close();
+    }
+    QCOMPARE(seen.count(Engine_Call::Kind::Attach), 1);
+    QCOMPARE(seen.count(Engine_Call::Kind::Detach), 1);
+    for (const Engine_Call& call : seen.calls) QVERIFY(call.ms >= 0);
+    keep.close();
 }
 
 QTEST_MAIN(TestEngineWatch)

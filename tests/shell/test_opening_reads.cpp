@@ -1,3 +1,4 @@
+// ctest: one program per function
 // Opening a module window asks nothing of the engine on the window's thread
 // whose cost grows with the shop: there a busy disk or a big shop holds the
 // window before it shows. Every window of the table is opened as its row
@@ -62,6 +63,7 @@ struct Opening_Calls {
     QStringList starts;                  // a start: the statement that followed it
     QStringList definitions;
     QStringList commits;                 // a commit of a change: the last statement before it
+    QStringList attachments;             // an attachment opened or closed there
 };
 
 QString describeReads(const QHash<QString, qint64>& reads)
@@ -146,6 +148,11 @@ QStringList openingFaults(const Module_Opening_Reads& declared, const Opening_Ca
             faults << QStringLiteral("changes a definition on its thread: %1").arg(sql);
     if (!defines && declared.definitions)
         faults << QStringLiteral("declares that its opening changes a definition on its thread, which it no longer does");
+    // An attachment opened or closed there waits for the engine (the
+    // last one's close shuts the database down): never on the window's thread.
+    for (const Opening_Calls* calls : {&smaller, &larger})
+        for (const QString& what : calls->attachments)
+            faults << QStringLiteral("%1 an attachment on its thread").arg(what);
     faults.removeDuplicates();
     return faults;
 }
@@ -239,6 +246,10 @@ private:
                 calls.starts << QString();
                 continue;
             case Engine_Call::Kind::Rollback: continue;
+            case Engine_Call::Kind::Attach:
+            case Engine_Call::Kind::Detach:
+                calls.attachments << (call.kind == Engine_Call::Kind::Attach ? QStringLiteral("opens") : QStringLiteral("closes"));
+                continue;
             case Engine_Call::Kind::Commit:
                 if (call.changes) calls.commits << last;
                 break;

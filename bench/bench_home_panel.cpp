@@ -1,0 +1,103 @@
+// The home panel opened from the logged-in main window, round after round,
+// with the longest gap of the window's event loop in the 300 ms from the
+// call (its paint included), in alternate rounds with Qt's global thread pool
+// as the program sets it (one thread) and as Qt sets it (a thread a core):
+// Qt's raster painting splits a fill over a tall area into parts for that
+// pool and waits for every part, and on a busy machine each part waits for
+// a core. Prints the medians, the 90th percentiles and the longest, and the
+// load. Not a test; run by hand on a shop's copy (it logs in there), e.g.
+// under `nice -n 19` on a loaded machine to stand for a busier one:
+//   QT_QPA_PLATFORM=offscreen bench_home_panel <shop folder> [rounds]
+#include "bench_shop.h"
+#include "loop_watch.h"
+
+#include "core/ini_file.h"
+#include "shell/unit_login.h"
+#include "shell/unit_main.h"
+#include "widgets/app_setup.h"
+#include "window_base/module_form.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+QString summary(QList<qint64> gaps)
+{
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.isEmpty()) return QString();
+    return QStringLiteral("median %1 ms, 90th percentile %2 ms, longest %3 ms (%4 rounds)")
+        .arg(gaps[gaps.size() / 2])
+        .arg(gaps[std::min<int>(gaps.size() - 1, gaps.size() * 9 / 10)])
+        .arg(gaps.last())
+        .arg(gaps.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CorvaneApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTextStream out(stdout);
+    if (argc < 2) {
+        out << "usage: bench_home_panel <shop folder> [rounds]\n";
+        return 2;
+    }
+    Set_Program_Folder(QString::fromLocal8Bit(argv[1]));
+    const int rounds = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 40;
+    TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
+    if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
+        tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
+    QTimer::singleShot(0, [] {
+        if (!form_login) return;
+        form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
+        form_login->Edit_Login_Password->setText(QStringLiteral("907"));
+        form_login->BitBtn_OK->click();
+    });
+    auto* main = new Tform_main;
+    if (!main->FormCreate()) qFatal("the login failed");
+    main->resize(1280, 900);
+    main->show();
+    const int programThreads = QThreadPool::globalInstance()->maxThreadCount();
+    const int qtThreads = QThread::idealThreadCount();
+    out << "load before: " << Bench_Load() << "; the global pool's threads: the program's " << programThreads << ", Qt's "
+        << qtThreads << "\n";
+    out.flush();
+    QList<qint64> programGaps, qtGaps;
+    for (int r = 0; r < rounds; ++r) {
+        const bool qtPool = r % 2 == 1;
+        QThreadPool::globalInstance()->setMaxThreadCount(qtPool ? qtThreads : programThreads);
+        if (TModuleForm* w = Find_Module_Form(QStringLiteral("form_home"))) {
+            w->Close_Form();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Loop_Watch watch;
+        watch.start();
+        QElapsedTimer t;
+        t.start();
+        main->Open_Home_Form();
+        while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        watch.stop();
+        (qtPool ? qtGaps : programGaps) << watch.longest;
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(programThreads);
+    out << "home panel opened, longest event-loop gap: with the program's pool " << summary(programGaps) << "; with Qt's "
+        << summary(qtGaps) << "; load " << Bench_Load() << "\n";
+    out.flush();
+    delete main;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Shared_Connection().close();
+    return 0;
+}
