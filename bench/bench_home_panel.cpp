@@ -1,15 +1,15 @@
 // The home panel opened from the logged-in main window, round after round,
-// with the longest gap of the window's event loop in the 300 ms from the
-// call (its paint included), in alternate rounds with Qt's global thread pool
-// as the program sets it (one thread) and as Qt sets it (a thread a core):
-// Qt's raster painting splits a fill over a tall area into parts for that
-// pool and waits for every part, and on a busy machine each part waits for
-// a core. Prints the medians, the 90th percentiles and the longest, and the
-// load. Not a test; run by hand on a shop's copy (it logs in there), e.g.
-// under `nice -n 19` on a loaded machine to stand for a busier one:
+// each with the longest gap of the window's event loop in the 300 ms from
+// the call (its paint included) and, for the longest gap of all, the stack
+// of the window's thread taken during it (every 40 ms of a gap); with the
+// calls the window's thread made to the engine meanwhile. Prints the median,
+// the 90th percentile and the longest, and the load. Not a test; run by hand
+// on a shop's copy (it logs in there), e.g. under `nice -n 19` on a loaded
+// machine to stand for a busier one:
 //   QT_QPA_PLATFORM=offscreen bench_home_panel <shop folder> [rounds]
 #include "bench_shop.h"
 #include "loop_watch.h"
+#include "window_calls.h"
 
 #include "core/ini_file.h"
 #include "shell/unit_login.h"
@@ -23,8 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 
@@ -46,6 +44,7 @@ QString summary(QList<qint64> gaps)
 int main(int argc, char** argv)
 {
     CorvaneApplication app(argc, argv);
+    Gap_Stacks::take_every(40);
     QApplication::setQuitOnLastWindowClosed(false);
     QTextStream out(stdout);
     if (argc < 2) {
@@ -67,15 +66,14 @@ int main(int argc, char** argv)
     if (!main->FormCreate()) qFatal("the login failed");
     main->resize(1280, 900);
     main->show();
-    const int programThreads = QThreadPool::globalInstance()->maxThreadCount();
-    const int qtThreads = QThread::idealThreadCount();
-    out << "load before: " << Bench_Load() << "; the global pool's threads: the program's " << programThreads << ", Qt's "
-        << qtThreads << "\n";
+    out << "load before: " << Bench_Load() << "\n";
     out.flush();
-    QList<qint64> programGaps, qtGaps;
+    QList<qint64> gaps;
+    qint64 longest = -1;
+    QString longestStack;
+    Window_Calls calls;
+    calls.start();
     for (int r = 0; r < rounds; ++r) {
-        const bool qtPool = r % 2 == 1;
-        QThreadPool::globalInstance()->setMaxThreadCount(qtPool ? qtThreads : programThreads);
         if (TModuleForm* w = Find_Module_Form(QStringLiteral("form_home"))) {
             w->Close_Form();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -90,11 +88,15 @@ int main(int argc, char** argv)
         main->Open_Home_Form();
         while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         watch.stop();
-        (qtPool ? qtGaps : programGaps) << watch.longest;
+        gaps << watch.longest;
+        if (watch.longest > longest) {
+            longest = watch.longest;
+            longestStack = watch.stackReport(30);
+        }
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(programThreads);
-    out << "home panel opened, longest event-loop gap: with the program's pool " << summary(programGaps) << "; with Qt's "
-        << summary(qtGaps) << "; load " << Bench_Load() << "\n";
+    calls.stop();
+    out << "home panel opened, longest event-loop gap: " << summary(gaps) << "; load " << Bench_Load() << "\n"
+        << "  the longest gap's stack:\n" << longestStack << calls.report();
     out.flush();
     delete main;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,3 @@
-// ctest: one program per function
 // Opening a module window asks nothing of the engine on the window's thread
 // whose cost grows with the shop: there a busy disk or a big shop holds the
 // window before it shows. Every window of the table is opened as its row
