@@ -19,6 +19,7 @@
 // when both are named), each with its longest event-loop gap and the stack
 // taken during it.
 #include "bench_shop.h"
+#include "bench_login.h"
 #include "loop_watch.h"
 #include "window_calls.h"
 
@@ -180,16 +181,7 @@ void Bench_Report_Plain_Read(QTextStream& out, const Bench_Pair& p, const QList<
 
 Tform_main* login()
 {
-    QTimer::singleShot(0, [] {
-        if (!form_login) return;
-        form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
-        form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-        form_login->BitBtn_OK->click();
-    });
-    auto* main = new Tform_main;
-    if (!main->FormCreate()) qFatal("the login failed");
-    main->resize(1280, 900);
-    main->show();
+    Tform_main* main = Bench_Log_In();
     paint();
     waitFor([main] { return main->First_Show_Done(); }, 30000);
     paint();
@@ -635,6 +627,30 @@ int main(int argc, char** argv)
         if (opening.longest >= 200) out << opening.stackReport();
         out << openingCalls.report();
         out.flush();
+        if (qEnvironmentVariableIsSet("BENCH_WITHOUT_CODES")) {
+            // Beside it, the bare statement: the same codes written by one
+            // UPDATE from a table holding them, the index active, from every
+            // code emptied and the old versions collected (untimed), the
+            // item window closed (its list's open read would keep them).
+            form_items->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            paint();
+            Connection bare(QStringLiteral("bench_bare_codes"));
+            if (!bare.open(Shared_Connection().params())) qFatal("no bare connection");
+            Sql_Exec(bare, QStringLiteral("recreate table BENCH_CODES (ID integer not null primary key, C varchar(100))"));
+            Sql_Exec(bare, QStringLiteral("insert into BENCH_CODES select ID, JIAN_MA from SHANG_PIN_BIAO"));
+            Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null where JIAN_MA is not null"));
+            Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO"));
+            const double bareMs = timed([&] {
+                Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO S set JIAN_MA = (select C from BENCH_CODES K where K.ID = S.ID) "
+                                              "where JIAN_MA is null"));
+            });
+            Sql_Exec(bare, QStringLiteral("drop table BENCH_CODES"));
+            bare.close();
+            out << "  bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; the program's "
+                << QString::number(bareMs > 0 ? settledMs / bareMs : 0, 'f', 2) << "x it; load " << Bench_Load() << "\n";
+            out.flush();
+        }
         if (want("windows")) benchModuleWindows(main);
         // Other measures named after it run on in the same session, the
         // database still open in the engine as the update left it (as a

@@ -8,22 +8,17 @@
 // machine to stand for a busier one:
 //   QT_QPA_PLATFORM=offscreen bench_home_panel <shop folder> [rounds]
 #include "bench_shop.h"
+#include "bench_login.h"
 #include "loop_watch.h"
 #include "window_calls.h"
 
 #include "core/ini_file.h"
-#include "shell/unit_login.h"
-#include "shell/unit_main.h"
 #include "widgets/app_setup.h"
 #include "window_base/module_form.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTextStream>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -56,16 +51,7 @@ int main(int argc, char** argv)
     TIniFile tillFile(Program_Path(QStringLiteral("Privates/cashier_id.ini")));
     if (tillFile.ReadString(QStringLiteral("Cashier"), QStringLiteral("ID"), QString()).isEmpty())
         tillFile.WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("1"));
-    QTimer::singleShot(0, [] {
-        if (!form_login) return;
-        form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
-        form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-        form_login->BitBtn_OK->click();
-    });
-    auto* main = new Tform_main;
-    if (!main->FormCreate()) qFatal("the login failed");
-    main->resize(1280, 900);
-    main->show();
+    Tform_main* main = Bench_Log_In();
     out << "load before: " << Bench_Load() << "\n";
     out.flush();
     QList<qint64> gaps;

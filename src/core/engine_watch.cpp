@@ -365,11 +365,10 @@ bool Engine_Call_Watch::In_Place()
 
 #define ENGINE_ENTRY extern "C" __attribute__((visibility("default"))) ISC_STATUS
 
-ENGINE_ENTRY isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* db, isc_stmt_handle* stmt)
+namespace {
+// A statement handle made on an attachment: kept with it.
+ISC_STATUS allocated(ISC_STATUS r, isc_db_handle* db, isc_stmt_handle* stmt)
 {
-    CLIENT(isc_dsql_allocate_statement);
-    const Call_Depth depth;
-    const ISC_STATUS r = client(status, db, stmt);
     if (!r && db && stmt) {
         std::lock_guard<std::mutex> hold(g_lock);
         statements()[*stmt] = Statement_Info{*db, {}};
@@ -377,16 +376,36 @@ ENGINE_ENTRY isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* db, 
     return r;
 }
 
+// An attachment opened or closed: told with its time.
+template <typename Run>
+ISC_STATUS attachmentCall(Engine_Call::Kind kind, Run run)
+{
+    const Call_Depth depth;
+    Read_Count count(0);
+    const ISC_STATUS r = run();
+    if (depth.watched()) {
+        Engine_Call call;
+        call.kind = kind;
+        call.failed = r != 0;
+        count.into(call);
+        tell(call);
+    }
+    return r;
+}
+} // namespace
+
+ENGINE_ENTRY isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* db, isc_stmt_handle* stmt)
+{
+    CLIENT(isc_dsql_allocate_statement);
+    const Call_Depth depth;
+    return allocated(client(status, db, stmt), db, stmt);
+}
+
 ENGINE_ENTRY isc_dsql_alloc_statement2(ISC_STATUS* status, isc_db_handle* db, isc_stmt_handle* stmt)
 {
     CLIENT(isc_dsql_alloc_statement2);
     const Call_Depth depth;
-    const ISC_STATUS r = client(status, db, stmt);
-    if (!r && db && stmt) {
-        std::lock_guard<std::mutex> hold(g_lock);
-        statements()[*stmt] = Statement_Info{*db, {}};
-    }
-    return r;
+    return allocated(client(status, db, stmt), db, stmt);
 }
 
 ENGINE_ENTRY isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* tr, isc_stmt_handle* stmt, unsigned short length,
@@ -565,31 +584,11 @@ ENGINE_ENTRY isc_attach_database(ISC_STATUS* status, short length, const ISC_SCH
                                  const ISC_SCHAR* dpb)
 {
     CLIENT(isc_attach_database);
-    const Call_Depth depth;
-    Read_Count count(0);
-    const ISC_STATUS r = client(status, length, name, db, dpbLength, dpb);
-    if (depth.watched()) {
-        Engine_Call call;
-        call.kind = Engine_Call::Kind::Attach;
-        call.failed = r != 0;
-        count.into(call);
-        tell(call);
-    }
-    return r;
+    return attachmentCall(Engine_Call::Kind::Attach, [&] { return client(status, length, name, db, dpbLength, dpb); });
 }
 
 ENGINE_ENTRY isc_detach_database(ISC_STATUS* status, isc_db_handle* db)
 {
     CLIENT(isc_detach_database);
-    const Call_Depth depth;
-    Read_Count count(0);
-    const ISC_STATUS r = client(status, db);
-    if (depth.watched()) {
-        Engine_Call call;
-        call.kind = Engine_Call::Kind::Detach;
-        call.failed = r != 0;
-        count.into(call);
-        tell(call);
-    }
-    return r;
+    return attachmentCall(Engine_Call::Kind::Detach, [&] { return client(status, db); });
 }

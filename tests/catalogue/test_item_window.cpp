@@ -91,6 +91,39 @@ void addUncodedItems(CatalogueFixture& db, int count)
                            "VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); i = i + 1; END END")
                 .arg(count));
 }
+// A statement seen on its way through the SQL helpers: where it runs, and,
+// off the window's thread, held there until released (on the window's
+// thread it would hold the window). Installed while it lives.
+struct Held_Statement {
+    struct State {
+        QSemaphore release;
+        std::atomic<int> seen{0};
+        std::atomic<bool> onWindowThread{false};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    explicit Held_Statement(const QString& statement)
+    {
+        QThread* windowThread = QThread::currentThread();
+        Set_Sql_Statement_Observer([held = state, windowThread, statement](const QString& sql, int) {
+            if (sql != statement) return;
+            ++held->seen;
+            if (QThread::currentThread() == windowThread) {
+                held->onWindowThread = true;
+                return;
+            }
+            (void)held->release.tryAcquire(1, 30000);
+        });
+    }
+    ~Held_Statement()
+    {
+        state->release.release(100);
+        (void)Wait_For_Stopped_Reads(30000);
+        Set_Sql_Statement_Observer({});
+    }
+    Held_Statement(const Held_Statement&) = delete;
+    Held_Statement& operator=(const Held_Statement&) = delete;
+    State* operator->() const { return state.get(); }
+};
 }
 
 class TestItemWindow : public QObject {
@@ -959,30 +992,8 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QFETCH(QString, searched);
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
-    // The check's statement seen on its way: where it runs, and held there
-    // (off the window's thread: there it would hold the window) until
-    // released.
-    struct Held {
-        QSemaphore release;
-        std::atomic<int> seen{0};
-        std::atomic<bool> onWindowThread{false};
-    };
-    auto held = std::make_shared<Held>();
-    QThread* windowThread = QThread::currentThread();
-    Set_Sql_Statement_Observer([held, windowThread](const QString& sql, int) {
-        if (sql != Lookup_Sql::Item_Without_Search_Code) return;
-        ++held->seen;
-        if (QThread::currentThread() == windowThread) {
-            held->onWindowThread = true;
-            return;
-        }
-        (void)held->release.tryAcquire(1, 30000);
-    });
-    const auto unobserve = qScopeGuard([held] {
-        held->release.release(100);
-        (void)Wait_For_Stopped_Reads(30000);
-        Set_Sql_Statement_Observer({});
-    });
+    // The check's statement seen on its way, held there until released.
+    Held_Statement held(Lookup_Sql::Item_Without_Search_Code);
     w = new TForm_Items;
     w->resize(1200, 700);
     QVERIFY(Show_Active(w));
@@ -1063,27 +1074,7 @@ void TestItemWindow::searchCodeFillOffTheThread()
     addUncodedItems(*db, uncoded);
     if (indexInactive) db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
     // The fill's first read, held on its way until released.
-    struct Held {
-        QSemaphore release;
-        std::atomic<int> seen{0};
-        std::atomic<bool> onWindowThread{false};
-    };
-    auto held = std::make_shared<Held>();
-    QThread* windowThread = QThread::currentThread();
-    const QString fillRead = Lookup_Sql::Items_Lacking_Search_Code(Item_Search_Codes_Few_Rows + 1);
-    Set_Sql_Statement_Observer([held, windowThread, fillRead](const QString& sql, int) {
-        if (sql != fillRead) return;
-        ++held->seen;
-        if (QThread::currentThread() == windowThread) {
-            held->onWindowThread = true;
-            return;
-        }
-        (void)held->release.tryAcquire(1, 30000);
-    });
-    const auto unobserve = qScopeGuard([held] {
-        held->release.release(100);
-        Set_Sql_Statement_Observer({});
-    });
+    Held_Statement held(Lookup_Sql::Items_Lacking_Search_Code(Item_Search_Codes_Few_Rows + 1));
     QList<Engine_Call> onThread;
     {
         Engine_Call_Watch watch([&](const Engine_Call& call) { onThread << call; });
