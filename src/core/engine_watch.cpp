@@ -525,22 +525,30 @@ extern "C" __attribute__((visibility("default"))) ISC_STATUS isc_start_transacti
         int length = 0;
         const ISC_SCHAR* tpb = nullptr;
     };
-    Part parts[4];
-    if (count < 1 || count > 4) {
-        std::fprintf(stderr, "a transaction over %d attachments is not handed on\n", int(count));
-        std::abort();
-    }
+    std::vector<Part> parts(size_t(std::max<short>(count, 1)));
     va_list args;
     va_start(args, count);
     for (int i = 0; i < count; ++i) {
-        parts[i].db = va_arg(args, isc_db_handle*);
-        parts[i].length = va_arg(args, int);
-        parts[i].tpb = va_arg(args, const ISC_SCHAR*);
+        parts[size_t(i)].db = va_arg(args, isc_db_handle*);
+        parts[size_t(i)].length = va_arg(args, int);
+        parts[size_t(i)].tpb = va_arg(args, const ISC_SCHAR*);
     }
     va_end(args);
+    if (count < 1 || count > 4) {
+        // Over more attachments: the client's vector form, which takes the
+        // same three things for each.
+        struct Entry {
+            isc_db_handle* db;
+            long length;
+            const ISC_SCHAR* tpb;
+        };
+        std::vector<Entry> vector;
+        for (const Part& p : parts) vector.push_back(Entry{p.db, p.length, p.tpb});
+        return isc_start_multiple(status, tr, count, vector.data());
+    }
     Read_Count reads(depth.watched() && parts[0].db ? *parts[0].db : 0);
     ISC_STATUS r = 0;
-    const Part* p = parts;
+    const Part* p = parts.data();
     switch (count) {
     case 1: r = client(status, tr, count, p[0].db, p[0].length, p[0].tpb); break;
     case 2: r = client(status, tr, count, p[0].db, p[0].length, p[0].tpb, p[1].db, p[1].length, p[1].tpb); break;
