@@ -201,7 +201,9 @@ void Tform_handovers::List_After_Open()
 {
     // The totals of the list as it opened; a delete leaves them until the
     // next search or hand-over.
-    // Read off the window's thread: the boxes are filled once they are in.
+    // Read off the window's thread: the boxes are empty until they are in
+    // (never the totals of the list before).
+    for (QLineEdit* box : {Edit_JIAO_BAN_CI_SHU, Edit_YING_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E}) box->clear();
     Start_List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(YING_JIAO_JIN_E)"), QStringLiteral("sum(SHI_JIAO_JIN_E)"),
                        QStringLiteral("sum(CHANG_DUAN_KUAN_JIN_E)")},
                       [this](const QVariantList& t) {

@@ -6,7 +6,8 @@
 // test), and the engine watch (core/engine_watch.h) sees every call the
 // window's thread makes to the database client meanwhile, whatever road it
 // takes: each statement with the records the engine read for it and its
-// rows, each transaction started, each commit, each definition.
+// rows, each transaction started, each commit, each definition, each
+// attachment opened or closed (never allowed there).
 //
 // A window may send a statement there only where its row names it
 // (opening_reads.statements: the statement's shape and why it is small); a
@@ -99,11 +100,14 @@ QStringList openingFaults(const Module_Opening_Reads& declared, const Opening_Ca
     QList<QHash<QString, qint64>> smallerReads(shapes.size()), largerReads(shapes.size());
     QList<qint64> smallerPages(shapes.size(), 0), largerPages(shapes.size(), 0);
     QList<bool> used(shapes.size(), false);
+    QStringList unnamed;
     for (const auto& [calls, reads] : {std::pair{&smaller, &smallerReads}, std::pair{&larger, &largerReads}}) {
         for (const Opening_Calls::Sent& s : calls->statements) {
             const int permit = permitOf(s.sql);
             if (permit < 0) {
-                if (calls == &smaller) faults << QStringLiteral("sends on its thread (%1): %2").arg(describeReads(s.reads), s.sql);
+                // Told once, with what it read on the shop it was first seen on.
+                if (!unnamed.contains(s.sql)) faults << QStringLiteral("sends on its thread (%1): %2").arg(describeReads(s.reads), s.sql);
+                unnamed << s.sql;
                 continue;
             }
             used[permit] = true;
