@@ -134,23 +134,24 @@ QStringList openingFaults(const Module_Opening_Reads& declared, const Opening_Ca
                           .arg(declared.statements[i].shape);
     }
     // Transactions, commits and definitions, each where the row says why.
-    const bool starts = !smaller.starts.isEmpty() || !larger.starts.isEmpty();
-    if (starts && !declared.transactions)
-        for (const QString& sql : smaller.starts + larger.starts)
-            faults << QStringLiteral("starts a transaction on its thread, before: %1").arg(sql);
-    if (!starts && declared.transactions)
-        faults << QStringLiteral("declares that its opening starts transactions on its thread, which it no longer does");
-    const bool commits = !smaller.commits.isEmpty() || !larger.commits.isEmpty();
-    if (commits && !declared.commits)
-        for (const QString& sql : smaller.commits + larger.commits)
-            faults << QStringLiteral("commits a change on its thread, after: %1").arg(sql);
-    if (!commits && declared.commits) faults << QStringLiteral("declares that its opening commits a change on its thread, which it no longer does");
-    const bool defines = !smaller.definitions.isEmpty() || !larger.definitions.isEmpty();
-    if (defines && !declared.definitions)
-        for (const QString& sql : smaller.definitions + larger.definitions)
-            faults << QStringLiteral("changes a definition on its thread: %1").arg(sql);
-    if (!defines && declared.definitions)
-        faults << QStringLiteral("declares that its opening changes a definition on its thread, which it no longer does");
+    const struct {
+        QStringList seen;
+        bool declared;
+        const char* fault;   // %1: the statement beside it
+        const char* stale;
+    } kinds[] = {
+        {smaller.starts + larger.starts, declared.transactions != nullptr, "starts a transaction on its thread, before: %1",
+         "declares that its opening starts transactions on its thread, which it no longer does"},
+        {smaller.commits + larger.commits, declared.commits != nullptr, "commits a change on its thread, after: %1",
+         "declares that its opening commits a change on its thread, which it no longer does"},
+        {smaller.definitions + larger.definitions, declared.definitions != nullptr, "changes a definition on its thread: %1",
+         "declares that its opening changes a definition on its thread, which it no longer does"},
+    };
+    for (const auto& kind : kinds) {
+        if (!kind.seen.isEmpty() && !kind.declared)
+            for (const QString& sql : kind.seen) faults << QString::fromLatin1(kind.fault).arg(sql);
+        if (kind.seen.isEmpty() && kind.declared) faults << QString::fromLatin1(kind.stale);
+    }
     // An attachment opened or closed there waits for the engine (the
     // last one's close shuts the database down): never on the window's thread.
     for (const Opening_Calls* calls : {&smaller, &larger})
