@@ -134,7 +134,11 @@ void Grow_Shop(Connection& c, int n, const QString& warehouse)
          QStringLiteral("DECLARE r INTEGER; DECLARE j INTEGER; DECLARE it INTEGER; DECLARE t TIMESTAMP; DECLARE q INTEGER; "
                         "DECLARE pr INTEGER; DECLARE card VARCHAR(20);"),
          QStringLiteral(
-        "r = gen_id(S_LIU_SHUI_HAO_ID, 1); t = DATEADD(MINUTE, -MOD(:i, 600), DATEADD(DAY, -MOD(:i, 30), CURRENT_TIMESTAMP)); "
+        "r = gen_id(S_LIU_SHUI_HAO_ID, 1); "
+        // A few minutes apart, never before their day's midnight: a shop
+        // grown just after midnight still has today's receipts.
+        "t = DATEADD(MINUTE, -MOD(:i, MINVALUE(600, DATEDIFF(MINUTE, CAST(CURRENT_DATE AS TIMESTAMP), CURRENT_TIMESTAMP) + 1)), "
+        "DATEADD(DAY, -MOD(:i, 30), CURRENT_TIMESTAMP)); "
         "card = IIF(MOD(:i, 5) = 0, 'M' || LPAD(%1 + MOD(:i, %2) + 1, 8, '0'), ''); j = 0; "
         "WHILE (j < 4) DO BEGIN "
         "it = %3 + MOD(:i * 7 + :j, %2) + 1; q = 1 + MOD(:j, 3); pr = 8 + MOD(:it, 80); "
