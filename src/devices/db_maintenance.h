@@ -47,7 +47,8 @@ bool Backup_Database(const ConnectionParams& params, const QString& target,
 // User attachments to the connection's database other than the connection
 // itself (system attachments of the server do not count). Reads of this
 // program stopped a moment ago are no other till's: they are waited for
-// first, a few seconds at most.
+// first, a few seconds at most; its kept document writers are closed
+// (Release_Kept_Writers).
 int Other_Attachments(Connection& c);
 
 enum class Restore_Result {
