@@ -251,6 +251,8 @@ void Tform_payment::Hold_Unknown_Settle()
     // as it was: the tenders stay as they are and the window stays open.
     PageControl1->setEnabled(false);
     for (QPushButton* b : {BitBtn_Cancel, BitBtn_Debt, BitBtn_Print_Order}) b->setEnabled(false);
+    // Enter settles again.
+    Focus_Box(BitBtn_OK);
 }
 
 void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Result& result)

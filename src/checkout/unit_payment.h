@@ -245,6 +245,8 @@ public:
     void FormCloseQuery();
     void FormClose();
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

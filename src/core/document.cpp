@@ -283,6 +283,16 @@ int Document_Retry_Pause(int attempt)
     return 1 + int(QRandomGenerator::global()->bounded(qMin(qMax(attempt, 1), 20) * 2));
 }
 
+namespace {
+std::function<void(Connection&)>& commitHook()
+{
+    static std::function<void(Connection&)> hook;
+    return hook;
+}
+} // namespace
+
+void Set_Document_Commit_Hook(std::function<void(Connection&)> hook) { commitHook() = std::move(hook); }
+
 const QString Document_Outcome_Unknown_Text =
     QStringLiteral("保存时与数据库的连接中断了，还不能确定是否已经保存。请在数据库服务器恢复后再保存一次：已经保存的不会重复保存。");
 
@@ -312,6 +322,7 @@ Document_Write Write_Document(Connection& c, const std::function<void(int attemp
         try {
             write(attempt);
             committing = true;
+            if (commitHook()) commitHook()(c);
             c.commit();
             if (attempt > 1) qInfo("document written after %d attempts", attempt);
             return Document_Write{attempt};

@@ -80,6 +80,10 @@ extern const QString Document_Outcome_Unknown_Text;
 // connection's database: a transaction of it may still end either way.
 bool Attachment_Still_Known(Connection& c, qint64 attachment);
 
+// For tests: runs on the document's connection just before each commit is
+// sent (a test cuts the link there). Empty: none.
+void Set_Document_Commit_Hook(std::function<void(Connection& c)> hook);
+
 // attempt: 1 for the first run, 2 for the first rerun, ...
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write);
 Document_Write Write_Document(Connection& c, const std::function<void()>& write);

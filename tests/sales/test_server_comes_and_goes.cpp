@@ -12,9 +12,12 @@
 // ctest: processors 2
 #include "sales/till_on_main_window.h"
 
+#include "core/background_read.h"
+#include "core/document.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/app_setup.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -78,6 +81,7 @@ private slots:
     void killedAndStartedAgainWithASaleHeld();
     void loginAgainAfterTheServerCameBack();
     void stoppedDuringASettle();
+    void settleWhoseCommitWasCutIsStoredOnce();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -305,6 +309,64 @@ void TestServerComesAndGoes::stoppedDuringASettle()
              Currency::fromInt(3));
     QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number})),
              Currency::fromInt(30));
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+}
+
+// The link cut while the settle's commit is under way: whether the sale
+// is stored is not known, and the payment window says so, keeps the sale
+// (no cancel, the tenders as they were) and sends the same settle again at
+// the next press, which finds out first: here the engine rolled the cut
+// attachment back, and the sale is stored once, under the receipt number
+// the first press took.
+void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
+{
+    const QString before = settledCount();
+    const int numberBefore = Current_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
+    scan(QStringLiteral("6901"));
+    std::atomic<int> commits{0};
+    Set_Document_Commit_Hook([&](Connection& c) {
+        if (commits++ == 0) Cut_Connection(c.name());
+    });
+    bool ran = false, heldAfterEsc = false, boxesFixed = false;
+    QStringList afterFirst;
+    Payment_Done = false;
+    When_Payment_Shows(
+        [&](Tform_payment* d) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            afterFirst = m_dialogs->messages();
+            boxesFixed = !d->PageControl1->isEnabled();
+            // Esc, where the focus is and to the window itself.
+            QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(d, Qt::Key_Escape);
+            // The window's close button, as the window system sends it.
+            QCloseEvent closing;
+            QSpontaneKeyEvent::setSpontaneous(&closing);
+            qApp->notify(d, &closing);
+            Flush_Deleted_Windows();
+            heldAfterEsc = form_payment == d && d->isVisible() && !Payment_Done;
+            QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        &ran);
+    form_sales->Edit_Barcode->clear();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Flush_Deleted_Windows();
+    Set_Document_Commit_Hook({});
+    QVERIFY(ran);
+    QCOMPARE(afterFirst, QStringList{Settle_Outcome_Unknown_Text});
+    QVERIFY(boxesFixed);
+    QVERIFY(heldAfterEsc);
+    QVERIFY(Payment_Done);
+    QCOMPARE(commits.load(), 2);
+    // Esc to the window and its close button said why it stays (Esc where
+    // the focus is finds the cancel off).
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{Settle_Outcome_Unknown_Text, Settle_Outcome_Unknown_Text, Settle_Outcome_Unknown_Text}));
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+    QCOMPARE(Current_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO")), numberBefore + 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {numberBefore + 1}).toInt(), 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {numberBefore + 1}).toInt(), 1);
     QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,8 +203,12 @@ bool FirebirdServerFixture::start(QString* error)
 bool FirebirdServerFixture::launch(QString* error)
 {
     const QString f = m_dir.path();
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A test that dies takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(126);
         setenv("FIREBIRD", f.toLocal8Bit().constData(), 1);
         setenv("FIREBIRD_LOCK", (f + QStringLiteral("/lock")).toLocal8Bit().constData(), 1);
         execl("/usr/sbin/firebird", "firebird", (char*)nullptr);
