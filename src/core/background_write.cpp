@@ -110,6 +110,12 @@ public:
         }
         m_wake.notify_all();
     }
+    // True from start until the job and its done have run.
+    bool busy()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_busy;
+    }
     // Waits until the job started last and its done have run.
     void waitIdle()
     {
@@ -172,22 +178,23 @@ private:
 };
 
 // The kept writers by the name of the connection they write beside; used
-// on the program's thread only. Never destroyed: a writer left at the
-// program's very end goes with the process.
-std::map<QString, std::unique_ptr<Kept_Writer>>& keptWriters()
+// on the program's thread only. A write holds its writer while it runs (a
+// writer let go meanwhile ends after it). Never destroyed: a writer left at
+// the program's very end goes with the process.
+std::map<QString, std::shared_ptr<Kept_Writer>>& keptWriters()
 {
-    static auto* writers = new std::map<QString, std::unique_ptr<Kept_Writer>>;
+    static auto* writers = new std::map<QString, std::shared_ptr<Kept_Writer>>;
     return *writers;
 }
 
 std::atomic<int> g_writerNames{0};
 
-Kept_Writer& keptWriterFor(Connection& like)
+std::shared_ptr<Kept_Writer> keptWriterFor(Connection& like)
 {
-    std::unique_ptr<Kept_Writer>& w = keptWriters()[like.name()];
+    std::shared_ptr<Kept_Writer>& w = keptWriters()[like.name()];
     if (!w || w->opening != like.openSerial()) {
         w.reset();
-        w = std::make_unique<Kept_Writer>(like.params(), QStringLiteral("kept_writer_%1").arg(++g_writerNames),
+        w = std::make_shared<Kept_Writer>(like.params(), QStringLiteral("kept_writer_%1").arg(++g_writerNames),
                                           like.openSerial());
         // Its connection goes with this opening of like's.
         like.addCloseHook([name = like.name(), opening = like.openSerial()] {
@@ -196,7 +203,7 @@ Kept_Writer& keptWriterFor(Connection& like)
             if (it != writers.end() && it->second && it->second->opening == opening) writers.erase(it);
         });
     }
-    return *w;
+    return w;
 }
 
 bool onProgramThread()
@@ -242,15 +249,21 @@ void Write_In_Background(Connection& like, const std::function<void(Connection&)
     struct Count_Down {
         ~Count_Down() { --g_writes; }
     } countDown;
+    // The writer's thread and connection are kept for the next write; a
+    // write started while it writes (work another loop ran meanwhile) runs
+    // on a thread and connection of its own.
+    std::shared_ptr<Kept_Writer> writer;
     if (onProgramThread()) {
-        // The writer's thread and connection are kept for the next write.
         Start_Database_Client();
-        Kept_Writer& writer = keptWriterFor(like);
+        writer = keptWriterFor(like);
+        if (writer->busy()) writer.reset();
+    }
+    if (writer) {
         QObject receiver;
         Input_Hold hold;
         Busy_Cursor cursor;
         if (shown) shown(true);
-        writer.start(writeOn, [&receiver, &finished, &hold, &loop] {
+        writer->start(writeOn, [&receiver, &finished, &hold, &loop] {
             QMetaObject::invokeMethod(
                 &receiver,
                 [&finished, &hold, &loop] {
@@ -263,7 +276,7 @@ void Write_In_Background(Connection& like, const std::function<void(Connection&)
         loop.exec();
         // However the loop ended (the program is told to end), the write
         // ends first: it holds this call's locals; so does what it posted.
-        writer.waitIdle();
+        writer->waitIdle();
         if (shown) shown(false);
     } else {
         Background_Read thread;

@@ -173,16 +173,24 @@ void Connection::detach()
     QSqlDatabase::removeDatabase(m_dbName);
 }
 
-bool Connection::attachmentAnswers() const
+namespace {
+// The engine's number of the attachment, asked of the engine (one round
+// trip on a server); 0 when it does not answer.
+qint64 askAttachmentId(isc_db_handle h)
 {
-    isc_db_handle h = attachmentHandle(database());
-    if (!h) return false;
+    if (!h) return 0;
     ISC_STATUS_ARRAY status{};
     const ISC_SCHAR items[] = {isc_info_attachment_id, isc_info_end};
     ISC_SCHAR buffer[32] = {};
-    return isc_database_info(status, &h, short(sizeof items), items, short(sizeof buffer), buffer) == 0
-           && buffer[0] == isc_info_attachment_id;
+    if (isc_database_info(status, &h, short(sizeof items), items, short(sizeof buffer), buffer) != 0) return 0;
+    if (buffer[0] != isc_info_attachment_id) return 0;
+    const short length = short(isc_vax_integer(buffer + 1, 2));
+    if (length <= 0 || length > 8) return 0;
+    return qint64(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length));
 }
+} // namespace
+
+bool Connection::attachmentAnswers() const { return askAttachmentId(attachmentHandle(database())) != 0; }
 
 void Connection::reconnectIfLost()
 {
@@ -226,18 +234,7 @@ void Connection::reconnect()
 
 qint64 Connection::attachmentId() const
 {
-    if (m_attachmentId) return m_attachmentId;
-    if (!isConnected()) return 0;
-    isc_db_handle h = attachmentHandle(database());
-    if (!h) return 0;
-    ISC_STATUS_ARRAY status{};
-    const ISC_SCHAR items[] = {isc_info_attachment_id, isc_info_end};
-    ISC_SCHAR buffer[32] = {};
-    if (isc_database_info(status, &h, short(sizeof items), items, short(sizeof buffer), buffer) != 0) return 0;
-    if (buffer[0] != isc_info_attachment_id) return 0;
-    const short length = short(isc_vax_integer(buffer + 1, 2));
-    if (length <= 0 || length > 8) return 0;
-    m_attachmentId = qint64(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length));
+    if (!m_attachmentId && isConnected()) m_attachmentId = askAttachmentId(attachmentHandle(database()));
     return m_attachmentId;
 }
 

@@ -6,13 +6,16 @@
 // and the connection stays the program's. A document whose link is lost
 // before its commit is written once on the new attachment; one whose link
 // is lost at its commit is never run again and says that its outcome is
-// not known (on the embedded engine as on a server).
+// not known (on the embedded engine as on a server). The reader's
+// statement and a read off the window's thread open theirs after it too.
 // ctest: processors 2
 #include "core/background_read.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/lookup_statements.h"
+#include "core/reader_user.h"
+#include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
 
@@ -110,6 +113,42 @@ private slots:
         QVERIFY(c.attachmentId() != attachment);
         QVERIFY(Table_Exists(c, QStringLiteral("RC_ROWS")));
         QCOMPARE(read(c), 7);
+        c.close();
+    }
+
+    // What opens its own connection from the kept one: the reader's
+    // statement (its user and password read on the kept connection) and a
+    // read off the window's thread, the first of each after the server
+    // came back.
+    void readsOfTheirOwnAfterARestart()
+    {
+        QString error;
+        QVERIFY2(server->createDatabase(QStringLiteral("upgraded.fdb"), &error), qPrintable(error));
+        Connection c(QStringLiteral("till"));
+        QVERIFY(c.open(server->params(QStringLiteral("upgraded.fdb"))));
+        Upgrade_Schema(c);
+        const int items = Sql_Value(c, "select count(*) from SHANG_PIN_BIAO").toInt();
+        restartServer();
+        {
+            Connection reader(QStringLiteral("reader"));
+            QVERIFY2(reader.open(Reader_Params(c), &error), qPrintable(error));
+            QCOMPARE(Run_Read_Only_Statement(reader, "select count(*) from SHANG_PIN_BIAO", {}, 1).rows.value(0).value(0).toInt(),
+                     items);
+            reader.close();
+        }
+        restartServer();
+        Background_Read read;
+        int counted = -1;
+        QString readError = QStringLiteral("<none>");
+        read.start(c.params(),
+                   std::function<void(Connection&)>([&counted](Connection& own) {
+                       counted = Sql_Value(own, "select count(*) from SHANG_PIN_BIAO").toInt();
+                   }),
+                   [&readError](const QString& e) { readError = e; });
+        QTRY_VERIFY_WITH_TIMEOUT(readError != QStringLiteral("<none>"), 60000);
+        QCOMPARE(readError, QString());
+        QCOMPARE(counted, items);
+        QCOMPARE(Sql_Value(c, "select count(*) from SHANG_PIN_BIAO").toInt(), items);
         c.close();
     }
 
@@ -221,7 +260,7 @@ private slots:
         // The next statement attaches anew and lets the cut attachment go.
         QCOMPARE(rows(c), before);
         QVERIFY(c.attachmentId() != committing);
-        QTRY_VERIFY(!Attachment_Still_Known(other, committing));
+        QTRY_VERIFY_WITH_TIMEOUT(!Attachment_Still_Known(other, committing), 60000);
         QCOMPARE(rows(other), before);
         Write_Document(c, [&] { Sql_Exec(c, "insert into RC_ROWS (ID) values (21)"); });
         QCOMPARE(rows(other), before + 1);

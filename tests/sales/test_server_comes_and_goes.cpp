@@ -324,8 +324,11 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
     const int numberBefore = Current_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
     scan(QStringLiteral("6901"));
     std::atomic<int> commits{0};
+    std::atomic<qint64> cut{0};
     Set_Document_Commit_Hook([&](Connection& c) {
-        if (commits++ == 0) Cut_Connection(c.name());
+        if (commits++ != 0) return;
+        cut = c.attachmentId();
+        Cut_Connection(c.name());
     });
     bool ran = false, heldAfterEsc = false, boxesFixed = false;
     QStringList afterFirst;
@@ -345,6 +348,9 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
             qApp->notify(d, &closing);
             Flush_Deleted_Windows();
             heldAfterEsc = form_payment == d && d->isVisible() && !Payment_Done;
+            // Until the engine has let the cut attachment go, the settle
+            // pressed again would be told to wait.
+            QTRY_VERIFY_WITH_TIMEOUT(cut.load() > 0 && !Attachment_Still_Known(db(), cut.load()), 60000);
             QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         },
