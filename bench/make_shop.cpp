@@ -9,7 +9,7 @@
 // switched off during the load and built once at the end, so the full shop
 // takes minutes, not hours.
 //
-//   make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N]
+//   make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N] [--own-units-sold]
 //                                          (the folder must not hold a data.db)
 //
 // The item search index (core/item_fragments.h) is made after the load, as
@@ -18,6 +18,8 @@
 // shop as the version before the index made it, for measuring that first
 // start (bench_big_shop's first_login). --sale-lines=N writes N sale lines
 // instead of the scale's (a shop of many items and few sales).
+// --own-units-sold gives every item a units-sold figure of its own (1 to the
+// count of items, spread over the keys) instead of a thousand figures shared.
 //
 // The benchmarks that take a shop name the folder (see bench/README.md).
 // Keep such folders outside the source tree: the full shop is several GB.
@@ -117,14 +119,16 @@ int main(int argc, char** argv)
     QStringList args;
     bool withIndex = true;
     qint64 saleLines = 0;   // 0: as the scale gives
+    bool ownUnitsSold = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--without-index")) withIndex = false;
         else if (a.startsWith(QLatin1String("--sale-lines="))) saleLines = a.mid(13).toLongLong();
+        else if (a == QLatin1String("--own-units-sold")) ownUnitsSold = true;
         else args << a;
     }
     if (args.isEmpty()) {
-        say(QStringLiteral("usage: make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N]   (scale 1: 1,000,000 items, "
+        say(QStringLiteral("usage: make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N] [--own-units-sold]   (scale 1: 1,000,000 items, "
                            "10,000,000 sale lines)"));
         return 2;
     }
@@ -184,9 +188,13 @@ int main(int argc, char** argv)
         "HUI_YUAN_JIA, PI_FA_JIA, XIAO_SHOU_SHU_LIANG, KU_CUN_SHU_LIANG, PIN_PAI, HUO_HAO, GONG_YING_SHANG, ZHUANG_TAI, "
         "CANG_KU, SHI_JIAN, LI_RUN_LV, KU_CUN_XIA_XIAN, TI_CHENG, JI_FEN, ZHE_KOU_LV) VALUES "
         "(:i, '69' || LPAD(:i, 11, '0'), %1, %2, '个', '', '类别' || MOD(:i, 200), 5 + MOD(:i, 50), 8 + MOD(:i, 80), "
-        "7 + MOD(:i, 80), 6 + MOD(:i, 80), MOD(:i * 7, 1000), 10 + MOD(:i, 90), '品牌' || MOD(:i, 50), 'H' || :i, "
+        "7 + MOD(:i, 80), 6 + MOD(:i, 80), %4, 10 + MOD(:i, 90), '品牌' || MOD(:i, 50), 'H' || :i, "
         "'供应商' || MOD(:i, 100), 1, %3, TIMESTAMP '2020-01-01 08:00:00', 0, 0, 0, 0, 0);")
-                                                           .arg(name, code, warehouse.arg(QStringLiteral(":i"))));
+                                                           .arg(name, code, warehouse.arg(QStringLiteral(":i")),
+                                                                // 7919 is a prime: i * 7919 takes every
+                                                                // remainder once as i goes round.
+                                                                ownUnitsSold ? QStringLiteral("MOD(:i * 7919, %1) + 1").arg(size.items)
+                                                                             : QStringLiteral("MOD(:i * 7, 1000)")));
 
     fill(c, QStringLiteral("members"), 1, size.members, QString(), QStringLiteral(
         "INSERT INTO HUI_YUAN_BIAO (ID, KA_HAO, XING_MING, JIAN_MA, DIAN_HUA, JI_FEN, JIN_E, CI_SHU, ZHUANG_TAI, MIAN_SHUI, "
@@ -306,6 +314,7 @@ int main(int argc, char** argv)
             .arg(size.members)
             .arg(size.purchaseLines)
             .arg(QFileInfo(Program_Path(QStringLiteral("data.db"))).size() >> 20)
-            .arg(withIndex ? QString() : QStringLiteral(", without the item search index")));
+            .arg((withIndex ? QString() : QStringLiteral(", without the item search index"))
+                 + (ownUnitsSold ? QStringLiteral(", every item its own units sold") : QString())));
     return 0;
 }

@@ -12,7 +12,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 #include "platform/report/report_data.h"
 
@@ -121,8 +120,7 @@ void TCode_List_Window::buildEditor()
     centerLayout->addWidget(Group_Box);
     auto* grid = new QGridLayout(Group_Box);
     Label1 = Make<QLabel>(Group_Box, "Label1", m_texts.keyLabel);
-    Key_Edit = Make<QLineEdit>(Group_Box, m_texts.keyEdit);
-    Take_Codes(Key_Edit);
+    Key_Edit = Make<QLineEdit>(Group_Box, m_texts.keyEdit, Value_Kind::Code);
     Key_Edit->setMinimumWidth(240);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Key_Edit, 0, 1);
@@ -164,10 +162,11 @@ void TCode_List_Window::buildEditor()
     Bind_Text_Column(Edit_BEI_ZHU, m_texts.table, QStringLiteral("BEI_ZHU"), QStringLiteral("备注"));
 }
 
-QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
+QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row,
+                                         Value_Kind kind)
 {
     auto* label = new QLabel(caption, Group_Box);
-    auto* box = Make<QLineEdit>(Group_Box, name);
+    auto* box = Make<QLineEdit>(Group_Box, name, kind);
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
     Install_Numeric_Key_Filter(box);
@@ -177,8 +176,7 @@ QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& captio
 
 QLineEdit* TCode_List_Window::Amount_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
 {
-    QLineEdit* box = Number_Box(name, caption, grid, row);
-    Mark_Amount_Box(box);
+    QLineEdit* box = Number_Box(name, caption, grid, row, Value_Kind::Money);
     m_amountBoxes << box;
     return box;
 }

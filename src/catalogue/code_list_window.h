@@ -9,6 +9,7 @@
 #include "window_base/list_window.h"
 
 #include "core/currency.h"
+#include "core/value_kinds.h"
 
 #include <QList>
 #include <QPair>
@@ -143,7 +144,8 @@ protected:
     // Leaves a money box: its value written back in the format (0 when
     // nothing convertible was typed).
     static void Format_Box(QLineEdit* box, const QString& format);
-    QLineEdit* Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row);
+    QLineEdit* Number_Box(const char* name, const QString& caption, QGridLayout* grid, int row,
+                          Value_Kind kind = Value_Kind::Text);
     // A number box that holds money: a scanner's burst typed into it is
     // refused, and a save refuses an amount beyond a money box's bound
     // ("金额不能大于99999999。").

@@ -12,14 +12,12 @@
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/gbk.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -217,11 +215,10 @@ void Tform_barcodes::buildAddPage()
     RadioButton_Bian_Ji->hide();
     Label_CANG_KU = Make<QLabel>(Panel_Center, "Label_CANG_KU", QStringLiteral("仓库："));
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
-    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma");
-    Take_Codes(Edit_Tiao_Ma);
+    Edit_Tiao_Ma = Make<QLineEdit>(Panel_Center, "Edit_Tiao_Ma", Value_Kind::Code);
     BitBtn_Select_Item = Make<QPushButton>(Panel_Center, "BitBtn_Select_Item", QStringLiteral("选择(&X)..."));
     Edit_Pin_Ming = Make<QLineEdit>(Panel_Center, "Edit_Pin_Ming");
-    Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia");
+    Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia", Value_Kind::Price);
     Label_Da_Yin_Shu_Liang = Make<QLabel>(Panel_Center, "Label_Da_Yin_Shu_Liang", QStringLiteral("打印数量："));
     Edit_Da_Yin_Shu_Liang = Make<QLineEdit>(Panel_Center, "Edit_Da_Yin_Shu_Liang");
     for (QLineEdit* e : {Edit_Tiao_Ma, Edit_Pin_Ming, Edit_Ling_Shou_Jia, Edit_Da_Yin_Shu_Liang}) e->setMinimumWidth(260);
@@ -459,10 +456,8 @@ int Tform_barcodes::Import_Labels(const QString& fileName)
 {
     // The file is read into a list of its own first: a file that cannot be
     // read, is empty or is no label list leaves the window's list as it is.
-    QFile file(fileName);
-    if (QFileInfo::exists(fileName) && file.open(QIODevice::ReadOnly)) {
-        const QList<CsvRecord> records = Csv_Parse(From_Ansi(file.readAll()));
-        file.close();
+    {
+        const QList<CsvRecord> records = Csv_File_Records(fileName);
         if (!records.isEmpty()) {
             QStringList header;
             for (int k = 0; k < records.first().values.size(); ++k) {

@@ -15,7 +15,7 @@
 #include "core/session.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
-#include "widgets/key_burst_guard.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -39,11 +39,9 @@ const bool tiersTarget = [] {
     return true;
 }();
 
-QLineEdit* tierEdit(QWidget* parent, const char* name)
+QLineEdit* tierEdit(QWidget* parent, const char* name, Value_Kind kind = Value_Kind::Text)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
+    return Make<QLineEdit>(parent, name, kind);
 }
 QPushButton* tierButton(QWidget* parent, const char* name, const QString& caption)
 {
@@ -64,11 +62,10 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     root->addLayout(grid);
     Edit_ID = tierEdit(this, "Edit_ID");
     Edit_ID->setReadOnly(true);
-    Edit_TIAO_MA = tierEdit(this, "Edit_TIAO_MA");
-    Take_Codes(Edit_TIAO_MA);
+    Edit_TIAO_MA = tierEdit(this, "Edit_TIAO_MA", Value_Kind::Code);
     Edit_PIN_MING = tierEdit(this, "Edit_PIN_MING");
-    Edit_SHU_LIANG = tierEdit(this, "Edit_SHU_LIANG");
-    Edit_JIA_GE = tierEdit(this, "Edit_JIA_GE");
+    Edit_SHU_LIANG = tierEdit(this, "Edit_SHU_LIANG", Value_Kind::Quantity);
+    Edit_JIA_GE = tierEdit(this, "Edit_JIA_GE", Value_Kind::Price);
     Install_Numeric_Key_Filter(Edit_SHU_LIANG);
     Install_Numeric_Key_Filter(Edit_JIA_GE);
     Label_CANG_KU = new QLabel(QStringLiteral("仓库(&W)："), this);

@@ -13,7 +13,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,8 +84,7 @@ Tform_item_records::Tform_item_records() : TModuleForm(QStringLiteral("form_item
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
     Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max);
-    Edit_Barcode = Make<QLineEdit>(Panel_Top, "Edit_Barcode");
-    Take_Codes(Edit_Barcode);
+    Edit_Barcode = Make<QLineEdit>(Panel_Top, "Edit_Barcode", Value_Kind::Code);
     Edit_Barcode->setMinimumWidth(140);
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Top, "Edit_DAN_WEI");
     Edit_DAN_WEI->hide();

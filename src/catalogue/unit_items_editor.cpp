@@ -21,7 +21,6 @@
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +45,9 @@ namespace {
 const QString Sort_Ini_File = QStringLiteral("Privates/sort.ini");
 const QDate No_Expiry(9999, 12, 31);
 
-QLineEdit* itemEdit(QWidget* parent, const char* name)
+QLineEdit* itemEdit(QWidget* parent, const char* name, Value_Kind kind = Value_Kind::Text)
 {
-    auto* e = Make<QLineEdit>(parent, name);
+    auto* e = Make<QLineEdit>(parent, name, kind);
     return e;
 }
 
@@ -98,8 +97,7 @@ void TForm_Items::buildEditor()
     QGridLayout* inputs = nullptr;
     Add_Editor_Page(TabSheet_Add, Panel_Center, pageLayout, center, inputs);
 
-    Edit_Tiao_Ma = itemEdit(Panel_Center, "Edit_Tiao_Ma");
-    Take_Codes(Edit_Tiao_Ma);
+    Edit_Tiao_Ma = itemEdit(Panel_Center, "Edit_Tiao_Ma", Value_Kind::Code);
     BitBtn_Repeat = itemButton(Panel_Center, "BitBtn_Repeat", QStringLiteral(">>"));
     BitBtn_Repeat->setToolTip(QStringLiteral("快捷键：F12"));
     BitBtn_Repeat->setFocusPolicy(Qt::NoFocus);
@@ -110,16 +108,16 @@ void TForm_Items::buildEditor()
     Combobox_Gui_Ge = itemCombo(Panel_Center, "Combobox_Gui_Ge");
     ComboBox_Lei_Bie = itemCombo(Panel_Center, "ComboBox_Lei_Bie");
     ComboBox_Gong_Ying_Shang = itemCombo(Panel_Center, "ComboBox_Gong_Ying_Shang");
-    Edit_Shu_Liang = itemEdit(Panel_Center, "Edit_Shu_Liang");
-    Edit_Jin_Jia = itemEdit(Panel_Center, "Edit_Jin_Jia");
-    Edit_Ling_Shou_Jia = itemEdit(Panel_Center, "Edit_Ling_Shou_Jia");
-    Edit_Hui_Yuan_Jia = itemEdit(Panel_Center, "Edit_Hui_Yuan_Jia");
-    Edit_Pi_Fa_Jia = itemEdit(Panel_Center, "Edit_Pi_Fa_Jia");
-    Edit_Ku_Cun_Xia_Xian = itemEdit(Panel_Center, "Edit_Ku_Cun_Xia_Xian");
-    Edit_Ti_Cheng = itemEdit(Panel_Center, "Edit_Ti_Cheng");
+    Edit_Shu_Liang = itemEdit(Panel_Center, "Edit_Shu_Liang", Value_Kind::Quantity);
+    Edit_Jin_Jia = itemEdit(Panel_Center, "Edit_Jin_Jia", Value_Kind::Price);
+    Edit_Ling_Shou_Jia = itemEdit(Panel_Center, "Edit_Ling_Shou_Jia", Value_Kind::Price);
+    Edit_Hui_Yuan_Jia = itemEdit(Panel_Center, "Edit_Hui_Yuan_Jia", Value_Kind::Price);
+    Edit_Pi_Fa_Jia = itemEdit(Panel_Center, "Edit_Pi_Fa_Jia", Value_Kind::Price);
+    Edit_Ku_Cun_Xia_Xian = itemEdit(Panel_Center, "Edit_Ku_Cun_Xia_Xian", Value_Kind::Quantity);
+    Edit_Ti_Cheng = itemEdit(Panel_Center, "Edit_Ti_Cheng", Value_Kind::Money);
     Edit_Ji_Fen = itemEdit(Panel_Center, "Edit_Ji_Fen");
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
-    DateEdit_YOU_XIAO_QI = itemEdit(Panel_Center, "DateEdit_YOU_XIAO_QI");
+    DateEdit_YOU_XIAO_QI = itemEdit(Panel_Center, "DateEdit_YOU_XIAO_QI", Value_Kind::Date);
     DateEdit_YOU_XIAO_QI->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
 
     auto* barcodeRow = new QHBoxLayout;
@@ -203,7 +201,7 @@ void TForm_Items::buildEditor()
     ComboBox_SHUI_LV1 = itemCombo(Panel_Center, "ComboBox_SHUI_LV1");
     ComboBox_SHUI_LV2 = itemCombo(Panel_Center, "ComboBox_SHUI_LV2");
     ComboBox_SHUI_LV3 = itemCombo(Panel_Center, "ComboBox_SHUI_LV3");
-    Edit_Yuan_Gong_Jia = itemEdit(Panel_Center, "Edit_Yuan_Gong_Jia");
+    Edit_Yuan_Gong_Jia = itemEdit(Panel_Center, "Edit_Yuan_Gong_Jia", Value_Kind::Price);
     Edit_Li_Run_Lv = itemEdit(Panel_Center, "Edit_Li_Run_Lv");
     ComboBox_Pin_Pai = itemCombo(Panel_Center, "ComboBox_Pin_Pai");
     ComboBox_Yan_Se = itemCombo(Panel_Center, "ComboBox_Yan_Se");

@@ -24,7 +24,6 @@
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include <QAction>
@@ -81,7 +80,7 @@ void Tform_payment::buildWindow()
     auto amountRow = [&](QLineEdit*& box, const char* name, const QString& caption, QLabel** label = nullptr,
                          const char* labelName = nullptr) {
         auto* l = labelName ? Make<QLabel>(TabSheet1, labelName, caption) : new QLabel(caption, TabSheet1);
-        box = Make<QLineEdit>(TabSheet1, name);
+        box = Make<QLineEdit>(TabSheet1, name, Value_Kind::Money);
         box->setText(QStringLiteral("0.00"));
         box->setFont(bold);
         grid->addWidget(l, row, 0);
@@ -99,12 +98,13 @@ void Tform_payment::buildWindow()
     amountRow(Edit_LI_PIN_KA_JIN_E, "Edit_LI_PIN_KA_JIN_E", QStringLiteral("礼 品 卡："), &Label_LI_PIN_KA, "Label_LI_PIN_KA");
     Label_LI_PIN_KA->hide();
     Edit_LI_PIN_KA_JIN_E->hide();
-    Edit_DIAN_ZI_ZHANG_HU_JIN_E = Make<QLineEdit>(TabSheet1, "Edit_DIAN_ZI_ZHANG_HU_JIN_E");
+    Edit_DIAN_ZI_ZHANG_HU_JIN_E = Make<QLineEdit>(TabSheet1, "Edit_DIAN_ZI_ZHANG_HU_JIN_E", Value_Kind::Money);
     Edit_DIAN_ZI_ZHANG_HU_JIN_E->setText(QStringLiteral("0.00"));
     Edit_DIAN_ZI_ZHANG_HU_JIN_E->hide();
 
+    // A card's or cheque's number is scanned or typed.
     auto numberBox = [&](QLineEdit*& box, const char* name) {
-        box = Make<QLineEdit>(TabSheet1, name);
+        box = Make<QLineEdit>(TabSheet1, name, Value_Kind::Code);
         box->hide();
     };
     numberBox(Edit_XIN_YONG_KA_HAO, "Edit_XIN_YONG_KA_HAO");
@@ -113,10 +113,6 @@ void Tform_payment::buildWindow()
     numberBox(Edit_CHU_ZHI_KA_HAO, "Edit_CHU_ZHI_KA_HAO");
     numberBox(Edit_LI_PIN_KA_HAO, "Edit_LI_PIN_KA_HAO");
     numberBox(Edit_DIAN_ZI_ZHANG_HU_HAO, "Edit_DIAN_ZI_ZHANG_HU_HAO");
-    // A card's or cheque's number is scanned or typed.
-    for (QLineEdit* box : {Edit_XIN_YONG_KA_HAO, Edit_JIE_JI_KA_HAO, Edit_ZHI_PIAO_HAO, Edit_CHU_ZHI_KA_HAO,
-                           Edit_LI_PIN_KA_HAO, Edit_DIAN_ZI_ZHANG_HU_HAO})
-        Take_Codes(box);
     ComboBox_YE_WU_LEI_XING = Make<QComboBox>(TabSheet1, "ComboBox_YE_WU_LEI_XING");
     ComboBox_YE_WU_LEI_XING->addItems({QStringLiteral("商品销售"), QStringLiteral("会员充值")});
     ComboBox_YE_WU_LEI_XING->hide();
@@ -175,8 +171,6 @@ void Tform_payment::buildWindow()
                            Edit_DIAN_ZI_ZHANG_HU_JIN_E}) {
         connect(box, &QLineEdit::textChanged, this, [this, box] { Amount_Change(box); });
         Install_Numeric_Key_Filter(box);
-        // A scanned barcode is no tender.
-        if (box != Edit_YING_SHOU_JIN_E) Mark_Amount_Box(box);
         box->installEventFilter(this);
     }
     connect(Edit_ZHAO_LING_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_ZHAO_LING_JIN_EChange(); });

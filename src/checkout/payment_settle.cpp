@@ -274,29 +274,38 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         return false;
     };
     // The receipt files written after the commit are copies of the stored
-    // sale (the receipt browser rebuilds them from the database): each is
-    // replaced in one atomic step without waiting for the disk, as a rebuilt
-    // receipt's are.
-    auto receiptCopy = [&guarded](const std::function<void()>& step) {
+    // sale (the receipt browser rebuilds them from the database): they are
+    // replaced whole and together, without waiting for the disk, as a
+    // rebuilt receipt's are; when one cannot be written none is, the
+    // previous receipt's files stay whole, and the cashier is told.
+    auto replaceReceiptFiles = [](const QList<Receipt_File>& files) {
         const Unsynced_File_Saves copies;
-        return guarded(step);
+        try {
+            Replace_Receipt_Files(files);
+            return true;
+        } catch (const File_Write_Error& e) {
+            Show_Message(Receipt_Files_Not_Saved_Text + kPaymentCrLf + e.message(), QStringLiteral("错误"),
+                         DialogIcon::Error);
+        }
+        return false;
     };
-    // False once a receipt file of this sale could not be written: the
-    // files may then hold another sale, and nothing is composed from them.
-    bool receiptFilesWritten = true;
     // The cash drawer opens.
     if (Settings().Open_Drawer_At_Checkout) Open_Cash_Drawer();
-    // The receipt with the stored number, printed after the commit.
-    QString receipt;
+    // The sale's receipt with the stored number, composed from the sale
+    // itself (never from files another sale may have left), its files
+    // written, then printed.
     if (sale) {
-        receiptFilesWritten = receiptCopy([&] { Write_Receipt_Values(result.receiptNumber, result.member, receipt, command); });
-        if (!receiptFilesWritten) {
-            receipt.clear();
-        } else if (command.print == Settle_Command::Print::Receipt && Settings().Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
-            Payment_Receipt_Printed = true;
-            Print_Receipt(receipt, Payment_Receipt_Copies);
-        } else if (command.print == Settle_Command::Print::Sales_Slip && Settings().Print_Receipt_At_Checkout
-                   && !Payment_Receipt_Printed && command.printSlip) {
+        std::optional<Settled_Receipt> receipt;
+        guarded([&] { receipt = Settled_Receipt_Of(result.receiptNumber, result.member, command); });
+        if (receipt) {
+            if (replaceReceiptFiles(receipt->files) && receipt->dropShippingFile) QFile::remove(Shipping_File_Path());
+            if (command.print == Settle_Command::Print::Receipt && Settings().Print_Receipt_At_Checkout && !Payment_Receipt_Printed) {
+                Payment_Receipt_Printed = true;
+                Print_Receipt(receipt->printed, Payment_Receipt_Copies);
+            }
+        }
+        if (command.print == Settle_Command::Print::Sales_Slip && Settings().Print_Receipt_At_Checkout
+            && !Payment_Receipt_Printed && command.printSlip) {
             Payment_Receipt_Printed = true;
             command.printSlip(result.receiptNumber);
         }
@@ -319,9 +328,6 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
                          + QStringLiteral("折 扣 率：") + Money_Text(m.rate) + kPaymentCrLf + QStringLiteral("积 分 比：")
                          + Money_Text(m.pointsRatio));
         }
-        // The items list in settle form.
-        if (receiptFilesWritten)
-            receiptFilesWritten = receiptCopy([&] { Write_Items_List(Items_List_Of(s->Sale_For_Settlement().sale.lines, Items_List_Form::Settle)); });
         // The sales text message to the member.
         const QString card = s->Member_Card_Text();
         if (!card.isEmpty() && !Payment_Sms_Host.trimmed().isEmpty() && smsSender())
@@ -342,19 +348,12 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
         if (s && s->Member_Card_Text() == card) guarded([&] { s->Refresh_Member(true); });
         if (Payment_Top_Up->afterTopUp) Payment_Top_Up->afterTopUp(*result.member);
     }
-    if (sale) {
-        // The sale's receipt text, composed from the files this sale wrote.
-        receipt.clear();
-        receiptCopy([&] {
-            if (receiptFilesWritten) receipt = Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message);
-            Write_Last_Receipt_Id(result.receiptNumber);
-        });
-    } else if (result.member) {
+    if (!sale && result.member) {
         // The top-up receipt.
         const Member_Values& m = *result.member;
         const QString rule = QString(27, QLatin1Char('-'));
         const Date_Formats formats = Program_Date_Formats();
-        receipt = QStringLiteral("会员充值") + kPaymentCrLf + rule + kPaymentCrLf + QStringLiteral("会员卡号：") + m.card + kPaymentCrLf
+        const QString receipt = QStringLiteral("会员充值") + kPaymentCrLf + rule + kPaymentCrLf + QStringLiteral("会员卡号：") + m.card + kPaymentCrLf
                 + QStringLiteral("本次充值：") + Edit_YING_SHOU_JIN_E->text() + kPaymentCrLf + rule + kPaymentCrLf
                 + QStringLiteral("当前卡金额：") + Money_Text(m.balance) + kPaymentCrLf + QStringLiteral("当前卡次数：")
                 + Format_Money(Current_Quantity_Format(), m.times) + kPaymentCrLf + QStringLiteral("当前卡积分：")
@@ -365,82 +364,92 @@ void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Res
             Payment_Receipt_Printed = true;
             Print_Receipt(receipt, Payment_Receipt_Copies);
         }
+        // The last receipt, for a reprint.
+        replaceReceiptFiles({Last_Receipt_File(receipt)});
     }
-    // The last receipt, for a reprint.
-    receiptCopy([&] { Write_Last_Receipt(receipt); });
     // Windows whose figures the sale changed are closed.
     if (sale) Close_Stale_Forms();
     Close_Dialog(QDialog::Accepted);
 }
 
-void Tform_payment::Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text,
-                                         const Settle_Command& command)
+Tform_payment::Settled_Receipt Tform_payment::Settled_Receipt_Of(int receiptNumber, const std::optional<Member_Values>& member,
+                                                                 const Settle_Command& command)
 {
     Fix_Sale_Time();
-    if (Payment_Business_Type() != 0) return;
+    Settled_Receipt out;
     Open_Sale* s = Sales();
-    if (!s) return;
-    // The receipt is composed only from files this sale has written: the
-    // old ones go first, and a file that cannot be written stops here (the
-    // caller reports it; the text stays empty).
-    Clear_Receipt_Files();
-    // The printed receipt lists the lines in receipt form; the file keeps
-    // the settle form written after the sale (one write of it per settle).
-    const QStringList receiptItems = Items_List_Of(s->Sale_For_Settlement().sale.lines, Items_List_Form::Receipt);
-    {
-        const Sale_Settlement open = s->Sale_For_Settlement();
-        Sale_Receipt_Input in;
-        in.receiptNumber = receiptNumber;
-        in.saleTime = Payment_Sale_Time;
-        in.cashier = open.cashierText;
-        in.cashierId = open.tillText;
-        in.subtotal = open.subtotalText;
-        in.discount = open.discountText;
-        in.discountRate = open.discountRateText;
-        in.tax = open.taxText;
-        in.shipping = open.shippingText;
-        in.payable = Money_Text(Amount_Due());
-        in.total = open.totalText;
-        in.quantity = open.quantityText;
-        // A credit sale's receipt shows the tenders as typed; its negative
-        // change is the debt (Sale_Receipt_Text prints it as "Debt" and the
-        // change as 0).
-        in.tenders = command.typed ? command.typed->amounts : Read_Tenders();
-        in.change = command.typed ? command.typed->change : Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
-        in.warehouse = open.warehouseText;
-        in.salesman = open.salesmanText;
-        in.receiptNote = Payment_Receipt_Note;
-        if (const TDataSet* row = s->Sale_Member()) {
-            const TDataSet& q = *row;
-            in.member = true;
-            in.memberCard = memberText(q, "KA_HAO");
-            in.memberName = memberText(q, "XING_MING");
-            in.currentPoints = open.pointsText;
-            if (member) {
-                in.totalPoints = member->points;
-                in.cardBalance = member->balance;
-                in.availableTimes = member->times;
-            } else {
-                in.totalPoints = memberMoney(q, "JI_FEN") + Text_To_Currency(open.pointsText);
-                in.cardBalance = memberMoney(q, "JIN_E") - in.tenders.storedValue;
-                in.availableTimes = memberMoney(q, "CI_SHU");
-            }
+    if (Payment_Business_Type() != 0 || !s) return out;
+    const Sale_Settlement open = s->Sale_For_Settlement();
+    Sale_Receipt_Input in;
+    in.receiptNumber = receiptNumber;
+    in.saleTime = Payment_Sale_Time;
+    in.cashier = open.cashierText;
+    in.cashierId = open.tillText;
+    in.subtotal = open.subtotalText;
+    in.discount = open.discountText;
+    in.discountRate = open.discountRateText;
+    in.tax = open.taxText;
+    in.shipping = open.shippingText;
+    in.payable = Money_Text(Amount_Due());
+    in.total = open.totalText;
+    in.quantity = open.quantityText;
+    // A credit sale's receipt shows the tenders as typed; its negative
+    // change is the debt (Sale_Receipt_Text prints it as "Debt" and the
+    // change as 0).
+    in.tenders = command.typed ? command.typed->amounts : Read_Tenders();
+    in.change = command.typed ? command.typed->change : Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
+    in.warehouse = open.warehouseText;
+    in.salesman = open.salesmanText;
+    in.receiptNote = Payment_Receipt_Note;
+    if (const TDataSet* row = s->Sale_Member()) {
+        const TDataSet& q = *row;
+        in.member = true;
+        in.memberCard = memberText(q, "KA_HAO");
+        in.memberName = memberText(q, "XING_MING");
+        in.currentPoints = open.pointsText;
+        if (member) {
+            in.totalPoints = member->points;
+            in.cardBalance = member->balance;
+            in.availableTimes = member->times;
+        } else {
+            in.totalPoints = memberMoney(q, "JI_FEN") + Text_To_Currency(open.pointsText);
+            in.cardBalance = memberMoney(q, "JIN_E") - in.tenders.storedValue;
+            in.availableTimes = memberMoney(q, "CI_SHU");
         }
-        // The shipping file holds this sale's delivery, whoever wrote it last;
-        // a sale without one prints none (a receipt preview or a reprint may
-        // have left another customer's there).
-        if (open.hasShipping && Open_Sale_Shipping()) Write_Shipping_File(*Open_Sale_Shipping());
-        else if (!open.hasShipping) QFile::remove(Shipping_File_Path());
-        Receipt_Entries entries = Sale_Receipt_Text(in);
-        if (command.debt) {
-            for (auto& [key, value] : entries) {
-                if (key == QLatin1String("Debtor")) value = command.debt->debtor;
-                else if (key == QLatin1String("Debtor Phone")) value = command.debt->phone;
-            }
-        }
-        Write_Receipt_Text(entries);
     }
-    text = Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message, receiptItems);
+    Receipt_Entries entries = Sale_Receipt_Text(in);
+    if (command.debt) {
+        for (auto& [key, value] : entries) {
+            if (key == QLatin1String("Debtor")) value = command.debt->debtor;
+            else if (key == QLatin1String("Debtor Phone")) value = command.debt->phone;
+        }
+    }
+    const Receipt_File text = Receipt_Text_File(entries);
+    // The delivery of this sale: the details kept for it (the shared file
+    // may hold another receipt's, left by a reprint), else what the file
+    // holds; a sale without one prints none, and the file goes.
+    QByteArray shipping;
+    if (open.hasShipping && Open_Sale_Shipping()) {
+        shipping = Shipping_File_Bytes(*Open_Sale_Shipping());
+        out.files << Receipt_File{Shipping_File_Path(), shipping};
+    } else if (open.hasShipping) {
+        QFile f(Shipping_File_Path());
+        if (f.open(QIODevice::ReadOnly)) shipping = f.readAll();
+    } else {
+        out.dropShippingFile = true;
+    }
+    // The printed receipt lists the lines in receipt form; the items file
+    // and the last receipt keep the settle form.
+    const QList<Sale_Line_Values> lines = open.sale.lines;
+    const Receipt_File printedItems = Items_List_File(Items_List_Of(lines, Items_List_Form::Receipt));
+    const Receipt_File settledItems = Items_List_File(Items_List_Of(lines, Items_List_Form::Settle));
+    const QString templ = Settings().Receipt_Template;
+    out.printed = Compose_Receipt(templ, Settings().Receipt_Title, Settings().Receipt_Message,
+                                  Receipt_Exchange_Files{text.bytes, shipping, printedItems.bytes});
+    const QString last = Compose_Receipt(templ, Settings().Receipt_Title, Settings().Receipt_Message,
+                                         Receipt_Exchange_Files{text.bytes, shipping, settledItems.bytes});
+    out.files << text << settledItems << Last_Receipt_File(last) << Last_Receipt_Id_File(receiptNumber);
+    return out;
 }
 
 void Tform_payment::Close_Stale_Forms()

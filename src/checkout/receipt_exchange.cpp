@@ -19,8 +19,8 @@ namespace {
 
 const QString Text_Section = QStringLiteral("Text");
 const QString kReceiptCrLf = QStringLiteral("\r\n");
-const QString Receipt_Text_File = QStringLiteral("receipts\\receipt_text.ini");
-const QString Items_List_File = QStringLiteral("receipts\\items_list.txt");
+const QString Receipt_Text_File_Name = QStringLiteral("receipts\\receipt_text.ini");
+const QString Items_List_File_Name = QStringLiteral("receipts\\items_list.txt");
 
 QString receiptMoney(Currency v) { return Format_Money(Current_Money_Format(), v); }
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
@@ -38,12 +38,14 @@ template <typename Fn> void receiptFile(Fn&& writes)
     }
 }
 
-QByteArray writeFile(const QString& relative, const QString& text)
+QByteArray saveFile(const Receipt_File& file)
 {
-    const QByteArray bytes = text.toUtf8();
-    receiptFile([&] { Save_File_Atomically(Program_Path(relative), bytes); });
-    return bytes;
+    receiptFile([&] { Save_File_Atomically(file.path, file.bytes); });
+    return file.bytes;
 }
+
+const QString Last_Receipt_File_Name = QStringLiteral("receipts\\last_receipt.txt");
+const QString Last_Receipt_Id_File_Name = QStringLiteral("receipts\\last_receipt_id.ini");
 
 // Writes the keys into one INI file with a single save, over what the file
 // holds or over nothing; the file's bytes.
@@ -124,7 +126,7 @@ Receipt_Entries Sale_Receipt_Text(const Sale_Receipt_Input& in)
 void Clear_Receipt_Files()
 {
     QString failed;
-    for (const QString& relative : {Receipt_Text_File, Items_List_File}) {
+    for (const QString& relative : {Receipt_Text_File_Name, Items_List_File_Name}) {
         const QString path = Program_Path(relative);
         QFile f(path);
         if (f.remove()) continue;
@@ -138,23 +140,23 @@ void Clear_Receipt_Files()
 
 QByteArray Write_Receipt_Text(const Receipt_Entries& entries)
 {
-    return writeIni(Receipt_Text_File, Text_Section, entries);
+    return writeIni(Receipt_Text_File_Name, Text_Section, entries);
 }
 
 QByteArray Replace_Receipt_Text(const Receipt_Entries& entries)
 {
-    return writeIni(Receipt_Text_File, Text_Section, entries, Ini_Over::Nothing);
+    return writeIni(Receipt_Text_File_Name, Text_Section, entries, Ini_Over::Nothing);
 }
 
 void Remove_Receipt_Files(bool text, bool items)
 {
-    if (text) QFile::remove(Program_Path(Receipt_Text_File));
-    if (items) QFile::remove(Program_Path(Items_List_File));
+    if (text) QFile::remove(Program_Path(Receipt_Text_File_Name));
+    if (items) QFile::remove(Program_Path(Items_List_File_Name));
 }
 
 void Write_Receipt_Text_Value(const QString& key, const QString& value)
 {
-    writeIni(Receipt_Text_File, Text_Section, {{key, value}});
+    writeIni(Receipt_Text_File_Name, Text_Section, {{key, value}});
 }
 
 QString Items_List_Line_Of(const Sale_Line_Values& line, int lineNumber, Items_List_Form form)
@@ -187,17 +189,45 @@ QStringList Items_List_Of(const QList<Sale_Line_Values>& lines, Items_List_Form 
     return out;
 }
 
-QByteArray Write_Items_List(const QStringList& lines)
-{
-    QString text;
-    for (const QString& l : lines) text += l + kReceiptCrLf;
-    return writeFile(Items_List_File, text);
-}
+QByteArray Write_Items_List(const QStringList& lines) { return saveFile(Items_List_File(lines)); }
 
-void Write_Last_Receipt(const QString& text) { writeFile(QStringLiteral("receipts\\last_receipt.txt"), text + kReceiptCrLf); }
+void Write_Last_Receipt(const QString& text) { saveFile(Last_Receipt_File(text)); }
 
 void Write_Last_Receipt_Id(int number)
 {
-    writeIni(QStringLiteral("receipts\\last_receipt_id.ini"), QStringLiteral("receipt"),
-             {{QStringLiteral("id"), QString::number(number)}});
+    writeIni(Last_Receipt_Id_File_Name, QStringLiteral("receipt"), {{QStringLiteral("id"), QString::number(number)}});
+}
+
+Receipt_File Receipt_Text_File(const Receipt_Entries& entries)
+{
+    return {Program_Path(Receipt_Text_File_Name), Ini_Section_Bytes(Text_Section, entries)};
+}
+
+Receipt_File Items_List_File(const QStringList& lines)
+{
+    QString text;
+    for (const QString& l : lines) text += l + kReceiptCrLf;
+    return {Program_Path(Items_List_File_Name), text.toUtf8()};
+}
+
+Receipt_File Last_Receipt_File(const QString& text)
+{
+    return {Program_Path(Last_Receipt_File_Name), (text + kReceiptCrLf).toUtf8()};
+}
+
+Receipt_File Last_Receipt_Id_File(int number)
+{
+    const QString path = Program_Path(Last_Receipt_Id_File_Name);
+    TIniFile ini(path);
+    // The key set in memory only (a batch never ended saves nothing).
+    ini.BeginUpdate();
+    ini.WriteString(QStringLiteral("receipt"), QStringLiteral("id"), QString::number(number));
+    return {path, ini.Contents()};
+}
+
+void Replace_Receipt_Files(const QList<Receipt_File>& files)
+{
+    QList<std::pair<QString, QByteArray>> saves;
+    for (const Receipt_File& f : files) saves.append({f.path, f.bytes});
+    receiptFile([&] { Save_Files_Atomically(saves); });
 }

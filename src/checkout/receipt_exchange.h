@@ -94,6 +94,27 @@ void Write_Last_Receipt(const QString& text);
 // Receipt_File_Error.
 void Write_Last_Receipt_Id(int number);
 
+// One exchange file's new bytes (its full path), for a replacement of
+// several at once.
+struct Receipt_File {
+    QString path;
+    QByteArray bytes;
+};
+// "receipts\receipt_text.ini": a [Text] section of the entries alone.
+Receipt_File Receipt_Text_File(const Receipt_Entries& entries);
+// "receipts\items_list.txt": the lines, each ended by CR LF.
+Receipt_File Items_List_File(const QStringList& lines);
+// "receipts\last_receipt.txt": the text followed by CR LF.
+Receipt_File Last_Receipt_File(const QString& text);
+// "receipts\last_receipt_id.ini": [receipt] id := the number, the file's
+// other keys as they are.
+Receipt_File Last_Receipt_Id_File(int number);
+// Replaces the files whole and together after a settle: each new file is
+// written beside its place, and only when all are written are they renamed
+// over the old ones. A file that cannot be written (a full disk) raises
+// Receipt_File_Error and every old file stays as it was.
+void Replace_Receipt_Files(const QList<Receipt_File>& files);
+
 // A file of the exchange that could not be written.
 class Receipt_File_Error : public File_Write_Error {
 public:

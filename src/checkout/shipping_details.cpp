@@ -13,7 +13,8 @@ const QString Section = QStringLiteral("Shipping");
 QString Shipping_File_Path() { return Program_Path(QStringLiteral("receipts\\shipping_information.ini")); }
 
 namespace {
-QByteArray writeShipping(TIniFile& ini, const Shipping_Details& d)
+// The thirteen keys, in order, in a batch of the file (saved at its end).
+void putShipping(TIniFile& ini, const Shipping_Details& d)
 {
     ini.BeginUpdate();
     ini.WriteString(Section, QStringLiteral("Name"), d.name);
@@ -29,10 +30,22 @@ QByteArray writeShipping(TIniFile& ini, const Shipping_Details& d)
     ini.WriteString(Section, QStringLiteral("SendPo"), d.sendPo);
     ini.WriteString(Section, QStringLiteral("SendDate"), d.sendDate);
     ini.WriteString(Section, QStringLiteral("SendAmount"), d.sendAmount);
+}
+
+QByteArray writeShipping(TIniFile& ini, const Shipping_Details& d)
+{
+    putShipping(ini, d);
     ini.EndUpdate();
     return ini.Contents();
 }
 } // namespace
+
+QByteArray Shipping_File_Bytes(const Shipping_Details& d)
+{
+    TIniFile ini(Shipping_File_Path(), QByteArray());
+    putShipping(ini, d);   // a batch never ended: nothing is saved
+    return ini.Contents();
+}
 
 QByteArray Write_Shipping_File(const Shipping_Details& d)
 {

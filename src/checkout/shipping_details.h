@@ -37,6 +37,8 @@ QString Shipping_File_Path();
 QByteArray Write_Shipping_File(const Shipping_Details& d);
 // The same thirteen keys alone: nothing the file held before is kept.
 QByteArray Replace_Shipping_File(const Shipping_Details& d);
+// The bytes Replace_Shipping_File writes, without writing them.
+QByteArray Shipping_File_Bytes(const Shipping_Details& d);
 // The file's keys (empty defaults); nothing when the file does not exist.
 std::optional<Shipping_Details> Read_Shipping_File();
 // The shipping date as a date: SendDate when it reads as one, else the

@@ -18,6 +18,7 @@
 // call them through Focus_Box, and focus changes made with the mouse reach
 // the same functions.
 #include "checkout/open_sale.h"
+#include "checkout/receipt_exchange.h"
 #include "checkout/settle.h"
 #include "checkout/tender_rules.h"
 #include "core/currency.h"
@@ -231,11 +232,24 @@ public:
 
     // The one settle routine of the window.
     bool Settle(const Settle_Command& command);
-    // The receipt hand-off: items list (receipt form) and receipt values of a
-    // sale, then the composed receipt. Nothing for a top-up.
-    // A credit settle's command gives the tenders as typed and the debtor.
-    void Write_Receipt_Values(int receiptNumber, const std::optional<Member_Values>& member, QString& text,
-                              const Settle_Command& command = Settle_Command());
+    // The receipt hand-off of a sale just stored, made in memory from the
+    // sale: the exchange files it replaces after the commit (its values,
+    // its delivery, the items list in settle form, the last receipt and its
+    // number), the receipt printed (its items in receipt form) and whether
+    // the shipping file goes (a sale without a delivery). Nothing for a
+    // top-up. A credit settle's command gives the tenders as typed and the
+    // debtor.
+    struct Settled_Receipt {
+        QList<Receipt_File> files;
+        QString printed;
+        bool dropShippingFile = false;
+    };
+    Settled_Receipt Settled_Receipt_Of(int receiptNumber, const std::optional<Member_Values>& member,
+                                       const Settle_Command& command = Settle_Command());
+    // Told when the receipt files of a stored sale could not be written
+    // (the reason follows on the next line).
+    static inline const QString Receipt_Files_Not_Saved_Text =
+        QStringLiteral("本单已经结账并保存，但小票文件没有写入，原来的小票文件保持不变：");
     // Closes "form_items", "form_members", "form_end_of_day", "form_reports"
     // after a sale.
     void Close_Stale_Forms();

@@ -6,7 +6,6 @@
 #include "widgets/form_rows.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -26,8 +25,7 @@ Tform_select_member_card::Tform_select_member_card(QWidget* parent)
     setFixedSize(340, 179);
     auto* layout = new QGridLayout(this);
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("请输入会员卡号："));
-    Edit_Card_Id = Make<QLineEdit>(this, "Edit_Card_Id");
-    Take_Codes(Edit_Card_Id);
+    Edit_Card_Id = Make<QLineEdit>(this, "Edit_Card_Id", Value_Kind::Code);
     BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定"));
     BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消"));
     BitBtn_OK->setDefault(true);

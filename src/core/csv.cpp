@@ -70,7 +70,7 @@ bool writeFile(const QString& fileName, const QString& text)
         return false;
     }
     try {
-        Save_File_Atomically(fileName, To_Ansi(text));
+        Save_File_Atomically(fileName, File_Text_Bytes(text));
     } catch (const File_Write_Error&) {
         Show_Message(kFileInUse);
         return false;
@@ -329,17 +329,54 @@ QString shownValue(const QString& text)
 
 const QString kNothingImported = QStringLiteral("，没有导入任何数据。");
 
-// Why the file cannot be imported; "" when every line can.
-QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly)
+// A column as a message names it: the label of the field it goes to, else
+// its heading in the file, else (and in the first line) its place.
+QString columnName(TDataSet& ds, const CsvImport& file, int k, bool inHeader)
+{
+    if (inHeader) return QStringLiteral("第 %1 列").arg(k + 1);
+    const int t = file.targets.value(k, -1);
+    if (t >= 0) return QStringLiteral("“%1”列").arg(ds.Fields(t)->DisplayLabel());
+    const CsvRecord& header = file.records.constFirst();
+    const QString heading = importText(header.values.value(k), header.quoted.value(k)).trimmed();
+    if (!heading.isEmpty() && !Has_Undecoded_Bytes(heading)) return QStringLiteral("“%1”列").arg(heading);
+    return QStringLiteral("第 %1 列").arg(k + 1);
+}
+
+// The first value of the record holding a byte the file's decoding could
+// not read: why it is refused; "" when there is none.
+QString undecodedRefusal(TDataSet& ds, const CsvImport& file, const CsvRecord& rec, Text_Encoding encoding)
+{
+    for (int k = 0; k < rec.values.size(); ++k) {
+        if (!Has_Undecoded_Bytes(rec.values.at(k))) continue;
+        const QString text = importText(rec.values.at(k), rec.quoted.at(k));
+        return QStringLiteral("第 %1 行%2的“%3”不是有效的 %4 文字")
+                   .arg(rec.line)
+                   .arg(columnName(ds, file, k, &rec == &file.records.constFirst()), shownValue(Shown_Undecoded(text)), Text_Encoding_Name(encoding))
+             + kNothingImported;
+    }
+    return QString();
+}
+
+// Why the file cannot be imported; "" when every line can. A value holding a
+// byte the file's decoding (decoded) could not read is refused first.
+QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly, const Decoded_Text& decoded)
 {
     const CsvRecord& header = file.records.constFirst();
     const int columns = int(header.values.size());
+    if (decoded.undecoded > 0) {
+        const QString why = undecodedRefusal(ds, file, header, decoded.encoding);
+        if (!why.isEmpty()) return why;
+    }
     for (int k = 0; k < columns; ++k)
         if (file.targets.at(k) == kNoField)
             return QStringLiteral("第 %1 行有 %2 列，多于可以导入的 %3 列").arg(header.line).arg(columns).arg(ds.FieldCount() - 1)
                  + kNothingImported;
     for (int r = 1; r < file.records.size(); ++r) {
         const CsvRecord& rec = file.records.at(r);
+        if (decoded.undecoded > 0) {
+            const QString why = undecodedRefusal(ds, file, rec, decoded.encoding);
+            if (!why.isEmpty()) return why;
+        }
         if (rec.values.size() != columns)
             return QStringLiteral("第 %1 行有 %2 个值，而第 %3 行有 %4 列").arg(rec.line).arg(rec.values.size()).arg(header.line).arg(columns)
                  + kNothingImported;
@@ -406,6 +443,13 @@ std::optional<Currency> Csv_Import_Number(const QString& text)
     return value;
 }
 
+QList<CsvRecord> Csv_File_Records(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return Csv_Parse(Decode_File_Text(file.readAll()).text);
+}
+
 bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out)
 {
     out = CsvImport();
@@ -420,7 +464,8 @@ bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, Cs
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    out.records = Csv_Parse(From_Ansi(bytes));
+    const Decoded_Text decoded = Decode_File_Text(bytes);
+    out.records = Csv_Parse(decoded.text);
     if (out.records.size() < 2) {
         out = CsvImport();
         Show_Message(kImportEmpty);
@@ -430,7 +475,7 @@ bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, Cs
     out.targets = columnTargets(ds, out.records.constFirst(), int(out.records.constFirst().values.size()));
     for (int i = 0; i < ds.FieldCount(); ++i)
         if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tu_pian")) out.pictures << ds.Fields(i);
-    const QString refusal = fileRefusal(ds, out, visibleOnly);
+    const QString refusal = fileRefusal(ds, out, visibleOnly, decoded);
     if (!refusal.isEmpty()) {
         out = CsvImport();
         Show_Message(refusal);

@@ -2,7 +2,9 @@
 // CSV export and import of list datasets, the held-order files of the sales
 // window, and the tab file of the tax list.
 //
-// The CSV file (GBK text, CR LF line ends, the file ends with CR LF):
+// The CSV file (GBK text, or UTF-8 behind its byte-order mark when GBK
+// cannot hold a character of it: File_Text_Bytes; CR LF line ends, the file
+// ends with CR LF):
 //   line 1   the display labels of the written fields, joined by ","
 //   then     one line per row: a float field as "0.00" (list exports) or at
 //            full precision (held orders, Csv_Full_Precision); any other
@@ -54,6 +56,11 @@ void Export_Csv(TDataSet& ds, int firstField, const QString& title = QString());
 //     its field.
 // A blank value is NULL. A column whose field is hidden (visibleOnly) or
 // is field 0 is not read.
+// The file's text is read as every file brought in is (Decode_File_Text,
+// core/gbk.h): GBK, or UTF-8 when the file is UTF-8 and not GBK or begins
+// with UTF-8's byte-order mark. A value holding a byte that decoding cannot
+// read, in any column, refuses the file too, naming its line and column:
+// nothing is ever stored in place of what the file holds.
 
 // One record of a CSV file: its values; quoted[k] tells whether value k was
 // written between quotes; line is the file's line (from 1) it begins on.
@@ -69,6 +76,10 @@ struct CsvImport {
     QList<int> targets;         // the field of each column; -1: none
     QList<TField*> pictures;    // fields always left NULL
 };
+
+// The records of a file read as an import reads it (nothing when it cannot
+// be opened): for a look at its header before the import.
+QList<CsvRecord> Csv_File_Records(const QString& fileName);
 
 // Reads and checks the file against the dataset (opened when closed). Shows
 // the message of a missing, unreadable, empty or refused file and returns

@@ -72,7 +72,16 @@ DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons butt
 
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, InputKind kind)
 {
-    return Dialogs().input(caption, prompt, value, kind);
+    for (;;) {
+        QString answer = value;
+        if (!Dialogs().input(caption, prompt, answer, kind)) return false;
+        const QString refusal = Value_Refusal(kind, answer);
+        if (refusal.isEmpty()) {
+            value = answer;
+            return true;
+        }
+        Show_Message(refusal);
+    }
 }
 
 bool Choose_Color(QColor& color)

@@ -2,6 +2,8 @@
 // The one road for talking to the user: messages, questions, input boxes,
 // file choosers and the beep. Windows call the free functions below; tests install a scripted
 // service that answers in order and records every text.
+#include "core/value_kinds.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -17,14 +19,11 @@ enum class DialogAnswer { Ok, Cancel, Yes, No };
 // defaults, zeroing) is DialogDefault::No: an Enter meant for the window
 // behind, or a scanner's Enter, keeps the work.
 enum class DialogDefault { Yes, No };
-// What an input box takes. A scanner's burst typed into it is refused with a
-// message and changes nothing, but in a box that takes a code.
-enum class InputKind {
-    Text,       // a name, a number, a note
-    Password,   // shown masked
-    Amount,     // money: refused with the amount boxes' message
-    Code,       // a barcode, a card number, a document number, a search text
-};
+// What an input box takes: the kind of the value asked (core/value_kinds.h).
+// A scanner's burst typed into it is refused with its kind's message and
+// changes nothing, but in a box that asks for a code; Password shows the
+// text masked.
+using InputKind = Value_Kind;
 
 // A file chooser: a file to open (it must exist), a file to save to, or a folder.
 enum class FileChoice { Open, Save, Folder };
@@ -74,7 +73,9 @@ bool Ask_Yes_No(const QString& text, const QString& caption, DialogDefault enter
 bool Ask_Ok_Cancel(const QString& text, const QString& caption, DialogDefault enter);
 DialogAnswer Ask(const QString& text, const QString& caption, DialogButtons buttons, DialogDefault enter,
                  DialogIcon icon = DialogIcon::Question);
-// Input box; returns false on cancel.
+// Input box; returns false on cancel. An answer its kind refuses
+// (Value_Refusal: a quantity beyond its bound, a till number of a barcode)
+// is told and asked again, the box showing value as it came.
 bool Input_Box(const QString& caption, const QString& prompt, QString& value, InputKind kind = InputKind::Text);
 // File chooser; the chosen path, empty on cancel.
 QString Choose_File(const FileRequest& request, QString* selectedFilter = nullptr);

@@ -1,6 +1,8 @@
 #include "core/gbk.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
 #include <vector>
 
 namespace {
@@ -52,4 +54,186 @@ QString From_Ansi(const QByteArray& bytes)
     int32_t n = ucnv_toUChars(cnv, out.data(), cap, bytes.constData(), int32_t(bytes.size()), &err);
     if (U_FAILURE(err)) return QString();
     return QString(reinterpret_cast<const QChar*>(out.data()), n);
+}
+
+QByteArray File_Text_Bytes(const QString& text)
+{
+    QByteArray gbk = To_Ansi(text);
+    if (From_Ansi(gbk) == text) return gbk;
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+// --- the text of a file brought in ------------------------------------------
+
+namespace {
+
+// A byte no decoding could read: a lone low surrogate carrying the byte,
+// which neither decoder below ever gives (they give a surrogate only as the
+// second half of a pair).
+constexpr char16_t Undecoded_Base = 0xDC00;
+QChar undecodedMark(uchar byte) { return QChar(char16_t(Undecoded_Base + byte)); }
+bool isUndecodedMark(QStringView text, qsizetype i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c < Undecoded_Base || c > Undecoded_Base + 0xFF) return false;
+    return i == 0 || !text.at(i - 1).isHighSurrogate();
+}
+
+// Each byte of a sequence the GBK table cannot read becomes its mark.
+void markUndecodedBytes(const void* context, UConverterToUnicodeArgs* args, const char* codeUnits, int32_t length,
+                        UConverterCallbackReason reason, UErrorCode* err)
+{
+    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+    auto* count = static_cast<int*>(const_cast<void*>(context));
+    *count += length;
+    *err = U_ZERO_ERROR;
+    for (int32_t i = 0; i < length && U_SUCCESS(*err); ++i) {
+        const UChar mark = UChar(Undecoded_Base + uchar(codeUnits[i]));
+        ucnv_cbToUWriteUChars(args, &mark, 1, 0, err);
+    }
+}
+
+// The bytes read as GBK; the bytes it could not read marked and counted.
+QString decodeGbk(const char* data, qsizetype size, int* undecoded)
+{
+    *undecoded = 0;
+    // A converter of its own: its callback marks instead of substituting.
+    thread_local Converter c;
+    if (!c.cnv) {
+        // No table: nothing above ASCII can be read.
+        QString out;
+        out.reserve(size);
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            if (b < 0x80) out += QChar(b);
+            else {
+                out += undecodedMark(b);
+                ++*undecoded;
+            }
+        }
+        return out;
+    }
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_reset(c.cnv);
+    ucnv_setToUCallBack(c.cnv, markUndecodedBytes, undecoded, nullptr, nullptr, &err);
+    std::vector<UChar> out(static_cast<size_t>(size) * 2 + 16);
+    UChar* target = out.data();
+    const char* source = data;
+    ucnv_toUnicode(c.cnv, &target, out.data() + out.size(), &source, data + size, nullptr, true, &err);
+    ucnv_setToUCallBack(c.cnv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+    return QString(reinterpret_cast<const QChar*>(out.data()), qsizetype(target - out.data()));
+}
+
+// The bytes read as UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF); each byte that does not begin a whole character is marked and
+// counted.
+QString decodeUtf8(const char* data, qsizetype size, int* undecoded)
+{
+    *undecoded = 0;
+    QString out;
+    out.reserve(size);
+    const auto* p = reinterpret_cast<const uchar*>(data);
+    for (qsizetype i = 0; i < size;) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            out += QChar(b);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t least = 0;
+        if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; least = 0x80; }
+        else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; least = 0x800; }
+        else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; least = 0x10000; }
+        bool whole = length > 0 && i + length <= size;
+        for (int k = 1; whole && k < length; ++k) {
+            const uchar next = p[i + k];
+            if ((next & 0xC0) != 0x80) whole = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            out += undecodedMark(b);
+            ++*undecoded;
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(char16_t(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+} // namespace
+
+Decoded_Text Decode_File_Text(const QByteArray& bytes, Text_Origin origin)
+{
+    Decoded_Text d;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        d.encoding = Text_Encoding::Utf8;
+        d.byteOrderMark = true;
+        d.text = decodeUtf8(bytes.constData() + 3, bytes.size() - 3, &d.undecoded);
+        return d;
+    }
+    const bool gbkFirst = origin == Text_Origin::Shop_Code_Page;
+    auto decode = [&bytes](Text_Encoding e, int* undecoded) {
+        return e == Text_Encoding::Gbk ? decodeGbk(bytes.constData(), bytes.size(), undecoded)
+                                       : decodeUtf8(bytes.constData(), bytes.size(), undecoded);
+    };
+    const Text_Encoding first = gbkFirst ? Text_Encoding::Gbk : Text_Encoding::Utf8;
+    const Text_Encoding second = gbkFirst ? Text_Encoding::Utf8 : Text_Encoding::Gbk;
+    d.encoding = first;
+    d.text = decode(first, &d.undecoded);
+    if (d.undecoded == 0) return d;
+    int otherUndecoded = 0;
+    QString other = decode(second, &otherUndecoded);
+    if (otherUndecoded < d.undecoded) {
+        d.encoding = second;
+        d.text = std::move(other);
+        d.undecoded = otherUndecoded;
+    }
+    return d;
+}
+
+bool Has_Undecoded_Bytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isUndecodedMark(text, i)) return true;
+    return false;
+}
+
+QString Shown_Undecoded(const QString& text)
+{
+    if (!Has_Undecoded_Bytes(text)) return text;
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (isUndecodedMark(out, i)) out[i] = QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
+std::optional<Text_Position> First_Undecoded_Position(QStringView text)
+{
+    Text_Position at{1, 1};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isUndecodedMark(text, i)) return at;
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            ++at.line;
+            at.column = 1;
+        } else if (!c.isLowSurrogate() || i == 0 || !text.at(i - 1).isHighSurrogate()) {
+            ++at.column;   // a pair is one character
+        }
+    }
+    return std::nullopt;
+}
+
+QString Text_Encoding_Name(Text_Encoding encoding)
+{
+    return encoding == Text_Encoding::Gbk ? QStringLiteral("GBK") : QStringLiteral("UTF-8");
 }

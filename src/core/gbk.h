@@ -3,6 +3,56 @@
 // output, SMS bodies) speak GBK; inside everything is UTF-8.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 QByteArray To_Ansi(const QString& text);
 QString From_Ansi(const QByteArray& bytes);
+
+// The bytes of a text file the program writes for the shop (a CSV export, a
+// held order): GBK when GBK holds every character of the text, else UTF-8
+// behind its byte-order mark, so that no character is lost; the file
+// reader below reads both.
+QByteArray File_Text_Bytes(const QString& text);
+
+// --- the text of a file brought in ------------------------------------------
+// Every file the program reads in from outside (a CSV import of a list, a
+// held order, a label list, a count sheet, an SMS text) is decoded here,
+// whole, by one rule for the whole file:
+//   - a file that begins with UTF-8's byte-order mark is UTF-8 (the mark is
+//     not part of the text);
+//   - otherwise, for a file in the shop's code page, GBK when every byte of
+//     the file reads as GBK, else UTF-8 when every byte reads as UTF-8 (a
+//     file valid in both is GBK); for a file the program writes in UTF-8,
+//     the other way round;
+//   - a file valid in neither takes the decoding that leaves fewer bytes
+//     unread (the preferred one when they tie).
+// A byte the decoding cannot read is never dropped nor guessed: it stays in
+// the text as a mark of its own (a character no decoding gives), so that
+// whoever takes a value from the text refuses that value where it stands.
+enum class Text_Encoding { Gbk, Utf8 };
+enum class Text_Origin {
+    Shop_Code_Page,   // files of the shop and the program's CSV files: GBK first
+    Program_Utf8      // text files the program writes in UTF-8: UTF-8 first
+};
+struct Decoded_Text {
+    QString text;
+    Text_Encoding encoding = Text_Encoding::Gbk;
+    bool byteOrderMark = false;
+    int undecoded = 0;   // bytes the decoding could not read, each marked in the text
+};
+Decoded_Text Decode_File_Text(const QByteArray& bytes, Text_Origin origin = Text_Origin::Shop_Code_Page);
+
+// Whether the text holds a byte its file's decoding could not read.
+bool Has_Undecoded_Bytes(QStringView text);
+// The text as a message shows it: each byte not read as "\uFFFD".
+QString Shown_Undecoded(const QString& text);
+// The line and character (from 1) of the first byte not read; none when
+// every byte was read. Lines end at CR LF, LF or CR.
+struct Text_Position {
+    int line = 0;
+    int column = 0;
+};
+std::optional<Text_Position> First_Undecoded_Position(QStringView text);
+// "GBK" or "UTF-8".
+QString Text_Encoding_Name(Text_Encoding encoding);

@@ -131,13 +131,14 @@ QByteArray crLfLines(QByteArray bytes)
     return bytes;
 }
 
-// The file written beside its place and renamed over it, without a sync:
-// a temporary file made, given its mode, written, closed and renamed, and
-// the folder made only when the temporary file finds none.
-void saveBesideUnsynced(const QString& path, const QFileInfo& fi, const QByteArray& bytes)
+// A new file written whole beside the file's place: made, given its mode,
+// written, synced when asked and closed; the folder made only when the
+// temporary file finds none. Returns the temporary file's name; raises
+// File_Write_Error and leaves nothing behind when any step fails.
+QByteArray writeBeside(const QString& path, const QByteArray& bytes, bool sync)
 {
+    const QFileInfo fi(path);
     const mode_t mode = unixMode(savedMode(path, fi));
-    const QByteArray target = QFile::encodeName(path);
     const QByteArray pattern = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()) + ".XXXXXX";
     QByteArray temp = pattern;
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -155,10 +156,22 @@ void saveBesideUnsynced(const QString& path, const QFileInfo& fi, const QByteArr
     };
     if (::fchmod(fd, mode) != 0) throw fail(errno);
     if (const int e = writeAll(fd, bytes)) throw fail(e);
+    if (sync && ::fsync(fd) != 0) throw fail(errno);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) throw fail(errno);
-    if (std::rename(temp.constData(), target.constData()) != 0) throw fail(errno);
+    return temp;
+}
+
+// The file written beside its place and renamed over it, without a sync.
+void saveBesideUnsynced(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray temp = writeBeside(path, bytes, false);
+    if (std::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        throw writeError(path, errnoText(e));
+    }
 }
 
 // Without a sync, a file that is there is written where it is: opened,
@@ -174,7 +187,7 @@ void saveUnsynced(const QString& path, const QByteArray& bytes)
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd >= 0) ::close(fd);
-        saveBesideUnsynced(path, QFileInfo(path), bytes);
+        saveBesideUnsynced(path, bytes);
         return;
     }
     auto fail = [&](int e) {
@@ -224,6 +237,38 @@ void Save_File_Atomically(const QString& path, const QByteArray& bytes)
     }
     if (!f.commit()) throw writeError(path, QStringLiteral("保存失败，磁盘可能已满或没有写入权限"));
     if (observer()) observer()(path);
+}
+
+void Save_Files_Atomically(const QList<std::pair<QString, QByteArray>>& files)
+{
+    const bool sync = !t_unsynced;
+    QList<QByteArray> temps;
+    auto dropFrom = [&temps](qsizetype first) {
+        for (qsizetype i = first; i < temps.size(); ++i) ::unlink(temps.at(i).constData());
+    };
+    try {
+        for (const auto& [path, bytes] : files) {
+            // A folder where a file belongs refuses the rename: found before
+            // any file is replaced.
+            struct stat st;
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                throw writeError(path, errnoText(EISDIR));
+            temps << writeBeside(path, bytes, sync);
+        }
+    } catch (...) {
+        dropFrom(0);
+        throw;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files.at(i).first;
+        if (std::rename(temps.at(i).constData(), QFile::encodeName(path).constData()) != 0) {
+            const int e = errno;
+            dropFrom(i);
+            throw writeError(path, errnoText(e));
+        }
+        ++g_fileSaves;
+        if (observer()) observer()(path);
+    }
 }
 
 namespace {

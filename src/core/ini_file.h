@@ -30,6 +30,13 @@ private:
 // ("无法写入文件 <path>：<reason>").
 void Save_File_Atomically(const QString& path, const QByteArray& bytes);
 
+// Replaces several files as one: every new file is written whole beside its
+// place first (and, unless Unsynced_File_Saves lives, synced); only then are
+// they renamed over the old ones, in their order. A file that cannot be
+// written whole (a full disk) raises File_Write_Error before any is renamed:
+// every old file stays as it was. Folders are made when missing.
+void Save_Files_Atomically(const QList<std::pair<QString, QByteArray>>& files);
+
 // While one lives (on this thread), Save_File_Atomically does not wait for a
 // file to reach the disk, and writes a file that is there where it is (a new
 // file is still made in one atomic step): for files rebuilt from the database

@@ -26,8 +26,8 @@
 //   table that does nothing unless one of them changes.
 // The two quantities a sale changes (stock and units sold) are in neither:
 // the items whose quantity's text holds a typed number are found by the
-// procedure Item_Quantity_Match_Procedure (the column's values that can
-// hold the text, read on the column's index).
+// procedure Item_Quantity_Match_Procedure (core/item_quantity_match.h: the
+// runs of values that can hold the text, sought on the column's index).
 //
 // The index is made by the upgrade and filled for the items there are in
 // steps (Fill_Item_Fragments_Step, schema_upgrade.h), each a transaction,

@@ -6,6 +6,7 @@
 #include "core/item_fragments.h"
 #include "core/item_fragments_batch.h"
 #include "core/item_fragments_fill.h"
+#include "core/item_quantity_match.h"
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/os_helpers.h"
@@ -389,87 +390,11 @@ QString changeTriggerDdl(const QString& name, const QString& table, int position
         .arg(procedure, changed.join(QStringLiteral(" OR ")), oldText, newText, Lookup_Sql::Item_Fragments_Batch_Mark);
 }
 
-// The quantity procedure (Item_Quantity_Match_Procedure): the items whose
-// stock's or units sold's text holds the text P_S. A value's text is its
-// sign, its whole part, a point and four decimals ("-12.5000"), so only
-// some values can hold a text, and each column's values are read on its
-// indexes from the first that can:
-// - a text of zeros, points and a sign only: every value is read;
-// - digits before the text's point (or without a point), k of them: the
-//   values whose whole part has k digits or more (at least 10^(k-1) either
-//   side of zero; any, for a whole part "0"), from the least upward on an
-//   ascending index, from the greatest downward on a descending one, each
-//   distinct value once, its items when its text holds the text;
-// - digits of four places or fewer and no sign (or a point and no digit
-//   before it): the decimal parts there are, each once, on the index of the
-//   decimal part (a sale rarely changes it), and the items of a decimal part
-//   whose text holds the text (the decimals are the value's);
-// - a sign anywhere but first, two points or more than four decimals:
-//   none.
-// The cost follows the values that can hold the text, not every value.
-QString quantityWalks(const QString& column, bool descending)
-{
-    const QString items = QStringLiteral("IF (V CONTAINING P_S) THEN FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; ")
-                             .arg(column);
-    const QString up = QStringLiteral("V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :V + 0.0001); ").arg(column);
-    const QString down = QStringLiteral("V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO WHERE %1 <= :V - 0.0001); ").arg(column);
-    QString whole;
-    if (descending)
-        whole = QStringLiteral("IF (NEG = 0) THEN BEGIN V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO); "
-                               "WHILE (V IS NOT NULL AND V >= L) DO BEGIN %2%3END END "
-                               "V = (SELECT MAX(%1) FROM SHANG_PIN_BIAO WHERE %1 <= -:L); "
-                               "WHILE (V IS NOT NULL) DO BEGIN %2%3END ")
-                    .arg(column, items, down);
-    else
-        whole = QStringLiteral("IF (NEG = 0) THEN BEGIN V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :L); "
-                               "WHILE (V IS NOT NULL) DO BEGIN %2%3END END "
-                               "V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO); "
-                               "WHILE (V IS NOT NULL AND V <= -L) DO BEGIN %2%3END ")
-                    .arg(column, items, up);
-    const QString part = QStringLiteral("%1 - TRUNC(%1)").arg(column);
-    const QString decimals =
-        QStringLiteral("V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO); "
-                       "WHILE (V IS NOT NULL) DO BEGIN "
-                       "IF (V <> 0 AND V CONTAINING P_S) THEN FOR SELECT ID FROM SHANG_PIN_BIAO WHERE %1 = :V INTO :ID DO SUSPEND; "
-                       "V = (SELECT MIN(%1) FROM SHANG_PIN_BIAO WHERE %1 >= :V + 0.0001); "
-                       "END ")
-            .arg(part);
-    return QStringLiteral("IF (L IS NOT NULL) THEN BEGIN %1END IF (FR = 1) THEN BEGIN %2END ").arg(whole, decimals);
-}
-
-// The look-up indexes the quantity procedure walks (Lookup_Indexes): units
-// sold highest first, the stock, and the decimal parts of both.
+// The look-up indexes the quantity procedure walks (Lookup_Indexes,
+// core/item_quantity_match.h): units sold highest first, the stock, and the
+// decimal parts of both.
 const char* const kQuantityIndexes[] = {"SHANG_PIN_BIAO_XIAO_SHOU_DESC", "SHANG_PIN_BIAO_KU_CUN", "SHANG_PIN_KU_CUN_XIAO_SHU",
                                         "SHANG_PIN_XIAO_SHOU_XIAO_SHU"};
-
-QString quantityProcedureDdl()
-{
-    return QStringLiteral(
-               "CREATE PROCEDURE %1 (P_S VARCHAR(8191)) RETURNS (ID INTEGER) AS "
-               "DECLARE V NUMERIC(18,4); DECLARE L NUMERIC(18,4); DECLARE NEG SMALLINT; DECLARE FR SMALLINT; "
-               "DECLARE D INTEGER; DECLARE K INTEGER; DECLARE A VARCHAR(8191); DECLARE B VARCHAR(8191); "
-               "BEGIN "
-               "IF (P_S IS NULL OR P_S = '' OR NOT (P_S SIMILAR TO '[-.0-9]*')) THEN EXIT; "
-               "IF (POSITION('-' IN SUBSTRING(P_S FROM 2)) > 0) THEN EXIT; "
-               "NEG = IIF(P_S STARTING WITH '-', 1, 0); "
-               "D = POSITION('.' IN P_S); "
-               "IF (D > 0 AND POSITION('.' IN SUBSTRING(P_S FROM D + 1)) > 0) THEN EXIT; "
-               "IF (D > 0) THEN BEGIN A = SUBSTRING(P_S FROM 1 FOR D - 1); B = SUBSTRING(P_S FROM D + 1); END "
-               "ELSE BEGIN A = P_S; B = ''; END "
-               "A = REPLACE(A, '-', ''); "
-               "IF (CHAR_LENGTH(B) > 4) THEN EXIT; "
-               "K = CHAR_LENGTH(A); "
-               "L = NULL; FR = 0; "
-               "IF (REPLACE(REPLACE(REPLACE(P_S, '0', ''), '.', ''), '-', '') = '') THEN L = 0; "
-               "ELSE BEGIN "
-               "IF (K > 0 AND K <= 14) THEN BEGIN IF (A = '0') THEN L = 0; ELSE L = POWER(10, K - 1); END "
-               "IF (NEG = 0 AND ((D = 0 AND K <= 4) OR (D > 0 AND K = 0))) THEN FR = 1; "
-               "END "
-               "%2%3"
-               "END")
-        .arg(Lookup_Sql::Item_Quantity_Match_Procedure, quantityWalks(QStringLiteral("XIAO_SHOU_SHU_LIANG"), true),
-             quantityWalks(QStringLiteral("KU_CUN_SHU_LIANG"), false));
-}
 
 // The first fragment tables go, then the index is made where it is
 // missing, each object on its own (a start cut short makes the rest).
@@ -490,7 +415,7 @@ void ensureItemFragments(Connection& c)
     for (const char* n : kOldTables) names << QLatin1String(n);
     for (const char* n : kOldIndexes) names << QLatin1String(n);
     for (const char* n : kOldRecords) names << QLatin1String(n);
-    names << QLatin1String(kOldProcedure) << Lookup_Sql::Item_Fragments_Fill_Step;
+    names << QLatin1String(kOldProcedure) << Lookup_Sql::Item_Fragments_Fill_Step << Item_Quantity_Match_Record;
     const QSet<QString> present = namesPresent(c, names);
     auto has = [&present](const QString& name) { return present.contains(name); };
 
@@ -555,15 +480,27 @@ void ensureItemFragments(Connection& c)
     // before then, and each of its walks reads the whole item table instead.
     // Its indexes are made first; one that cannot be made now leaves the
     // procedure, and with it the index, for the next start (a search reads
-    // the items meanwhile).
-    if (!has(Lookup_Sql::Item_Quantity_Match_Procedure)) {
+    // the items meanwhile). An older procedure (one seek for every distinct
+    // figure of the shop) is replaced once, its record written after it; one
+    // that another till holds now is replaced at a later start, and finds
+    // the same items meanwhile.
+    const bool made = has(Lookup_Sql::Item_Quantity_Match_Procedure);
+    if (!made || !has(Item_Quantity_Match_Record)) {
         QStringList quantityIndexes;
         for (const char* n : kQuantityIndexes) quantityIndexes << QLatin1String(n);
         Ensure_Lookup_Indexes(c, quantityIndexes);
         bool indexed = true;
         for (const QString& n : quantityIndexes) indexed = indexed && Index_Exists(c, n);
-        if (!indexed) return;
-        execBody(c, quantityProcedureDdl());
+        if (!indexed && !made) return;
+        if (indexed) {
+            try {
+                execBody(c, Item_Quantity_Match_Ddl());
+                exec(c, QStringLiteral("insert into SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) values (?, CURRENT_TIMESTAMP)"),
+                     {Item_Quantity_Match_Record});
+            } catch (const DbError&) {
+                if (!made) throw;
+            }
+        }
     }
     // A shop of a few items gets its index here, at once; a bigger one in
     // steps under the progress window after the upgrade
@@ -583,15 +520,18 @@ void ensureItemSearchTable(Connection& c)
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
     // What is there already, in one statement (a start that finds it all
-    // asks nothing more): the search table's trigger 1, its fill 2, and the
-    // fragment index's mark of a whole fill 4.
+    // asks nothing more): the search table's trigger 1, its fill 2, the
+    // fragment index's mark of a whole fill 4 and the record of the quantity
+    // procedure in force 8.
     const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
     const int made =
         Sql_Value(c,
                   QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
                       .arg(records ? QStringLiteral("+ 2 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
-                                                    "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2')")
-                                         .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step)
+                                                    "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') "
+                                                    "+ 8 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%3')")
+                                         .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step,
+                                              Item_Quantity_Match_Record)
                                    : QString()),
                   {QLatin1String(kItemSearchTrigger)})
             .toInt();
@@ -603,7 +543,7 @@ void ensureItemSearchTable(Connection& c)
                                   .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
     // An index once filled whole whose tables and indexes are there: nothing
     // to make or drop.
-    if ((made & 4) && indexTablesKept(c)) return;
+    if ((made & 4) && (made & 8) && indexTablesKept(c)) return;
     ensureItemFragments(c);
 }
 
@@ -1020,8 +960,8 @@ void Drop_Item_Search_Index(Connection& c)
         drop(QStringLiteral("TABLE"), table);
     for (const QString& index : quantityIndexes) drop(QStringLiteral("INDEX"), index);
     if (Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")))
-        exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?)"),
-             {QLatin1String(kBitsFill), Lookup_Sql::Item_Fragments_Fill_Step});
+        exec(c, QStringLiteral("delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?, ?)"),
+             {QLatin1String(kBitsFill), Lookup_Sql::Item_Fragments_Fill_Step, Item_Quantity_Match_Record});
     Forget_Catalogue(c);
     Sql_Schema_Changed();
 }

@@ -367,7 +367,10 @@ void Tform_setups::FormActivate()
     fillPrinterLists(true);
 }
 
-void Tform_setups::FormDeactivate() { Save_All(); }
+void Tform_setups::FormDeactivate()
+{
+    if (!m_closing) Save_All();
+}
 
 bool Tform_setups::Leaves_For_Program_Window(const QWidget* now) const
 {

@@ -242,7 +242,7 @@ void Tform_setups::buildCompanyPage()
                              &Edit_Company_Country, &Edit_Company_Zip,   &Edit_Company_Phone, &Edit_Company_Fax,
                              &Edit_Company_Email, &Edit_Company_Website};
     for (int i = 0; i < 10; ++i) {
-        *edits[i] = Make<QLineEdit>(Panel_Center, names[i]);
+        *edits[i] = Make<QLineEdit>(Panel_Center, names[i], i == 0 ? Value_Kind::Shop_Name : Value_Kind::Text);
         (*edits[i])->setMinimumWidth(420);
         grid->addWidget(label(captions[i], Panel_Center), i, 0, Qt::AlignRight);
         grid->addWidget(*edits[i], i, 1);
@@ -508,9 +508,9 @@ void Tform_setups::buildCashierPage()
     auto* l = new QGridLayout(p);
 
     auto* head = new QGridLayout;
-    Edit_Cashier_ID = Make<QLineEdit>(p, "Edit_Cashier_ID");
+    Edit_Cashier_ID = Make<QLineEdit>(p, "Edit_Cashier_ID", Value_Kind::Till_Number);
     ComboBox_Discount_Type = Make<QComboBox>(p, "ComboBox_Discount_Type");
-    Edit_Money = Make<QLineEdit>(p, "Edit_Money");
+    Edit_Money = Make<QLineEdit>(p, "Edit_Money", Value_Kind::Money);
     Edit_Money->setFixedWidth(80);
     head->addWidget(label(QStringLiteral("收银台编号："), p), 0, 0, Qt::AlignRight);
     head->addWidget(Edit_Cashier_ID, 0, 1);

@@ -15,6 +15,7 @@
 #include "devices/setups_window_helpers.h"
 #include "core/csv.h"
 #include "core/dialogs.h"
+#include "widgets/box_kinds.h"
 #include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -468,8 +469,10 @@ bool Tform_setups::Save_All()
         m_saving = false;
         return false;
     }
-    // A text longer than its settings column is named before anything is stored.
-    if (!Check_Text_Columns(Shared_Connection(), this)) {
+    // A value its box's kind refuses (a shop name or till number that is a
+    // barcode) and a text longer than its settings column are named before
+    // anything is stored.
+    if (!Check_Box_Values(this) || !Check_Text_Columns(Shared_Connection(), this)) {
         m_saving = false;
         return false;
     }
@@ -568,6 +571,7 @@ bool Tform_setups::FormKeyDown(QKeyEvent* event)
 bool Tform_setups::FormCloseQuery()
 {
     showZeroOnDisplay();
+    m_closing = true;
     return true;
 }
 

@@ -382,6 +382,9 @@ private:
     bool m_subWindowActive = false;
     bool m_created = false;
     bool m_saving = false;
+    // The window is closing: it saves once, as it closes, not again as its
+    // frame goes and another window takes the activation.
+    bool m_closing = false;
     // The installed printers the window lists, as last asked (its loading
     // and each activation): a save checks the printer names against them
     // rather than asking the print system again.

@@ -15,7 +15,6 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/gbk.h"
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/session.h"
@@ -24,7 +23,6 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,8 +126,7 @@ void TStock_Sheet_Form::buildEntryPage()
     auto* v = new QVBoxLayout(TabSheet_Add);
     auto* scan = new QHBoxLayout;
     scan->addWidget(new QLabel(QStringLiteral("输入条码或品名(F1)："), TabSheet_Add));
-    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
-    Take_Codes(Edit_Enter);
+    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter", Value_Kind::Code);
     QFont f = Edit_Enter->font();
     f.setPointSize(12);
     Edit_Enter->setFont(f);
@@ -636,7 +633,7 @@ void TStock_Sheet_Form::Modify_Quantity()
     if (!Lines->Active() || Lines->IsEmpty()) return;
     QString answer = Lines->FieldByName(m_texts.quantityField)->AsString();
     if (answer.trimmed().isEmpty()) answer = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("修改数量"), m_texts.modifyPrompt, answer)) return;
+    if (!Input_Box(QStringLiteral("修改数量"), m_texts.modifyPrompt, answer, InputKind::Quantity)) return;
     changeQuantity([&answer](Currency) { return Typed_Count(answer); });
 }
 
@@ -644,7 +641,7 @@ void TStock_Sheet_Form::Accumulate_Quantity()
 {
     if (!Lines->Active() || Lines->IsEmpty()) return;
     QString answer = QStringLiteral("0");
-    if (!Input_Box(QStringLiteral("累加数量"), m_texts.accumulatePrompt, answer)) return;
+    if (!Input_Box(QStringLiteral("累加数量"), m_texts.accumulatePrompt, answer, InputKind::Quantity)) return;
     changeQuantity([&answer](Currency c) { return c + Typed_Count(answer); });
 }
 
@@ -703,9 +700,8 @@ void TStock_Sheet_Form::Import_Lines()
     if (file.isEmpty()) return;
     // A file of another layout is refused whole: its first line must name
     // the fields that the export writes.
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QList<CsvRecord> records = Csv_Parse(From_Ansi(f.readAll()));
+    {
+        const QList<CsvRecord> records = Csv_File_Records(file);
         QStringList expected;
         for (int i = 1; i < Lines->FieldCount(); ++i) expected << Lines->Fields(i)->DisplayLabel();
         QStringList header;
@@ -1197,7 +1193,7 @@ std::optional<Currency> TStock_Sheet_Form::Scan_Quantity(const QString& caption,
 {
     if (CheckBox_Auto_Quantity->isChecked()) return Currency::fromInt(1);
     QString answer = QStringLiteral("1");
-    if (!Input_Box(caption, prompt, answer)) {
+    if (!Input_Box(caption, prompt, answer, InputKind::Quantity)) {
         Edit_Enter->clear();
         Edit_Enter->setFocus();
         return std::nullopt;

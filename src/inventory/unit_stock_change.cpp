@@ -25,7 +25,6 @@
 #include "widgets/unit_search.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -104,12 +103,11 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
     Setup_Date_Box(DateEdit1);
     DateEdit1->setDate(QDate::currentDate());
-    Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA");
-    Take_Codes(Edit_TIAO_MA);
+    Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA", Value_Kind::Code);
     Edit_PIN_MING = Make<QLineEdit>(Panel_Center, "Edit_PIN_MING");
     Edit_DAN_WEI = Make<QLineEdit>(Panel_Center, "Edit_DAN_WEI");
     Edit_GUI_GE = Make<QLineEdit>(Panel_Center, "Edit_GUI_GE");
-    Edit_SHU_LIANG = Make<QLineEdit>(Panel_Center, "Edit_SHU_LIANG");
+    Edit_SHU_LIANG = Make<QLineEdit>(Panel_Center, "Edit_SHU_LIANG", Value_Kind::Quantity);
     Install_Numeric_Key_Filter(Edit_SHU_LIANG);
     ComboBox_YUAN_YIN = Make<QComboBox>(Panel_Center, "ComboBox_YUAN_YIN");
     ComboBox_YUAN_YIN->setEditable(true);
@@ -121,7 +119,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     Edit_BEI_ZHU = Make<QLineEdit>(Panel_Center, "Edit_BEI_ZHU");
     Edit_ID1 = Make<QLineEdit>(Panel_Center, "Edit_ID1");
     Edit_ID1->hide();
-    Edit_DAN_JIA = Make<QLineEdit>(Panel_Center, "Edit_DAN_JIA");
+    Edit_DAN_JIA = Make<QLineEdit>(Panel_Center, "Edit_DAN_JIA", Value_Kind::Price);
     Edit_DAN_JIA->hide();
     BitBtn_Select = Make<QPushButton>(Panel_Center, "BitBtn_Select", QStringLiteral("选择商品..."));
     int row = 0;

@@ -8,7 +8,6 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
@@ -155,26 +154,24 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     QFont boxFont = font();
     boxFont.setBold(true);
     boxFont.setPixelSize(14);
-    auto edit = [&](QLineEdit*& e, const char* name) {
-        e = Make<QLineEdit>(this, name);
+    auto edit = [&](QLineEdit*& e, const char* name, Value_Kind kind) {
+        e = Make<QLineEdit>(this, name, kind);
         e->setFont(boxFont);
         e->setAlignment(Qt::AlignCenter);
         e->installEventFilter(this);
     };
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("数量(&Q)"));
-    edit(Edit_Quantity, "Edit_Quantity");
+    edit(Edit_Quantity, "Edit_Quantity", Value_Kind::Quantity);
     Label4 = Make<QLabel>(this, "Label4", QStringLiteral("X"));
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("售价(&P)"));
-    edit(Edit_Price, "Edit_Price");
+    edit(Edit_Price, "Edit_Price", Value_Kind::Price);
     Label5 = Make<QLabel>(this, "Label5", QStringLiteral("="));
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("金额(&A)"));
-    edit(Edit_Amount, "Edit_Amount");
+    edit(Edit_Amount, "Edit_Amount", Value_Kind::Money);
     Label6 = Make<QLabel>(this, "Label6", QStringLiteral("折扣率%(&D)"));
-    edit(Edit_Discount_Rate, "Edit_Discount_Rate");
+    edit(Edit_Discount_Rate, "Edit_Discount_Rate", Value_Kind::Text);
     Label7 = Make<QLabel>(this, "Label7", QStringLiteral("折扣金额(&V)"));
-    edit(Edit_Discount, "Edit_Discount");
-    // A scanned barcode is no price or amount.
-    for (QLineEdit* e : {Edit_Price, Edit_Amount, Edit_Discount}) Mark_Amount_Box(e);
+    edit(Edit_Discount, "Edit_Discount", Value_Kind::Money);
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);

@@ -7,7 +7,6 @@
 #include "core/dialogs.h"
 #include "core/unit_money.h"
 #include "widgets/text_limits.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,8 +100,7 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
                                     QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
                                     QComboBox*& level)
 {
-    card = Make<QLineEdit>(parent, "Edit_KA_HAO");
-    Take_Codes(card);
+    card = Make<QLineEdit>(parent, "Edit_KA_HAO", Value_Kind::Code);
     password = Make<QLineEdit>(parent, "Edit_MI_MA");
     name = Make<QLineEdit>(parent, "Edit_XING_MING");
     sex = Make<QComboBox>(parent, "ComboBox_XING_BIE");

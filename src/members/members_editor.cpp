@@ -59,7 +59,7 @@ void Tform_members::buildEditor()
     Edit_ZHE_KOU_LV = Make<QLineEdit>(Panel_Center, "Edit_ZHE_KOU_LV");
     Edit_JI_FEN_BI = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN_BI");
     Edit_JI_FEN = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN");
-    Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E");
+    Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E", Value_Kind::Money);
     Edit_CI_SHU = Make<QLineEdit>(Panel_Center, "Edit_CI_SHU");
     Edit_DIAN_HUA = Make<QLineEdit>(Panel_Center, "Edit_DIAN_HUA");
     Edit_YOU_XIANG = Make<QLineEdit>(Panel_Center, "Edit_YOU_XIANG");

@@ -16,7 +16,6 @@
 #include "core/session.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -54,8 +53,7 @@ void Tform_members::buildRedemptionPage()
     GroupBox_JI_FEN_DUI_HUAN = Make<QGroupBox>(Panel_Center2, "GroupBox_JI_FEN_DUI_HUAN", QStringLiteral("积分兑换"));
     center->addWidget(GroupBox_JI_FEN_DUI_HUAN, 1);
     auto* g = new QGridLayout(GroupBox_JI_FEN_DUI_HUAN);
-    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ka_Hao");
-    Take_Codes(Edit_Dui_Huan_Ka_Hao);
+    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ka_Hao", Value_Kind::Code);
     DateEdit1 = Make<QDateEdit>(GroupBox_JI_FEN_DUI_HUAN, "DateEdit1");
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

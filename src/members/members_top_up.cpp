@@ -5,7 +5,6 @@
 #include "window_base/main_window_link.h"
 #include "window_base/sales_window_link.h"
 #include "widgets/text_limits.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/widget_factory.h"
 
 #include "checkout/settle.h"
@@ -46,8 +45,7 @@ void Tform_members::buildTopUpPage()
     GroupBox_HUI_YUAN_XIN_XI = Make<QGroupBox>(Panel_Center1, "GroupBox_HUI_YUAN_XIN_XI", QStringLiteral("会员信息"));
     auto* info = new QGridLayout(GroupBox_HUI_YUAN_XIN_XI);
     Label_Chong_Zhi_Ka_Hao = Make<QLabel>(GroupBox_HUI_YUAN_XIN_XI, "Label_Chong_Zhi_Ka_Hao", QStringLiteral("会员卡号："));
-    Edit_Chong_Zhi_Ka_Hao = Make<QLineEdit>(GroupBox_HUI_YUAN_XIN_XI, "Edit_Chong_Zhi_Ka_Hao");
-    Take_Codes(Edit_Chong_Zhi_Ka_Hao);
+    Edit_Chong_Zhi_Ka_Hao = Make<QLineEdit>(GroupBox_HUI_YUAN_XIN_XI, "Edit_Chong_Zhi_Ka_Hao", Value_Kind::Code);
     LabelInformation = Make<QLabel>(GroupBox_HUI_YUAN_XIN_XI, "LabelInformation");
     LabelInformation->setAlignment(Qt::AlignCenter);
     info->addWidget(Label_Chong_Zhi_Ka_Hao, 0, 0);
@@ -61,8 +59,8 @@ void Tform_members::buildTopUpPage()
 
     GroupBox_CHU_ZHI_KA = Make<QGroupBox>(Panel_Center1, "GroupBox_CHU_ZHI_KA");
     auto* stored = new QGridLayout(GroupBox_CHU_ZHI_KA);
-    Edit_Jiao_Fei_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Jiao_Fei_Jin_E");
-    Edit_Zeng_Song_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Zeng_Song_Jin_E");
+    Edit_Jiao_Fei_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Jiao_Fei_Jin_E", Value_Kind::Money);
+    Edit_Zeng_Song_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Zeng_Song_Jin_E", Value_Kind::Money);
     Edit_Bei_Zhu2 = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Bei_Zhu2");
     Add_Captioned_Rows(GroupBox_CHU_ZHI_KA, stored,
                        {{QStringLiteral("交费金额："), Edit_Jiao_Fei_Jin_E},
@@ -71,7 +69,7 @@ void Tform_members::buildTopUpPage()
 
     GroupBox_JI_CI_KA = Make<QGroupBox>(Panel_Center1, "GroupBox_JI_CI_KA");
     auto* count = new QGridLayout(GroupBox_JI_CI_KA);
-    Edit_Jiao_Fei_Jin_E1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Jiao_Fei_Jin_E1");
+    Edit_Jiao_Fei_Jin_E1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Jiao_Fei_Jin_E1", Value_Kind::Money);
     Edit_Ke_Yong_Ci_Shu = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Ke_Yong_Ci_Shu");
     Edit_Bei_Zhu1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Bei_Zhu1");
     Add_Captioned_Rows(GroupBox_JI_CI_KA, count,
@@ -105,7 +103,6 @@ void Tform_members::buildTopUpPage()
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setText(Format_Money(Currency()));
         Install_Numeric_Key_Filter(e);
-        if (e != Edit_Ke_Yong_Ci_Shu) Mark_Amount_Box(e);
         e->installEventFilter(this);
     }
     for (QLineEdit* e : {Edit_Jiao_Fei_Jin_E, Edit_Jiao_Fei_Jin_E1}) {
@@ -139,10 +136,8 @@ void Tform_members::buildCardChangePage()
     auto* center = new QVBoxLayout(Panel_Center3);
     GroupBox_HUI_YUAN_HUAN_KA = Make<QGroupBox>(Panel_Center3, "GroupBox_HUI_YUAN_HUAN_KA", QStringLiteral("会员换卡："));
     auto* grid = new QGridLayout(GroupBox_HUI_YUAN_HUAN_KA);
-    Edit_YUAN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_YUAN_KA_HAO");
-    Edit_XIN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_XIN_KA_HAO");
-    Take_Codes(Edit_XIN_KA_HAO);
-    Take_Codes(Edit_YUAN_KA_HAO);
+    Edit_YUAN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_YUAN_KA_HAO", Value_Kind::Code);
+    Edit_XIN_KA_HAO = Make<QLineEdit>(GroupBox_HUI_YUAN_HUAN_KA, "Edit_XIN_KA_HAO", Value_Kind::Code);
     Bind_Text_Column(Edit_XIN_KA_HAO, QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("KA_HAO"), QStringLiteral("新卡号"));
     LabelInformation2 = Make<QLabel>(GroupBox_HUI_YUAN_HUAN_KA, "LabelInformation2");
     grid->addWidget(new QLabel(QStringLiteral("原 卡 号："), GroupBox_HUI_YUAN_HUAN_KA), 0, 0);

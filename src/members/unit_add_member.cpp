@@ -91,7 +91,7 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     for (QLineEdit* e : {Edit_ZHE_KOU_LV, Edit_JI_FEN}) Install_Numeric_Key_Filter(e);
 
     // Hidden boxes, saved like the others.
-    Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E");
+    Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E", Value_Kind::Money);
     Edit_CI_SHU = Make<QLineEdit>(this, "Edit_CI_SHU");
     ComboBox_SHENG_FEN = Make<QComboBox>(this, "ComboBox_SHENG_FEN");
     ComboBox_CHENG_SHI = Make<QComboBox>(this, "ComboBox_CHENG_SHI");

@@ -496,7 +496,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     const QString proposal = Repayment_Proposal_Text(debt);
     QString answer = proposal;
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
-                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Amount))
+                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Money))
         return;
     // A barcode typed in is no amount.
     if (const QString refusal = Typed_Amount_Refusal(answer); !refusal.isEmpty()) {

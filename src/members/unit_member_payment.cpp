@@ -11,7 +11,6 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,8 +106,7 @@ Tform_member_payment::Tform_member_payment() : TModuleForm(QStringLiteral("form_
     bar->setContentsMargins(6, 4, 6, 0);
     auto* row = new QHBoxLayout;
     bar->addLayout(row);
-    Edit_Card_Id = Make<QLineEdit>(Panel1, "Edit_Card_Id");
-    Take_Codes(Edit_Card_Id);
+    Edit_Card_Id = Make<QLineEdit>(Panel1, "Edit_Card_Id", Value_Kind::Code);
     row->addWidget(Make<QLabel>(Panel1, "Label4", QStringLiteral("会员卡号：")));
     row->addWidget(Edit_Card_Id);
     Add_Date_Strip(Panel1, row, ComboBox_Date, DateEdit_Min, DateEdit_Max,

@@ -14,7 +14,6 @@
 #include "core/unit_money.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,8 +161,7 @@ void Tform_member_records::buildWindow()
     auto* top = new QHBoxLayout(Panel_Top);
     top->setContentsMargins(6, 4, 6, 4);
     Add_Date_Strip(Panel_Top, top, ComboBox_Date, DateEdit_Min, DateEdit_Max);
-    Edit_Card_Id = Make<QLineEdit>(Panel_Top, "Edit_Card_Id");
-    Take_Codes(Edit_Card_Id);
+    Edit_Card_Id = Make<QLineEdit>(Panel_Top, "Edit_Card_Id", Value_Kind::Code);
     BitBtn_Search = Records_Button(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
     BitBtn_Close = Records_Button(Panel_Top, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
     BitBtn_Change_Point = Records_Button(Panel_Top, "BitBtn_Change_Point", QStringLiteral("兑换积分(F2)"));

@@ -16,7 +16,6 @@
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -42,8 +41,7 @@ Tform_point_change::Tform_point_change(QWidget* parent) : TDialogForm(QStringLit
     auto* root = new QVBoxLayout(this);
     GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QStringLiteral("积分兑换"));
     auto* form = new QFormLayout(GroupBox1);
-    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ka_Hao");
-    Take_Codes(Edit_Dui_Huan_Ka_Hao);
+    Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ka_Hao", Value_Kind::Code);
     Edit_Dui_Huan_Ji_Fen = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ji_Fen");
     Install_Numeric_Key_Filter(Edit_Dui_Huan_Ji_Fen);
     Label22 = Make<QLabel>(GroupBox1, "Label22", QStringLiteral("兑换商品："));

@@ -128,7 +128,7 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     PageControl1->addTab(TabSheet2, QStringLiteral("级别规则"));
     Label9 = label(TabSheet2, "Label9", QStringLiteral("会员级别规则设置："));
     Label3 = label(TabSheet2, "Label3", QStringLiteral("消费金额>=："));
-    Edit_JIN_E = Make<QLineEdit>(TabSheet2, "Edit_JIN_E");
+    Edit_JIN_E = Make<QLineEdit>(TabSheet2, "Edit_JIN_E", Value_Kind::Money);
     Label6 = label(TabSheet2, "Label6", QStringLiteral("会员级别："));
     ComboBox_Level = combo(TabSheet2, "ComboBox_Level");
     Label5 = label(TabSheet2, "Label5", QStringLiteral("折扣率："));

@@ -13,7 +13,6 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,8 +102,7 @@ void Tform_select_member::buildWindow()
 
     auto* top = new QHBoxLayout;
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
-    Edit_Search_Text = Make<QLineEdit>(this, "Edit_Search_Text");
-    Take_Codes(Edit_Search_Text);
+    Edit_Search_Text = Make<QLineEdit>(this, "Edit_Search_Text", Value_Kind::Code);
     Label1->setBuddy(Edit_Search_Text);
     Use_Focus_Colors({Edit_Search_Text});
     BitBtn_Search = Member_Picker_Button(this, "BitBtn_Search", QStringLiteral("查找(Enter)"));

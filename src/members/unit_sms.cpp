@@ -29,7 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringDecoder>
+#include <optional>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -74,15 +74,25 @@ QComboBox* smsCombo(QWidget* parent, const char* name, const QStringList& items)
     return c;
 }
 
-// A text file's lines: UTF-8, or GBK when it is not valid UTF-8.
-QString readTextFile(const QString& path)
+// A text file's lines: UTF-8 (as the window saves them), or GBK when the
+// file is not UTF-8. A file that cannot be read, or holds a byte neither
+// reads, is refused with a message (naming where) and gives nothing.
+std::optional<QString> readTextFile(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? From_Ansi(bytes) : text;
+    if (!f.open(QIODevice::ReadOnly)) {
+        Show_Message(QStringLiteral("要导入的文件正在使用，请关闭文件后重新导入。"));
+        return std::nullopt;
+    }
+    const Decoded_Text decoded = Decode_File_Text(f.readAll(), Text_Origin::Program_Utf8);
+    if (const std::optional<Text_Position> at = First_Undecoded_Position(decoded.text)) {
+        Show_Message(QStringLiteral("第 %1 行第 %2 个字不是有效的 %3 文字，没有导入任何内容。")
+                         .arg(at->line)
+                         .arg(at->column)
+                         .arg(Text_Encoding_Name(decoded.encoding)));
+        return std::nullopt;
+    }
+    return decoded.text;
 }
 
 } // namespace
@@ -316,7 +326,7 @@ void Tform_sms::openText(QPlainTextEdit* memo)
     r.defaultSuffix = QStringLiteral("txt");
     const QString path = Choose_File(r);
     if (path.isEmpty()) return;
-    setMemo(memo, readTextFile(path));
+    if (const std::optional<QString> text = readTextFile(path)) setMemo(memo, *text);
 }
 
 void Tform_sms::saveText(QPlainTextEdit* memo)

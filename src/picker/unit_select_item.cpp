@@ -15,7 +15,6 @@
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,8 +159,7 @@ void Tform_select_item::buildWindow()
     Panel_Top->setFixedHeight(66);
     auto* top = new QHBoxLayout(Panel_Top);
     Label1 = Make<QLabel>(Panel_Top, "Label1", QStringLiteral("输入要查询的文字(F1)："));
-    Edit_Search_Text = Make<QLineEdit>(Panel_Top, "Edit_Search_Text");
-    Take_Codes(Edit_Search_Text);
+    Edit_Search_Text = Make<QLineEdit>(Panel_Top, "Edit_Search_Text", Value_Kind::Code);
     Label1->setBuddy(Edit_Search_Text);
     Use_Focus_Colors({Edit_Search_Text});
     BitBtn_Search = Picker_Button(Panel_Top, "BitBtn_Search", QStringLiteral("查找(F3)"));

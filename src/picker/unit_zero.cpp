@@ -14,7 +14,6 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,12 +93,10 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
 
     auto* form = new QGridLayout;
     Label2 = Make<QLabel>(TabSheet_Zero, "Label2", QStringLiteral("大包装商品条码(&D)："));
-    Edit1 = Make<QLineEdit>(TabSheet_Zero, "Edit1");
-    Take_Codes(Edit1);
+    Edit1 = Make<QLineEdit>(TabSheet_Zero, "Edit1", Value_Kind::Code);
     BitBtn3 = Zero_Button(TabSheet_Zero, "BitBtn3", QStringLiteral("选择(&A)..."));
     Label3 = Make<QLabel>(TabSheet_Zero, "Label3", QStringLiteral("小包装商品条码(&X)："));
-    Edit2 = Make<QLineEdit>(TabSheet_Zero, "Edit2");
-    Take_Codes(Edit2);
+    Edit2 = Make<QLineEdit>(TabSheet_Zero, "Edit2", Value_Kind::Code);
     BitBtn4 = Zero_Button(TabSheet_Zero, "BitBtn4", QStringLiteral("选择(&B)..."));
     Label4 = Make<QLabel>(TabSheet_Zero, "Label4", QStringLiteral("每单位拆零数量(&S)："));
     Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3");

@@ -26,7 +26,6 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QPointer>
 #include <QCheckBox>
@@ -157,8 +156,7 @@ void Tform_orders::buildEntryPage()
 
     auto* scan = new QHBoxLayout;
     scan->addWidget(caption(TabSheet_Add, QStringLiteral("输入条码或品名(F1)：")));
-    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter");
-    Take_Codes(Edit_Enter);
+    Edit_Enter = Make<QLineEdit>(TabSheet_Add, "Edit_Enter", Value_Kind::Code);
     QFont f = Edit_Enter->font();
     f.setPointSize(12);
     Edit_Enter->setFont(f);
@@ -547,7 +545,7 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
     } else {
         QString answer;
         const QString prompt = Mode() == Order_Mode::Purchase ? QStringLiteral("请输入进货数量：") : QStringLiteral("请输入退货数量：");
-        if (!Input_Box(QStringLiteral("数量"), prompt, answer)) {
+        if (!Input_Box(QStringLiteral("数量"), prompt, answer, InputKind::Quantity)) {
             Edit_Enter->clear();
             Edit_Enter->setFocus();
             return false;
@@ -572,6 +570,13 @@ bool Tform_orders::Add_Line_From_Query(TZQuery* r, std::optional<Currency> quant
         m->FieldByName(QStringLiteral("HUI_YUAN_JIA"))->SetAsFloat((member.isZero() ? retail : member).toDouble());
         m->FieldByName(QStringLiteral("JIN_JIA"))->SetAsFloat(cost.toDouble());
         const Currency qty = Scanned_Quantity(before, q, Mode());
+        // A line grown beyond a quantity's bound is no line the order holds
+        // (nor one its editor could change).
+        if (const QString refusal = Value_Refusal(Value_Kind::Quantity, qty.toString()); !refusal.isEmpty()) {
+            m->Cancel();
+            Show_Message(refusal);
+            return false;
+        }
         m->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsFloat(qty.toDouble());
         m->FieldByName(QStringLiteral("JIN_E"))->SetAsFloat((qty * cost).toDouble());
         m->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(QString());
@@ -679,7 +684,7 @@ void Tform_orders::Edit_Line_Price_Field(const QString& field, const QString& ca
     TField* f = m->FieldByName(field);
     QString answer = f->AsString().trimmed();
     if (answer.isEmpty()) answer = QStringLiteral("0");
-    if (!Input_Box(caption, prompt, answer, InputKind::Amount)) return;
+    if (!Input_Box(caption, prompt, answer, InputKind::Price)) return;
     Edit_Guard guard(m);
     m->Edit();
     f->SetAsFloat(Text_To_Currency(answer).toDouble());

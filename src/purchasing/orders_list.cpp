@@ -21,7 +21,6 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -63,8 +62,7 @@ void Tform_orders::buildListPage()
     // Its first entry from the start: the box is sized when first shown,
     // which may come before the supplier names are read.
     ComboBox_Select_Supplier->addItem(QStringLiteral("所有供应商"));
-    ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode");
-    Take_Codes(ComboBox_Select_Barcode);
+    ComboBox_Select_Barcode = Make<QComboBox>(TabSheet_List, "ComboBox_Select_Barcode", Value_Kind::Code);
     ComboBox_Select_Barcode->setEditable(true);
     Label_CANG_KU1 = Make<QLabel>(TabSheet_List, "Label_CANG_KU1", QStringLiteral("仓库："));
     Combobox_CANG_KU1 = Make<QComboBox>(TabSheet_List, "Combobox_CANG_KU1");

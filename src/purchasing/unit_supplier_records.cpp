@@ -11,7 +11,6 @@
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,8 +68,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
     ComboBox_Supplier->setEditable(true);
     Add_Tool_Widget(ComboBox_Supplier);
     label(QStringLiteral("商品："));
-    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode");
-    Take_Codes(ComboBox_Barcode);
+    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode", Value_Kind::Code);
     ComboBox_Barcode->setEditable(true);
     Add_Tool_Widget(ComboBox_Barcode);
     Label_CANG_KU = Make<QLabel>(Panel_Top, "Label_CANG_KU", QStringLiteral("仓库:"));

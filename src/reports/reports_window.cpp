@@ -60,6 +60,7 @@ QLineEdit* Rw_Date_Box(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
+    Set_Box_Kind(e, Value_Kind::Date);
     e->setMaximumWidth(110);
     QAction* drop = e->addAction(e->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     QObject::connect(drop, &QAction::triggered, e, [e, menu = static_cast<QMenu*>(nullptr),

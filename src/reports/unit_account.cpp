@@ -49,7 +49,7 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     root->addLayout(left, 0, 0);
     auto* right = new QGridLayout;
     Edit_MING_CHENG = Make<QLineEdit>(this, "Edit_MING_CHENG");
-    Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E");
+    Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E", Value_Kind::Money);
     Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU");
     Add_Captioned_Rows(this, right,
                        {{QStringLiteral("账户名称："), Edit_MING_CHENG},

@@ -139,9 +139,9 @@ const QDate All_To = Day_Every_Date_To;
 QString money(Currency v) { return Format_Money(Current_Money_Format(), v); }
 QString quantity(Currency v) { return Format_Money(Current_Quantity_Format(), v); }
 
-QComboBox* filterCombo(QWidget* parent, const char* name)
+QComboBox* filterCombo(QWidget* parent, const char* name, Value_Kind kind = Value_Kind::Text)
 {
-    auto* c = Make<QComboBox>(parent, name);
+    auto* c = Make<QComboBox>(parent, name, kind);
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMinimumWidth(110);
@@ -184,8 +184,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     Panel5 = Make<QWidget>(this, "Panel5");
     Panel5->setFixedHeight(72);
     auto* filters = new QGridLayout(Panel5);
-    ComboBox_Company_Name = filterCombo(Panel5, "ComboBox_Company_Name");
-    ComboBox_Cashier_ID = filterCombo(Panel5, "ComboBox_Cashier_ID");
+    ComboBox_Company_Name = filterCombo(Panel5, "ComboBox_Company_Name", Value_Kind::Shop_Name);
+    ComboBox_Cashier_ID = filterCombo(Panel5, "ComboBox_Cashier_ID", Value_Kind::Till_Number);
     ComboBox_Cashier = filterCombo(Panel5, "ComboBox_Cashier");
     ComboBox_Salesman = filterCombo(Panel5, "ComboBox_Salesman");
     BitBtn_Search = Make<QPushButton>(Panel5, "BitBtn_Search", QStringLiteral("查询(F1)"));

@@ -66,8 +66,8 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
         auto* l = new QLabel(text, Panel_Top);
         Add_Tool_Widget(l);
     };
-    auto combo = [this](const char* name, bool editable) {
-        auto* c = Make<QComboBox>(Panel_Top, name);
+    auto combo = [this](const char* name, bool editable, Value_Kind kind = Value_Kind::Text) {
+        auto* c = Make<QComboBox>(Panel_Top, name, kind);
         c->setEditable(editable);
         c->setMinimumWidth(100);
         Add_Tool_Widget(c);
@@ -76,11 +76,11 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
     Add_Tool_Date_Strip(ComboBox_Date, DateEdit_Min, DateEdit_Max);
     ComboBox_Date->setMinimumWidth(100);
     label(QStringLiteral("店铺名称："));
-    ComboBox_Company_Name = combo("ComboBox_Company_Name", true);
+    ComboBox_Company_Name = combo("ComboBox_Company_Name", true, Value_Kind::Shop_Name);
     label(QStringLiteral("收银员："));
     ComboBox_Cashier = combo("ComboBox_Cashier", true);
     label(QStringLiteral("收银台："));
-    ComboBox_Cashier_ID = combo("ComboBox_Cashier_ID", true);
+    ComboBox_Cashier_ID = combo("ComboBox_Cashier_ID", true, Value_Kind::Till_Number);
     BitBtn_Search = Make<QPushButton>(Panel_Top, "BitBtn_Search", QStringLiteral("查询(F1)"));
     Add_Tool_Widget(BitBtn_Search);
     BitBtn_hand_over = Make<QPushButton>(Panel_Top, "BitBtn_hand_over", QStringLiteral("开始交班(F2)"));

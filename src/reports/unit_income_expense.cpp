@@ -12,7 +12,6 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "sale_model/sale_rules.h"
-#include "widgets/key_burst_guard.h"
 #include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
 
@@ -118,7 +117,7 @@ Tform_income_expense::Tform_income_expense()
     RadioButton_Tian_Jia->hide();
     RadioButton_Bian_Ji->hide();
     Edit_MING_CHENG = Make<QLineEdit>(Panel_Center, "Edit_MING_CHENG");
-    Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E");
+    Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E", Value_Kind::Money);
     ComboBox_Account = Make<QComboBox>(Panel_Center, "ComboBox_Account");
     ComboBox_Account->setEditable(true);
     ComboBox_Account->setInsertPolicy(QComboBox::NoInsert);
@@ -165,7 +164,6 @@ Tform_income_expense::Tform_income_expense()
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this, [this] { Edit_JIN_EExit(); });
     connect(ComboBox_Account, &QComboBox::activated, this, [this](int index) { accountChosen(index); });
     Install_Numeric_Key_Filter(Edit_JIN_E);
-    Mark_Amount_Box(Edit_JIN_E);
     Use_Focus_Colors({Edit_MING_CHENG, Edit_JIN_E, ComboBox_Account, DateEdit1});
     // The account is kept in the entry's BEI_ZHU and as an account's name.
     Bind_Text_Columns(QStringLiteral("SHOU_ZHI_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},

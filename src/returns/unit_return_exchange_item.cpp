@@ -27,7 +27,6 @@
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "widgets/window_room.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <cmath>
@@ -99,8 +98,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     // Return half.
     Label5 = Make<QLabel>(this, "Label5", QStringLiteral("退货商品列表(F9)："));
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入条码或小票号(F1)："));
-    Edit_Enter = Make<QLineEdit>(this, "Edit_Enter");
-    Take_Codes(Edit_Enter);
+    Edit_Enter = Make<QLineEdit>(this, "Edit_Enter", Value_Kind::Code);
     ListBox_Barcodes = Make<QListWidget>(this, "ListBox_Barcodes");
     BitBtn_Read_Barcode = Make<QPushButton>(this, "BitBtn_Read_Barcode", QStringLiteral("读取条码(Enter)"));
     BitBtn_Select_Items = Make<QPushButton>(this, "BitBtn_Select_Items", QStringLiteral("选择商品(&X) >>"));
@@ -139,8 +137,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     // Exchange half.
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("换货商品列表(F10)："));
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("输入条码(F2)："));
-    Edit_Enter1 = Make<QLineEdit>(this, "Edit_Enter1");
-    Take_Codes(Edit_Enter1);
+    Edit_Enter1 = Make<QLineEdit>(this, "Edit_Enter1", Value_Kind::Code);
     ListBox_Barcodes1 = Make<QListWidget>(this, "ListBox_Barcodes1");
     BitBtn_Read_Barcode1 = Make<QPushButton>(this, "BitBtn_Read_Barcode1", QStringLiteral("读取条码(Enter)"));
     BitBtn_Select_Items1 = Make<QPushButton>(this, "BitBtn_Select_Items1", QStringLiteral("选择商品(&Z) >>"));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,7 @@ public:
             toTotal(round(m_t.value));
             break;
         }
-        if (m_t.change != Order_Change::None) refuseUnsound();
+        if (m_t.change != Order_Change::None && m_out.outcome != Order_Outcome::Unrounded) refuseUnsound();
         finish();
         return m_out;
     }
@@ -173,56 +174,69 @@ private:
         if (shown.isZero()) return;
         const Currency rounded = round(Checkout_Rounded_Total(shown, m_t.roundingType));
         if (rounded == shown) return;
-        if (m_t.atCheckout && !anyBaseLine()) toItemLines(rounded);
+        if (m_t.atCheckout) roundAtCheckout(rounded);
         else toTotal(rounded);
     }
 
-    // The shop's rounding at checkout of a sale without a discountable
-    // line: the lines stand; what the rounding leaves goes onto an item line
-    // whatever its discount flag: one line whose amount and taxes come to
-    // what they did and the difference (its taxes following its amount),
-    // else shared out over the lines without taxes.
+    // The shop's own rounding at checkout, which every sale takes: over the
+    // discountable lines as the cashier's rounding goes, when they can take
+    // it so; else the discountable lines without taxes take what they can
+    // (each on its side of zero, at or above its lowest price) and one item
+    // line the rest, whatever its discount flag (toItemLines). When no line
+    // can take it the lines stand as they are: the sale is paid at the
+    // total they come to, unrounded.
+    void roundAtCheckout(Currency rounded)
+    {
+        const Order_Pricing standing = m_out;
+        if (anyBaseLine()) {
+            toTotal(rounded);
+            if (m_out.outcome == Order_Outcome::Done && unsoundLine().first == Order_Outcome::Done) return;
+            m_out = standing;
+        }
+        m_out.target = rounded;
+        m_held = -1;
+        Currency left = rounded - total();
+        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
+        for (Order_Money_Line::Remainder rank : ranks)
+            for (int i : remainderOrder()) {
+                if (left.isZero()) break;
+                if (!mayTake(i, rank) || taxed(i)) continue;
+                const Currency part = share(i, left);
+                if (part.isZero()) continue;
+                take(i, part);
+                left -= part;
+            }
+        toItemLines(rounded);
+        if (m_out.outcome != Order_Outcome::Done || unsoundLine().first != Order_Outcome::Done) {
+            m_out = standing;
+            m_out.outcome = Order_Outcome::Unrounded;
+            m_out.target = total();
+            return;
+        }
+        if (anyBaseLine()) rateOverBase();
+    }
+
+    // The order rate the discountable lines' amounts now mean over their
+    // base.
+    void rateOverBase()
+    {
+        Currency priced;
+        for (int i = 0; i < count(); ++i)
+            if (baseLine(i)) priced += m_out.lines[i].amount;
+        m_out.orderRate = Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType);
+        m_out.shownRate = Implied_Order_Rate_Shown(m_out.base - priced, m_out.base, m_t.discountType);
+    }
+
+    // What the shop's rounding at checkout leaves after the discountable
+    // lines took their part goes onto an item line whatever its discount
+    // flag: one line whose amount and taxes come to what they did and the
+    // difference (its taxes following its amount), else shared out over the
+    // lines without taxes.
     void toItemLines(Currency target)
     {
-        m_out.target = target;
-        const Currency difference = target - total();
-        if (difference.isZero()) return;
-        m_held = -1;
         m_anyItemLine = true;
-        const QList<int> order = remainderOrder();
-        const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
-        bool placed = false;
-        for (Order_Money_Line::Remainder rank : ranks) {
-            for (int i : order) {
-                if (!mayTake(i, rank)) continue;
-                if (const std::optional<Currency> amount = itemLineAmount(i, difference)) {
-                    setAmount(i, *amount);
-                    m_out.remainderLine = i;
-                    placed = true;
-                    break;
-                }
-            }
-            if (placed) break;
-        }
-        if (!placed) {
-            Currency left = difference;
-            for (Order_Money_Line::Remainder rank : ranks)
-                for (int i : order) {
-                    if (left.isZero()) break;
-                    if (!mayTake(i, rank) || taxed(i)) continue;
-                    const Currency part = share(i, left);
-                    if (part.isZero()) continue;
-                    setAmount(i, m_out.lines[i].amount + part);
-                    if (m_out.remainderLine < 0) m_out.remainderLine = i;
-                    left -= part;
-                }
-            placed = left.isZero();
-        }
+        reach(target);
         m_anyItemLine = false;
-        if (!placed) {
-            m_out.outcome = Order_Outcome::Remainder_Unplaced;
-            m_out.heldLine = m_held;
-        }
     }
 
     bool taxed(int i) const
@@ -321,8 +335,14 @@ private:
             setAmount(i, amount, price);
             priced += amount;
         }
-        const Currency target = total() + (rest - priced);
-        reach(target);
+        // What the shares leave of the discountable lines' amounts; their
+        // taxes follow them.
+        m_held = -1;
+        if (!place(rest - priced, true)) {
+            m_out.outcome = Order_Outcome::Remainder_Unplaced;
+            m_out.heldLine = m_held;
+        }
+        m_out.target = total();
     }
 
     // The discountable lines scaled so that the sale comes to the total; the
@@ -359,11 +379,7 @@ private:
             }
         }
         reach(target);
-        Currency priced;
-        for (int i = 0; i < count(); ++i)
-            if (baseLine(i)) priced += m_out.lines[i].amount;
-        m_out.orderRate = Implied_Order_Rate(m_out.base - priced, m_out.base, m_t.discountType);
-        m_out.shownRate = Implied_Order_Rate_Shown(m_out.base - priced, m_out.base, m_t.discountType);
+        rateOverBase();
     }
 
     // Places what the lines lack of the target.
@@ -422,33 +438,45 @@ private:
         return Currency::fromRaw(difference.raw() < 0 ? -take : take);
     }
 
+    // A line takes part of what is left over; its taxes follow its amount.
     void take(int i, Currency part)
     {
         Order_Line_Result& r = m_out.lines[i];
         const Order_Money_Line& l = m_lines[i];
         r.amount += part;
         r.discount = r.gross - r.amount;
+        r.taxes = taxesOf(l, r.amount);
         Set_Price(r, Unit_Price(r.amount, l.quantity));
         if (m_out.remainderLine < 0) m_out.remainderLine = i;
     }
 
-    bool place(Currency difference)
+    // What the lines lack: of the total, or (ofAmounts) of the lines'
+    // amounts. One line that takes all of it (of the total, a line with
+    // taxes at the amount whose amount and taxes together make it up), else
+    // shared out in the same order (of the total, over the lines without
+    // taxes).
+    bool place(Currency difference, bool ofAmounts = false)
     {
         const QList<int> order = remainderOrder();
         const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes, Order_Money_Line::Remainder::Last_Resort};
-        // One line that takes all of it.
         for (Order_Money_Line::Remainder rank : ranks)
-            for (int i : order)
-                if (mayTake(i, rank) && share(i, difference) == difference) {
+            for (int i : order) {
+                if (!mayTake(i, rank)) continue;
+                if (ofAmounts) {
+                    if (share(i, difference) != difference) continue;
                     take(i, difference);
                     return true;
                 }
-        // Else shared out, in the same order.
+                if (const std::optional<Currency> amount = itemLineAmount(i, difference)) {
+                    take(i, *amount - m_out.lines[i].amount);
+                    return true;
+                }
+            }
         Currency left = difference;
         for (Order_Money_Line::Remainder rank : ranks)
             for (int i : order) {
                 if (left.isZero()) return true;
-                if (!mayTake(i, rank)) continue;
+                if (!mayTake(i, rank) || (!ofAmounts && taxed(i))) continue;
                 const Currency part = share(i, left);
                 if (part.isZero()) continue;
                 take(i, part);
@@ -462,6 +490,20 @@ private:
     // zero names the refusal wherever it stands: what no line can take is
     // no matter of a lowest price.
     void refuseUnsound()
+    {
+        const auto [refusal, line] = unsoundLine();
+        if (refusal == Order_Outcome::Done) return;
+        const Currency target = m_out.target;
+        priceAsGiven();
+        m_out.outcome = refusal;
+        m_out.refusedLine = line;
+        m_out.remainderLine = -1;
+        m_out.target = target;
+    }
+
+    // The first discountable line the change would sell below zero (wherever
+    // it stands), else the first below its lowest price; Done when none.
+    std::pair<Order_Outcome, int> unsoundLine() const
     {
         Order_Outcome refusal = Order_Outcome::Done;
         int line = -1;
@@ -479,13 +521,7 @@ private:
                 line = i;
             }
         }
-        if (refusal == Order_Outcome::Done) return;
-        const Currency target = m_out.target;
-        priceAsGiven();
-        m_out.outcome = refusal;
-        m_out.refusedLine = line;
-        m_out.remainderLine = -1;
-        m_out.target = target;
+        return {refusal, line};
     }
 
     // Every line exactly as it was given.

@@ -7,15 +7,15 @@
 // return window's grids their totals.
 //
 // What every result holds:
-//   - each line it prices has its amount and its taxes in the money
-//     format's decimals;
-//   - the lines' amounts, their taxes and the shipping fee add up to the
-//     total exactly: what per-line arithmetic leaves over goes to one line
-//     that can take it (the current line first, then each earlier line, then
-//     each later one), never to a gift, a gift card or a line that takes no
-//     discount; the shop's own rounding at checkout of a sale without a
-//     discountable line puts what it leaves onto an item line whatever its
-//     discount flag;
+//   - each line it prices has its amount and its taxes (those of its amount)
+//     in the money format's decimals; the lines' amounts, their taxes and the
+//     shipping fee add up to the total exactly: what per-line arithmetic
+//     leaves over goes to one line that can take it (the current line first,
+//     then each earlier line, then each later one; a line with taxes at an
+//     amount whose amount and taxes make it up), never to a gift, a gift card
+//     or a line that takes no discount; what the shop's rounding at checkout
+//     leaves that the discountable lines cannot take goes onto an item line
+//     whatever its discount flag; none can: the sale stays unrounded;
 //   - gifts and gift cards keep their values and are outside the discount
 //     base; a line that takes no discount keeps its price.
 #include "core/currency.h"
@@ -137,9 +137,10 @@ struct Order_Terms {
     int taxMode = 0;               // 0: taxes on the amount; else compound
     Currency shipping;             // the shipping fee
     int currentLine = -1;          // the line the cashier stands on (0-based)
-    // The rounding is the shop's own at checkout: with no discountable line
-    // the rounded total stands all the same, what it leaves going onto an
-    // item line that sells something, whatever its discount flag.
+    // The rounding is the shop's own at checkout: what the discountable
+    // lines cannot take of it goes onto an item line that sells something,
+    // whatever its discount flag; what no line can take leaves the sale
+    // unrounded (Order_Outcome::Unrounded), never refused.
     bool atCheckout = false;
 };
 
@@ -176,6 +177,10 @@ enum class Order_Outcome {
     // format shows it; a total below what the other lines come to). The
     // lines are as given; the rate shown is the whole price off.
     Beyond_Whole_Price,
+    // The shop's rounding at checkout that no line can take (a gift card
+    // alone, lines at their lowest prices): the lines as they stand and the
+    // total they come to, unrounded. No refusal: the sale is paid so.
+    Unrounded,
 };
 
 struct Order_Pricing {

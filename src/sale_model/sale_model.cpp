@@ -91,6 +91,9 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
         || (t.change != Order_Change::Total && t.change != Order_Change::Rounding && base.isZero()))
         return Refused(sale, No_Discountable_Line_Text(), noLine);
     const Order_Pricing p = Price_Sale_Order(sale.lines, t);
+    // The shop's rounding at checkout that no line can take: the sale is
+    // paid as it stands.
+    if (p.outcome == Order_Outcome::Unrounded) return {sale, QString(), Sale_Refusal::None, {}, {}};
     // What no line can take comes first: the limit and the lines' lowest
     // prices are no reason then.
     if (p.outcome == Order_Outcome::No_Discountable_Line || p.outcome == Order_Outcome::Below_Zero)
@@ -313,6 +316,7 @@ Sale_Command_Result Give_Up_Checkout_Rounding(const Sale_Model& sale, const Sale
     Sale_Command_Result r{sale, QString(), Sale_Refusal::None, {}, {}};
     const qsizetype count = sale.lines.size();
     if (before.lines.size() != count || rounded.lines.size() != count) return r;
+    bool discountKept = false;
     for (qsizetype i = 0; i < count; ++i) {
         const Order_Money_Line& was = before.lines[i];
         const Order_Money_Line& left = rounded.lines[i];
@@ -320,14 +324,24 @@ Sale_Command_Result Give_Up_Checkout_Rounding(const Sale_Model& sale, const Sale
         if (!Same_Line(was, left) || !Same_Line(left, now)) return {sale, QString(), Sale_Refusal::None, {}, {}};
         // A line that takes order discounts keeps the rounding as one; a
         // line the checkout left alone, or changed since, stays as it is.
-        if (Base_Line(was) || Line_Money(was) == Line_Money(left) || Line_Money(now) != Line_Money(left)) continue;
+        if (Base_Line(was)) {
+            discountKept = discountKept || was.amount != left.amount;
+            continue;
+        }
+        if (Line_Money(was) == Line_Money(left) || Line_Money(now) != Line_Money(left)) continue;
         Line_Money(r.sale.lines[int(i)]) = Line_Money(was);
         r.changedLines << int(i);
     }
-    if (!r.changedLines.isEmpty()) {
+    if (r.changedLines.isEmpty()) return r;
+    if (!discountKept) {
         r.sale.terms.rate = before.terms.rate;
         r.sale.terms.discount = before.terms.discount;
+        return r;
     }
+    // The discountable lines keep their part as an order discount: the rate
+    // it means over them stands, and the discount is what the lines now
+    // come to off their gross.
+    r.sale.terms.discount = Sum_Sale_Lines(r.sale).lineDiscounts;
     return r;
 }
 

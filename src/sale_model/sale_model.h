@@ -187,8 +187,10 @@ Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
 // The total rounded by a rounding type: by the cashier's command, or the
 // shop's own rounding at checkout, which is no discount of the operator's
-// (no limit) and which a sale without a discountable line takes too: what
-// the rounding leaves goes onto one item line whatever its discount flag
+// (no limit) and is never refused: the discountable lines take it as the
+// cashier's rounding would when they can; else they take what they can and
+// one item line the rest, whatever its discount flag; when no line can take
+// it the sale stays as it is, paid at the total its lines come to
 // (Order_Terms::atCheckout).
 enum class Rounding_By { Cashier, Checkout };
 Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, Rounding_By by = Rounding_By::Cashier);
@@ -200,8 +202,9 @@ Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, 
 // still stands as the checkout left it takes back its money from before
 // (what else changed on it since, a note, stays), and so do the order rate
 // and discount. A rounding that discountable lines took as an order
-// discount stands, as a discount of the cashier's would. Nothing changes
-// unless the three hold the same lines.
+// discount stands, as a discount of the cashier's would (the order rate
+// stays the one it means, the discount is the lines' discounts). Nothing
+// changes unless the three hold the same lines.
 Sale_Command_Result Give_Up_Checkout_Rounding(const Sale_Model& sale, const Sale_Model& before,
                                               const Sale_Model& rounded);
 // Every discountable line back at the no-discount rate.

@@ -239,17 +239,6 @@ bool Line_Value_Fits(Line_Value kind, double value)
     return Line_Value_Refusal(kind, value, QString()).isEmpty();
 }
 
-namespace {
-QString Bound_Refusal(double value, double bound, const QString& name)
-{
-    // A value that rounds to the bound at four decimals still fits.
-    if (std::isfinite(value) && std::fabs(value) < bound + 0.00005) return QString();
-    const QString limit = QString::number(qint64(bound));
-    if (value < 0) return name + QStringLiteral("不能小于-") + limit + QStringLiteral("。");
-    return name + QStringLiteral("不能大于") + limit + QStringLiteral("。");
-}
-} // namespace
-
 QString Line_Value_Refusal(Line_Value kind, double value, const QString& name)
 {
     return Bound_Refusal(value, Line_Value_Bound(kind), name);
@@ -260,19 +249,9 @@ QString Sale_Amount_Refusal(double value, const QString& name)
     return Bound_Refusal(value, Max_Sale_Amount, name);
 }
 
-double Typed_Number(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text.trimmed())
-        if (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.')) kept.append(c);
-    bool ok = false;
-    const double value = kept.toDouble(&ok);
-    return ok ? value : Text_To_Currency(text).toDouble();
-}
-
 QString Typed_Amount_Refusal(const QString& text)
 {
-    return Line_Value_Refusal(Line_Value::Amount, Typed_Number(text), QStringLiteral("金额"));
+    return Value_Refusal(Value_Kind::Money, text);
 }
 
 QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,

@@ -10,6 +10,7 @@
 // rounds; a price from a rate that goes on into an amount is handed on
 // unrounded (Price_From_Rate) so that the amount is rounded once.
 #include "core/currency.h"
+#include "core/value_kinds.h"
 
 #include <QList>
 #include <QString>
@@ -224,9 +225,9 @@ bool Is_Lone_Command_Character(const QString& trimmedText);
 // (NUMERIC(18,4)) room for the sum of a sale of millions of lines; a
 // barcode scanned into a quantity or price box is far above them.
 enum class Line_Value { Quantity, Price, Amount };
-inline constexpr double Max_Line_Quantity = 999999;
-inline constexpr double Max_Line_Price = 9999999;
-inline constexpr double Max_Line_Amount = 99999999;
+inline constexpr double Max_Line_Quantity = Max_Quantity_Value;
+inline constexpr double Max_Line_Price = Max_Price_Value;
+inline constexpr double Max_Line_Amount = Max_Money_Value;
 double Line_Value_Bound(Line_Value kind);
 // The value is a number within the bound of its kind (inclusive).
 bool Line_Value_Fits(Line_Value kind, double value);
@@ -238,9 +239,6 @@ QString Line_Value_Refusal(Line_Value kind, double value, const QString& name);
 // it is beyond what a sale holds ("合计金额不能大于9999999999。"), else empty.
 inline constexpr double Max_Sale_Amount = 9999999999;
 QString Sale_Amount_Refusal(double value, const QString& name);
-// The number a box's text stands for, read as Text_To_Currency reads it but
-// without its range: a long barcode typed into a box stays a long number.
-double Typed_Number(const QString& text);
 // An amount typed into a money box (a tender, a top-up, a repayment, an
 // income or expense, a gift card's or promo code's value): the refusal when
 // it is beyond a line's amount ("金额不能大于99999999。", "金额不能小于-99999999。"),

@@ -62,15 +62,13 @@ using namespace Sales_Window_Detail;
 // Checkout hand-over
 // ============================================================================
 
-bool Tform_sales::Settle_Checkout_Total()
+void Tform_sales::Settle_Checkout_Total()
 {
     // The configured rounding of the total, as its command does it but
-    // without the operator's limit; the lines come to the rounded total.
-    if (Apply_Order_Total(Order_Change::Rounding, Currency(), Settings().Rounding_Type, true)) return true;
-    // The amount charged must be what the stored lines add up to.
-    Show_Message(QStringLiteral("合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"));
-    Focus_Barcode();
-    return false;
+    // without the operator's limit; the lines come to the rounded total, or
+    // stay at their own when no line can take the rounding. The amount due
+    // is what the lines add up to either way.
+    Apply_Order_Total(Order_Change::Rounding, Currency(), Settings().Rounding_Type, true);
 }
 
 void Tform_sales::BitBtn_PaymentClick()
@@ -103,7 +101,7 @@ void Tform_sales::BitBtn_PaymentClick()
 
     // The configured rounding of the total; the lines add up to it.
     const Sale_Model beforeCheckout = Sale_Now();
-    if (!Settle_Checkout_Total()) return;
+    Settle_Checkout_Total();
     // Caption.
     QString caption = QStringLiteral("销售开单") + Sales_Caption_Totals(Caption_Padding, Edit_Quantity->text(),
                                                                       Edit_Total->text());
@@ -123,7 +121,7 @@ void Tform_sales::BitBtn_PaymentClick()
         return;
     }
     Payment_Hand_Over h;
-    h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + Edit_Cashier_ID->text().trimmed()
+    h.caption = QStringLiteral("收银结账 - ( ") + Label_Cashier_ID->text().trimmed() + m_sale.header.till
               + QStringLiteral(" )");
     h.amountDue = Lines_Total();
     h.businessType = 0;
@@ -162,7 +160,7 @@ void Tform_sales::showLastReceiptNumber()
     m_receiptNumberRead->start(
         Shared_Connection().params(),
         std::function<void(Connection&)>(
-            [number, till = Edit_Cashier_ID->text()](Connection& c) { *number = Max_Receipt_Number(c, till); }),
+            [number, till = m_sale.header.till](Connection& c) { *number = Max_Receipt_Number(c, till); }),
         [this, number](const QString& error) {
             if (error.isEmpty()) Edit_Receipt_Id->setText(QString::number(*number));
         });

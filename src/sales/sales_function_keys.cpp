@@ -1,6 +1,7 @@
 // Keys of the sales window and its grid, the grid's painting and layout,
 // the sale-level boxes stamped into every line, and the one-line commands
 // that open another service.
+#include "widgets/box_kinds.h"
 #include "sales/unit_sales.h"
 
 #include "core/background_read.h"
@@ -68,7 +69,6 @@ void Tform_sales::Build_Function_Key_Handlers()
     connect(DateEdit1, &QDateEdit::dateChanged, this, [this] { DateEdit1Change(); });
     connect(Edit_Cashier, &QLineEdit::editingFinished, this, [this] { Edit_CashierExit(); });
     connect(Edit_Cashier, &QLineEdit::returnPressed, this, [this] { Focus_Barcode(); });
-    connect(Edit_Cashier_ID, &QLineEdit::textEdited, this, [this] { Edit_Cashier_IDChange(); });
     connect(Edit_Cashier_ID, &QLineEdit::editingFinished, this, [this] { Edit_Cashier_IDExit(); });
 }
 
@@ -204,14 +204,28 @@ void Tform_sales::Edit_Cashier_IDChange()
 
 void Tform_sales::Edit_Cashier_IDExit()
 {
+    // The till number is taken as the cashier leaves the box, whole: the
+    // first characters of a number being typed are no till's (a barcode
+    // typed by hand starts with a number the box would take). One its kind
+    // refuses is said once; the box shows the number the sale is booked
+    // under again and keeps the focus.
+    const QString refusal = Box_Value_Refusal(Edit_Cashier_ID);
+    if (!refusal.isEmpty()) {
+        Edit_Cashier_ID->setText(m_sale.header.till);
+        Show_Message(refusal);
+        Edit_Cashier_ID->setFocus(Qt::OtherFocusReason);
+        Edit_Cashier_ID->selectAll();
+        return;
+    }
     const QString till = Edit_Cashier_ID->text().trimmed();
+    m_sale.header.till = till;
+    Edit_Cashier_ID->setModified(false);
     Change_Settings().Till_Id = till;
+    Edit_Cashier_IDChange();
     if (m_sale.lines.isEmpty()) return;
     Sale_Line_Stamp stamp;
     stamp.till = till;
     Stamp_Lines(stamp);
-    Change_Settings().Till_Id = till;
-    Edit_Cashier_IDChange();
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);
 }
 

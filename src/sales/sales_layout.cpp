@@ -23,7 +23,6 @@
 #include "window_base/main_window_link.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -149,8 +148,8 @@ private:
 
 void Tform_sales::buildWindow()
 {
-    auto edit = [&](QLineEdit*& e, const char* name, QWidget* parent) {
-        e = Make<QLineEdit>(parent, name);
+    auto edit = [&](QLineEdit*& e, const char* name, QWidget* parent, Value_Kind kind = Value_Kind::Text) {
+        e = Make<QLineEdit>(parent, name, kind);
         return e;
     };
     auto button = [&](QPushButton*& b, const char* name, const QString& caption, QWidget* parent) {
@@ -206,9 +205,9 @@ void Tform_sales::buildWindow()
     shipLayout->addWidget(BitBtn_Shipping_PopupMenu);
     GroupBox_Payment_Info = Make<QGroupBox>(this, "GroupBox_Payment_Info", QStringLiteral("上一单"));
     auto* payLayout = new QGridLayout(GroupBox_Payment_Info);
-    edit(Edit_Ying_Fu, "Edit_Ying_Fu", GroupBox_Payment_Info);
-    edit(Edit_Shi_Shou, "Edit_Shi_Shou", GroupBox_Payment_Info);
-    edit(Edit_Zhao_Ling, "Edit_Zhao_Ling", GroupBox_Payment_Info);
+    edit(Edit_Ying_Fu, "Edit_Ying_Fu", GroupBox_Payment_Info, Value_Kind::Money);
+    edit(Edit_Shi_Shou, "Edit_Shi_Shou", GroupBox_Payment_Info, Value_Kind::Money);
+    edit(Edit_Zhao_Ling, "Edit_Zhao_Ling", GroupBox_Payment_Info, Value_Kind::Money);
     // The last sale's figures only show: no typing, and a click leaves the
     // focus (and the next scan) where it was.
     for (QLineEdit* e : {Edit_Ying_Fu, Edit_Shi_Shou, Edit_Zhao_Ling}) {
@@ -227,28 +226,27 @@ void Tform_sales::buildWindow()
     auto* order = new QGridLayout;
     int row = 0;
     // A caption with "&" is the box's Alt+letter key: the label's buddy.
-    auto addBox = [&](const QString& label, QLineEdit*& e, const char* name, int col) {
+    auto addBox = [&](const QString& label, QLineEdit*& e, const char* name, int col, Value_Kind kind = Value_Kind::Text) {
         auto* caption = new QLabel(label, this);
         order->addWidget(caption, row, col * 2);
-        edit(e, name, this);
+        edit(e, name, this, kind);
         caption->setBuddy(e);
         order->addWidget(e, row, col * 2 + 1);
     };
-    addBox(QStringLiteral("数量："), Edit_Quantity, "Edit_Quantity", 0);
-    addBox(QStringLiteral("原价合计："), Edit_Subtotal, "Edit_Subtotal", 1);
-    addBox(QStringLiteral("折后合计："), Edit_SubTotal1, "Edit_SubTotal1", 2);
+    addBox(QStringLiteral("数量："), Edit_Quantity, "Edit_Quantity", 0, Value_Kind::Quantity);
+    addBox(QStringLiteral("原价合计："), Edit_Subtotal, "Edit_Subtotal", 1, Value_Kind::Money);
+    addBox(QStringLiteral("折后合计："), Edit_SubTotal1, "Edit_SubTotal1", 2, Value_Kind::Money);
     ++row;
     addBox(QStringLiteral("折扣率%(&C)："), Edit_Discount_Rate, "Edit_Discount_Rate", 0);
-    addBox(QStringLiteral("折扣(&V)："), Edit_Discount, "Edit_Discount", 1);
+    addBox(QStringLiteral("折扣(&V)："), Edit_Discount, "Edit_Discount", 1, Value_Kind::Money);
     addBox(QStringLiteral("积分(&O)："), Edit_Point, "Edit_Point", 2);
     ++row;
     addBox(QStringLiteral("税率%："), Edit_Tax_Rate, "Edit_Tax_Rate", 0);
-    addBox(QStringLiteral("税收："), Edit_Tax, "Edit_Tax", 1);
-    addBox(QStringLiteral("运费(&I)："), Edit_Shipping, "Edit_Shipping", 2);
+    addBox(QStringLiteral("税收："), Edit_Tax, "Edit_Tax", 1, Value_Kind::Money);
+    addBox(QStringLiteral("运费(&I)："), Edit_Shipping, "Edit_Shipping", 2, Value_Kind::Money);
     ++row;
-    addBox(QStringLiteral("优惠码(&P)："), Edit_Promo_Code, "Edit_Promo_Code", 0);
-    Take_Codes(Edit_Promo_Code);
-    addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1);
+    addBox(QStringLiteral("优惠码(&P)："), Edit_Promo_Code, "Edit_Promo_Code", 0, Value_Kind::Code);
+    addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1, Value_Kind::Money);
     // The total's big type takes the free cells beside it too.
     order->removeWidget(Edit_Total);
     order->addWidget(Edit_Total, row, 3, 1, 3);
@@ -273,7 +271,7 @@ void Tform_sales::buildWindow()
     order->addWidget(Edit_Cashier, row, 1);
     Label_Cashier_ID = Make<QLabel>(this, "Label_Cashier_ID", QStringLiteral("收银台/桌号："));
     order->addWidget(Label_Cashier_ID, row, 2);
-    edit(Edit_Cashier_ID, "Edit_Cashier_ID", this);
+    edit(Edit_Cashier_ID, "Edit_Cashier_ID", this, Value_Kind::Till_Number);
     order->addWidget(Edit_Cashier_ID, row, 3);
     order->addWidget(new QLabel(QStringLiteral("单号："), this), row, 4);
     edit(Edit_Receipt_Id, "Edit_Receipt_Id", this);
@@ -284,8 +282,7 @@ void Tform_sales::buildWindow()
     Setup_Date_Box(DateEdit1);
     order->addWidget(DateEdit1, row, 1);
     order->addWidget(new QLabel(QStringLiteral("会员卡号(F2)："), this), row, 2);
-    edit(Edit_Card_Id, "Edit_Card_Id", this);
-    Take_Codes(Edit_Card_Id);
+    edit(Edit_Card_Id, "Edit_Card_Id", this, Value_Kind::Code);
     // A card number shows whole: in smaller type where the box is narrow.
     Keep_Text_In_Box(Edit_Card_Id, Edit_Card_Id->font().pointSize());
     order->addWidget(Edit_Card_Id, row, 3);
@@ -321,8 +318,7 @@ void Tform_sales::buildWindow()
     auto* barcodeRow = new QHBoxLayout(Panel_Barcode);
     barcodeRow->setContentsMargins(0, 0, 0, 0);
     barcodeRow->addWidget(new QLabel(QStringLiteral("条码(F1)："), Panel_Barcode));
-    edit(Edit_Barcode, "Edit_Barcode", Panel_Barcode);
-    Take_Codes(Edit_Barcode);
+    edit(Edit_Barcode, "Edit_Barcode", Panel_Barcode, Value_Kind::Code);
     barcodeRow->addWidget(Edit_Barcode, 1);
     CheckBox_PIN_YIN = Make<QCheckBox>(Panel_Barcode, "CheckBox_PIN_YIN", QStringLiteral("拼音检索"));
     barcodeRow->addWidget(CheckBox_PIN_YIN);

@@ -421,7 +421,7 @@ void Tform_sales::MenuItem_Company_NameClick()
     if (!Check_Look_Admin(Sign_Look_Refused)) return;
     QString name = Panel_Company_Name->text();
     // Cancelling keeps the shown name, which is stored again.
-    Input_Box(QStringLiteral("店铺名称"), QStringLiteral("请输入您的店铺名称: "), name);
+    Input_Box(QStringLiteral("店铺名称"), QStringLiteral("请输入您的店铺名称: "), name, InputKind::Shop_Name);
     Store_Shop_Name(name);
     Change_Settings().Shop_Name = name;
     Panel_Company_Name->setText(Settings().Shop_Name);

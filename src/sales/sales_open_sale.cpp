@@ -71,7 +71,7 @@ Sale_Settlement Tform_sales::Sale_For_Settlement() const
     out.salesman = open.header.salesman;
     out.hasShipping = Has_Shipping();
     out.cashierText = Edit_Cashier->text();
-    out.tillText = Edit_Cashier_ID->text();
+    out.tillText = m_sale.header.till;
     out.subtotalText = Edit_Subtotal->text();
     out.discountText = Edit_Discount->text();
     out.discountRateText = Edit_Discount_Rate->text();
@@ -101,7 +101,7 @@ TDataSet* Tform_sales::Sale_Member(bool typedCardOnly)
 
 bool Tform_sales::Member_Info_Shown() const { return !GroupBox_Member_Info->isHidden(); }
 QString Tform_sales::Shop_Name_Text() const { return Panel_Company_Name->text().trimmed(); }
-QString Tform_sales::Till_Text() const { return Edit_Cashier_ID->text().trimmed(); }
+QString Tform_sales::Till_Text() const { return m_sale.header.till; }
 bool Tform_sales::Is_Picture_Mode() const { return m_pictureMode; }
 bool Tform_sales::Is_Sale_Open() const { return DBGrid_Sales->isEnabled(); }
 QString Tform_sales::Shipping_Fee_Text() const { return Edit_Shipping->text(); }

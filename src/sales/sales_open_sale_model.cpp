@@ -3,6 +3,7 @@
 // view of the sale, sales/sale_rows_view.h). The money of a line or of the
 // whole sale is the sale's own (sale_model/sale_model.h); the window shows
 // it and its refusals.
+#include "widgets/box_kinds.h"
 #include "sales/unit_sales.h"
 
 #include "core/dialogs.h"
@@ -166,7 +167,15 @@ void Tform_sales::Bind_Sale_Header()
     };
     text(h.memberCard, Edit_Card_Id);
     text(h.cashier, Edit_Cashier);
-    text(h.till, Edit_Cashier_ID);
+    // The till the sale is booked under: the number the till box is given
+    // (the settings, a held sale, the first start), and one the cashier
+    // types there once the box is left with it (Edit_Cashier_IDExit); a
+    // number being typed, or refused, keeps the one before.
+    h.till = Edit_Cashier_ID->text().trimmed();
+    connect(Edit_Cashier_ID, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (!Edit_Cashier_ID->isModified() && Box_Value_Refusal(Edit_Cashier_ID).isEmpty())
+            m_sale.header.till = t.trimmed();
+    });
     auto combo = [](QString& value, QComboBox* box) {
         value = box->currentText().trimmed();
         auto take = [&value](const QString& t) { value = t.trimmed(); };

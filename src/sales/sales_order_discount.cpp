@@ -365,8 +365,9 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
                                                                                atCheckout ? Rounding_By::Checkout
                                                                                           : Rounding_By::Cashier);
     if (r.refused()) {
-        // At checkout the caller says why the sale cannot be settled.
-        if (atCheckout) Sum_Totals();
+        // The shop's rounding at checkout is never refused; were it, the sale
+        // would be paid at what its lines (in the format) come to.
+        if (atCheckout) Take_Order_Result(settled);
         else Refuse_Order_Command(r, Edit_Total);
         return false;
     }

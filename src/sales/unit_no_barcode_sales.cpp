@@ -94,11 +94,11 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     ComboBox_Lei_Bie = Make<QComboBox>(this, "ComboBox_Lei_Bie");
     ComboBox_GONG_YING_SHANG = Make<QComboBox>(this, "ComboBox_GONG_YING_SHANG");
     for (QComboBox* c : {ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG}) c->setEditable(true);
-    Edit_Price = Make<QLineEdit>(this, "Edit_Price");
-    Edit_Quantity = Make<QLineEdit>(this, "Edit_Quantity");
-    Edit_Amount = Make<QLineEdit>(this, "Edit_Amount");
-    Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price");
-    Edit_Ti_Cheng = Make<QLineEdit>(this, "Edit_Ti_Cheng");
+    Edit_Price = Make<QLineEdit>(this, "Edit_Price", Value_Kind::Price);
+    Edit_Quantity = Make<QLineEdit>(this, "Edit_Quantity", Value_Kind::Quantity);
+    Edit_Amount = Make<QLineEdit>(this, "Edit_Amount", Value_Kind::Money);
+    Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price", Value_Kind::Price);
+    Edit_Ti_Cheng = Make<QLineEdit>(this, "Edit_Ti_Cheng", Value_Kind::Money);
     label("Label1", QStringLiteral("品名(&N)："), Edit_Item_Name);
     label("Label2", QStringLiteral("类别(&L)："), ComboBox_Lei_Bie);
     label("Label3", QStringLiteral("供应商(&S)："), ComboBox_GONG_YING_SHANG);

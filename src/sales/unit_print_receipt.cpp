@@ -17,7 +17,6 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QBoxLayout>
 #include <QDate>
@@ -161,8 +160,7 @@ void Tform_print_receipt::buildWindow()
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("单号(F1)："));
-    Edit1 = Make<QLineEdit>(this, "Edit1");
-    Take_Codes(Edit1);
+    Edit1 = Make<QLineEdit>(this, "Edit1", Value_Kind::Code);
     button(BitBtn_Search, "BitBtn_Search", QStringLiteral("查询(Enter)"));
     top->addWidget(Label1);
     top->addWidget(Edit1, 1);
@@ -192,7 +190,7 @@ void Tform_print_receipt::buildWindow()
     button(BitBtn_Print_Order, "BitBtn_Print_Order", QStringLiteral("打印销售单(&P)"));
     button(BitBtn_Close, "BitBtn_Close", QStringLiteral("关闭(Esc)"));
     Label_Sales_Amount1 = Make<QLabel>(this, "Label_Sales_Amount1", QStringLiteral("销售金额："));
-    Edit_Sales_Amount1 = Make<QLineEdit>(this, "Edit_Sales_Amount1");
+    Edit_Sales_Amount1 = Make<QLineEdit>(this, "Edit_Sales_Amount1", Value_Kind::Money);
     Edit_Sales_Amount1->setReadOnly(true);
     Label_Sales_Amount1->hide();
     Edit_Sales_Amount1->hide();

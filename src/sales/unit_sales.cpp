@@ -2,6 +2,7 @@
 // and what the shell reaches through Sales_Window_Link. Its other features
 // live beside it: sales_layout.cpp (widget tree and menus), sales_entry.cpp,
 // sales_member.cpp, sales_totals.cpp, sales_commands.cpp and sales_keys.cpp.
+#include "widgets/box_kinds.h"
 #include "sales/unit_sales.h"
 
 #include "checkout/shipping_details.h"
@@ -554,9 +555,10 @@ bool Tform_sales::FormCloseQuery()
     TIniFile keys(Program_Path(QStringLiteral("Privates\\showkeylist.ini")));
     keys.WriteBool(QStringLiteral("set"), QStringLiteral("show"), !Memo_Keys->isHidden());
     keys.WriteInteger(QStringLiteral("set"), QStringLiteral("width"), Memo_Keys->width());
-    // The till number, for next time.
-    TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
-        .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text());
+    // The till number, for next time (one taken, not one being typed).
+    if (!Edit_Cashier_ID->isModified() && Box_Value_Refusal(Edit_Cashier_ID).isEmpty())
+        TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini")))
+            .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text());
     // The sale, and its delivery details, go with the window.
     Forget_Open_Sale_Shipping();
     // The pole display shows a zero total.

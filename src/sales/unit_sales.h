@@ -355,8 +355,9 @@ public:
     void BitBtn_PaymentClick();
     void BitBtn_ReloginClick();
     // Rounds the total by the checkout rounding type and makes the lines
-    // add up to it; false (with a message) when they cannot.
-    bool Settle_Checkout_Total();
+    // add up to it; a rounding no line can take leaves the sale at the total
+    // its lines come to (Round_Order_Total at checkout is never refused).
+    void Settle_Checkout_Total();
     // The payment window closed without the sale paid: what the checkout's
     // rounding put on a line that takes no discount is taken back
     // (Give_Up_Checkout_Rounding), so the cashier goes on with the sale as

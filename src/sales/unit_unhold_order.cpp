@@ -6,7 +6,6 @@
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
-#include "core/gbk.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sales/document_grid.h"
@@ -201,11 +200,7 @@ void Tform_unhold_order::ListBox_Hold_OrdersClick()
     Define_Document_Lines(rows, Document_Grid_Kind::Take_Back);
     const QString file = Held_Order_Path(m_loadedName);
     if (QFileInfo::exists(file)) {
-        int lines = 0;
-        {
-            QFile f(file);
-            if (f.open(QIODevice::ReadOnly)) lines = int(Csv_Parse(From_Ansi(f.readAll())).size()) - 1;
-        }
+        const int lines = int(Csv_File_Records(file).size()) - 1;
         try {
             const int read = Import_Csv(rows, file, QString(), false);
             m_loadedWhole = read > 0 && read == lines;

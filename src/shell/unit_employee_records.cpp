@@ -12,7 +12,6 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/type_ahead.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,8 +90,7 @@ Tform_employee_records::Tform_employee_records() : TModuleForm(QStringLiteral("f
     ComboBox_Employee->setEditable(true);
     ComboBox_Employee->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_Employee->setMinimumWidth(110);
-    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode");
-    Take_Codes(ComboBox_Barcode);
+    ComboBox_Barcode = Make<QComboBox>(Panel_Top, "ComboBox_Barcode", Value_Kind::Code);
     ComboBox_Barcode->setEditable(true);
     ComboBox_Barcode->setInsertPolicy(QComboBox::NoInsert);
     ComboBox_Barcode->setMinimumWidth(200);

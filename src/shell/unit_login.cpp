@@ -10,6 +10,7 @@
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "core/document.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
@@ -649,11 +650,15 @@ void Tform_login::BitBtn_OKClick()
     Change_Session().Employee_Code = name;
     if (Sales_Window_Link* sales = Sales_Window())
         if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(Session().Employee_Code);
-    // 11. The start of the shift.
+    // 11. The start of the shift, written as a document is: tills logging
+    // in as the same employee at the same moment write the same row, and
+    // the one that meets another's lock writes again instead of failing.
     if (Login_Column_Exists(QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
         const QString now = Login_Server_Now().toString(Program_Date_Formats().time);
-        Sql_Exec(ZConnection1, QStringLiteral("UPDATE YUAN_GONG_BIAO SET KAI_SHI_SHI_JIAN=? WHERE ID=?"),
-                 {now, found->id});
+        const int id = found->id;
+        Write_Document(ZConnection1, [&] {
+            Sql_Exec(ZConnection1, QStringLiteral("UPDATE YUAN_GONG_BIAO SET KAI_SHI_SHI_JIAN=? WHERE ID=?"), {now, id});
+        });
     }
     // 12. Remember the login on this machine.
     // The login stands; a file that cannot take it is reported.

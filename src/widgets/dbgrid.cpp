@@ -1,5 +1,7 @@
 #include "widgets/dbgrid.h"
 
+#include "widgets/box_kinds.h"
+
 #include <QApplication>
 #include <QGlyphRun>
 #include <QHeaderView>
@@ -658,6 +660,16 @@ void TDBGrid::doItemsLayout()
         if (lastTop >= 0) bottom = qMin(bottom, lastTop + rowHeight(last) + 1);   // and the grid line below it
     }
     viewport()->update(QRect(0, top, viewport()->width(), qMax(0, bottom - top)));
+}
+
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QTableView::edit(index, trigger, event)) return false;
+    if (QWidget* editor = indexWidget(index); editor && !Box_Kind_Given(editor)) {
+        const TField* field = DataSet() ? DataSet()->Fields(index.column()) : nullptr;
+        Set_Box_Kind(editor, field ? Column_Value_Kind(field->FieldName()) : Value_Kind::Text);
+    }
+    return true;
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -166,6 +166,10 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A cell's editor edits the kind of its column's value
+    // (Column_Value_Kind): a scan into a money cell is refused as a money
+    // box refuses it.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Rows added to the grid repaint from the first new row down, not the
     // whole grid (a sale repaints its new line, not every line).
     void rowsInserted(const QModelIndex& parent, int start, int end) override;

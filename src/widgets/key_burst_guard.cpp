@@ -1,6 +1,7 @@
 #include "widgets/key_burst_guard.h"
 
 #include "core/dialogs.h"
+#include "widgets/box_kinds.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
@@ -93,9 +94,6 @@ void replayPending()
 // ---------------------------------------------------------------------------
 // The boxes a key types into
 // ---------------------------------------------------------------------------
-
-const char* const Codes_Property = "corvane_takes_codes";
-const char* const Amount_Property = "corvane_amount_box";
 
 // What a box holds, to put back after a refused burst.
 struct Box_State {
@@ -209,7 +207,11 @@ bool boxTakes(QObject* watched, QKeyEvent* key)
     if (!box) return false;
     const bool continues = boxClock().Continues_Burst(key);
     Box_Run& run = boxRun();
-    if (typesCharacter(key) && !key->isAutoRepeat()) {
+    // A character the window system marks as repeated counts too: a
+    // scanner's equal characters ("10001") can follow each other within the
+    // stamp of one millisecond, which the window system takes for a key held
+    // down.
+    if (typesCharacter(key)) {
         if (!continues || run.box != box || run.chars == 0) {
             run.box = box;
             run.chars = 0;
@@ -234,19 +236,57 @@ bool boxTakes(QObject* watched, QKeyEvent* key)
 // watchers by their place in its list, so a watcher put in or taken out
 // while a key is on its way (a box opened by a window's key) would move the
 // others and one of them would see that key twice.
+//
+// A key a control does not take goes on to the control's parent, and the
+// watcher sees it again there (the same event, its stamp and key unchanged,
+// at an ancestor of where it was seen): it was passed on where it was seen
+// first, and passes on untouched. Counting it again would make one key
+// typed two keys of a burst.
 class Key_Guard_Hub : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        // Keys reach widgets; the window they came through is no place a
+        // key is typed into.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (travelling(widget, key)) return false;
         // Only the innermost box's guard.
         if (!activeGuards().isEmpty()) {
             QObject* innermost = activeGuards().constLast();
             if (innermost->eventFilter(watched, event)) return true;
         }
         if (event->type() != QEvent::KeyPress) return false;
-        return boxTakes(watched, static_cast<QKeyEvent*>(event));
+        return boxTakes(watched, key);
     }
+
+private:
+    // True when the key is one seen before, on its way up from a child.
+    bool travelling(QWidget* watched, const QKeyEvent* key)
+    {
+        const Sighting now{key, key->type(), key->key(), key->modifiers(), key->timestamp(), key->text(),
+                           key->isAutoRepeat(), watched};
+        const bool same = m_last.receiver && now.event == m_last.event && now.type == m_last.type
+                       && now.key == m_last.key && now.modifiers == m_last.modifiers && now.stamp == m_last.stamp
+                       && now.text == m_last.text && now.autoRepeat == m_last.autoRepeat
+                       && watched != m_last.receiver && watched->isAncestorOf(m_last.receiver);
+        m_last = now;
+        return same;
+    }
+
+    struct Sighting {
+        const QKeyEvent* event = nullptr;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 stamp = 0;
+        QString text;
+        bool autoRepeat = false;
+        QPointer<QWidget> receiver;
+    };
+    Sighting m_last;
 };
 
 QPointer<Key_Guard_Hub>& hub()
@@ -418,8 +458,6 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
 // The boxes' kinds
 // ---------------------------------------------------------------------------
 
-const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
-const QString Box_Burst_Text = QStringLiteral("此框不能扫描条码，请用键盘输入。");
 const QString Question_Burst_Text = QStringLiteral("请先用键盘回答提问，扫描的条码不能作为回答。");
 
 QWidget* Typing_Box(QObject* target)
@@ -440,38 +478,7 @@ QWidget* Typing_Box(QObject* target)
     return nullptr;
 }
 
-namespace {
-// The box a declaration is about: a combo or number box for its line.
-QWidget* declaredBox(QWidget* box)
-{
-    QWidget* parent = qobject_cast<QLineEdit*>(box) ? box->parentWidget() : nullptr;
-    if (parent && (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent))) return parent;
-    return box;
-}
-} // namespace
-
-void Take_Codes(QWidget* box)
-{
-    if (box) declaredBox(box)->setProperty(Codes_Property, true);
-}
-
-void Mark_Amount_Box(QWidget* box)
-{
-    if (box) declaredBox(box)->setProperty(Amount_Property, true);
-}
-
-bool Takes_Codes(const QWidget* box)
-{
-    return box && declaredBox(const_cast<QWidget*>(box))->property(Codes_Property).toBool();
-}
-
-bool Is_Amount_Box(const QWidget* box)
-{
-    return box && declaredBox(const_cast<QWidget*>(box))->property(Amount_Property).toBool();
-}
-
 QString Burst_Refusal_Text(const QWidget* box)
 {
-    if (!box || Takes_Codes(box)) return QString();
-    return Is_Amount_Box(box) ? Amount_Burst_Text : Box_Burst_Text;
+    return box ? Kind_Scan_Refusal(Box_Kind(box)) : QString();
 }

@@ -11,16 +11,23 @@
 // one after the other, as a scanner's queued keys are read).
 //
 // Boxes. A run of at least Min_Burst_Keys characters typed into one editable
-// box as one burst and ended by Enter in the same burst is a scan. A box that
-// takes a code (Take_Codes: the barcode box, card and member boxes, gift card
-// and promo code boxes, search boxes, the item editor's barcode) takes it as
-// typed. Every other editable box, in every window and in the grids' cell
-// editors, refuses it whole: its text (value, selection) goes back to what it
-// was before the run, in a way that tells the box's own handlers as typing
-// does, the Enter goes no further (no command runs on it) and the refusal is
-// shown through the dialog service: Amount_Burst_Text in a box where money
-// is typed (Mark_Amount_Box), Box_Burst_Text in any other. Nothing needs to
-// declare that it refuses.
+// box as one burst and ended by Enter in the same burst is a scan (a
+// character the window system marks as a key held down counts: a scanner's
+// equal characters come so close that it marks them so). What a box does
+// with it is its kind's (widgets/box_kinds.h): a box of codes (the barcode
+// box, card and member boxes, gift card and promo code boxes, search boxes,
+// the item editor's barcode) takes it as typed. Every other editable box, in
+// every window and in the grids' cell editors, refuses it whole: its text
+// (value, selection) goes back to what it was before the run, in a way that
+// tells the box's own handlers as typing does, the Enter goes no further (no
+// command runs on it) and the refusal is shown through the dialog service:
+// Amount_Burst_Text in a box of money or prices, Box_Burst_Text in any
+// other. Nothing needs to declare that it refuses.
+//
+// One key is one key. A key a control does not take travels on to the
+// control's parents (a question's button, then the question), and the
+// watcher sees it at each: it is counted, held or refused where it is seen
+// first, and passes on untouched after that.
 //
 // Boxes that pop up. While a Key_Burst_Guard lives (the dialog service's
 // message boxes, questions and input boxes):
@@ -39,6 +46,8 @@
 //     a burst, and refuses a burst ended by Enter with Question_Burst_Text;
 //     an input box's line refuses a burst as any other box does (an input
 //     box asking for a code takes it).
+#include "core/value_kinds.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -99,27 +108,16 @@ private:
     int m_run = 0;                     // characters of the burst now arriving (questions, input boxes)
 };
 
-// The refusals of a scanner's burst.
-extern const QString Amount_Burst_Text;     // "金额框不能扫描条码，请用键盘输入金额。"
-extern const QString Box_Burst_Text;        // "此框不能扫描条码，请用键盘输入。"
+// The refusal of a scanner's burst into a question; the boxes' own are
+// their kinds' (Kind_Scan_Refusal: Amount_Burst_Text, Box_Burst_Text).
 extern const QString Question_Burst_Text;   // "请先用键盘回答提问，扫描的条码不能作为回答。"
-
-// Declares the box (a line, a combo box, a number box) one where a code is
-// typed or scanned: a scanner's burst goes in.
-void Take_Codes(QWidget* box);
-// Declares the box one where money is typed: a burst is refused with
-// Amount_Burst_Text.
-void Mark_Amount_Box(QWidget* box);
 
 // The editable box a key sent to target types into: a line, an editable
 // combo box, a number or date box, a memo (the line of a combo or number box
 // stands for that box); nullptr for anything else and for a read-only box.
 QWidget* Typing_Box(QObject* target);
-// Whether the box takes a scanner's burst (see Take_Codes), and whether it
-// is one where money is typed (Mark_Amount_Box).
-bool Takes_Codes(const QWidget* box);
-bool Is_Amount_Box(const QWidget* box);
-// The refusal a burst typed into the box gets; empty when the box takes codes.
+// The refusal a burst typed into the box gets, by the box's kind; empty when
+// the box takes codes.
 QString Burst_Refusal_Text(const QWidget* box);
 
 // The guards see keys through one watcher of the application's keys, put in

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QList>
 
-#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -58,26 +57,15 @@ bool Same_Stamp(const Stamp& a, const Stamp& b)
     return a.exists == b.exists && (!a.exists || Same_File_Stamp(a.at, b.at));
 }
 
-bool Is_Ascii_Letter_Or_Digit(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
-
-// Asked until answered with a text the check takes; false on Cancel.
-bool Ask_Until_Answered(const QString& caption, const QString& prompt, const QString& emptyText,
-                        const std::function<QString(const QString&)>& refusalOf, QString& reply)
+// Asked until answered with a text its kind takes (the input box refuses
+// the rest itself); false on Cancel.
+bool Ask_Until_Answered(const QString& caption, const QString& prompt, const QString& emptyText, Value_Kind kind,
+                        QString& reply)
 {
     for (;;) {
-        if (!Input_Box(caption, prompt, reply)) return false;
-        if (reply.trimmed().isEmpty()) {
-            Show_Message(emptyText);
-            continue;
-        }
-        const QString refusal = refusalOf(reply);
-        if (refusal.isEmpty()) return true;
-        Show_Message(refusal);
-        reply.clear();
+        if (!Input_Box(caption, prompt, reply, kind)) return false;
+        if (!reply.trimmed().isEmpty()) return true;
+        Show_Message(emptyText);
     }
 }
 
@@ -120,31 +108,13 @@ void Store_Shop_Name(const QString& name)
     }
 }
 
-QString Till_Number_Refusal(const QString& reply)
-{
-    const QString t = reply.trimmed();
-    bool fits = !t.isEmpty() && t.size() <= Max_Till_Number_Length;
-    for (const QChar c : t) fits = fits && Is_Ascii_Letter_Or_Digit(c);
-    if (fits) return QString();
-    return QStringLiteral("收银台编号只能是1到%1位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")
-        .arg(Max_Till_Number_Length);
-}
-
-QString Shop_Name_Refusal(const QString& reply)
-{
-    const QString t = reply.trimmed();
-    bool digitsOnly = t.size() >= 8;
-    for (const QChar c : t) digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    return digitsOnly ? QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。") : QString();
-}
-
 bool Ask_Till_Identity(Till_Identity& id)
 {
     try {
         if (id.shop.trimmed().isEmpty()) {
             QString reply = id.shop;
             if (!Ask_Until_Answered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
-                                    QStringLiteral("店铺名称不能为空！"), &Shop_Name_Refusal, reply))
+                                    QStringLiteral("店铺名称不能为空！"), Value_Kind::Shop_Name, reply))
                 return false;
             Store_Shop_Name(reply.trimmed());
             Change_Settings().Shop_Name = reply;
@@ -154,7 +124,7 @@ bool Ask_Till_Identity(Till_Identity& id)
             QString reply;
             if (!Ask_Until_Answered(QStringLiteral("收银台编号"),
                                     QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "),
-                                    QStringLiteral("收银台编号不能为空！"), &Till_Number_Refusal, reply))
+                                    QStringLiteral("收银台编号不能为空！"), Value_Kind::Till_Number, reply))
                 return false;
             const QString till = reply.trimmed();
             TIniFile(Program_Path(Till_File)).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), till);

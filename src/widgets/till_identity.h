@@ -9,6 +9,8 @@
 // (Ensure_Till_Identity; the sales window asks with its own boxes,
 // Ask_Till_Identity), so no payment is ever stored under an empty till or
 // shop and the hand-over, which sums this till's payments, counts it.
+#include "core/value_kinds.h"
+
 #include <QString>
 
 // The two as a road knows them.
@@ -25,20 +27,11 @@ QString Till_Number_In_File();
 // (File_Write_Error).
 void Store_Shop_Name(const QString& name);
 
-// A till number as typed: what the tills are numbered with ("01", "02",
-// "00" for a machine that takes no money; at most Max_Till_Number_Length
-// letters or digits). Empty when it is one, else the refusal (a barcode
-// scanned into the box is none).
-inline constexpr int Max_Till_Number_Length = 4;
-QString Till_Number_Refusal(const QString& reply);
-// A shop name as typed: a barcode (8 or more digits and nothing else) is
-// refused; empty when the name stands.
-QString Shop_Name_Refusal(const QString& reply);
-
 // Asks what id lacks, each until it is answered: the shop name ("店铺名称")
 // when id.shop is blank, then the till number ("收银台编号") when id.till is
 // blank. An empty answer is told ("店铺名称不能为空！", "收银台编号不能为空！") and
-// asked again, so is an answer refused above. Each answer is stored at once
+// asked again, so is an answer its kind refuses (Value_Kind::Shop_Name,
+// Value_Kind::Till_Number: the input box asks again itself). Each answer is stored at once
 // (Store_Shop_Name, the till number file) and put into the settings in force
 // and into id. False when a question was cancelled or an answer could not be
 // stored (the user was told why); what was answered before stays stored.

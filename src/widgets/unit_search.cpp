@@ -7,7 +7,6 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -113,8 +112,7 @@ Tform_search::Tform_search(QWidget* parent) : QDialog(parent)
     setFixedSize(514, 377);
 
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("输入要查询的文字(F1)："));
-    Edit1 = Make<QLineEdit>(this, "Edit1");
-    Take_Codes(Edit1);
+    Edit1 = Make<QLineEdit>(this, "Edit1", Value_Kind::Code);
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("选择要查询的列(F2)："));
     CheckListBox1 = Make<QListWidget>(this, "CheckListBox1");
     RadioButton_Asc = Make<QRadioButton>(this, "RadioButton_Asc", QStringLiteral("升序排列"));

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "platform/beep.h"
+#include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 
 #include <QApplication>
@@ -201,10 +202,7 @@ public:
         box.setTextEchoMode(kind == InputKind::Password ? QLineEdit::Password : QLineEdit::Normal);
         box.setTextValue(value);
         // What a scanner's burst into its line meets.
-        if (auto* line = box.findChild<QLineEdit*>()) {
-            if (kind == InputKind::Code) Take_Codes(line);
-            if (kind == InputKind::Amount) Mark_Amount_Box(line);
-        }
+        if (auto* line = box.findChild<QLineEdit*>()) Set_Box_Kind(line, kind);
         Key_Burst_Guard guard(&box, Key_Burst_Guard::Box::Input);
         if (box.exec() != QDialog::Accepted) return false;
         value = box.textValue();

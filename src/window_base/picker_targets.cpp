@@ -260,7 +260,7 @@ Picker_Close Pick_Into_Redemption_Line(TDataSet& item, TDataSet& lines, const QS
         return ok && v > 0 ? v : 0;
     };
     QString quantityText = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("商品数量"), QStringLiteral("请输入要兑换的商品数量："), quantityText))
+    if (!Input_Box(QStringLiteral("商品数量"), QStringLiteral("请输入要兑换的商品数量："), quantityText, InputKind::Quantity))
         return Picker_Close::Stop;
     const int quantity = positiveWhole(quantityText);
     if (quantity == 0) {
@@ -329,7 +329,7 @@ Picker_Close Pick_Into_Stock_Change_Boxes(TDataSet& item, const Stock_Change_Box
     Set_Text(boxes.warehouse, Item_Text(item, "CANG_KU"));
     Set_Text(boxes.price, Item_Text(item, "JIN_JIA"));
     QString typed;
-    if (!Input_Box(QStringLiteral("添加异动"), QStringLiteral("请输入异动数量："), typed)) return Picker_Close::Stop;
+    if (!Input_Box(QStringLiteral("添加异动"), QStringLiteral("请输入异动数量："), typed, InputKind::Quantity)) return Picker_Close::Stop;
     Set_Text(boxes.quantity, Money_Text(Text_To_Currency(typed)));
     return Picker_Close::Always;
 }

@@ -134,8 +134,8 @@ private slots:
     void printSheetToPdf();
     void printAllFormats();
     void csvRoundTrip();
-    void badCsvKeepsTheList_data();
-    void badCsvKeepsTheList();
+    void csvFileImport_data();
+    void csvFileImport();
     void priceCaptionForBothWindows();
     void itemListLabels_data();
     void itemListLabels();
@@ -412,37 +412,56 @@ void TestBarcodesWindow::csvRoundTrip()
     QCOMPARE(w->Label_Row_Count(), 3);
 }
 
-void TestBarcodesWindow::badCsvKeepsTheList_data()
+// A label list read from a file: a file that cannot be one (none chosen,
+// missing, empty, another list) leaves the list as it was; a list as the
+// shop saved it, in GBK or in UTF-8 with or without its byte-order mark,
+// comes in as written; a file that is neither is refused by the line and
+// column of the value, and the list stays as it was.
+void TestBarcodesWindow::csvFileImport_data()
 {
-    QTest::addColumn<QByteArray>("content");   // null: no file
+    QTest::addColumn<QByteArray>("bytes");   // null: no file
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << QByteArray() << true << QString();
-    QTest::newRow("missing file") << QByteArray() << false << "要导入的文件不存在,请重新选择文件。";
-    QTest::newRow("empty file") << QByteArray("") << false << "要导入的文件为空。";
-    QTest::newRow("header only") << QByteArray("条码,品名,零售价\r\n") << false << "要导入的文件为空。";
-    QTest::newRow("another list") << QByteArray("卡号,姓名,电话\r\n\t001,\t张三,\t138\r\n") << false
-                                  << "要导入的文件不是条码列表（第一行应为：条码,品名,零售价），条码列表没有改变。";
+    QTest::addColumn<QStringList>("names");  // the list's names after
+    const QStringList kept(2, QStringLiteral("保留"));
+    QTest::newRow("cancelled") << QByteArray() << true << QString() << kept;
+    QTest::newRow("missing file") << QByteArray() << false << "要导入的文件不存在,请重新选择文件。" << kept;
+    QTest::newRow("empty file") << QByteArray("") << false << "要导入的文件为空。" << kept;
+    QTest::newRow("header only") << To_Ansi(QStringLiteral("条码,品名,零售价\r\n")) << false << "要导入的文件为空。" << kept;
+    QTest::newRow("another list") << To_Ansi(QStringLiteral("卡号,姓名,电话\r\n\t001,\t张三,\t138\r\n")) << false
+                                  << "要导入的文件不是条码列表（第一行应为：条码,品名,零售价），条码列表没有改变。" << kept;
+    const QString text = QStringLiteral("条码,品名,零售价\r\n\t6901,\t王小明,2.50\r\n\t7702,\t张三,3\r\n");
+    const QStringList read{QStringLiteral("王小明"), QStringLiteral("张三")};
+    QTest::newRow("GBK") << To_Ansi(text) << false << QString() << read;
+    QTest::newRow("UTF-8") << text.toUtf8() << false << QString() << read;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << false << QString() << read;
+    QTest::newRow("neither")
+        << To_Ansi(QStringLiteral("条码,品名,零售价\r\n\t6901,\t王")) + "\x81" + To_Ansi(QStringLiteral(",2.50\r\n")) << false
+        << QStringLiteral("第 2 行“品名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << kept;
 }
 
-void TestBarcodesWindow::badCsvKeepsTheList()
+void TestBarcodesWindow::csvFileImport()
 {
-    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, bytes);
     QFETCH(bool, cancel);
     QFETCH(QString, message);
+    QFETCH(QStringList, names);
     openWindow();
     addRows("KEEP", "保留", "1", "2");
     const QString file = db->folder.path() + "/other.csv";
-    if (!content.isNull()) {
+    if (!bytes.isNull()) {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(To_Ansi(QString::fromUtf8(content)));
+        f.write(bytes);
     }
     if (cancel) db->dialogs->cancelFile();
     else db->dialogs->answerFile(file);
     w->SpeedButton_OpenClick();
     QCOMPARE(db->dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(column("TIAO_MA"), QStringList(2, "KEEP"));
+    QCOMPARE(column("PIN_MING"), names);
+    const bool kept = names == QStringList(2, QStringLiteral("保留"));
+    QCOMPARE(column("TIAO_MA"), kept ? QStringList(2, "KEEP") : QStringList({"6901", "7702"}));
+    if (!kept) QCOMPARE(column("LING_SHOU_JIA"), (QStringList{"2.5", "3"}));
 }
 
 void TestBarcodesWindow::priceCaptionForBothWindows()

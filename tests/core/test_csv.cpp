@@ -101,10 +101,25 @@ private slots:
     void tabFile();
     void exportCommand();
 
+    void fileTextDecoding_data();
+    void fileTextDecoding();
+    void everyImportRoadReadsTheFileAlike_data();
+    void everyImportRoadReadsTheFileAlike();
+    void exportKeepsEveryCharacter_data();
+    void exportKeepsEveryCharacter();
+
 private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.filePath(name); }
 };
+
+namespace {
+
+QByteArray utf8(const char* text) { return QByteArray(text); }
+QByteArray gbk(const char* text) { return To_Ansi(QString::fromUtf8(text)); }
+const QByteArray Utf8_Mark("\xEF\xBB\xBF");
+
+} // namespace
 
 void TestCsv::init()
 {
@@ -535,6 +550,155 @@ void TestCsv::exportCommand()
     ds->Close();
     Export_Csv(*ds, 1);
     QCOMPARE(asked.size(), before);
+}
+
+// The one reader of a file's text: the whole file decides its decoding, and
+// a byte that decoding cannot read stays marked where it is.
+void TestCsv::fileTextDecoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("origin");       // Text_Origin
+    QTest::addColumn<int>("encoding");     // Text_Encoding found
+    QTest::addColumn<QString>("shown");    // the text, bytes not read as U+FFFD
+    QTest::addColumn<int>("undecoded");
+    QTest::addColumn<int>("line");         // of the first byte not read (0: none)
+    QTest::addColumn<int>("column");
+    const int shop = int(Text_Origin::Shop_Code_Page), program = int(Text_Origin::Program_Utf8);
+    const int g = int(Text_Encoding::Gbk), u = int(Text_Encoding::Utf8);
+    QTest::newRow("GBK") << gbk("名称\r\n王小明") << shop << g << "名称\r\n王小明" << 0 << 0 << 0;
+    // "王小明" in UTF-8 is nine bytes: its last one and the line end are
+    // no GBK pair.
+    QTest::newRow("UTF-8, not GBK") << utf8("名称\r\n王小明\r\n") << shop << u << "名称\r\n王小明\r\n" << 0 << 0 << 0;
+    // "张三" in UTF-8 are three GBK pairs: without the mark the shop's code
+    // page reads it.
+    QTest::newRow("valid in both: GBK") << utf8("张三") << shop << g << "寮犱笁" << 0 << 0 << 0;
+    QTest::newRow("valid in both, with the mark: UTF-8") << Utf8_Mark + utf8("张三") << shop << u << "张三" << 0 << 0 << 0;
+    QTest::newRow("valid in both, a file of the program: UTF-8") << utf8("张三") << program << u << "张三" << 0 << 0 << 0;
+    QTest::newRow("GBK in a file of the program") << gbk("王小明,") << program << g << "王小明," << 0 << 0 << 0;
+    QTest::newRow("ASCII") << utf8("a,b\r\n") << shop << g << "a,b\r\n" << 0 << 0 << 0;
+    // Neither: the decoding with fewer bytes not read, those kept marked.
+    QTest::newRow("GBK with a broken pair") << gbk("可乐\r\n薯") + "\x81,1" << shop << g << "可乐\r\n薯\uFFFD,1" << 1 << 2 << 2;
+    QTest::newRow("UTF-8 with a stray byte") << utf8("王小明\n李") + "\xFF" + utf8("四") << shop << u
+                                             << "王小明\n李\uFFFD四" << 1 << 2 << 2;
+    QTest::newRow("a cut character at the end") << Utf8_Mark + utf8("ab") + "\xE4\xB8" << shop << u << "ab\uFFFD\uFFFD" << 2
+                                                << 1 << 3;
+    QTest::newRow("an overlong form is no UTF-8") << Utf8_Mark + "a\xC0\xAF" << shop << u << "a\uFFFD\uFFFD" << 2 << 1 << 2;
+    QTest::newRow("a character beyond the basic plane counts once")
+        << Utf8_Mark + utf8("𠮷") + "\xFF" << shop << u << "𠮷\uFFFD" << 1 << 1 << 2;
+}
+
+void TestCsv::fileTextDecoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, origin);
+    QFETCH(int, encoding);
+    QFETCH(QString, shown);
+    QFETCH(int, undecoded);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    const Decoded_Text d = Decode_File_Text(bytes, Text_Origin(origin));
+    QCOMPARE(int(d.encoding), encoding);
+    QCOMPARE(d.undecoded, undecoded);
+    QCOMPARE(Shown_Undecoded(d.text), shown);
+    QCOMPARE(Has_Undecoded_Bytes(d.text), undecoded > 0);
+    // A text read whole holds no mark: what was read is what the file says.
+    if (undecoded == 0) QCOMPARE(d.text, shown);
+    const std::optional<Text_Position> at = First_Undecoded_Position(d.text);
+    QCOMPARE(at.has_value(), line > 0);
+    if (at) {
+        QCOMPARE(at->line, line);
+        QCOMPARE(at->column, column);
+    }
+}
+
+// Every import reads a file through the same reader: the list imports
+// (Read_Csv_Import: members, taxes, labels, count sheets), the held orders
+// (Import_Csv of every field) and the look at a file's header before an
+// import (Csv_File_Records: labels, count sheets, the held-order count). A
+// UTF-8 file comes in as it reads, with or without its mark; a file valid in
+// neither is refused by line and column and nothing comes in.
+void TestCsv::everyImportRoadReadsTheFileAlike_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows");    // empty: refused
+    QTest::addColumn<QString>("message");
+    const char* text = "条码,数量,价格,品名\r\n\t6901,1,2.50,\t王小明\r\n\t6902,2,3,\t张三\r\n";
+    const QStringList rows{"~|6901|1|2.5|王小明", "~|6902|2|3|张三"};
+    QTest::newRow("GBK") << gbk(text) << rows << QString();
+    QTest::newRow("UTF-8") << utf8(text) << rows << QString();
+    QTest::newRow("UTF-8 with its mark") << Utf8_Mark + utf8(text) << rows << QString();
+    QTest::newRow("a GBK value in a UTF-8 file")
+        << Utf8_Mark + utf8("条码,数量,价格,品名\r\n\t6901,1,2.50,\t王小明\r\n\t6902,2,3,\t") + gbk("张三丰") + "\r\n"
+        << QStringList() << "第 3 行“品名”列的“\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。";
+    QTest::newRow("a broken GBK pair")
+        << gbk("条码,数量,价格,品名\r\n\t6901,1,2.50,\t王小明\r\n\t6902,2,3,\t张") + "\x81\r\n"
+        << QStringList() << "第 3 行“品名”列的“张\uFFFD”不是有效的 GBK 文字，没有导入任何数据。";
+    QTest::newRow("in a column no field takes")
+        << Utf8_Mark + utf8("ID,条码,数量,价格,品名\r\n\t1") + "\xFF" + utf8(",\t6901,1,2.50,\t王小明\r\n") << QStringList()
+        << "第 2 行“ID”列的“1\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。";
+    QTest::newRow("in the header") << Utf8_Mark + utf8("条码,数量,价") + "\xFF" + utf8(",品名\r\n\t6901,1,2.50,\t王小明\r\n")
+                                   << QStringList() << "第 1 行第 3 列的“价\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。";
+}
+
+void TestCsv::everyImportRoadReadsTheFileAlike()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    const QString file = path("encoded.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    // The header as the look before an import sees it.
+    const QList<CsvRecord> records = Csv_File_Records(file);
+    QVERIFY(records.size() >= 2);
+    if (message.isEmpty()) {
+        QCOMPARE(records.constFirst().values, (QStringList{"条码", "数量", "价格", "品名"}));
+        for (const CsvRecord& r : records) QVERIFY(!Has_Undecoded_Bytes(r.values.join(',')));
+    }
+    for (const bool visibleOnly : {true, false}) {
+        ScriptedDialogs dialogs;
+        auto ds = makeList();
+        QCOMPARE(Import_Csv(*ds, file, QString(), visibleOnly), int(rows.size()));
+        QCOMPARE(rowsOf(*ds), rows);
+        QCOMPARE(dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        // The read alone refuses, before anything is appended.
+        CsvImport read;
+        dialogs.clear();
+        auto again = makeList();
+        QCOMPARE(Read_Csv_Import(*again, file, visibleOnly, read), message.isEmpty());
+        QCOMPARE(dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+}
+
+// What the program writes for the shop keeps every character: GBK as
+// before when GBK holds them all, else UTF-8 behind its mark; both read back.
+void TestCsv::exportKeepsEveryCharacter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("gbk");
+    QTest::newRow("GBK holds it") << "王小明" << true;
+    QTest::newRow("a character GBK lacks") << "𠮷野家" << false;
+    QTest::newRow("an emoji") << "可乐😀" << false;
+}
+
+void TestCsv::exportKeepsEveryCharacter()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, gbk);
+    auto ds = makeList();
+    ds->AppendRecord({1, "6901", 1.0, QVariant::fromValue(Currency::fromInt(2)), name});
+    for (const CsvNumbers numbers : {CsvNumbers::TwoDecimals, CsvNumbers::Full}) {
+        QVERIFY(Write_Csv_File(*ds, path("kept.csv"), 1, false, numbers));
+        const QString text = numbers == CsvNumbers::Full ? QStringLiteral("条码,数量,价格,品名\r\n\t6901,1,2,\t%1\r\n")
+                                                         : QStringLiteral("条码,数量,价格,品名\r\n\t6901,1.00,2.00,\t%1\r\n");
+        QCOMPARE(readAll(path("kept.csv")), gbk ? To_Ansi(text.arg(name)) : Utf8_Mark + text.arg(name).toUtf8());
+        auto back = makeList();
+        QCOMPARE(Import_Csv(*back, path("kept.csv"), QString(), false), 1);
+        QCOMPARE(rowsOf(*back), QStringList{"~|6901|1|2|" + name});
+    }
 }
 
 QTEST_MAIN(TestCsv)

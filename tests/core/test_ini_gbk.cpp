@@ -47,6 +47,8 @@ private slots:
     void saveThatFailsKeepsNoHalfFile_data();
     void saveThatFailsKeepsNoHalfFile();
     void contentsAreTheFileBytes();
+    void severalFilesReplacedAllOrNone_data();
+    void severalFilesReplacedAllOrNone();
     void saveOnlyWhatChanged_data();
     void saveOnlyWhatChanged();
 
@@ -329,6 +331,65 @@ void TestIniGbk::saveThatFailsKeepsNoHalfFile()
     // Nothing half written is left beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              oldKept ? QStringList{"settings.ini"} : QStringList());
+}
+
+// Several files saved as one: when any of them cannot be written whole (the
+// disk takes 1,000 bytes of a file), none is replaced, and nothing is left
+// beside them; when all can, all are, each told to the observer once.
+void TestIniGbk::severalFilesReplacedAllOrNone_data()
+{
+    QTest::addColumn<bool>("unsynced");
+    QTest::addColumn<int>("tooBig");   // the file that cannot be written; -1: none
+    QTest::newRow("the first fails") << false << 0;
+    QTest::newRow("the last fails") << false << 2;
+    QTest::newRow("the last fails, unsynced") << true << 2;
+    QTest::newRow("a folder in a file's place") << false << 3;
+    QTest::newRow("all written") << false << -1;
+    QTest::newRow("all written, unsynced") << true << -1;
+}
+
+void TestIniGbk::severalFilesReplacedAllOrNone()
+{
+    QFETCH(bool, unsynced);
+    QFETCH(int, tooBig);
+    QTemporaryDir dir;
+    const QStringList names{"a.txt", "b.ini", "c.txt"};
+    QList<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < names.size(); ++i) {
+        writeFile(dir.filePath(names[i]), "old " + names[i].toLatin1());
+        files.append({dir.filePath(names[i]), i == tooBig ? QByteArray(3000, 'x') : "new " + names[i].toLatin1()});
+    }
+    // A file that is not there yet is made.
+    files.append({dir.filePath("sub/d.txt"), "new d"});
+    if (tooBig == 3) QVERIFY(QDir().mkpath(dir.filePath("sub/d.txt")));
+    QStringList told;
+    Set_File_Save_Observer([&](const QString& p) { told << QFileInfo(p).fileName(); });
+    std::optional<File_Write_Error> error;
+    {
+        std::optional<Unsynced_File_Saves> quick;
+        if (unsynced) quick.emplace();
+        File_Size_Limit full(1000);
+        QVERIFY(full.active());
+        try {
+            Save_Files_Atomically(files);
+        } catch (const File_Write_Error& e) {
+            error = e;
+        }
+    }
+    Set_File_Save_Observer({});
+    QCOMPARE(error.has_value(), tooBig >= 0);
+    const bool written = tooBig < 0;
+    if (error) {
+        const QString failed = QDir::toNativeSeparators(files.at(tooBig).first);
+        QVERIFY2(error->message().startsWith(QStringLiteral("无法写入文件 %1：").arg(failed)), qPrintable(error->message()));
+    }
+    for (const QString& name : names)
+        QCOMPARE(readFile(dir.filePath(name)), (written ? "new " : "old ") + name.toLatin1());
+    QCOMPARE(readFile(dir.filePath("sub/d.txt")), written ? QByteArray("new d") : QByteArray());
+    QCOMPARE(told, written ? QStringList({"a.txt", "b.ini", "c.txt", "d.txt"}) : QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), names);
+    QCOMPARE(QDir(dir.filePath("sub")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             written ? QStringList{"d.txt"} : QStringList());
 }
 
 // What Contents gives is what a save writes (or has written), after every

@@ -307,7 +307,7 @@ void TestUpgrade::olderDatabases_data()
                        "1:0.0000 2:15.0000",
                        "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
                        "1:0.0000 2:2.0000",
-                       "select count(*) from SHENG_JI_JI_LU_BIAO", "6"}
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "7"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("a table dropped and made again is read by the reader")

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 class TestStockTaking : public QObject {
@@ -326,6 +327,67 @@ private slots:
         form->BitBtn_Import_Data->click();
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
         QCOMPARE(counted(1), 3.0);
+    }
+
+    // The lines' file saved again in UTF-8 (with or without its mark, as a
+    // spreadsheet saves it) comes in as written and is saved so; one with a
+    // byte that is neither UTF-8 nor GBK is refused by line and column, the
+    // lines kept.
+    void importOfTheFileAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("mark");   // before UTF-8 bytes; null: GBK
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("GBK") << QByteArray() << false;
+        QTest::newRow("UTF-8") << QByteArray("") << false;
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") << false;
+        QTest::newRow("neither") << QByteArray("\xEF\xBB\xBF") << true;
+    }
+    void importOfTheFileAsSaved()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(bool, broken);
+        const int a = f.addItem("A", "", "10", "2", "5", QStringLiteral("瓶"), QStringLiteral("王小明"));
+        form->CheckBox_Update_Ku_Cun->setChecked(false);
+        scan("A", "3");
+        const QString file = f.folder->path() + "/lines.csv";
+        f.dialogs->answerFile(file);
+        f.dialogs->answer(DialogAnswer::No);   // keep the lines
+        form->BitBtn_Export_Data->click();
+        QString text;
+        {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            text = From_Ansi(in.readAll());   // every character GBK has: the export is GBK
+        }
+        QVERIFY(text.contains(QStringLiteral("王小明")));
+        QByteArray bytes = mark.isNull() ? To_Ansi(text) : mark + text.toUtf8();
+        if (broken) bytes.replace(QStringLiteral("王小明").toUtf8(), QStringLiteral("王小").toUtf8() + "\xFF");
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        f.dialogs->clear();
+        f.dialogs->answer(DialogAnswer::Yes);   // the file's lines replace them
+        f.dialogs->answerFile(file);
+        form->BitBtn_Import_Data->click();
+        QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
+        if (broken) {
+            const QString label = form->MemDataset_Stocks->FieldByName("GUI_GE")->DisplayLabel();
+            QCOMPARE(f.dialogs->messages(),
+                     QStringList{QStringLiteral("第 2 行“%1”列的“王小\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。").arg(label)});
+            return;
+        }
+        QCOMPARE(f.dialogs->messages(), QStringList());
+        save();
+        QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
+        QSqlQuery q = Sql_Exec(f.c(), "select ID1, PIN_MING, DAN_WEI, GUI_GE, PAN_DIAN_SHU_LIANG from PAN_DIAN_BIAO");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), a);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("A名"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("瓶"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("王小明"));
+        QCOMPARE(Currency::fromVariant(q.value(4)), Text_To_Currency("3"));
     }
 
     void optionsPersistPerMachine()

@@ -351,15 +351,17 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a cent above") << "100.01" << "还款金额不能大于欠款金额。";
-        QTest::newRow("zero") << "0" << "还款金额必须大于0。";
-        QTest::newRow("a word") << "abc" << "还款金额必须大于0。";
-        QTest::newRow("a barcode") << "6920000000050" << "金额不能大于99999999。";
+        QTest::addColumn<bool>("askedAgain");   // the amount box refuses it and asks again
+        QTest::newRow("a cent above") << "100.01" << "还款金额不能大于欠款金额。" << false;
+        QTest::newRow("zero") << "0" << "还款金额必须大于0。" << false;
+        QTest::newRow("a word") << "abc" << "还款金额必须大于0。" << false;
+        QTest::newRow("a barcode") << "6920000000050" << "金额不能大于99999999。" << true;
     }
     void refusalsWriteNothing()
     {
         QFETCH(QString, answer);
         QFETCH(QString, message);
+        QFETCH(bool, askedAgain);
         portsToFiles();
         addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-100"), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
         openWindow();
@@ -368,7 +370,11 @@ private slots:
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(answer);
         w->BitBtn_Pay_Debts->click();
-        QCOMPARE(db->dialogs->lastText(), message);
+        QCOMPARE(db->dialogs->messages().last(), message);
+        // Asked again, the box is cancelled (the script has no answer left).
+        const ScriptedDialogs::Entry& last = db->dialogs->entries().last();
+        QCOMPARE(last.kind, askedAgain ? QStringLiteral("input") : QStringLiteral("message"));
+        if (askedAgain) QVERIFY(last.text.startsWith(QStringLiteral("请输入本次还款金额")));
         QCOMPARE(repaymentRows(), 0);
         QVERIFY(fileBytes(printerPort).isEmpty());
         QVERIFY(fileBytes(drawerPort).isEmpty());

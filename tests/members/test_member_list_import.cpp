@@ -161,6 +161,50 @@ private slots:
         nothingImportedThenMendedFileComesIn(file, before);
     }
 
+    // The file as the shop saved it: in GBK, in UTF-8 with or without its
+    // byte-order mark, every name comes in as written; a file that is
+    // neither is refused by the line and column of the value, and no member
+    // is added.
+    void encodingsOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("member");   // the new member's row; empty: none
+        const QString wang = Header + QStringLiteral("\tM1,\t王小明,12.50,2024-03-05\r\n");
+        const QString zhang = Header + QStringLiteral("\tM1,\t张三,12.50,2024-03-05\r\n");
+        const QString done = QStringLiteral("导入完成：共导入 1 行。");
+        QTest::newRow("GBK") << To_Ansi(wang) << done << "M1 王小明 12.5 2024-03-05";
+        QTest::newRow("UTF-8") << wang.toUtf8() << done << "M1 王小明 12.5 2024-03-05";
+        // The name's bytes in UTF-8 are GBK too: the mark decides.
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + zhang.toUtf8() << done << "M1 张三 12.5 2024-03-05";
+        QTest::newRow("GBK with a broken character")
+            << To_Ansi(Header + QStringLiteral("\tM1,\t王")) + "\x81" + To_Ansi(QStringLiteral(",12.50,2024-03-05\r\n"))
+            << QStringLiteral("第 2 行“会员姓名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QString();
+        QTest::newRow("UTF-8 with a byte of another code page")
+            << QByteArray("\xEF\xBB\xBF") + (Header + QStringLiteral("\tM1,\t王小明,12.50,2024-03-05\r\n\tM2,\t李")).toUtf8()
+                   + "\xCB\xC4" + QByteArray(",3,\r\n")
+            << QStringLiteral("第 3 行“会员姓名”列的“李\uFFFD\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。") << QString();
+    }
+    void encodingsOfTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QString, member);
+        openWindow();
+        const QStringList before = memberRows();
+        const QString file = m_dir.filePath(QStringLiteral("encoded.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        import(file);
+        QCOMPARE(db->dialogs->fileRequests().size(), 1);
+        QCOMPARE(db->dialogs->messages(), QStringList{message});
+        QCOMPARE(memberRows(), member.isEmpty() ? before : before + QStringList{member});
+        if (member.isEmpty()) nothingImportedThenMendedFileComesIn(file, before);
+    }
+
     // Every value reads, but the database refuses the second row: the first
     // goes too, the message says nothing was imported, in Chinese, and the
     // list takes a file again.

@@ -608,6 +608,40 @@ private slots:
         QCOMPARE(Tform_sms::Number_Count_Text(text), count);
     }
 
+    // A text loaded into the message box (打开): the window's own UTF-8
+    // file, or GBK, as written; a file that is neither, or cannot be read,
+    // is refused with a message (naming where) and the box keeps its text.
+    void textFileLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");   // null: no such file
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("memo");
+        // Bytes that read as GBK too: the window's own files are UTF-8.
+        QTest::newRow("UTF-8") << QByteArray("张三\r\n你好") << QString() << "张三\n你好";
+        QTest::newRow("GBK") << G("王小明\r\n你好") << QString() << "王小明\n你好";
+        QTest::newRow("neither") << QByteArray("张三\r\n你") + "\xFF" + QByteArray("好") << "第 2 行第 2 个字不是有效的 UTF-8 文字，没有导入任何内容。"
+                                 << "原有的内容";
+        QTest::newRow("no such file") << QByteArray() << "要导入的文件正在使用，请关闭文件后重新导入。" << "原有的内容";
+    }
+    void textFileLoaded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QString, memo);
+        openWindow();
+        w->Memo_Text->setPlainText(QStringLiteral("原有的内容"));
+        const QString file = Program_Path(QStringLiteral("text.txt"));
+        if (!bytes.isNull()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        db->dialogs->answerFile(file);
+        w->BitBtn6->click();
+        QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(w->Memo_Text->toPlainText(), memo);
+    }
+
     void windowEntriesAndBoxes()
     {
         openWindow();

@@ -19,7 +19,9 @@
 #include "widgets/date_presets.h"
 #include "support/fixtures.h"
 #include "support/other_till_lock.h"
+#include "support/box_script.h"
 #include "support/scripted_dialogs.h"
+#include "support/stamped_keys.h"
 #include "support/search_wait.h"
 
 #include <QAbstractItemView>
@@ -942,6 +944,48 @@ private slots:
         QStringList boxed;
         for (int i = 0; i < form->ComboBox_Select_Supplier->count(); ++i) boxed << form->ComboBox_Select_Supplier->itemText(i);
         QCOMPARE(boxed, QStringList{"所有供应商"} + suppliers);
+    }
+
+    // The quantity asked after a scan is a quantity wherever it is typed: a
+    // scanner's "10001" (its equal characters marked as a key held down, as
+    // a busy machine's window system marks them) is refused, so is a number
+    // beyond a quantity's bound; the question is asked again and takes what
+    // a person types then.
+    void quantityQuestionTakesOnlyAQuantity()
+    {
+        addItem("6901", "10", "1.80");
+        QString afterScan = QStringLiteral("<not seen>");
+        Box_Script boxes(Quantity_Question_Steps(&afterScan, QStringLiteral("5")));
+        form->Edit_Enter->setFocus();
+        form->Edit_Enter->setText("6901");
+        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Deliver_Posted();
+        QCOMPARE(boxes.left(), 0);
+        QCOMPARE(afterScan, QString());
+        QCOMPARE(boxes.seen, (QStringList{"数量|请输入进货数量：", "提示|此框不能扫描条码，请用键盘输入。",
+                                          "提示|数量不能大于999999。", "数量|请输入进货数量："}));
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(line("SHU_LIANG"), 5.0);
+        QCOMPARE(line("JIN_E"), 9.0);
+        QCOMPARE(dialogs->texts(), QStringList());
+    }
+
+    // A line that would grow beyond a quantity's bound by a scan of the same
+    // item is refused with the bound's message and stays as it was.
+    void mergedLineKeepsTheQuantityBound()
+    {
+        addItem("6901", "10", "2");
+        scan("6901", "999999");
+        QCOMPARE(line("SHU_LIANG"), 999999.0);
+        scan("6901", "1");
+        QCOMPARE(dialogs->messages(), QStringList{"数量不能大于999999。"});
+        QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
+        QCOMPARE(line("SHU_LIANG"), 999999.0);
+        QCOMPARE(line("JIN_E"), 1999998.0);
+        dialogs->clear();
+        scan("6901", "999999999");
+        QCOMPARE(dialogs->messages(), QStringList{"数量不能大于999999。"});
+        QCOMPARE(line("SHU_LIANG"), 999999.0);
     }
 };
 

@@ -56,6 +56,7 @@ private slots:
     void fileOfTodayReadsBackIntoTheSameLines();
     void heldTakenBackAndHeldAgainIsTheSameFile();
     void lineCommandKeepsTheEmptyFigures();
+    void nameGbkLacksComesBackWhole();
 
 private:
     Sales_Window_Fixture f;
@@ -219,6 +220,35 @@ void TestHeldOrderFile::lineCommandKeepsTheEmptyFigures()
     for (const char* n : {ZHE_KOU_JIN_E, CHENG_BEN_JIA, CHENG_BEN_JIN_E, TI_CHENG_JIN_E, Tax_Rate1, Tax_Value1, Tax_Value2,
                           Tax_Value3, JIN_JIA, CAN_YU_DA_ZHE, CAN_YU_JI_FEN, CAN_YU_TI_CHENG})
         QVERIFY2(ds.FieldByName(QLatin1String(n))->IsNull(), n);
+}
+
+// An item whose name holds a character GBK has no code for: its held file
+// is UTF-8 behind its mark (a GBK file would have put "?" in its place),
+// and the take-back brings the name back whole.
+void TestHeldOrderFile::nameGbkLacksComesBackWhole()
+{
+    const QString name = QStringLiteral("𠮷野家牛丼");
+    f.addItem(Test_Item{QStringLiteral("444"), name, QStringLiteral("30"), QStringLiteral("20"), QStringLiteral("10"),
+                        QStringLiteral("增值税")});
+    f.scan(QStringLiteral("333"));
+    f.scan(QStringLiteral("444"));
+    f.dialogs->answerInput(QStringLiteral("丙"));
+    QVERIFY(f.form->BitBtn_Hold_OrderClick());
+    QCOMPARE(f.lines().RecordCount(), 0);
+    const QByteArray held = File_Bytes(Held_Order_Path(QStringLiteral("丙")));
+    QVERIFY(held.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(held.contains(name.toUtf8()));
+
+    Run_On_Shown_Window<Tform_unhold_order>(
+        form_unhold_order, [](Tform_unhold_order* w) { w->BitBtn_OK->click(); },
+        [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    TMemDataset& ds = f.lines();
+    QCOMPARE(ds.RecordCount(), 2);
+    QStringList names;
+    for (ds.First(); !ds.Eof(); ds.Next()) names << ds.FieldByName(QLatin1String(PIN_MING))->AsString();
+    QCOMPARE(names, (QStringList{QStringLiteral("毛巾"), name}));
+    QVERIFY(Held_Order_Names().isEmpty());
 }
 
 QTEST_MAIN(TestHeldOrderFile)

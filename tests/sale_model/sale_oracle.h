@@ -21,11 +21,12 @@
 //     6. a re-priced line below its lowest price, or a total's remainder
 //        that a line's lowest price held back: its barcode +
 //        "商品售价低于进价，不能销售!".
-//   the shop's rounding at checkout: as the rounding command, without the
-//     operator's limit; a sale without a discountable line is rounded all the
-//     same, what the rounding leaves going onto one item line whatever its
-//     discount flag (never a gift or a gift card), and refused as rule 3
-//     says when no line can take it.
+//   the shop's rounding at checkout: never refused. As the rounding
+//     command, without the operator's limit, when that comes out sound;
+//     else the discountable lines take what they can of it and one item line
+//     the rest whatever its discount flag (never a gift or a gift card); when
+//     no line can take it, the sale stays as it is, at the total its lines
+//     come to.
 //   line commands: the line as the command leaves it is refused for
 //     1. a rate beyond the whole price, or a price on the other side of zero
 //        from its list price: the whole-price message;
@@ -52,6 +53,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace Own {
@@ -229,6 +231,7 @@ struct Priced_Line {
     Raw price = 0;           // as kept
     Raw priceOther = 0;      // the neighbour binary arithmetic may keep
     Exact_Price exact;       // the price the line's profit is computed at
+    Raw rate = 0;            // the line's rate (a total scaled onto it derives it again)
 };
 
 class Order_Account {
@@ -263,6 +266,7 @@ public:
         for (const Order_Money_Line& l : m_s.lines) {
             Priced_Line p;
             p.price = p.priceOther = Raw_Of(l.price);
+            p.rate = Raw_Of(l.rate);
             p.exact = Kept_Price(p.price);
             exact += Raw_Of(l.amount) + Raw_Of(l.taxes[0]) + Raw_Of(l.taxes[1]) + Raw_Of(l.taxes[2]);
             if (Fixed(l)) {
@@ -282,7 +286,8 @@ public:
     }
 
     // What the command leaves: the outcome and, when done, the lines.
-    enum class Outcome { Done, Unplaced, Below_Zero, Below_Lowest, Beyond };
+    // Unrounded: the shop's rounding at checkout no line can take.
+    enum class Outcome { Done, Unplaced, Below_Zero, Below_Lowest, Beyond, Unrounded };
     Outcome outcome = Outcome::Done;
     int refusedLine = -1;
     // Unplaced: the first line whose lowest price held back part of what it
@@ -319,6 +324,7 @@ public:
             p.taxes = taxes(l, p.amount);
             p.price = price.value;
             p.priceOther = price.other;
+            p.rate = rate;
         }
         refuseUnsound();
     }
@@ -350,9 +356,10 @@ public:
             p.price = price.value;
             p.priceOther = price.other;
             p.exact = Quotient_Price(p.amount, q);
+            p.rate = shownRate;
             shares += share.value;
         }
-        if (!place(rest - shares)) outcome = Outcome::Unplaced;
+        if (!place(rest - shares, true)) outcome = Outcome::Unplaced;
         refuseUnsound();
     }
 
@@ -397,6 +404,14 @@ public:
                     p.priceOther = price.other;
                     p.exact = Quotient_Price(p.amount, q);
                 }
+                // The rate the scaled price makes, to two decimals.
+                const Raw list = Raw_Of(l.listPrice);
+                auto rateOf = [&](Raw price, bool other) {
+                    const Rounded r = Derived_Rate(list, price, m_t.discountType);
+                    return Round_To(other ? r.other : r.value, 2);
+                };
+                p.rate = rateOf(p.price, false);
+                if (rateOf(p.price, true) != p.rate || rateOf(p.priceOther, false) != p.rate) unsure = true;
             }
         }
         m_held = -1;
@@ -404,69 +419,81 @@ public:
             outcome = Outcome::Unplaced;
             heldLine = m_held;
         }
-        Raw priced = 0;
-        for (int i = 0; i < m_s.lines.size(); ++i)
-            if (Base(m_s.lines[i])) priced += m_lines[i].amount;
-        if (m_base == 0) {
-            shownRate = No_Discount(m_t.discountType);
-        } else {
-            Raw off = Half_Away(Wide(m_base - priced) * 1000000, m_base, 100);
-            off = std::min<Raw>(off, 1000000);
-            shownRate = m_t.discountType == 1 ? 1000000 - off : off;
-        }
+        shownRate = Rate_Over_Base();
         refuseUnsound();
     }
 
-    // The shop's rounding at checkout of a sale without a discountable
-    // line: the lines as they stand; what the rounding leaves on one item
-    // line whatever its discount flag, whose amount and taxes then come to
-    // what they did and the difference (its taxes those of its new amount);
-    // when no line can, shared out over the lines without taxes.
-    void toItemLines(Raw target)
+    // The shop's rounding at checkout, never refused: as the cashier's
+    // rounding over the discountable lines when that comes out sound; else
+    // from the lines as they stand, the discountable lines without taxes
+    // take what they can in the remainder's order (each on its side of zero,
+    // at or above its lowest price), then one item line whatever its
+    // discount flag takes the rest, its amount and taxes coming to what they
+    // did and the rest (its taxes those of its new amount); when no line can,
+    // shared out over the lines without taxes. What cannot be placed so, or
+    // would sell a discountable line below zero or below its lowest price,
+    // leaves the sale as it is (Unrounded).
+    void atCheckout(Raw target)
     {
+        if (m_any) {
+            toTotal(target);
+            if (outcome == Outcome::Done) return;
+            outcome = Outcome::Done;
+            refusedLine = heldLine = -1;
+        }
         standing();
-        shownRate = No_Discount(m_t.discountType);
-        const Raw difference = target - total();
-        if (difference == 0) return;
-        m_anyItemLine = true;
         m_held = -1;
         const QList<int> order = walk();
         const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes,
                                                      Order_Money_Line::Remainder::Last_Resort};
-        bool placed = false;
-        for (auto rank : ranks) {
+        Raw left = target - total();
+        for (auto rank : ranks)
             for (int i : order) {
-                if (!mayTake(i, rank)) continue;
-                if (const std::optional<Raw> amount = itemLineAmount(i, difference)) {
-                    take(i, *amount - m_lines[i].amount);
-                    m_lines[i].taxes = taxes(m_s.lines[i], m_lines[i].amount);
-                    placed = true;
-                    break;
-                }
+                if (left == 0) break;
+                if (!mayTake(i, rank) || Taxed(m_s.lines[i])) continue;
+                const Raw part = share(i, left);
+                if (part == 0) continue;
+                take(i, part);
+                left -= part;
             }
-            if (placed) break;
+        if (!itemLines(target)) {
+            outcome = Outcome::Unrounded;
+            return;
         }
-        if (!placed) {
-            Raw left = difference;
-            for (auto rank : ranks)
-                for (int i : order) {
-                    if (left == 0) break;
-                    if (!mayTake(i, rank) || Taxed(m_s.lines[i])) continue;
-                    const Raw part = share(i, left);
-                    if (part == 0) continue;
-                    take(i, part);
-                    left -= part;
-                }
-            placed = left == 0;
+        refuseUnsound();
+        if (outcome != Outcome::Done) {
+            outcome = Outcome::Unrounded;
+            refusedLine = -1;
+            return;
         }
-        m_anyItemLine = false;
-        if (!placed) {
-            outcome = Outcome::Unplaced;
-            heldLine = m_held;
-        }
+        shownRate = Rate_Over_Base();
     }
 
 private:
+    // What is left of the target onto one item line whatever its discount
+    // flag: the first in the remainder's order whose amount and taxes can
+    // come to what they do and the rest; else shared out over the lines
+    // without taxes. False when it cannot all be placed.
+    bool itemLines(Raw target)
+    {
+        m_anyItemLine = true;
+        const bool placed = place(target - total());
+        m_anyItemLine = false;
+        return placed;
+    }
+    // The order rate the discountable lines' amounts mean over their base,
+    // to two decimals (no discount without a base).
+    Raw Rate_Over_Base() const
+    {
+        if (m_base == 0) return No_Discount(m_t.discountType);
+        Raw priced = 0;
+        for (int i = 0; i < m_s.lines.size(); ++i)
+            if (Base(m_s.lines[i])) priced += m_lines[i].amount;
+        Raw off = Half_Away(Wide(m_base - priced) * 1000000, m_base, 100);
+        off = std::min<Raw>(off, 1000000);
+        return m_t.discountType == 1 ? 1000000 - off : off;
+    }
+
     const Sale_Model& m_s;
     const Sale_Order_Terms& m_t;
     const int m_places;
@@ -546,10 +573,12 @@ private:
         if (take < std::min<Raw>(Abs(amount), Abs(difference)) && m_held < 0) m_held = i;
         return difference < 0 ? -take : take;
     }
+    // A line takes part of what is left over; its taxes follow its amount.
     void take(int i, Raw part)
     {
         Priced_Line& p = m_lines[i];
         p.amount += part;
+        p.taxes = taxes(m_s.lines[i], p.amount);
         const Rounded price = Half_Even_Near(Wide(p.amount) * 10000, Raw_Of(m_s.lines[i].quantity));
         p.price = price.value;
         p.priceOther = price.other;
@@ -591,24 +620,34 @@ private:
         return amount;
     }
 
-    // One line that can take all of it, else shared out in the same order.
-    bool place(Raw difference)
+    // What the lines lack: of the total, or (ofAmounts) of the lines'
+    // amounts. One line that can take all of it (of the total, a line with
+    // taxes at the amount whose amount and taxes make it up), else shared
+    // out in the same order (of the total, over the lines without taxes).
+    bool place(Raw difference, bool ofAmounts = false)
     {
         if (difference == 0) return true;
         const QList<int> order = walk();
         const Order_Money_Line::Remainder ranks[] = {Order_Money_Line::Remainder::Yes,
                                                      Order_Money_Line::Remainder::Last_Resort};
         for (auto rank : ranks)
-            for (int i : order)
-                if (mayTake(i, rank) && share(i, difference) == difference) {
+            for (int i : order) {
+                if (!mayTake(i, rank)) continue;
+                if (ofAmounts) {
+                    if (share(i, difference) != difference) continue;
                     take(i, difference);
                     return true;
                 }
+                if (const std::optional<Raw> amount = itemLineAmount(i, difference)) {
+                    take(i, *amount - m_lines[i].amount);
+                    return true;
+                }
+            }
         Raw left = difference;
         for (auto rank : ranks)
             for (int i : order) {
                 if (left == 0) return true;
-                if (!mayTake(i, rank)) continue;
+                if (!mayTake(i, rank) || (!ofAmounts && Taxed(m_s.lines[i]))) continue;
                 const Raw part = share(i, left);
                 if (part == 0) continue;
                 take(i, part);
@@ -654,11 +693,19 @@ struct Expected {
     bool priced = false;
     QList<Raw> amounts;
     QList<Exact_Price> prices;   // the price each line's profit is computed at
+    // Whether the command changes a line's money at all (its amount, price,
+    // taxes, or a discount that is not its gross less its amount).
+    QList<bool> moved;
     Raw rate = 0;
+    // The order discount is what the lines come to off their gross (a
+    // checkout given up that discountable lines keep part of).
+    bool discountOfLines = false;
     bool refused() const { return !refusal.isEmpty(); }
 };
 
-enum class Order_Kind { Discount, Rate, Total, Rounding, Restore, Checkout_Rounding };
+// Settle: the lines as they stand, in the format (nothing asked of the
+// order; the order terms stay).
+enum class Order_Kind { Discount, Rate, Total, Rounding, Restore, Checkout_Rounding, Settle };
 
 inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, int roundingType)
 {
@@ -668,6 +715,29 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
     Order_Account a(s);
     a.standing();
     const Raw shown = a.total();
+    auto priced = [&] {
+        e.priced = true;
+        for (int i = 0; i < a.lines().size(); ++i) {
+            const Priced_Line& p = a.lines()[i];
+            const Order_Money_Line& l = s.lines[i];
+            e.amounts << p.amount;
+            e.prices << p.exact;
+            const std::array<Raw, 3> taxes{Raw_Of(l.taxes[0]), Raw_Of(l.taxes[1]), Raw_Of(l.taxes[2])};
+            auto moved = [&](Raw price) {
+                return !Fixed(l)
+                    && (p.amount != Raw_Of(l.amount) || price != Raw_Of(l.price) || p.taxes != taxes
+                        || Raw_Of(l.gross) - p.amount != Raw_Of(l.discount) || p.rate != Raw_Of(l.rate));
+            };
+            if (moved(p.price) != moved(p.priceOther)) e.unsure = true;
+            e.moved << moved(p.price);
+        }
+    };
+    if (kind == Order_Kind::Settle) {
+        e.unsure = a.unsure;
+        priced();
+        e.rate = Raw_Of(t.rate);
+        return e;
+    }
     Raw target = 0;
     if (kind == Order_Kind::Total) {
         target = Round_To(value, places);
@@ -687,8 +757,8 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
         }
     }
     const bool baseCounts = kind != Order_Kind::Total && !rounding;
-    const bool itemLines = kind == Order_Kind::Checkout_Rounding && !a.anyBase();
-    if ((!a.anyBase() && !itemLines) || (baseCounts && a.base() == 0)) {
+    const bool checkout = kind == Order_Kind::Checkout_Rounding;
+    if (!checkout && (!a.anyBase() || (baseCounts && a.base() == 0))) {
         e.refusal = No_Line_Text();
         return e;
     }
@@ -699,12 +769,16 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
     case Order_Kind::Restore: a.byRate(No_Discount(t.discountType), t.perLineRounding, t.roundingType); break;
     case Order_Kind::Total:
     case Order_Kind::Rounding: a.toTotal(target); break;
-    case Order_Kind::Checkout_Rounding:
-        if (itemLines) a.toItemLines(target);
-        else a.toTotal(target);
-        break;
+    case Order_Kind::Checkout_Rounding: a.atCheckout(target); break;
+    case Order_Kind::Settle: break;
     }
     e.unsure = a.unsure;
+    // The shop's rounding at checkout is never refused: what no line can
+    // take leaves the sale as it is.
+    if (a.outcome == Order_Account::Outcome::Unrounded) {
+        e.unchanged = true;
+        return e;
+    }
     using O = Order_Account::Outcome;
     const bool toTarget = kind == Order_Kind::Total || rounding;
     // What no line can take, unless a lowest price holds it back.
@@ -732,12 +806,38 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
         e.refusal = Lowest_Price_Text(s.lines[a.heldLine].barcode);
         return e;
     }
-    e.priced = true;
-    for (const Priced_Line& p : a.lines()) {
-        e.amounts << p.amount;
-        e.prices << p.exact;
-    }
+    priced();
+    e.unsure = e.unsure || a.unsure;
     e.rate = kind == Order_Kind::Rate ? value : kind == Order_Kind::Restore ? No_Discount(t.discountType) : a.shownRate;
+    return e;
+}
+
+// The checkout rounded the sale and its payment was given up, the sale as
+// the checkout left it: every line that takes no discount (and every gift
+// and gift card) is back as it was; the discountable lines keep what the
+// rounding gave them, as an order discount. The order rate and discount
+// go back too when a line was given back and no discountable line's amount
+// kept a part of the rounding; when one did, the rate stays the one the
+// rounding means and the discount is what the lines come to off their
+// gross.
+inline Expected Expect_Given_Up(const Sale_Model& s, int roundingType)
+{
+    Expected e = Expect_Order(s, Order_Kind::Checkout_Rounding, 0, roundingType);
+    if (!e.priced || e.unsure) return e;
+    bool givenBack = false, kept = false;
+    for (int i = 0; i < s.lines.size(); ++i) {
+        const Order_Money_Line& l = s.lines[i];
+        if (Base(l)) {
+            kept = kept || e.amounts[i] != Raw_Of(l.amount);
+            continue;
+        }
+        givenBack = givenBack || e.moved[i];
+        e.amounts[i] = Raw_Of(l.amount);
+        e.prices[i] = Kept_Price(Raw_Of(l.price));
+        e.moved[i] = false;
+    }
+    if (givenBack && !kept) e.rate = Raw_Of(s.terms.rate);
+    e.discountOfLines = givenBack && kept;
     return e;
 }
 
@@ -766,6 +866,325 @@ inline QString Line_Refusal(const Order_Money_Line& l, const Line_Check_Input& i
     const QString r = refusal(in.price);
     if (refusal(in.priceOther) != r) *unsure = true;
     return r;
+}
+
+// ---------------------------------------------------------------------------
+// Commands whose whole result the rules give
+// ---------------------------------------------------------------------------
+//
+// The commands on one line that change no price (its note, its points and
+// commission switches), the lines a command adds, removes, replaces or
+// takes as typed, the commands on every line (stamps, points shared out)
+// and re-pricing by price type: the sale each leaves, field by field.
+//   - A line command on a line past the sale's end changes nothing. A gift
+//     card's line takes only the switch's flag or the note (the line
+//     commands leave its money), unless the traits let commands change it.
+//   - A line the command changes stays a gift only while its price is 0,
+//     and passes the line check (the rules at the top); refused, the sale
+//     stays as it was. Done, the cashier stands on it.
+//   - The points switch: the flag, and the points by the points rule on the
+//     amount. The commission switch: the flag and, where the traits say so,
+//     the commission (the item's per unit x quantity when on, else 0) and
+//     the profit at the line's price. The note: a gift's note is its mark.
+//   - A line typed into its row is the row as typed but for what the line
+//     entered the sale with (its commission per unit, its points rule but
+//     the flag, its quantity breaks); while its note is the one it had, it
+//     stays the gift (at a price of 0) and the tax-exempt line it was.
+//   - Lines added together: all or none; each refused line named.
+//   - Removed: the cashier stands on the line after it (the last one when it
+//     was the last); none when no line is left.
+//   - A stamp puts each value given on every line; a note leaves a gift's
+//     mark, and a tax-exempt line's where the stamp says so.
+//   - Points typed for the sale: each line that earns points (true, not
+//     unset) gets the points / the number of such lines, to 1/10,000.
+//   - Re-pricing by the sale's price type, a line with a catalogue entry
+//     that is an item (neither sold without a barcode nor a gift card) and no
+//     free gift: the type's price from the catalogue (member, wholesale,
+//     employee) when not 0, else the retail price when not 0, else its own;
+//     its rate what the list price and that price make; gross = list price x
+//     quantity, discount = (list price - price) x quantity, amount = gross -
+//     discount; cost = cost price x quantity, commission = the catalogue's
+//     per unit x quantity (none: 0), profit at that price; the points on the
+//     amount; the catalogue's tax names and rates, its taxes on the amount
+//     (to 1/10,000; none on a tax-exempt line). A line the check refuses
+//     stays as it was and is named; the command itself is done.
+
+// A money field of a line the till's binary arithmetic may keep a hair off
+// the value the rules give: the other value is taken too.
+struct Alternative {
+    int line = -1;
+    std::function<Currency&(Order_Money_Line&)> field;
+    Raw other = 0;
+};
+
+struct Exact_Expected {
+    QString refusal;                 // empty: done
+    bool unsure = false;             // the rules cannot tell the outcome
+    Sale_Model sale;                 // the sale done leaves (refused: as it was)
+    QList<Alternative> alternatives;
+    QList<int> changed;              // the lines named as changed
+    QList<int> refused;              // the lines of a command over several the check refused
+};
+
+inline Currency& Points_Of(Order_Money_Line& l) { return l.points; }
+inline Currency& Profit_Of(Order_Money_Line& l) { return l.profit; }
+inline Currency& Rate_Of(Order_Money_Line& l) { return l.rate; }
+
+// The line check on a line as it stands.
+inline QString Own_Line_Check(const Sale_Model& s, const Order_Money_Line& l, bool* unsure,
+                              std::optional<Raw> otherRate = std::nullopt)
+{
+    Line_Check_Input in{Raw_Of(l.price), Raw_Of(l.price), Raw_Of(l.rate), false, Raw_Of(l.quantity), l.gift, l.discountable};
+    const QString r = Line_Refusal(l, in, s.terms, unsure);
+    if (otherRate && *otherRate != in.rate) {
+        in.rate = *otherRate;
+        if (Line_Refusal(l, in, s.terms, unsure) != r) *unsure = true;
+    }
+    return r;
+}
+
+// A value the rules give with the neighbour binary arithmetic may keep.
+inline void Set_Rounded(Exact_Expected& e, int line, Order_Money_Line& l,
+                        Currency& (*field)(Order_Money_Line&), const Rounded& v)
+{
+    field(l) = C(v.value);
+    if (v.unsure()) e.alternatives << Alternative{line, field, v.other};
+}
+
+// The profit of a line at its own price, with the commission it has.
+inline void Own_Line_Profit(Exact_Expected& e, int line, Order_Money_Line& l)
+{
+    Set_Rounded(e, line, l, Profit_Of,
+                Own_Profit(Kept_Price(Raw_Of(l.price)), Raw_Of(l.costPrice), Raw_Of(l.quantity), Raw_Of(l.commission)));
+}
+
+// A command on one line: the flag it sets on any line, then its change on a
+// line it may change; the line check; done, the cashier stands on it.
+inline Exact_Expected Own_Line_Change(const Sale_Model& s, int line, const std::function<void(Order_Money_Line&)>& flag,
+                                      const std::function<void(Order_Money_Line&, Exact_Expected&)>& change)
+{
+    Exact_Expected e;
+    e.sale = s;
+    if (line < 0 || line >= s.lines.size()) return e;
+    Order_Money_Line l = s.lines[line];
+    flag(l);
+    if (!l.giftCard || s.traits.commandsChangeGiftCards) {
+        change(l, e);
+        l.gift = l.gift && Raw_Of(l.price) == 0;
+    }
+    e.refusal = Own_Line_Check(s, l, &e.unsure);
+    if (!e.refusal.isEmpty()) {
+        e.alternatives.clear();
+        return e;
+    }
+    e.sale.lines[line] = l;
+    e.sale.currentLine = line;
+    e.changed = {line};
+    return e;
+}
+
+inline Tri_Flag Own_Flag(bool on) { return on ? Tri_Flag::True : Tri_Flag::False; }
+
+inline Exact_Expected Expect_Note(const Sale_Model& s, int line, const QString& note)
+{
+    return Own_Line_Change(
+        s, line, [&](Order_Money_Line& l) { if (!l.gift) l.note = note; }, [](Order_Money_Line&, Exact_Expected&) {});
+}
+
+inline Exact_Expected Expect_Points_Switch(const Sale_Model& s, int line, bool earns)
+{
+    return Own_Line_Change(
+        s, line, [&](Order_Money_Line& l) { l.pointsRules.earnsPoints = Own_Flag(earns); },
+        [&](Order_Money_Line& l, Exact_Expected& e) {
+            Set_Rounded(e, line, l, Points_Of, Own_Points(Raw_Of(l.amount), Rules_In(s, l)));
+        });
+}
+
+inline Exact_Expected Expect_Commission_Switch(const Sale_Model& s, int line, bool earns)
+{
+    return Own_Line_Change(
+        s, line, [&](Order_Money_Line& l) { l.commissionFlag = Own_Flag(earns); },
+        [&](Order_Money_Line& l, Exact_Expected& e) {
+            if (!s.traits.commissionSwitchRecomputes) return;
+            l.commission = C(earns ? Times(Raw_Of(l.commissionPerUnit.value_or(Currency())), Raw_Of(l.quantity)) : 0);
+            Own_Line_Profit(e, line, l);
+        });
+}
+
+// Lines put on the sale as given, through the line check.
+inline Exact_Expected Expect_Replace(const Sale_Model& s, int line, const Order_Money_Line& built)
+{
+    Exact_Expected e;
+    e.sale = s;
+    if (line < 0 || line >= s.lines.size()) return e;
+    e.refusal = Own_Line_Check(s, built, &e.unsure);
+    if (!e.refusal.isEmpty()) return e;
+    e.sale.lines[line] = built;
+    e.sale.currentLine = line;
+    e.changed = {line};
+    return e;
+}
+
+inline Exact_Expected Expect_Cells(const Sale_Model& s, int line, const Order_Money_Line& typed)
+{
+    if (line < 0 || line >= s.lines.size()) return Expect_Replace(s, line, typed);
+    const Order_Money_Line& was = s.lines[line];
+    Order_Money_Line l = typed;
+    l.commissionPerUnit = was.commissionPerUnit;
+    l.pointsRules = was.pointsRules;
+    l.pointsRules.earnsPoints = typed.pointsRules.earnsPoints;
+    l.quantityBreaks = was.quantityBreaks;
+    if (typed.note == was.note) {
+        l.gift = was.gift && Raw_Of(l.price) == 0;
+        l.taxFree = was.taxFree;
+    }
+    return Expect_Replace(s, line, l);
+}
+
+inline Exact_Expected Expect_Add_Lines(const Sale_Model& s, const QList<Order_Money_Line>& lines)
+{
+    Exact_Expected e;
+    e.sale = s;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString refusal = Own_Line_Check(s, lines[i], &e.unsure);
+        if (refusal.isEmpty()) continue;
+        if (e.refusal.isEmpty()) e.refusal = refusal;
+        e.refused << i;
+    }
+    if (!e.refusal.isEmpty()) return e;
+    for (const Order_Money_Line& l : lines) {
+        e.sale.lines << l;
+        e.changed << int(e.sale.lines.size()) - 1;
+    }
+    if (!e.changed.isEmpty()) e.sale.currentLine = e.changed.last();
+    return e;
+}
+
+inline Exact_Expected Expect_Remove(const Sale_Model& s, int line)
+{
+    Exact_Expected e;
+    e.sale = s;
+    if (line < 0 || line >= s.lines.size()) return e;
+    e.sale.lines.removeAt(line);
+    const int left = int(e.sale.lines.size());
+    e.sale.currentLine = left == 0 ? -1 : std::min(line, left - 1);
+    return e;
+}
+
+inline Exact_Expected Expect_Clear(const Sale_Model& s)
+{
+    Exact_Expected e;
+    e.sale = s;
+    e.sale.lines.clear();
+    e.sale.currentLine = -1;
+    return e;
+}
+
+inline Exact_Expected Expect_Stamp(const Sale_Model& s, const Sale_Line_Stamp& stamp)
+{
+    Exact_Expected e;
+    e.sale = s;
+    for (int i = 0; i < e.sale.lines.size(); ++i) {
+        Order_Money_Line& l = e.sale.lines[i];
+        if (stamp.salesman) l.salesman = *stamp.salesman;
+        if (stamp.cashier) l.cashier = *stamp.cashier;
+        if (stamp.till) l.till = *stamp.till;
+        if (stamp.memberCard) l.memberCard = *stamp.memberCard;
+        if (stamp.promoCode) l.promoCode = *stamp.promoCode;
+        if (stamp.time) l.time = *stamp.time;
+        if (stamp.note && !l.gift && !(stamp.noteKeepsMarks && l.taxFree)) l.note = *stamp.note;
+        e.changed << i;
+    }
+    return e;
+}
+
+inline Exact_Expected Expect_Share_Points(const Sale_Model& s, Raw points)
+{
+    Exact_Expected e;
+    e.sale = s;
+    int earning = 0;
+    for (const Order_Money_Line& l : s.lines) earning += l.pointsRules.earnsPoints == Tri_Flag::True;
+    const Rounded share = earning ? Half_Even_Near(points, earning) : Rounded{};
+    for (int i = 0; i < e.sale.lines.size(); ++i) {
+        Order_Money_Line& l = e.sale.lines[i];
+        if (l.pointsRules.earnsPoints != Tri_Flag::True) continue;
+        Set_Rounded(e, i, l, Points_Of, share);
+        e.changed << i;
+    }
+    return e;
+}
+
+// A line's taxes on an amount by its rates, each to 1/10,000 (compound:
+// on the amount and the taxes before it as kept). unsure: a compound tax
+// read a tax the arithmetic may keep a hair off.
+inline std::array<Rounded, 3> Own_Taxes(Raw amount, const std::array<Currency, 3>& rates, int taxMode, bool* unsure)
+{
+    std::array<Rounded, 3> v{};
+    Raw before = 0;
+    for (int k = 0; k < 3; ++k) {
+        const Raw on = taxMode == 0 ? amount : amount + before;
+        v[k] = Half_Even_Near(Wide(on) * Raw_Of(rates[k]), 1000000);
+        if (v[k].unsure() && taxMode != 0 && k < 2) *unsure = true;
+        before += v[k].value;
+    }
+    return v;
+}
+
+inline Exact_Expected Expect_Reprice(const Sale_Model& s, const QList<std::optional<Line_Catalogue_Entry>>& catalogue)
+{
+    Exact_Expected e;
+    e.sale = s;
+    const int type = s.terms.discountType;
+    for (int i = 0; i < s.lines.size() && i < catalogue.size(); ++i) {
+        if (!catalogue[i]) continue;
+        const Order_Money_Line& was = s.lines[i];
+        const QString item = was.itemId.trimmed();
+        if (item.isEmpty() || item == QLatin1String("0") || was.giftCard) continue;
+        const QString mark = was.note.trimmed();
+        if (was.gift || ((mark == QStringLiteral("+") || mark == QStringLiteral("赠品")) && Raw_Of(was.price) == 0)) continue;
+        const Line_Catalogue_Entry& entry = *catalogue[i];
+        const Catalogue_Prices& prices = entry.prices;
+        Currency price = !prices.retail.isZero() ? prices.retail : was.price;
+        const Currency typed = s.terms.priceType == 1 ? prices.member
+                             : s.terms.priceType == 2 ? prices.wholesale
+                             : s.terms.priceType == 3 ? prices.employee
+                                                      : Currency();
+        if (!typed.isZero()) price = typed;
+        Exact_Expected one;
+        Order_Money_Line l = was;
+        const Raw q = Raw_Of(l.quantity), list = Raw_Of(l.listPrice);
+        l.price = price;
+        const Rounded rate = Derived_Rate(list, Raw_Of(price), type);
+        Set_Rounded(one, i, l, Rate_Of, rate);
+        l.gross = C(Times(list, q));
+        l.discount = C(Times(list - Raw_Of(price), q));
+        l.amount = l.gross - l.discount;
+        l.cost = C(Times(Raw_Of(l.costPrice), q));
+        l.commission = C(entry.commissionPerUnit ? Times(Raw_Of(*entry.commissionPerUnit), q) : 0);
+        Own_Line_Profit(one, i, l);
+        Set_Rounded(one, i, l, Points_Of, Own_Points(Raw_Of(l.amount), Rules_In(s, l)));
+        l.taxNames = entry.taxNames;
+        l.taxRates = entry.taxRates;
+        l.taxes = {};
+        if (!l.taxFree) {
+            const std::array<Rounded, 3> taxes = Own_Taxes(Raw_Of(l.amount), l.taxRates, s.terms.taxMode, &e.unsure);
+            for (int k = 0; k < 3; ++k) {
+                l.taxes[k] = C(taxes[k].value);
+                if (taxes[k].unsure())
+                    one.alternatives << Alternative{i, [k](Order_Money_Line& x) -> Currency& { return x.taxes[k]; },
+                                                    taxes[k].other};
+            }
+        }
+        const QString refusal = Own_Line_Check(s, l, &e.unsure, rate.other);
+        if (!refusal.isEmpty()) {
+            e.refused << i;
+            continue;
+        }
+        e.sale.lines[i] = l;
+        e.alternatives << one.alternatives;
+        e.changed << i;
+    }
+    return e;
 }
 
 } // namespace Own

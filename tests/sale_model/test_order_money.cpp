@@ -463,12 +463,15 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
         return QString();
     }
     // Whether a line may take what is left over whatever it is (a line with
-    // a lowest price may take only part of it).
+    // a lowest price may take only part of it; a line with taxes only what
+    // an amount and its taxes together make up).
     bool eligible = false;
-    for (const Order_Money_Line& l : s.lines)
+    for (const Order_Money_Line& l : s.lines) {
+        const bool taxed = !l.taxFree && (!l.taxRates[0].isZero() || !l.taxRates[1].isZero() || !l.taxRates[2].isZero());
         if (l.discountable && !l.gift && !l.giftCard && l.remainder != Order_Money_Line::Remainder::Never
-            && !l.lowestPrice && Own::Raw_Of(l.quantity) != 0 && Own::Raw_Of(l.amount) != 0)
+            && !l.lowestPrice && !taxed && Own::Raw_Of(l.quantity) != 0 && Own::Raw_Of(l.amount) != 0)
             eligible = true;
+    }
     if (p.outcome == Order_Outcome::Remainder_Unplaced && eligible)
         return QStringLiteral("a line could take the remainder, yet none did");
     if (p.outcome == Order_Outcome::No_Discountable_Line) {
@@ -502,6 +505,17 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
             if (tax.raw() % unit != 0) return QStringLiteral("line %1: tax off the format").arg(i);
         if (l.taxFree && !(r.taxes[0].isZero() && r.taxes[1].isZero() && r.taxes[2].isZero()))
             return QStringLiteral("line %1: a tax-free line is taxed").arg(i);
+        // A line's taxes are those of its amount, also on a line that took
+        // what was left over: priced again as it stands, the sale comes to
+        // the same total.
+        if (!l.taxFree) {
+            std::array<Currency, 3> due = Compute_Line_Taxes(r.amount, l.taxRates, t.taxMode);
+            for (Currency& v : due) v = Round_Money(t.moneyDecimals, v);
+            if (due != r.taxes)
+                return QStringLiteral("line %1: taxes %2 on an amount of %3, not %4")
+                    .arg(i).arg((r.taxes[0] + r.taxes[1] + r.taxes[2]).toString(), r.amount.toString(),
+                                (due[0] + due[1] + due[2]).toString());
+        }
         if (!l.discountable) {
             if (r.price != l.price || r.amount != Round_Money(t.moneyDecimals, l.amount))
                 return QStringLiteral("line %1: a line without discount changed").arg(i);

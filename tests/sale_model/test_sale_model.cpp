@@ -1,13 +1,17 @@
-// The open sale's commands over generated sales: random sequences of order
-// and line commands on sales with gifts, gift cards, lines that take no
-// discount, returned and weighed lines, member prices, lowest prices, promo
-// codes, both discount types, every rounding type and money format, and
-// commands that must be refused; sales whose every line takes no discount
-// (sold, returned, beside a gift card) rounded at checkout; a tax-free
-// member's sale with a gift held, taken back, exempted again and given an
-// order rate. Before every command this test's own account (sale_oracle.h)
-// says whether it must be refused and why, and what a done order command
-// leaves; after it the sale must hold:
+// The open sale's commands over generated sales: random sequences of every
+// command of the open sale (sale_model.h; everyCommandIsGenerated holds the
+// table of them to the header) on sales with gifts, gift cards, lines that
+// take no discount, returned and weighed lines, member prices, lowest
+// prices, promo codes, both discount types, every price type, rounding type
+// and money format, and commands that must be refused; sales whose every
+// line takes no discount (sold, returned, beside a gift card, gift cards
+// alone) and sales of a small discountable line beside lines that take none,
+// rounded at checkout; a tax-free member's sale with a gift held, taken
+// back, exempted again and given an order rate. Before every command this
+// test's own account (sale_oracle.h) says whether it must be refused and
+// why, and what a done command leaves (the whole sale, field by field, for
+// the commands that change no price by a rule of the order); after it the
+// sale must hold:
 //   - a command is refused exactly when the account says so, with its
 //     message; a refused command leaves the total and every field of every
 //     line and term as they were;
@@ -26,7 +30,10 @@
 //     points its arithmetic gives (sale_oracle.h); the others keep theirs;
 //   - a gift stays a gift, its note its mark and its amount 0, under every
 //     command but the gift's own cancel and a price the cashier gives it;
-//   - the shop's rounding at checkout comes to the rounded total exactly.
+//   - the shop's rounding at checkout is never refused, and comes to the
+//     rounded total exactly where some line can take it, else to the total
+//     the lines came to;
+//   - a checkout given up gives back every line that takes no discount.
 //
 // CORVANE_TEST_SEED=<n> runs another seed (SALE_MODEL_SEED too),
 // SALE_MODEL_SALES=<n> another number of sales; a failure prints the seed,
@@ -38,8 +45,12 @@
 #include "sale_oracle.h"
 #include "support/line_figures.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -170,26 +181,50 @@ Raw Line_Amount(const Sale_Model& s, const Order_Money_Line& l)
     return Fixed(l) ? Raw_Of(l.amount) : Round_To(Raw_Of(l.amount), s.terms.moneyDecimals);
 }
 
+QString Numbers(const QList<int>& list)
+{
+    QStringList t;
+    for (int v : list) t << QString::number(v);
+    return QStringLiteral("(") + t.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 struct Command {
-    enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Checkout_Rounding, Add, Step, Quantity, Price, Gift,
-                Cancel_Gift, Return, Tax_Exempt, Discount_Switch, Edit, Salesman } kind;
+    // The order commands first (orderCommand()), then the line commands and
+    // the commands on every line.
+    enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Checkout_Rounding, Settle, Given_Up, Add, Step,
+                Quantity, Price, Gift, Cancel_Gift, Return, Tax_Exempt, Discount_Switch, Edit, Salesman, Add_Lines,
+                Remove, Clear, Cells, Note, Replace, Sell, Points_Switch, Commission_Switch, Stamp, Share_Points,
+                Reprice, Kind_Count } kind;
     int line = 0;
     Raw value = 0;
     int type = 0;
     Order_Money_Line added;
+    QList<Order_Money_Line> addedLines;
     Line_Edit_Commit edit;
     QString salesman;
-    bool orderCommand() const { return kind <= Checkout_Rounding; }
-    QString text() const
+    Sale_Line_Stamp stamp;
+    QList<std::optional<Line_Catalogue_Entry>> catalogue;
+    bool orderCommand() const { return kind <= Given_Up; }
+    static const char* Name(Kind k)
     {
         static const char* names[] = {"discount", "promo", "rate", "total", "rounding", "restore", "checkout rounding",
-                                      "add", "step", "quantity", "price", "gift", "cancel gift", "return",
-                                      "tax exempt", "discount switch", "edit", "salesman"};
-        QString t = QStringLiteral("%1 line %2 value %3 type %4").arg(QLatin1String(names[kind])).arg(line).arg(C(value).toPlainString()).arg(type);
-        if (kind == Add)
-            t += QStringLiteral(" (%1 x %2/%3 rate %4%5)").arg(added.quantity.toPlainString(), added.price.toPlainString(),
-                                                              added.listPrice.toPlainString(), added.rate.toPlainString())
-                     .arg(added.discountable ? "" : " n");
+                                      "settle", "checkout given up", "add", "step", "quantity", "price", "gift",
+                                      "cancel gift", "return", "tax exempt", "discount switch", "edit", "salesman",
+                                      "add lines", "remove", "clear", "cells", "note", "replace", "sell",
+                                      "points switch", "commission switch", "stamp", "share points", "reprice"};
+        static_assert(sizeof(names) / sizeof(names[0]) == Kind_Count);
+        return names[k];
+    }
+    QString text() const
+    {
+        QString t = QStringLiteral("%1 line %2 value %3 type %4").arg(QLatin1String(Name(kind))).arg(line).arg(C(value).toPlainString()).arg(type);
+        auto lineText = [](const Order_Money_Line& l) {
+            return QStringLiteral(" (%1 x %2/%3 rate %4%5%6)").arg(l.quantity.toPlainString(), l.price.toPlainString(),
+                                                                 l.listPrice.toPlainString(), l.rate.toPlainString())
+                .arg(l.discountable ? "" : " n").arg(l.note.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(l.note));
+        };
+        if (kind == Add || kind == Replace || kind == Cells) t += lineText(added);
+        for (const Order_Money_Line& l : addedLines) t += lineText(l);
         if (kind == Edit) {
             if (edit.salesmanOnly) t += QStringLiteral(" (salesman %1)").arg(edit.salesman);
             else
@@ -197,6 +232,18 @@ struct Command {
                          .arg(edit.quantity->toPlainString(), edit.price->toPlainString(), edit.amount->toPlainString(),
                               edit.rate->toPlainString(), edit.discount->toPlainString());
         }
+        if (kind == Reprice)
+            for (int i = 0; i < catalogue.size(); ++i) {
+                if (!catalogue[i]) {
+                    t += QStringLiteral(" [-]");
+                    continue;
+                }
+                const Catalogue_Prices& p = catalogue[i]->prices;
+                t += QStringLiteral(" [%1 %2 %3 %4 tax %5 c %6]").arg(p.retail.toPlainString(), p.member.toPlainString(),
+                                                                  p.wholesale.toPlainString(), p.employee.toPlainString(),
+                                                                  catalogue[i]->taxRates[0].toPlainString(),
+                                                                  catalogue[i]->commissionPerUnit ? catalogue[i]->commissionPerUnit->toPlainString() : QStringLiteral("-"));
+            }
         return t;
     }
 };
@@ -214,7 +261,7 @@ public:
         t.roundingType = int(m_rnd.bounded(6));
         t.perLineRounding = chance(30);
         t.taxMode = chance(70) ? 0 : 1;
-        t.priceType = chance(70) ? 0 : 1;
+        t.priceType = chance(70) ? 0 : chance(60) ? 1 : 2 + int(m_rnd.bounded(2));
         if (chance(20)) t.shipping = C(money(0, 2000, t.moneyDecimals));
         if (chance(25)) t.maxDiscount = Currency::fromInt(t.discountType == 0 ? 5 + qint64(m_rnd.bounded(30)) : 60 + qint64(m_rnd.bounded(35)));
         t.rate = Currency::fromInt(t.discountType == 0 ? 0 : 100);
@@ -224,6 +271,7 @@ public:
             s.traits.giftKeepsCommission = chance(50);
             s.traits.discountOnKeepsCommission = chance(50);
             s.traits.discountOffKeepsCommission = chance(50);
+            s.traits.commissionSwitchRecomputes = chance(70);
         }
         m_taxed = chance(20);
         const int n = 1 + int(m_rnd.bounded(10));
@@ -242,6 +290,36 @@ public:
         const int n = 1 + int(m_rnd.bounded(4));
         for (int i = 0; i < n; ++i) s.lines << line(s.terms, false, 82 + int(m_rnd.bounded(8)), sign);
         if (chance(40)) s.lines.insert(int(m_rnd.bounded(n + 1)), line(s.terms, false, 90));
+        // Now and then gift cards alone, which no rounding can go onto.
+        if (chance(15)) {
+            s.lines.clear();
+            for (int i = 1 + int(m_rnd.bounded(2)); i > 0; --i) s.lines << line(s.terms, false, 90);
+        }
+        s.currentLine = int(m_rnd.bounded(s.lines.size() + 1)) - 1;
+        return s;
+    }
+
+    // A sale whose one discountable line is small beside lines that take no
+    // discount (now and then a gift card): a rounding it cannot take whole.
+    Sale_Model smallDiscountableSale()
+    {
+        Sale_Model s = sale();
+        s.lines.clear();
+        const int n = 1 + int(m_rnd.bounded(3));
+        for (int i = 0; i < n; ++i) s.lines << line(s.terms, false, 82 + int(m_rnd.bounded(8)), 1);
+        if (chance(25)) s.lines << line(s.terms, false, 90);
+        Order_Money_Line small = line(s.terms, false, 40, 1);
+        small.quantity = Currency::fromInt(1);
+        small.stock = Currency::fromInt(99);
+        small.listPrice = small.price = C(money(1, 49, s.terms.moneyDecimals));
+        small.rate = C(No_Discount(s.terms.discountType));
+        small.lowestPrice.reset();
+        Follow(small);
+        small.points = C(Own_Points(Raw_Of(small.amount), small.pointsRules).value);
+        small.taxes = {};
+        small.taxRates = {};
+        small.taxFree = false;
+        s.lines.insert(int(m_rnd.bounded(s.lines.size() + 1)), small);
         s.currentLine = int(m_rnd.bounded(s.lines.size() + 1)) - 1;
         return s;
     }
@@ -310,33 +388,43 @@ public:
             if (Base(l)) base += Raw_Of(l.gross);
             total += Line_Amount(s, l);
         }
-        switch (m_rnd.bounded(18)) {
-        case 0:
-            c.kind = Command::Discount;
+        // An empty sale takes lines first; it is emptied now and then only.
+        int kind = n == 0 ? (chance(70) ? Command::Add : Command::Add_Lines) : int(m_rnd.bounded(Command::Kind_Count));
+        if (kind == Command::Clear && !chance(25)) kind = Command::Salesman;
+        c.kind = Command::Kind(kind);
+        switch (c.kind) {
+        case Command::Discount:
             // Up to the whole base, now and then beyond it.
             c.value = Round_To(Raw(Wide(base) * Wide(m_rnd.bounded(chance(10) ? 150 : 60)) / 100), places);
             break;
-        case 1:
-            c.kind = Command::Promo;   // a promo code's amount off the sale
+        case Command::Promo:   // a promo code's amount off the sale
             c.value = Raw_Of(Currency::fromInt(qint64(1 + m_rnd.bounded(50))));
             break;
-        case 2:
-            c.kind = Command::Rate;
-            c.value = rate(type, 4000);
-            break;
-        case 3:
-            c.kind = Command::Total;
+        case Command::Rate: c.value = rate(type, 4000); break;
+        case Command::Total:
             // Between 40% and 105% of the total: below what the fixed lines
             // come to now and then.
             c.value = Round_To(Raw(Wide(total) * Wide(40 + m_rnd.bounded(66)) / 100), places);
             break;
-        case 4: c.kind = Command::Rounding; c.type = int(m_rnd.bounded(6)); break;
-        case 5: c.kind = Command::Restore; break;
-        case 6: c.kind = Command::Add; c.added = line(s.terms, true); break;
-        case 7: c.kind = Command::Step; c.type = chance(50) ? 1 : -1; break;
-        case 8: c.kind = Command::Quantity; c.value = quantity().raw(); break;
-        case 9: {
-            c.kind = Command::Price;
+        case Command::Rounding:
+        case Command::Checkout_Rounding:
+        case Command::Given_Up: c.type = int(m_rnd.bounded(6)); break;
+        case Command::Restore:
+        case Command::Settle:
+        case Command::Gift:
+        case Command::Cancel_Gift:
+        case Command::Return:
+        case Command::Sell:
+        case Command::Remove:
+        case Command::Clear: break;
+        case Command::Add: c.added = line(s.terms, true); break;
+        case Command::Add_Lines:
+            // A return's or exchange's lines: returned now and then.
+            for (int k = 1 + int(m_rnd.bounded(3)); k > 0; --k) c.addedLines << line(s.terms, true);
+            break;
+        case Command::Step: c.type = chance(50) ? 1 : -1; break;
+        case Command::Quantity: c.value = quantity().raw(); break;
+        case Command::Price: {
             const Order_Money_Line& l = s.lines.value(c.line);
             // Around the list price, below the lowest price now and then,
             // now and then below zero (a minus typed into the price).
@@ -345,17 +433,35 @@ public:
                                 : Round_To(Raw(Wide(list) * Wide(20 + m_rnd.bounded(90)) / 100), 2);
             break;
         }
-        case 10: c.kind = Command::Gift; break;
-        case 11: c.kind = Command::Cancel_Gift; break;
-        case 12: c.kind = Command::Return; break;
-        case 13: c.kind = Command::Discount_Switch; c.type = chance(50); break;
-        case 14: c.kind = Command::Edit; c.edit = edit(s, c.line); break;
-        case 15:
-            c.kind = Command::Salesman;
-            c.salesman = QStringLiteral("S%1").arg(m_rnd.bounded(9));
+        case Command::Tax_Exempt:
+        case Command::Discount_Switch:
+        case Command::Points_Switch:
+        case Command::Commission_Switch: c.type = chance(50); break;
+        case Command::Edit: c.edit = edit(s, c.line); break;
+        case Command::Salesman: c.salesman = QStringLiteral("S%1").arg(m_rnd.bounded(9)); break;
+        case Command::Cells: c.added = typedRow(s, c.line); break;
+        case Command::Note:
+            // A note, now and then one that reads as a mark, or none.
+            c.salesman = chance(15) ? QString() : chance(15) ? QStringLiteral("+") : QStringLiteral("备注%1").arg(m_rnd.bounded(9));
             break;
-        case 16: c.kind = Command::Checkout_Rounding; c.type = int(m_rnd.bounded(6)); break;
-        default: c.kind = Command::Tax_Exempt; c.type = chance(50); break;
+        case Command::Replace:
+            // The line scanned again and grown by one, or another item in its
+            // place.
+            if (chance(50)) {
+                c.added = s.lines[c.line];
+                c.added.quantity += Currency::fromInt(1);
+                c.added.stock -= Currency::fromInt(1);
+                Follow(c.added);
+            } else {
+                c.added = line(s.terms, true);
+            }
+            break;
+        case Command::Stamp: c.stamp = stamp(); break;
+        case Command::Share_Points: c.value = money(0, 50000, 2); break;
+        case Command::Reprice:
+            for (int i = 0; i < n; ++i) c.catalogue << catalogueEntry(s.lines[i]);
+            break;
+        case Command::Kind_Count: break;
         }
         return c;
     }
@@ -536,6 +642,82 @@ private:
         return e;
     }
     Raw rate0(int type) { return Round_To(rate(type, 5000), 0); }
+
+    // A line's row as the cashier left it after typing into a cell: its
+    // note (the row's marks read again from it), its quantity or price with
+    // the amounts the row shows for them, or a cell no money follows.
+    Order_Money_Line typedRow(const Sale_Model& s, int line)
+    {
+        Order_Money_Line l = s.lines.value(line);
+        switch (m_rnd.bounded(4)) {
+        case 0: {
+            l.note = chance(20) ? QStringLiteral("免税") : chance(20) ? QStringLiteral("+") : QStringLiteral("行%1").arg(m_rnd.bounded(9));
+            // The row's marks read from it; the shop's lowest prices stay.
+            const std::optional<Currency> lowest = l.lowestPrice;
+            Mark_Sale_Line(l, true);
+            l.lowestPrice = lowest;
+            break;
+        }
+        case 1:
+            // A gift card is sold by the piece.
+            l.quantity = l.giftCard ? Currency::fromInt(1 + qint64(m_rnd.bounded(3))) : quantity();
+            if (!l.giftCard && chance(15)) l.quantity = -l.quantity;
+            Follow(l);
+            break;
+        case 2:
+            l.price = C(Round_To(Raw(Wide(Raw_Of(l.listPrice)) * Wide(20 + m_rnd.bounded(110)) / 100), s.terms.moneyDecimals));
+            l.rate = C(Derived_Rate(Raw_Of(l.listPrice), Raw_Of(l.price), s.terms.discountType).value);
+            Follow(l);
+            break;
+        default:
+            l.name = QStringLiteral("改名%1").arg(m_rnd.bounded(9));
+            l.pointsRules.earnsPoints = chance(50) ? Tri_Flag::True : Tri_Flag::False;
+            break;
+        }
+        return l;
+    }
+
+    // The values a stamp puts on every line: some of them.
+    Sale_Line_Stamp stamp()
+    {
+        Sale_Line_Stamp t;
+        if (chance(40)) t.salesman = QStringLiteral("S%1").arg(m_rnd.bounded(9));
+        if (chance(30)) t.cashier = QStringLiteral("0%1").arg(m_rnd.bounded(9));
+        if (chance(30)) t.till = QStringLiteral("T%1").arg(m_rnd.bounded(9));
+        if (chance(30)) t.memberCard = QStringLiteral("VIP%1").arg(m_rnd.bounded(100));
+        if (chance(40)) t.note = chance(20) ? QString() : QStringLiteral("小票备注%1").arg(m_rnd.bounded(9));
+        if (chance(20)) t.promoCode = QStringLiteral("P%1").arg(m_rnd.bounded(9));
+        if (chance(20)) t.time = QDateTime(QDate(2026, 12, 15), QTime(9, int(m_rnd.bounded(60))));
+        t.noteKeepsMarks = chance(50);
+        return t;
+    }
+
+    // What the catalogue holds now for a line's item: nothing now and then
+    // (an item gone); its prices by type, 0 where the item has none; its
+    // taxes; its commission per unit, now and then none.
+    std::optional<Line_Catalogue_Entry> catalogueEntry(const Order_Money_Line& l)
+    {
+        if (chance(15)) return std::nullopt;
+        Line_Catalogue_Entry e;
+        const Raw list = Raw_Of(l.listPrice);
+        auto price = [&](int percent) {
+            return chance(percent) ? C(Round_To(Raw(Wide(list) * Wide(20 + m_rnd.bounded(100)) / 100), 2)) : Currency();
+        };
+        e.prices.retail = chance(80) ? l.listPrice : price(50);
+        e.prices.member = price(60);
+        e.prices.wholesale = price(50);
+        e.prices.employee = price(40);
+        if (chance(40)) {
+            e.taxNames[0] = QStringLiteral("VAT");
+            e.taxRates[0] = Currency::fromInt(qint64(m_rnd.bounded(18)));
+            if (chance(30)) {
+                e.taxNames[1] = QStringLiteral("城建");
+                e.taxRates[1] = Currency::fromInt(qint64(m_rnd.bounded(6)));
+            }
+        }
+        if (chance(60)) e.commissionPerUnit = C(Round_To(Raw(Wide(list) * Wide(m_rnd.bounded(5)) / 100), 2));
+        return e;
+    }
 };
 
 Sale_Command_Result Run(const Sale_Model& s, const Command& c)
@@ -570,8 +752,33 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Discount_Switch: return Set_Sale_Line_Discountable(s, c.line, c.type != 0);
     case Command::Edit: return Commit_Sale_Line_Edit(s, c.line, c.edit);
     case Command::Salesman: return Set_Sale_Salesman(s, c.salesman);
+    case Command::Settle: return Settle_Sale_Amounts(s);
+    case Command::Given_Up: {
+        // The checkout rounds the sale and the payment window is closed
+        // unpaid, the sale as the checkout handed it over.
+        const Sale_Command_Result rounded = Round_Order_Total(s, c.type, Rounding_By::Checkout);
+        if (rounded.refused()) return rounded;
+        Sale_Command_Result r = Give_Up_Checkout_Rounding(rounded.sale, s, rounded.sale);
+        for (int line : rounded.changedLines)
+            if (!r.changedLines.contains(line)) r.changedLines << line;
+        std::sort(r.changedLines.begin(), r.changedLines.end());
+        return r;
     }
-    return {s, QString(), Sale_Refusal::None, {}};
+    case Command::Add_Lines: return Add_Sale_Lines(s, c.addedLines);
+    case Command::Remove: return Remove_Sale_Line(s, c.line);
+    case Command::Clear: return Clear_Sale_Lines(s);
+    case Command::Cells: return Set_Sale_Line_Cells(s, c.line, c.added);
+    case Command::Note: return Set_Sale_Line_Note(s, c.line, c.salesman);
+    case Command::Replace: return Replace_Sale_Line(s, c.line, c.added);
+    case Command::Sell: return Sell_Sale_Line(s, c.line);
+    case Command::Points_Switch: return Set_Sale_Line_Earns_Points(s, c.line, c.type != 0);
+    case Command::Commission_Switch: return Set_Sale_Line_Earns_Commission(s, c.line, c.type != 0);
+    case Command::Stamp: return Stamp_Sale_Lines(s, c.stamp);
+    case Command::Share_Points: return Share_Sale_Points(s, C(c.value));
+    case Command::Reprice: return Reprice_Sale_Lines(s, c.catalogue);
+    case Command::Kind_Count: break;
+    }
+    return {s, QString(), Sale_Refusal::None, {}, {}};
 }
 
 // The price a line's rate gives it as it is sold again or takes the
@@ -646,7 +853,8 @@ Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
         gift = true;
         x.commission = s.traits.giftKeepsCommission ? Line_Expected::Commission::Kept : Line_Expected::Commission::None;
         break;
-    case Command::Cancel_Gift: {
+    case Command::Cancel_Gift:
+    case Command::Sell: {
         const Rounded p = Price_Of_Rate(l, type, &unsure, &exact);
         in.price = p.value;
         in.priceOther = p.other;
@@ -683,7 +891,7 @@ Line_Expected Expect_Line(const Sale_Model& s, const Command& c)
         break;
     default: break;
     }
-    if (c.kind != Command::Cancel_Gift && !(c.kind == Command::Discount_Switch && in.discountable && !gift)) {
+    if (c.kind != Command::Cancel_Gift && c.kind != Command::Sell && !(c.kind == Command::Discount_Switch && in.discountable && !gift)) {
         exact = Kept_Price(in.price);
         exactKnown = in.price == in.priceOther;
     }
@@ -712,6 +920,8 @@ Expected Expect(const Sale_Model& s, const Command& c, Line_Expected* line)
     case Command::Rounding: return Expect_Order(s, Order_Kind::Rounding, 0, c.type);
     case Command::Restore: return Expect_Order(s, Order_Kind::Restore, 0, 0);
     case Command::Checkout_Rounding: return Expect_Order(s, Order_Kind::Checkout_Rounding, 0, c.type);
+    case Command::Settle: return Expect_Order(s, Order_Kind::Settle, 0, 0);
+    case Command::Given_Up: return Expect_Given_Up(s, c.type);
     default: break;
     }
     *line = Expect_Line(s, c);
@@ -744,8 +954,63 @@ QString Line_Figures_Broken(const Sale_Model& sale, const Order_Money_Line& a, R
 
 // What must hold after one command; an empty text when it does. unsure:
 // the account could not tell the outcome.
+// The whole result the rules give the commands that change no price by a
+// rule of the order (sale_oracle.h); none for the others.
+std::optional<Exact_Expected> Expect_Exact(const Sale_Model& s, const Command& c)
+{
+    switch (c.kind) {
+    case Command::Add_Lines: return Expect_Add_Lines(s, c.addedLines);
+    case Command::Remove: return Expect_Remove(s, c.line);
+    case Command::Clear: return Expect_Clear(s);
+    case Command::Cells: return Expect_Cells(s, c.line, c.added);
+    case Command::Note: return Expect_Note(s, c.line, c.salesman);
+    case Command::Replace: return Expect_Replace(s, c.line, c.added);
+    case Command::Points_Switch: return Expect_Points_Switch(s, c.line, c.type != 0);
+    case Command::Commission_Switch: return Expect_Commission_Switch(s, c.line, c.type != 0);
+    case Command::Stamp: return Expect_Stamp(s, c.stamp);
+    case Command::Share_Points: return Expect_Share_Points(s, c.value);
+    case Command::Reprice: return Expect_Reprice(s, c.catalogue);
+    default: return std::nullopt;
+    }
+}
+
+// The result against the whole sale the rules give: refused exactly when
+// they say, with their message and the sale as it was; done, every field of
+// every line and term as they give it (a value binary arithmetic may keep a
+// hair off, either), the lines named as changed and as refused.
+QString Exact_Broken(const Sale_Model& before, const Exact_Expected& e, const Sale_Command_Result& r, bool* unsure)
+{
+    *unsure = e.unsure;
+    if (!e.unsure && r.refusal != e.refusal) {
+        if (!e.refusal.isEmpty()) return QStringLiteral("must be refused with \"%1\", yet \"%2\"").arg(e.refusal, r.refusal);
+        return QStringLiteral("must be done, yet refused with \"%1\"").arg(r.refusal);
+    }
+    QList<int> refused;
+    for (const Refused_Line& l : r.refusedLines) refused << l.position;
+    if (r.refused()) {
+        if (const QString d = Sale_Difference(before, r.sale); !d.isEmpty())
+            return QStringLiteral("refused (%1), yet changed: %2").arg(r.refusal, d);
+        if (!r.changedLines.isEmpty()) return QStringLiteral("refused, yet lines named as changed");
+        if (!e.unsure && refused != e.refused) return QStringLiteral("refused lines %1, not %2").arg(Numbers(refused), Numbers(e.refused));
+        return QString();
+    }
+    if (e.unsure) return QString();
+    Sale_Model wanted = e.sale;
+    for (const Alternative& alt : e.alternatives) {
+        Order_Money_Line got = r.sale.lines.value(alt.line);
+        if (alt.line < wanted.lines.size() && Raw_Of(alt.field(got)) == alt.other) alt.field(wanted.lines[alt.line]) = C(alt.other);
+    }
+    if (const QString d = Sale_Difference(wanted, r.sale); !d.isEmpty()) return QStringLiteral("not the sale the rules give: %1").arg(d);
+    QList<int> changed = r.changedLines;
+    std::sort(changed.begin(), changed.end());
+    if (changed != e.changed) return QStringLiteral("lines %1 named as changed, not %2").arg(Numbers(changed), Numbers(e.changed));
+    if (refused != e.refused) return QStringLiteral("lines %1 refused, not %2").arg(Numbers(refused), Numbers(e.refused));
+    return QString();
+}
+
 QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Result& r, bool* unsure)
 {
+    if (const std::optional<Exact_Expected> exact = Expect_Exact(before, c)) return Exact_Broken(before, *exact, r, unsure);
     const Sale_Model& after = r.sale;
     const Sale_Order_Terms& t = before.terms;
     const Raw unit = Unit(t.moneyDecimals);
@@ -777,7 +1042,7 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
         const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
         if (!b.gift) continue;
         const bool own = i == c.line
-                      && (c.kind == Command::Cancel_Gift || (c.kind == Command::Price && c.value != 0)
+                      && (c.kind == Command::Cancel_Gift || c.kind == Command::Sell || (c.kind == Command::Price && c.value != 0)
                           || (c.kind == Command::Edit && !c.edit.salesmanOnly && Raw_Of(*c.edit.price) != 0));
         if (own) continue;
         if (!a.gift || a.note != b.note || Raw_Of(a.price) != 0 || Raw_Of(a.amount) != 0)
@@ -833,7 +1098,7 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
         // discountable line).
         Order_Account was(before);
         was.standing();
-        const bool itemLines = c.kind == Command::Checkout_Rounding && !was.anyBase();
+        const bool itemLines = c.kind == Command::Checkout_Rounding;
         for (int i = 0; i < before.lines.size(); ++i) {
             const Order_Money_Line &b = before.lines[i], &a = after.lines[i];
             if (Base(b) || (itemLines && !Fixed(b))) continue;
@@ -876,6 +1141,9 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
             }
         if (Raw_Of(after.terms.rate) != e.rate)
             return QStringLiteral("the order rate %1, not %2").arg(after.terms.rate.toPlainString(), C(e.rate).toPlainString());
+        if (e.discountOfLines && after.terms.discount != Sum_Sale_Lines(after).lineDiscounts)
+            return QStringLiteral("the order discount %1, the lines' discounts %2")
+                .arg(after.terms.discount.toPlainString(), Sum_Sale_Lines(after).lineDiscounts.toPlainString());
         if (c.kind == Command::Total && Raw_Of(p.total) != Round_To(c.value, t.moneyDecimals))
             return QStringLiteral("typed total %1, due %2").arg(C(c.value).toPlainString(), p.total.toPlainString());
         return QString();
@@ -922,6 +1190,12 @@ QString Broken(const Sale_Model& before, const Command& c, const Sale_Command_Re
     case Command::Gift:
         if (!a.gift || Raw_Of(a.amount) != 0 || Raw_Of(p.lines[c.line].amount) != 0 || a.discount != a.gross)
             return QStringLiteral("a gift still costs something");
+        break;
+    case Command::Cancel_Gift:
+    case Command::Sell:
+        // Sold: no gift, its note gone but a tax exemption's mark.
+        if (a.gift || a.note != (a.taxFree ? QStringLiteral("免税") : QString()))
+            return QStringLiteral("line %1 sold, yet %2 with note \"%3\"").arg(c.line).arg(a.gift ? "a gift" : "no gift", a.note);
         break;
     case Command::Edit:
         if (a.amount != *c.edit.amount || a.rate != *c.edit.rate || a.discount != *c.edit.discount
@@ -1039,15 +1313,66 @@ QString Reason_Of(const QString& refusal)
     return refusal;
 }
 
+// Every command of the open sale (sale_model.h) and the commands of this
+// test that run it. A command this test cannot run would be named here with
+// the reason, and no kinds; there is none.
+struct Model_Command {
+    const char* name;
+    QList<Command::Kind> kinds;
+    const char* notGenerated = nullptr;
+};
+const QList<Model_Command>& Model_Commands()
+{
+    static const QList<Model_Command> table = {
+        {"Settle_Sale_Amounts", {Command::Settle}},
+        {"Set_Order_Discount", {Command::Discount, Command::Promo}},
+        {"Set_Order_Rate", {Command::Rate}},
+        {"Set_Order_Total", {Command::Total}},
+        {"Round_Order_Total", {Command::Rounding, Command::Checkout_Rounding, Command::Given_Up}},
+        {"Give_Up_Checkout_Rounding", {Command::Given_Up}},
+        {"Restore_Order_Amounts", {Command::Restore}},
+        {"Add_Sale_Line", {Command::Add}},
+        {"Add_Sale_Lines", {Command::Add_Lines}},
+        {"Remove_Sale_Line", {Command::Remove}},
+        {"Clear_Sale_Lines", {Command::Clear}},
+        {"Set_Sale_Line_Cells", {Command::Cells}},
+        {"Set_Sale_Line_Note", {Command::Note}},
+        {"Replace_Sale_Line", {Command::Replace}},
+        {"Step_Sale_Line_Quantity", {Command::Step}},
+        {"Set_Sale_Line_Quantity", {Command::Quantity}},
+        {"Set_Sale_Line_Price", {Command::Price}},
+        {"Set_Sale_Line_Gift", {Command::Gift}},
+        {"Cancel_Sale_Line_Gift", {Command::Cancel_Gift}},
+        {"Sell_Sale_Line", {Command::Sell}},
+        {"Return_Sale_Line", {Command::Return}},
+        {"Set_Sale_Line_Discountable", {Command::Discount_Switch}},
+        {"Set_Sale_Line_Earns_Points", {Command::Points_Switch}},
+        {"Set_Sale_Line_Tax_Exempt", {Command::Tax_Exempt}},
+        {"Set_Sale_Line_Earns_Commission", {Command::Commission_Switch}},
+        {"Commit_Sale_Line_Edit", {Command::Edit}},
+        {"Set_Sale_Salesman", {Command::Salesman}},
+        {"Stamp_Sale_Lines", {Command::Stamp}},
+        {"Mark_Sale_Promo_Code", {Command::Promo}},
+        {"Share_Sale_Points", {Command::Share_Points}},
+        {"Reprice_Sale_Lines", {Command::Reprice}},
+    };
+    return table;
+}
+
 QString Describe(const Sale_Model& s)
 {
     QStringList parts;
     for (const Order_Money_Line& l : s.lines)
-        parts << QStringLiteral("%1*%2/%3%4%5%6%7 r%8").arg(l.quantity.toPlainString(), l.price.toPlainString(), l.listPrice.toPlainString())
-                     .arg(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
-                     .arg(l.lowestPrice ? QStringLiteral(">=%1").arg(l.lowestPrice->toPlainString()) : QString())
-                     .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
-                     .arg(l.taxFree ? "t" : "").arg(l.rate.toPlainString());
+        parts << l.quantity.toPlainString() + QLatin1Char('*') + l.price.toPlainString() + QLatin1Char('/')
+                     + l.listPrice.toPlainString() + QLatin1String(l.gift ? "g" : l.giftCard ? "c" : l.discountable ? "" : "n")
+                     + (l.lowestPrice ? QStringLiteral(">=") + l.lowestPrice->toPlainString() : QString())
+                     + (l.taxRates[0].isZero() && l.taxRates[1].isZero()
+                            ? QString()
+                            : QStringLiteral("%") + l.taxRates[0].toPlainString() + QLatin1Char('+') + l.taxRates[1].toPlainString())
+                     + QLatin1String(l.taxFree ? "t" : "") + QStringLiteral(" r") + l.rate.toPlainString()
+                     + QStringLiteral(" =") + l.amount.toPlainString()
+                     + ((l.taxes[0] + l.taxes[1] + l.taxes[2]).isZero() ? QString()
+                                                                         : QStringLiteral("+") + (l.taxes[0] + l.taxes[1] + l.taxes[2]).toPlainString());
     const Sale_Order_Terms& t = s.terms;
     return QStringLiteral("places %1 type %2 rounding %3 perline %4 limit %5 shipping %6 pricetype %7 taxmode %8 current %9 lines %10")
         .arg(t.moneyDecimals).arg(t.discountType).arg(t.roundingType).arg(t.perLineRounding)
@@ -1075,6 +1400,9 @@ private slots:
     void salesmanAlone();
     void givenUpCheckoutRounding_data();
     void givenUpCheckoutRounding();
+    void checkoutRoundsWhatItCan_data();
+    void checkoutRoundsWhatItCan();
+    void everyCommandIsGenerated();
     void generatedCommands();
 };
 
@@ -1583,6 +1911,71 @@ void TestSaleModel::refusalReasons()
     }
 }
 
+// The shop's rounding at checkout of lines written as refusalReasons
+// writes them, the cashier on the last line; then the payment given up.
+void TestSaleModel::checkoutRoundsWhatItCan_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<int>("rounding");
+    QTest::addColumn<QString>("rounded");    // the lines' amounts after the checkout
+    QTest::addColumn<QString>("givenUp");    // after the payment is given up
+    // 0.34 + 277.57 (no discount) = 277.91 cut to yuan 277.00: the
+    // discountable line gives up its 0.34, the other line 0.57. Given up,
+    // the 277.57 is back; the 0.34 line keeps its order discount.
+    QTest::newRow("0.34 beside 277.57, cut to yuan") << "1*0.34 1*277.57n" << 2 << 5 << "0 277" << "0 277.57";
+    // 0.010 + 10.085 = 10.095 cut to jiao 10.000.
+    QTest::newRow("0.010 beside 10.085, cut to jiao") << "1*0.01 1*10.085n" << 3 << 4 << "0 10" << "0 10.085";
+    // 0.10 + 45.64 = 45.74 half up to yuan 46.00: the 0.10 line takes it.
+    QTest::newRow("0.10 beside 45.64, half up to yuan") << "1*0.1 1*45.64n" << 2 << 2 << "0.36 45.64" << "0.36 45.64";
+    // The discountable line at its lowest price 0.30 gives up 0.04; 277.57
+    // the other 0.87.
+    QTest::newRow("a lowest price holds part back") << "1*0.34>0.3 1*277.57n" << 2 << 5 << "0.3 276.7" << "0.3 277.57";
+    // Every line at its lowest price: nothing can go, the sale stays 277.91.
+    QTest::newRow("every line at its lowest price") << "1*0.34>0.34 1*277.57n>277.57" << 2 << 5 << "0.34 277.57"
+                                                    << "0.34 277.57";
+    // A returned line that takes discounts (-0.20) beside 50.55: 50.35 cut
+    // to yuan 50.00; the returned line takes all 0.35 as a bigger refund.
+    QTest::newRow("a returned discountable line") << "-1*0.2 1*50.55n" << 2 << 5 << "-0.55 50.55" << "-0.55 50.55";
+}
+
+void TestSaleModel::checkoutRoundsWhatItCan()
+{
+    QFETCH(QString, lines);
+    QFETCH(int, places);
+    QFETCH(int, rounding);
+    Sale_Model s;
+    s.terms.moneyDecimals = places;
+    s.terms.roundingType = rounding;
+    s.terms.maxDiscount = Currency::fromInt(5);   // no limit of the operator's holds here
+    const QStringList specs = lines.split(QLatin1Char(' '));
+    for (int i = 0; i < specs.size(); ++i) s.lines << Line_Of(specs[i], 0, i);
+    s.currentLine = int(s.lines.size()) - 1;
+    const Sale_Command_Result r = Round_Order_Total(s, rounding, Rounding_By::Checkout);
+    QCOMPARE(r.refusal, QString());
+    auto amounts = [](const Sale_Model& sale) {
+        QStringList t;
+        for (const Order_Money_Line& l : sale.lines) t << l.amount.toPlainString();
+        return t.join(QLatin1Char(' '));
+    };
+    QTEST(amounts(r.sale), "rounded");
+    // The lines come to what is due, each agreeing with itself.
+    Currency sum;
+    for (const Order_Money_Line& l : r.sale.lines) {
+        sum += l.amount;
+        QCOMPARE(l.gross - l.discount, l.amount);
+        QCOMPARE(l.price * l.quantity, l.amount);
+    }
+    QCOMPARE(r.sale.total(), sum);
+    const Sale_Command_Result back = Give_Up_Checkout_Rounding(r.sale, s, r.sale);
+    QTEST(amounts(back.sale), "givenUp");
+    // A line given back takes the order's terms back unless a discountable
+    // line keeps a part of the rounding: then the discount is the lines'.
+    const bool kept = r.sale.lines[0].amount != s.lines[0].amount;
+    if (!back.changedLines.isEmpty() && !kept) QCOMPARE(back.sale.terms.discount, s.terms.discount);
+    if (kept) QCOMPARE(back.sale.terms.discount, Sum_Sale_Lines(back.sale).lineDiscounts);
+}
+
 // The salesman chosen in the line editor changes the line's salesman and
 // nothing else, whatever the line.
 void TestSaleModel::salesmanAlone_data()
@@ -1630,6 +2023,33 @@ void TestSaleModel::salesmanAlone()
     QCOMPARE(Restore_Order_Amounts(r.sale).sale.lines[1].price, Currency::fromString("0.01"));
 }
 
+// The commands the open sale declares are the commands of this test's
+// table: one added to the model without a generator here fails, and so does
+// a name here the model no longer has.
+void TestSaleModel::everyCommandIsGenerated()
+{
+    QFile header(QStringLiteral(CORVANE_SOURCE_ROOT "/src/sale_model/sale_model.h"));
+    QVERIFY2(header.open(QIODevice::ReadOnly), qPrintable(header.fileName()));
+    const QString text = QString::fromUtf8(header.readAll());
+    QStringList declared;
+    const QRegularExpression command(QStringLiteral("^Sale_Command_Result\\s+(\\w+)\\s*\\("),
+                                     QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(text); it.hasNext();) declared << it.next().captured(1);
+    QVERIFY(declared.size() > 20);
+    QStringList tabled;
+    QSet<int> kinds;
+    for (const Model_Command& m : Model_Commands()) {
+        tabled << QLatin1String(m.name);
+        QVERIFY2(!m.kinds.isEmpty() || (m.notGenerated && *m.notGenerated), m.name);
+        for (Command::Kind k : m.kinds) kinds.insert(k);
+    }
+    declared.sort();
+    tabled.sort();
+    QCOMPARE(tabled, declared);
+    // Every command this test generates runs a command of the model.
+    QCOMPARE(kinds.size(), int(Command::Kind_Count));
+}
+
 void TestSaleModel::generatedCommands()
 {
     // The house's seed variable first; the default seed is this test's own.
@@ -1641,23 +2061,34 @@ void TestSaleModel::generatedCommands()
         }
     const int sales = qEnvironmentVariableIsSet("SALE_MODEL_SALES") ? qEnvironmentVariableIntValue("SALE_MODEL_SALES") : 1500;
     Generator generate(seed);
-    int refusals = 0, done = 0, unsure = 0, roundedWithoutBase = 0, notRoundedWithoutBase = 0, heldGifts = 0;
+    int refusals = 0, done = 0, unsure = 0, roundedWithoutBase = 0, roundedOntoItemLine = 0, unrounded = 0, heldGifts = 0;
     QHash<QString, int> reasons;
+    QList<int> doneOf(Command::Kind_Count, 0);
     // One command run and judged; marked: the lines it changed take their
     // marks again as the sales window's view does after every command.
     auto step = [&](Sale_Model& s, const Command& c, bool marked, Sale_Command_Result* out = nullptr) {
         Sale_Command_Result r = Run(s, c);
         bool notSure = false;
         const QString broken = Broken(s, c, r, &notSure);
-        if (!broken.isEmpty()) return QStringLiteral("command %1: %2\n  %3").arg(c.text(), broken, Describe(s));
+        if (!broken.isEmpty())
+            return QStringLiteral("command %1: %2\n  %3\n  after: %4").arg(c.text(), broken, Describe(s), Describe(r.sale));
         (r.refused() ? refusals : done) += 1;
         if (r.refused()) ++reasons[Reason_Of(r.refusal)];
+        else ++doneOf[c.kind];
         unsure += notSure;
         if (c.kind == Command::Checkout_Rounding) {
-            bool any = false;
-            Sale_Discount_Base(s, &any);
-            if (!any && r.refused()) ++notRoundedWithoutBase;
-            if (!any && !r.refused() && Sale_Difference(s, r.sale) != QString()) ++roundedWithoutBase;
+            // Which road the shop's rounding took.
+            Order_Account was(s);
+            was.standing();
+            const Raw shown = was.total();
+            if (Round_To(Round_By_Type(shown, c.type), s.terms.moneyDecimals) != shown) {
+                bool itemLine = false;
+                for (int i = 0; i < s.lines.size(); ++i)
+                    if (!Base(s.lines[i]) && Line_Amount(s, s.lines[i]) != Line_Amount(r.sale, r.sale.lines[i])) itemLine = true;
+                if (Raw_Of(r.sale.priced().total) == shown) ++unrounded;
+                else if (!was.anyBase()) ++roundedWithoutBase;
+                else if (itemLine) ++roundedOntoItemLine;
+            }
         }
         if (marked)
             for (int line : r.changedLines) Follow_Sale_Line_Marks(r.sale.lines[line], true);
@@ -1697,29 +2128,35 @@ void TestSaleModel::generatedCommands()
                                                      .arg(where, C(rate.value).toPlainString(), gifts, Describe(beforeRate))));
             ++heldGifts;
         } else {
-            s = block == 3 ? generate.noDiscountSale() : generate.sale();
+            s = block == 3 ? generate.noDiscountSale() : block == 5 ? generate.smallDiscountableSale() : generate.sale();
         }
         const int commands = 1 + k % 12;
         for (int j = 0; j < commands; ++j) {
-            const Command c = block == 3 && j == 0 ? generate.checkoutRounding() : generate.command(s);
+            const Command c = (block == 3 || block == 5) && j == 0 ? generate.checkoutRounding() : generate.command(s);
             const QString broken = step(s, c, false);
             QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("%1, command %2 (%3)").arg(where).arg(j).arg(broken)));
         }
     }
-    qInfo("seed %llu: %d commands done, %d refused, %d the rules could not tell; sales without a discountable line "
-          "rounded at checkout: %d, refused: %d; %d held gifts taken back",
-          seed, done, refusals, unsure, roundedWithoutBase, notRoundedWithoutBase, heldGifts);
+    qInfo("seed %llu: %d commands done, %d refused, %d the rules could not tell; rounded at checkout: %d sales without "
+          "a discountable line, %d onto a line without discount beside one, %d no line could take; %d held gifts taken back",
+          seed, done, refusals, unsure, roundedWithoutBase, roundedOntoItemLine, unrounded, heldGifts);
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it) qInfo("  %5d %s", it.value(), qPrintable(it.key()));
+    for (int k = 0; k < Command::Kind_Count; ++k) qInfo("  %5d %s done", doneOf[k], Command::Name(Command::Kind(k)));
     // The run exercised both roads and every reason; the rules told almost
     // every outcome.
     QVERIFY2(refusals > sales / 10, qPrintable(QString::number(refusals)));
     QVERIFY2(done > sales, qPrintable(QString::number(done)));
     QVERIFY2(unsure * 100 < refusals + done, qPrintable(QString::number(unsure)));
     QVERIFY2(roundedWithoutBase * 100 > sales, qPrintable(QString::number(roundedWithoutBase)));
-    if (sales >= 1500)
+    if (sales >= 1500) {
         for (const QString& reason : {No_Line_Text(), Whole_Price_Text(0), Whole_Price_Text(1), QStringLiteral("the operator's limit"),
                                       QStringLiteral("a lowest price"), List_Price_Only_Text()})
             QVERIFY2(reasons.value(reason) > 0, qPrintable(reason));
+        // Every road of the checkout's rounding, and every command done.
+        QVERIFY2(roundedOntoItemLine * 300 > sales, qPrintable(QString::number(roundedOntoItemLine)));
+        QVERIFY2(unrounded > 0, qPrintable(QString::number(unrounded)));
+        for (int k = 0; k < Command::Kind_Count; ++k) QVERIFY2(doneOf[k] > 0, Command::Name(Command::Kind(k)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSaleModel)

@@ -14,6 +14,8 @@
 #include "devices/customer_display.h"
 #include "devices/device_sinks.h"
 #include "devices/receipt_composer.h"
+#include "devices/unit_setups.h"
+#include "reports/unit_hand_over.h"
 #include "core/gbk.h"
 #include "core/ini_file.h"
 #include "core/program_paths.h"
@@ -22,6 +24,8 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/small_file_system.h"
+#include "support/stamped_keys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,11 +79,14 @@ private slots:
     void checkoutRounding_data();
     void checkoutRounding();
     void keptSaleIsLocked();
-    void unwritableReceiptFilesPrintNoOldReceipt();
+    void unwritableReceiptFileKeepsTheOldOnes();
+    void fullDiskAtSettleKeepsTheReceiptFiles();
     void settleWritesEachReceiptFileOnce();
     void anotherWindowsConsigneeNeverReachesTheReceipt();
     void refusedTypedTotalChargesNoMore_data();
     void refusedTypedTotalChargesNoMore();
+    void tillNumberIsATillNumber();
+    void shopNameIsAShopName();
 
 private:
     Tform_sales* openSales();
@@ -604,7 +611,16 @@ void TestCheckoutWindow::keptSaleIsLocked()
 }
 
 
-void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
+// The receipt files of a settle (receipts/): their bytes by name.
+static QMap<QString, QByteArray> receiptFiles()
+{
+    QMap<QString, QByteArray> files;
+    for (const char* name : {"receipt_text.ini", "items_list.txt", "last_receipt.txt", "last_receipt_id.ini"})
+        files.insert(QString::fromLatin1(name), fileBytes(QStringLiteral("receipts/") + QLatin1String(name)));
+    return files;
+}
+
+void TestCheckoutWindow::unwritableReceiptFileKeepsTheOldOnes()
 {
     Tform_sales* s = openSales();
     QVERIFY(s);
@@ -618,21 +634,89 @@ void TestCheckoutWindow::unwritableReceiptFilesPrintNoOldReceipt()
     const QString blocked = Program_Path("receipts/receipt_text.ini");
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkpath(blocked + "/keep"));
+    const QMap<QString, QByteArray> before = receiptFiles();
+    QVERIFY(before.value("last_receipt.txt").contains("可乐"));
     Payment_Done = false;
     scan("6902");
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO") + 1;
     QVERIFY(checkout([&](Tform_payment*) { Press(Qt::Key_Return); }));
     // The sale is stored all the same, and the failure is reported.
     QVERIFY(Payment_Done);
     QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where TIAO_MA='6902'"), 1);
     QCOMPARE(m_dialogs->messages().size(), 1);
-    QVERIFY2(m_dialogs->messages().first().contains(QStringLiteral("receipt_text.ini")),
-             qPrintable(m_dialogs->messages().first()));
-    // Nothing of the earlier sale is printed or kept as this sale's receipt.
-    QVERIFY(!m_printer->readNow().contains(To_Ansi(QStringLiteral("可乐"))));
-    QVERIFY(!QString::fromUtf8(fileBytes("receipts/last_receipt.txt")).contains(QStringLiteral("可乐")));
-    QVERIFY(!QFile::exists(Program_Path("receipts/items_list.txt"))
-            || !QString::fromUtf8(fileBytes("receipts/items_list.txt")).contains(QStringLiteral("可乐")));
+    const QString message = m_dialogs->messages().first();
+    QVERIFY2(message.startsWith(Tform_payment::Receipt_Files_Not_Saved_Text + "\r\n"), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("receipt_text.ini")), qPrintable(message));
+    // None of the sale's files replaced an old one: they are the earlier
+    // sale's, whole.
+    QCOMPARE(receiptFiles(), before);
+    // This sale's receipt is printed, composed from the sale, nothing of
+    // the earlier one in it.
+    const QByteArray printed = m_printer->read(200);
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("单号:%1").arg(number))));
+    QVERIFY(printed.contains(To_Ansi(QStringLiteral("薯片"))));
+    QVERIFY(!printed.contains(To_Ansi(QStringLiteral("可乐"))));
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+}
+
+void TestCheckoutWindow::fullDiskAtSettleKeepsTheReceiptFiles()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    // The receipts folder is a disk of its own, 64 KiB.
+    Small_File_System disk(Program_Path("receipts"), 64 * 1024);
+    if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+    // A sale writes its receipt files there.
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "10");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    m_printer->read(200);
+    m_printer->readNow();
+    const QMap<QString, QByteArray> before = receiptFiles();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+    QVERIFY(QString::fromUtf8(before.value("last_receipt.txt")).contains(QStringLiteral("找零:6.50")));
+
+    // The disk fills up; the next sale is settled.
+    QVERIFY(disk.Fill());
+    Payment_Done = false;
+    scan("6902");
+    scan("6902");
+    const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO") + 1;
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    // Stored and paid.
+    QVERIFY(Payment_Done);
+    QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}), 1);
+    QCOMPARE(Money_Value(db(), "select sum(SHU_LIANG) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}), M("2"));
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
+    // The cashier is told, in Chinese, that the files were not written.
+    QCOMPARE(m_dialogs->messages().size(), 1);
+    const QString message = m_dialogs->messages().first();
+    QVERIFY2(message.startsWith(Tform_payment::Receipt_Files_Not_Saved_Text + "\r\n"), qPrintable(message));
+    QVERIFY2(message.endsWith(QStringLiteral("：磁盘空间不足")), qPrintable(message));
+    // Every receipt file as it was, byte for byte, and no piece of a new one
+    // left beside them.
+    QCOMPARE(receiptFiles(), before);
+    QStringList left = QDir(Program_Path("receipts")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected = before.keys();
+    expected << "filler";
+    expected.sort();
+    QCOMPARE(left, expected);
+    // The sale's receipt is printed whole, from the sale.
+    QByteArray printedBytes = m_printer->read(200);
+    printedBytes += m_printer->readNow();
+    const QString printed = From_Ansi(printedBytes);
+    QVERIFY2(printed.contains(QStringLiteral("单号:%1").arg(number)), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("薯片")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("找零:8.00")), qPrintable(printed));
+    QVERIFY(!printed.contains(QStringLiteral("可乐")));
 }
 
 void TestCheckoutWindow::settleWritesEachReceiptFileOnce()
@@ -771,6 +855,103 @@ void TestCheckoutWindow::refusedTypedTotalChargesNoMore()
         QCOMPARE(Currency::fromVariant(l.value(2)), Currency::fromString(prices[i]));
     }
     QVERIFY(!l.next());
+}
+
+// The till box takes a till number as the first start asks for one (one to
+// four letters or digits): a barcode typed into it by hand is refused when
+// the cashier leaves the box, the box shows the till again, the till number
+// file keeps it, and the next sale, its payment and the hand-over are the
+// till's as before. A number it takes is this till's from then on.
+void TestCheckoutWindow::tillNumberIsATillNumber()
+{
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    QCOMPARE(s->Edit_Cashier_ID->text(), QString("01"));
+    const QByteArray file = fileBytes("Privates/cashier_id.ini");
+    s->Edit_Cashier_ID->setFocus();
+    s->Edit_Cashier_ID->selectAll();
+    Stamped_Typing(QStringLiteral("6901234567892"), false);   // a person's keys
+    QCOMPARE(fileBytes("Privates/cashier_id.ini"), file);
+    Send_Stamped_Key(Qt::Key_Return, QStringLiteral("\r"), Next_Key_Stamp());   // leaving the box
+    QCOMPARE(m_dialogs->messages(),
+             QStringList{QStringLiteral("收银台编号只能是1到4位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")});
+    QCOMPARE(s->Edit_Cashier_ID->text(), QString("01"));
+    QCOMPARE(fileBytes("Privates/cashier_id.ini"), file);
+    QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("01"));
+    QCOMPARE(Settings().Till_Id, QString("01"));
+    m_dialogs->clear();
+
+    s->Edit_Barcode->setFocus();
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment* d) {
+        QVERIFY(d->windowTitle().contains(QStringLiteral("01")));
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(Sql_Value(db(), "select list(SHOU_YIN_TAI) from ZHI_FU_BIAO").toString(), QString("01"));
+    QCOMPARE(Sql_Value(db(), "select list(SHOU_YIN_TAI) from XIAO_SHOU_BIAO").toString(), QString("01"));
+    // The hand-over counts the sale's cash at this till.
+    {
+        Tform_hand_over handOver;
+        QCOMPARE(handOver.ComboBox_Cashier_Id->currentText(), QString("01"));
+        handOver.Edit_Start_Time->setText(QStringLiteral("00:00:00"));
+        handOver.Edit_End_Time->setText(QStringLiteral("23:59:59"));
+        handOver.Recalc_Expected_Cash();
+        QCOMPARE(handOver.Edit_YING_JIAO_JIN_E->text(), QString("3.50"));
+    }
+    // A till number the box takes is this till's once the box is left.
+    QApplication::setActiveWindow(s->window());
+    QVERIFY(QTest::qWaitForWindowActive(s->window()));
+    s->Edit_Cashier_ID->setFocus();
+    s->Edit_Cashier_ID->selectAll();
+    Stamped_Typing(QStringLiteral("A2"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("A2"));
+    QCOMPARE(s->Till_Text(), QString("A2"));
+}
+
+// The settings window's shop name is a shop name as the first start asks
+// for one: thirteen digits typed by hand are refused on OK ("系统设置保存成功"
+// is not said) and on closing, the stored name stays, and the next sale's
+// payment is booked under the shop it was before.
+void TestCheckoutWindow::shopNameIsAShopName()
+{
+    m_main->main->Open_Setups_Form(0);
+    Wait_For_Openings();
+    QPointer<Tform_setups> setups = form_setups;
+    QVERIFY(setups);
+    QCOMPARE(setups->Edit_Company_Name->text(), QString("测试小店"));
+    setups->Edit_Company_Name->setFocus();
+    setups->Edit_Company_Name->selectAll();
+    Stamped_Typing(QStringLiteral("6901234567892"), false);
+    QCOMPARE(setups->Edit_Company_Name->text(), QString("6901234567892"));
+    setups->BitBtn_OK->click();
+    const QString refusal = QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。");
+    QCOMPARE(m_dialogs->messages(), QStringList{refusal});
+    QCOMPARE(QApplication::focusWidget(), setups->Edit_Company_Name);
+    QCOMPARE(Sql_Value(db(), "select list(MING_CHENG) from GONG_SI_XIN_XI_BIAO").toString(), QString("测试小店"));
+    QCOMPARE(Settings().Shop_Name, QString("测试小店"));
+    m_dialogs->clear();
+    setups->Close_Form();
+    Flush_Deleted_Windows();
+    QCOMPARE(m_dialogs->messages(), QStringList{refusal});
+    QCOMPARE(Sql_Value(db(), "select list(MING_CHENG) from GONG_SI_XIN_XI_BIAO").toString(), QString("测试小店"));
+    m_dialogs->clear();
+
+    Tform_sales* s = openSales();
+    QVERIFY(s);
+    s->Edit_Barcode->setFocus();
+    scan("6901");
+    QVERIFY(checkout([&](Tform_payment* d) {
+        Type_Into(d->Edit_XIAN_JIN_JIN_E, "20");
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(Sql_Value(db(), "select list(GONG_SI_MING_CHENG) from ZHI_FU_BIAO").toString(), QString("测试小店"));
+    QCOMPARE(Sql_Value(db(), "select list(distinct GONG_SI_MING_CHENG) from XIAO_SHOU_BIAO").toString(), QString("测试小店"));
 }
 
 QTEST_MAIN(TestCheckoutWindow)

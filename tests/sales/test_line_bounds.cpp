@@ -235,9 +235,11 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues_data()
     QTest::addColumn<bool>("scanned");       // digits and Enter at once, else Enter after a pause
     QTest::addColumn<QString>("message");
     const QString boxBurst = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+    // A price box is one of money: it refuses a scan with the money boxes' words.
+    const QString moneyBurst = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
     QTest::newRow("barcode typed as price") << "Edit_Price" << "6901234567892" << false << "售价不能大于9999999。";
     QTest::newRow("barcode typed as quantity") << "Edit_Quantity" << "6901234567892" << false << "数量不能大于999999。";
-    QTest::newRow("barcode scanned as price") << "Edit_Price" << "6901234567892" << true << boxBurst;
+    QTest::newRow("barcode scanned as price") << "Edit_Price" << "6901234567892" << true << moneyBurst;
     QTest::newRow("barcode scanned as quantity") << "Edit_Quantity" << "6901234567892" << true << boxBurst;
 }
 

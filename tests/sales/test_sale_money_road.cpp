@@ -72,6 +72,9 @@ private slots:
     void taxFreeMemberFoundLate();
     void roundedWithoutDiscountableLine_data();
     void roundedWithoutDiscountableLine();
+    void everyRoundingTypeIsPaid_data();
+    void everyRoundingTypeIsPaid();
+    void givenUpBesideASmallDiscountableLine();
     void heldGiftOfTaxFreeMember();
     void cancelledCheckoutGivesTheSaleBack_data();
     void cancelledCheckoutGivesTheSaleBack();
@@ -470,6 +473,149 @@ void TestSaleMoneyRoad::roundedWithoutDiscountableLine()
 }
 
 // ---------------------------------------------------------------------------
+// Every sale is paid, whatever the rounding type and the money format
+// ---------------------------------------------------------------------------
+
+void TestSaleMoneyRoad::everyRoundingTypeIsPaid_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("rounding");
+    // Rung up in this order: "0.34" takes discounts, "277.57n" takes none,
+    // "@c" after a price its cost (selling below it is not allowed here;
+    // without one an item has no cost), "GC:50.5" a gift card.
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("amounts");   // the stored lines, in the format
+    // What the rounding leaves goes onto the discountable line as far as it
+    // goes (down to 0), the rest onto the line the cashier stands on (the
+    // last one rung up), whatever its discount flag.
+    //
+    // 0.00. 0.34 + 277.57 = 277.91: cut to yuan 277.00, the 0.34 line gives
+    // up all of it and the 277.57 line the other 0.57.
+    QTest::newRow("0.00 cut to yuan: 0.34 beside 277.57") << "0.00" << 5 << "0.34 277.57n" << "277.00" << "0.00 277.00";
+    // 0.10 + 45.64 = 45.74 half up to yuan 46.00: the 0.10 line takes 0.26.
+    QTest::newRow("0.00 half up to yuan: 0.10 beside 45.64") << "0.00" << 2 << "0.10 45.64n" << "46.00" << "0.36 45.64";
+    // 0.10 + 45.30 = 45.40 half up to yuan 45.00: 0.10 and 0.30 off.
+    QTest::newRow("0.00 half up to yuan, down") << "0.00" << 2 << "0.10 45.30n" << "45.00" << "0.00 45.00";
+    // 0.01 + 5.03 = 5.04 half up to jiao 5.00: 0.01 and 0.03 off.
+    QTest::newRow("0.00 half up to jiao") << "0.00" << 1 << "0.01 5.03n" << "5.00" << "0.00 5.00";
+    // 0.02 + 12.37 = 12.39 cut to jiao 12.30: 0.02 and 0.07 off.
+    QTest::newRow("0.00 cut to jiao") << "0.00" << 4 << "0.02 12.37n" << "12.30" << "0.00 12.30";
+    // Two decimals are whole fen already: nothing to round.
+    QTest::newRow("0.00 half up to fen") << "0.00" << 0 << "0.34 277.57n" << "277.91" << "0.34 277.57";
+    QTest::newRow("0.00 cut to fen") << "0.00" << 3 << "0.34 277.57n" << "277.91" << "0.34 277.57";
+    // The discountable line last, where the cashier stands: it gives up its
+    // 0.34, the 277.57 line before it the other 0.57.
+    QTest::newRow("0.00 cut to yuan, the small line last") << "0.00" << 5 << "277.57n 0.34" << "277.00" << "277.00 0.00";
+    // Beside a gift card, which keeps its 50.00: 50.00 + 0.34 + 7.80 =
+    // 58.14, cut to yuan 58.00.
+    QTest::newRow("0.00 cut to yuan beside a gift card") << "0.00" << 5 << "GC:50 0.34 7.80n" << "58.00" << "50.00 0.20 7.80";
+    // 50.00 + 0.02 + 7.95 = 57.97 cut to yuan 57.00: 0.02 and 0.95 off.
+    QTest::newRow("0.00 cut to yuan beside a gift card, the rest onto 7.95")
+        << "0.00" << 5 << "GC:50 0.02 7.95n" << "57.00" << "50.00 0.00 7.00";
+    // No line can take it: a gift card alone, or lines at their cost. The
+    // sale is paid at what its lines come to.
+    QTest::newRow("0.00 cut to yuan, a gift card alone") << "0.00" << 5 << "GC:50.5" << "50.50" << "50.50";
+    QTest::newRow("0.00 cut to yuan, every line at its cost")
+        << "0.00" << 5 << "0.34@0.34 277.57n@277.57" << "277.91" << "0.34 277.57";
+    //
+    // 0.000. 0.010 + 10.085 = 10.095 cut to jiao 10.000: 0.010 and 0.085 off.
+    QTest::newRow("0.000 cut to jiao: 0.010 beside 10.085") << "0.000" << 4 << "0.010 10.085n" << "10.000" << "0.000 10.000";
+    // 0.002 + 10.002 = 10.004 half up to fen 10.000.
+    QTest::newRow("0.000 half up to fen") << "0.000" << 0 << "0.002 10.002n" << "10.000" << "0.000 10.000";
+    // 0.001 + 10.008 = 10.009 half up to fen 10.010: the 0.001 line takes it.
+    QTest::newRow("0.000 half up to fen, up") << "0.000" << 0 << "0.001 10.008n" << "10.010" << "0.002 10.008";
+    // 0.010 + 5.035 = 5.045 half up to jiao 5.000.
+    QTest::newRow("0.000 half up to jiao") << "0.000" << 1 << "0.010 5.035n" << "5.000" << "0.000 5.000";
+    // 0.100 + 45.300 = 45.400 half up to yuan 45.000.
+    QTest::newRow("0.000 half up to yuan") << "0.000" << 2 << "0.100 45.300n" << "45.000" << "0.000 45.000";
+    // 0.002 + 10.007 = 10.009 cut to fen 10.000.
+    QTest::newRow("0.000 cut to fen") << "0.000" << 3 << "0.002 10.007n" << "10.000" << "0.000 10.000";
+    // 0.340 + 277.575 = 277.915 cut to yuan 277.000.
+    QTest::newRow("0.000 cut to yuan") << "0.000" << 5 << "0.340 277.575n" << "277.000" << "0.000 277.000";
+    //
+    // 0: whole yuan already, whatever the type.
+    for (int type = 0; type < 6; ++type)
+        QTest::addRow("0, type %d", type) << "0" << type << "1 57n" << "58" << "1 57";
+}
+
+void TestSaleMoneyRoad::everyRoundingTypeIsPaid()
+{
+    QFETCH(QString, format);
+    QFETCH(int, rounding);
+    QFETCH(QString, items);
+    setTill(rounding, format);
+    QVERIFY(openSales());
+    for (const QString& item : items.split(QLatin1Char(' '))) {
+        const QString code = QStringLiteral("E%1").arg(++m_codes);
+        if (item.startsWith(QLatin1String("GC:"))) {
+            addGiftCard(code, item.mid(3));
+        } else {
+            QString price = item.section(QLatin1Char('@'), 0, 0);
+            const QString cost = item.section(QLatin1Char('@'), 1, 1);
+            const bool discountable = !price.endsWith(QLatin1Char('n'));
+            if (!discountable) price.chop(1);
+            const int id = addItem(code, price, discountable);
+            Sql_Exec(db(), "update SHANG_PIN_BIAO set JIN_JIA=? where ID=?", {cost.isEmpty() ? QStringLiteral("0") : cost, id});
+        }
+        scan(code);
+    }
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QFETCH(QString, due);
+    Stored_Sale s;
+    payDue(due, &s);
+    if (QTest::currentTestFailed()) return;
+    QTEST(s.amounts(format), "amounts");
+    // Each stored line agrees with itself: the gross less the discount is
+    // the amount, the price the amount over the quantity, the profit the
+    // amount less the cost and the commission.
+    const int number = Int_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO where YE_WU_LEI_XING=0");
+    QSqlQuery q = Sql_Exec(db(), "select ZONG_JIN_E, ZHE_KOU_JIN_E, SHI_SHOU_JIN_E, SHU_LIANG, SHOU_JIA, CHENG_BEN_JIA, "
+                                 "TI_CHENG_JIN_E, LI_RUN_JIN_E, ID1 from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID",
+                           {number});
+    while (q.next()) {
+        auto m = [&](int i) { return Currency::fromVariant(q.value(i)); };
+        QCOMPARE(m(0) - m(1), m(2));
+        if (q.value(8).toInt() < 0) continue;   // a gift card
+        QCOMPARE(m(3), M("1"));
+        QCOMPARE(m(4), m(2));
+        QCOMPARE(m(7), m(2) - m(5) - m(6));
+    }
+}
+
+// The checkout of 0.34 that takes discounts beside 277.57 that takes none,
+// cut to yuan, given up with Esc: the 277.57 line is back at its price, the
+// 0.34 line keeps its rounding as an order discount (0.00); checked out
+// again, 277.57 is cut to 277.00 on the line that takes none.
+void TestSaleMoneyRoad::givenUpBesideASmallDiscountableLine()
+{
+    setTill(5);
+    addItem("D1", "0.34");
+    addItem("N1", "277.57", false);
+    Sql_Exec(db(), "update SHANG_PIN_BIAO set JIN_JIA=0");
+    QVERIFY(openSales());
+    scan("D1");
+    scan("N1");
+    QCOMPARE(form_sales->Edit_Total->text(), QString("277.91"));
+    QCOMPARE(Checkout_Pressing(Qt::Key_Escape), QString("277.00"));
+    QVERIFY(!Payment_Done);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    const QList<Order_Money_Line>& lines = form_sales->Open_Sale_Model().lines;
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].amount, Currency());
+    QCOMPARE(lines[0].discount, M("0.34"));
+    QCOMPARE(lines[1].price, M("277.57"));
+    QCOMPARE(lines[1].amount, M("277.57"));
+    QCOMPARE(lines[1].discount, Currency());
+    QCOMPARE(form_sales->Edit_Total->text(), QString("277.57"));
+    QCOMPARE(form_sales->Edit_Discount->text(), QString("0.34"));
+    Stored_Sale s;
+    payDue(QStringLiteral("277.00"), &s);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(s.amounts(QStringLiteral("0.00")), QString("0.00 277.00"));
+}
+
+// ---------------------------------------------------------------------------
 // A tax-free member's held sale with a gift, taken back
 // ---------------------------------------------------------------------------
 
@@ -790,13 +936,17 @@ void TestSaleMoneyRoad::generatedSalesOnTheWindows()
             QVERIFY2(s.due == due, qPrintable(context));
             QVERIFY2(s.lineSum() == s.due, qPrintable(context + QStringLiteral(": lines %1, due %2").arg(s.lineSum().toString(), s.due.toString())));
             QVERIFY2(s.lines.size() == rung.size(), qPrintable(context));
+            // A line that takes no discount keeps its price, unless the
+            // checkout's rounding went onto it, what the discountable lines
+            // could not take of it.
+            const bool rounded = due != total;
             for (int i = 0; i < rung.size(); ++i) {
                 const Stored_Line& l = s.lines[i];
                 const QString line = context + QStringLiteral(", line %1 (%2)").arg(i).arg(rung[i].kind);
                 QVERIFY2(l.amount.raw() % unit == 0 && l.taxes.raw() % unit == 0, qPrintable(line + QStringLiteral(": ") + l.amount.toString()));
                 if (rung[i].kind == QLatin1String("card")) QVERIFY2(l.amount == rung[i].face, qPrintable(line));
                 if (rung[i].kind == QLatin1String("gift")) QVERIFY2(l.amount.isZero() && l.price.isZero(), qPrintable(line));
-                if (rung[i].kind == QLatin1String("fixed")) QVERIFY2(l.price == rung[i].list, qPrintable(line));
+                if (rung[i].kind == QLatin1String("fixed")) QVERIFY2(l.price == rung[i].list || rounded, qPrintable(line));
             }
         }
     }

@@ -54,7 +54,7 @@ private slots:
     void handOverRefusals();
     void roundingPushesTheRemainderIntoOneLine_data();
     void roundingPushesTheRemainderIntoOneLine();
-    void checkoutRefusedWhenNoLineCanTakeTheRemainder();
+    void checkoutUnroundedWhenNoLineCanTakeTheRemainder();
     void enterOnEmptyBox_data();
     void enterOnEmptyBox();
     void liveSearchOnlyForTypedKeys();
@@ -437,7 +437,10 @@ void TestSalesTotalsCheckout::roundingPushesTheRemainderIntoOneLine()
     QCOMPARE(f.form->Edit_Total->text(), due);
 }
 
-void TestSalesTotalsCheckout::checkoutRefusedWhenNoLineCanTakeTheRemainder()
+// A gift card alone keeps its value: the rounding (cut to yuan, 50.00) has
+// no line to go onto, so the sale goes to the payment window at the 50.50
+// its line comes to, without a word.
+void TestSalesTotalsCheckout::checkoutUnroundedWhenNoLineCanTakeTheRemainder()
 {
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set MO_LING_LEI_XING=5");
     Sql_Exec(Shared_Connection(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E) values (1, 'GC1', 50.5)");
@@ -445,9 +448,11 @@ void TestSalesTotalsCheckout::checkoutRefusedWhenNoLineCanTakeTheRemainder()
     f.scan("GC1");
     QCOMPARE(f.form->Edit_Total->text(), QString("50.50"));
     f.form->BitBtn_PaymentClick();
-    QVERIFY(m_handOvers.isEmpty());
-    QCOMPARE(f.dialogs->messages(), QStringList{"合计金额与商品金额不一致，且没有可调整差额的商品，不能结账。"});
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers[0].amountDue, Money_Of("50.5"));
     QCOMPARE(Currency::fromDouble(f.real(SHI_SHOU_JIN_E)), Money_Of("50.5"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("50.50"));
 }
 
 void TestSalesTotalsCheckout::enterOnEmptyBox_data()

@@ -8,7 +8,10 @@
 #include "core/shop_settings.h"
 #include "platform/shell.h"
 #include "shell/unit_home.h"
+#include "support/box_script.h"
 #include "support/scripted_dialogs.h"
+#include "support/stamped_keys.h"
+#include "widgets/translation.h"
 #include "support/search_wait.h"
 
 #include <QAction>
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QToolBar>
 #include <QMenu>
@@ -132,6 +136,8 @@ private slots:
     void itemsMenuWarehouseEntries();
     void showWindowMenuListsOpenWindows();
     void smallCommands();
+    void exitQuestionTakesItsLetters_data();
+    void exitQuestionTakesItsLetters();
 };
 
 void TestMainMenu::menuEntries()
@@ -629,6 +635,44 @@ void TestMainMenu::smallCommands()
     QVERIFY(printed.open(QIODevice::ReadOnly));
     QVERIFY(printed.readAll().startsWith("\xb5\xa5\xba\xc5:1"));   // GBK
     QVERIFY(dialogs.messages().isEmpty());
+}
+
+void TestMainMenu::exitQuestionTakesItsLetters_data()
+{
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Y") << QChar('y') << true;
+    QTest::newRow("N") << QChar('n') << false;
+}
+
+// File, Exit asks "确认退出收银系统 ？" with 是(Y) and 否(N): a cashier who reads
+// it for a second and presses the letter on the keyboard answers it.
+void TestMainMenu::exitQuestionTakesItsLetters()
+{
+    QFETCH(QChar, letter);
+    QFETCH(bool, closes);
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    const bool chinese = Load_Po_Translations();
+    QStringList buttons;
+    bool answered = false;
+    Box_Script boxes({[&](QWidget* box) {
+        QTest::qWait(1000);   // a second after it shows
+        if (auto* q = qobject_cast<QMessageBox*>(box))
+            for (QAbstractButton* b : q->buttons()) buttons << b->text();
+        Send_Stamped_Key(Key_Of(letter), QString(letter), Next_Key_Stamp());
+        answered = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+        // Left unanswered by its letter: closed, so that the test goes on.
+        if (!answered) box->close();
+    }});
+    f.main->Action("MenuItem_Exit")->trigger();
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, QStringList{QStringLiteral("确认|确认退出收银系统 ？")});
+    buttons.sort();
+    if (chinese) QCOMPARE(buttons, (QStringList{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    QVERIFY(answered);
+    QCOMPARE(f.main->isVisible(), !closes);
 }
 
 QTEST_MAIN(TestMainMenu)

@@ -1,20 +1,36 @@
-// A scanner's burst into every box of every window: each window the fit test
-// opens (tests/shell/fit_windows.h) is opened as a shop opens it, every
-// editable box and every cell editor of its grids is found, and each gets a
-// barcode and its Enter at once, as a scanner types them. A box that takes a
-// code (declared so) takes it; every other box refuses it whole: its text is
-// what it was, the message is the exact refusal, nothing else is said, and
-// neither the database nor the program's settings files changed.
+// A scanner's burst into every box of every window and of the dialogs a
+// shop meets on its way (the line editor, the payment window, the input
+// boxes and a question): each window the fit test opens
+// (tests/shell/fit_windows.h) is opened as a shop opens it, every editable
+// box and every cell editor of its grids is found, and each gets a barcode
+// and its Enter at once, as a scanner types them.
+//
+// What each box is comes from the table below, written from what the box is
+// called on the screen (its caption) and what the shop types into it: a box
+// of codes takes the scan, a box of money or prices refuses it with the
+// money boxes' words, every other box with the plain ones. The kind the
+// window gave the box must be the table's, and a box the table has no row
+// for is a fault: a box added to a window gets its row here. A box that
+// refuses keeps its text, nothing else is said, and neither the database nor
+// the program's settings files change.
+//
+// ctest: one program per function
 #include "shell/fit_windows.h"
 #include "catalogue/unit_items.h"
 
+#include "checkout/unit_payment.h"
 #include "core/program_paths.h"
 #include "core/sql.h"
+#include "item_entry/unit_edit_sales_item.h"
+#include "reports/unit_hand_over.h"
 #include "reports/unit_end_of_day.h"
+#include "sales/unit_sales.h"
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
+#include "widgets/settings_cache.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -24,6 +40,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -37,6 +58,180 @@ namespace {
 const QString Code = QStringLiteral("6923456789012");
 const QString Money_Refusal = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
 const QString Box_Refusal = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+const QString Question_Refusal = QStringLiteral("请先用键盘回答提问，扫描的条码不能作为回答。");
+
+using K = Value_Kind;
+
+// What every box is, by its object name as the windows name it; a name that
+// means one thing in one window and another elsewhere is written
+// "window/name" (the window's component name, or the dialog's). Kinds:
+// Code: barcodes, card and member numbers, gift cards, promo codes, receipt
+// and document numbers, search texts; Money: amounts, totals, discounts,
+// fees, commissions, balances, cash; Price: unit prices (retail, member,
+// wholesale, purchase, employee); Quantity: quantities of goods and stock;
+// Till_Number, Shop_Name; Date: dates and times; Text: names, notes,
+// settings, rates, points and counts.
+const QHash<QString, Value_Kind>& Box_Kinds()
+{
+    static const QHash<QString, Value_Kind> kinds = {
+        // Codes: a barcode, a card, a promo code, a search by code.
+        {"Edit_Barcode", K::Code},                 // 条码(F1)：, 商品条码：
+        {"Edit_Enter", K::Code},                   // 输入条码或品名(F1)：
+        {"Edit_TIAO_MA", K::Code},                 // *  条码：
+        {"Edit_Tiao_Ma", K::Code},                 // the item's barcode
+        {"ComboBox_Barcode", K::Code},             // 商品：(a barcode)
+        {"ComboBox_Select_Barcode", K::Code},      // 条码：
+        {"Edit_Card_Id", K::Code},                 // 会员卡号：
+        {"Edit_KA_HAO", K::Code},                  // *  卡号：
+        {"Edit_Chong_Zhi_Ka_Hao", K::Code},        // 会员卡号：(top-up)
+        {"Edit_Promo_Code", K::Code},              // 优惠码(&P)：
+        // Money.
+        {"Edit_Discount", K::Money},               // 折扣(&V)：, 折扣金额(&V)
+        {"Edit_Shipping", K::Money},               // 运费(&I)：
+        {"Edit_Total", K::Money},                  // 合计(&Z)：
+        {"Edit_Amount", K::Money},                 // 金额(&A)
+        {"Edit_Ti_Cheng", K::Money},               // 销售提成：
+        {"Edit_Jiao_Fei_Jin_E", K::Money},         // 交费金额：
+        {"Edit_Zeng_Song_Jin_E", K::Money},        // 赠送金额：
+        {"Edit_XIAN_JIN_JIN_E", K::Money},         // 现金(F1)：
+        {"Edit_JIE_JI_KA_JIN_E", K::Money},        // 微信(F2)：
+        {"Edit_ZHI_PIAO_JIN_E", K::Money},         // 支付宝(F3)：
+        {"Edit_CHU_ZHI_KA_JIN_E", K::Money},       // 卡余额(F4)：
+        {"Edit_XIN_YONG_KA_JIN_E", K::Money},      // 信用卡(F5)：
+        {"Edit_SHI_JIAO_JIN_E", K::Money},         // 实交现金：
+        {"Edit_YING_JIAO_JIN_E", K::Money},        // 应交现金：
+        {"Edit_CHANG_DUAN_KUAN_JIN_E", K::Money},  // 长短款金额：
+        {"form_setups/Edit_Money", K::Money},      // 每消费 … 元可兑换1积分
+        // Unit prices.
+        {"Edit_Price", K::Price},                  // 售价(&P)
+        {"Edit_Jin_Jia", K::Price},                // 进价：
+        {"Edit_Ling_Shou_Jia", K::Price},          // 零售价：
+        {"Edit_Hui_Yuan_Jia", K::Price},           // 会员价：
+        {"Edit_Pi_Fa_Jia", K::Price},              // 批发价：
+        // Quantities of goods.
+        {"Edit_Quantity", K::Quantity},            // 数量(&Q)
+        {"Edit_Shu_Liang", K::Quantity},           // 库存数量：
+        {"Edit_Ku_Cun_Xia_Xian", K::Quantity},     // 库存下限：
+        {"form_stock_change/Edit_SHU_LIANG", K::Quantity},   // 数量：
+        {"form_items/DBGrid1.数量", K::Quantity},
+        // This till's number, the shop's name.
+        {"Edit_Cashier_ID", K::Till_Number},       // 收银台/桌号：, 收银台编号：
+        {"ComboBox_Cashier_ID", K::Till_Number},   // 收银台：
+        {"ComboBox_Cashier_Id", K::Till_Number},   // 收银台：(the hand-over)
+        {"form_setups/Edit_Company_Name", K::Shop_Name},     // 店铺名称：
+        {"ComboBox_Company_Name", K::Shop_Name},   // 店铺名称：
+        // Dates.
+        {"DateEdit1", K::Date},                    // 日期：
+        {"DateEdit_Min", K::Date},                 // 从
+        {"DateEdit_Max", K::Date},                 // 到
+        {"DateEdit_KAI_KA_RI_QI", K::Date},        // 开卡日期：
+        {"DateEdit_Start_Date", K::Date},          // 开始日期：
+        {"DateEdit_End_Date", K::Date},            // 结束日期：
+        {"Edit_Start_Time", K::Date},              // 时间：
+        {"Edit_End_Time", K::Date},                // 时间：
+        // Text: names, notes, persons, rates, points, counts, settings.
+        {"ComboBox_Salesman", K::Text},            // 销售员：
+        {"ComboBox_Cashier", K::Text},             // 收银员：
+        {"Edit_Cashier", K::Text},                 // 收银员：
+        {"ComboBox_Employee", K::Text},            // 员工：
+        {"ComboBox_Person", K::Text},              // 经手人, 操作员
+        {"ComboBox_Select_Person", K::Text},       // 操作员：
+        {"ComboBox_CAO_ZUO_YUAN", K::Text},        // 操作员：
+        {"ComboBox_Supplier", K::Text},            // 供应商：
+        {"ComboBox_Select_Supplier", K::Text},     // 供应商：
+        {"ComboBox_Gong_Ying_Shang", K::Text},     // 供应商：
+        {"ComboBox_CANG_KU2", K::Text},            // 调入仓库：
+        {"ComboBox_YUAN_YIN", K::Text},            // 原因：
+        {"ComboBox_XING_BIE", K::Text},            // 性别：
+        {"ComboBox_ZHI_WU", K::Text},              // 职务：
+        {"ComboBox_LEI_XING", K::Text},            // 级别：
+        {"ComboBox_Lei_Bie", K::Text},             // 类别：
+        {"ComboBox_Dan_Wei", K::Text},             // 单位/颜色：
+        {"Combobox_Gui_Ge", K::Text},              // 规格/尺码：
+        {"form_items/DBGrid1.单位/颜色", K::Text},
+        {"form_items/DBGrid1.规格/尺码", K::Text},
+        {"ComboBox_Record_Count", K::Text},        // 条数：
+        {"Edit_Pin_Ming", K::Text},                // *  品名：
+        {"Edit_PIN_MING", K::Text},                // 品名：
+        {"Edit_HUO_HAO", K::Text},                 // 货号：
+        {"Edit_DAN_WEI", K::Text},                 // 单位：
+        {"Edit_GUI_GE", K::Text},                  // 规格：
+        {"Edit_Ji_Fen", K::Text},                  // 消费1元积：
+        {"Edit_JI_FEN", K::Text},                  // 当前积分：
+        {"Edit_JI_FEN_BI", K::Text},               // 消费1元积几分：
+        {"Edit_Point", K::Text},                   // 积分(&O)：
+        {"Edit_Discount_Rate", K::Text},           // 折扣率%：
+        {"Edit_ZHE_KOU_LV", K::Text},              // 折扣率, 最高折扣率%：
+        {"Edit_YONG_JIN_LV", K::Text},             // 销售提成%：
+        {"Edit_DAI_MA", K::Text},                  // *  员工编号：
+        {"Edit_XING_MING", K::Text},               // 姓名：, 联系人：
+        {"Edit_MING_CHENG", K::Text},              // *  供应商名称：
+        {"Edit_MI_MA", K::Text},                   // 密码：, 登陆密码：(shown as typed)
+        {"Edit_DIAN_HUA", K::Text},                // 电话：
+        {"Edit_DI_ZHI", K::Text},                  // 地址：
+        {"Edit_YOU_XIANG", K::Text},               // 邮箱：
+        {"Edit_CHUAN_ZHEN", K::Text},              // 传真：
+        {"Edit_ZHANG_HU", K::Text},                // 账户：
+        {"Edit_BEI_ZHU", K::Text},                 // 备注：
+        {"Edit_Bei_Zhu2", K::Text},                // 备    注：
+        {"Edit_SQL", K::Text},                     // 输入SQL语句：
+        {"Edit_Company_Address", K::Text},         // 店铺地址：
+        {"Edit_Company_City", K::Text},            // 城市：
+        {"Edit_Company_Country", K::Text},         // 国家：
+        {"Edit_Company_Email", K::Text},           // 邮箱：
+        {"Edit_Company_Fax", K::Text},             // 传真：
+        {"Edit_Company_Phone", K::Text},           // 电话：
+        {"Edit_Company_State", K::Text},           // 省份：
+        {"Edit_Company_Website", K::Text},         // 网址：
+        {"Edit_Company_Zip", K::Text},             // 邮编：
+        {"Edit_FormatCurr", K::Text},              // 货币格式：
+        {"Edit_FormatCurr1", K::Text},             // 数量格式：
+        {"Memo_Receipt_Message", K::Text},         // 小票底部文本：
+        {"Memo_Receipt_Title", K::Text},           // 小票标题：
+        {"Memo_Receipt_template", K::Text},        // 小票模板：
+        // The input boxes, by their prompts.
+        {"input/请输入进货数量：", K::Quantity},
+        {"input/初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ", K::Till_Number},
+        {"input/请输入您的店铺名称: ", K::Shop_Name},
+    };
+    return kinds;
+}
+
+// The kind the table gives the box of the window; found false without a row.
+Value_Kind Table_Kind(const QString& window, const QString& name, bool* found)
+{
+    const QHash<QString, Value_Kind>& kinds = Box_Kinds();
+    const QString qualified = window + QLatin1Char('/') + name;
+    *found = true;
+    if (kinds.contains(qualified)) return kinds.value(qualified);
+    if (kinds.contains(name)) return kinds.value(name);
+    *found = false;
+    return K::Text;
+}
+
+const char* Kind_Name(Value_Kind k)
+{
+    switch (k) {
+    case K::Text: return "Text";
+    case K::Password: return "Password";
+    case K::Money: return "Money";
+    case K::Price: return "Price";
+    case K::Quantity: return "Quantity";
+    case K::Till_Number: return "Till_Number";
+    case K::Shop_Name: return "Shop_Name";
+    case K::Code: return "Code";
+    case K::Date: return "Date";
+    }
+    return "?";
+}
+
+// What a scan into a box of the kind meets: empty for a box that takes it.
+QString Expected_Refusal(Value_Kind k)
+{
+    if (k == K::Code) return QString();
+    if (k == K::Money || k == K::Price) return Money_Refusal;
+    return Box_Refusal;
+}
 
 // A box a user types into, as this test sees it: an editable line (the line
 // of a combo or number box counts as that box), an editable combo box, a
@@ -60,6 +255,34 @@ QString Name_Of(const QWidget* w)
     QString name = w->objectName();
     if (name.isEmpty()) name = QStringLiteral("<%1>").arg(QLatin1String(w->metaObject()->className()));
     return name;
+}
+
+// What the box is called on the screen: the label it is the buddy of, else
+// the label before it in its layout (for the faults and the list of boxes).
+QString Caption_Of(QWidget* box)
+{
+    for (QLabel* l : box->window()->findChildren<QLabel*>())
+        if (l->buddy() == box) return l->text();
+    QWidget* parent = box->parentWidget();
+    if (!parent) return QString();
+    QList<QLayout*> layouts = parent->findChildren<QLayout*>();
+    if (parent->layout()) layouts.prepend(parent->layout());
+    for (QLayout* layout : layouts) {
+        const int at = layout->indexOf(box);
+        if (at < 0) continue;
+        if (auto* form = qobject_cast<QFormLayout*>(layout))
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(box))) return label->text();
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(at, &row, &column, &rows, &columns);
+            for (int c = column - 1; c >= 0; --c)
+                if (QLayoutItem* item = grid->itemAtPosition(row, c))
+                    if (auto* label = qobject_cast<QLabel*>(item->widget())) return label->text();
+        }
+        for (int i = at - 1; i >= 0; --i)
+            if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget())) return label->text();
+    }
+    return QString();
 }
 
 // What the database holds: every row of every table.
@@ -116,12 +339,12 @@ QMap<QString, QString> Program_Files()
 // and tells which.
 class Modal_Closer {
 public:
-    Modal_Closer()
+    explicit Modal_Closer(QWidget* keep = nullptr) : m_keep(keep)
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
+            if (!w || !w->isVisible() || w == m_keep) return;
             closed << Name_Of(w);
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
             else w->close();
@@ -131,6 +354,7 @@ public:
     QStringList closed;
 
 private:
+    QPointer<QWidget> m_keep;
     QTimer m_timer;
 };
 
@@ -145,7 +369,7 @@ private:
     // A scanner's burst into the box: the barcode and Enter at once, to the
     // control that has the focus (the box, or its line). What is wrong is
     // added to faults; codeBoxes collects the boxes that took it.
-    void scanInto(QWidget* widget, const QString& where, QStringList& faults, QStringList& codeBoxes)
+    void scanInto(QWidget* widget, Value_Kind kind, const QString& where, QStringList& faults, QStringList& codeBoxes)
     {
         QPointer<QWidget> box = widget;
         if (!box || !box->isVisible() || !box->isEnabled()) {
@@ -157,21 +381,19 @@ private:
         QPointer<QWidget> target = QApplication::focusWidget();
         if (!target || (target != box && !box->isAncestorOf(target))) target = box.data();
         const QString before = Box_Text(box);
-        const bool code = Takes_Codes(box);
-        const bool amount = Is_Amount_Box(box);
+        const QString refusal = Expected_Refusal(kind);
         dialogs->clear();
         QTest::keyClicks(target, Code);
         if (!box || !target) return;
-        if (code && !Box_Text(box).contains(Code))
+        if (refusal.isEmpty() && !Box_Text(box).contains(Code))
             faults << where + QStringLiteral(": a code box that took no code (\"%1\")").arg(Box_Text(box));
         QTest::keyClick(target, Qt::Key_Return);
         const QStringList said = dialogs->messages();
-        if (code) {
+        if (refusal.isEmpty()) {
             codeBoxes << where;
             if (said.contains(Money_Refusal) || said.contains(Box_Refusal))
                 faults << where + QStringLiteral(": a code box refused the scan");
         } else {
-            const QString refusal = amount ? Money_Refusal : Box_Refusal;
             if (said != QStringList{refusal})
                 faults << where + QStringLiteral(": said [%1], not \"%2\"").arg(said.join(QStringLiteral(" | ")), refusal);
             if (!box) faults << where + QStringLiteral(": the box is gone");
@@ -182,9 +404,26 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // The box's kind as the table has it, compared with the kind its window
+    // gave it.
+    Value_Kind checkedKind(QWidget* box, const QString& window, const QString& where, QStringList& faults)
+    {
+        bool found = false;
+        const Value_Kind kind = Table_Kind(window, Name_Of(box), &found);
+        if (!found)
+            faults << where + QStringLiteral(": no row in the table of boxes for %1/%2 (caption \"%3\", declared %4)")
+                                  .arg(window, Name_Of(box), Caption_Of(box), QLatin1String(Kind_Name(Box_Kind(box))));
+        else if (Box_Kind(box) != kind)
+            faults << where + QStringLiteral(": declared %1, the table says %2 (caption \"%3\")")
+                                  .arg(QLatin1String(Kind_Name(Box_Kind(box))), QLatin1String(Kind_Name(kind)), Caption_Of(box));
+        return kind;
+    }
+
     // The cell editors of the window's grids that edit: each editable cell
-    // of the first row.
-    int scanIntoCells(QWidget* window, const QString& name, QStringList& faults, QStringList& codeBoxes)
+    // of the first row. Their kind is the table's row "grid.column" (the
+    // column's field).
+    int scanIntoCells(QWidget* window, const QString& component, const QString& name, QStringList& faults,
+                      QStringList& codeBoxes)
     {
         int cells = 0;
         for (QAbstractItemView* grid : window->findChildren<QAbstractItemView*>()) {
@@ -205,105 +444,385 @@ private:
                 QWidget* box = editor.data();
                 for (QWidget* p = editor->parentWidget(); p && p != grid->viewport(); p = p->parentWidget())
                     if (Is_Typing_Box(p)) box = p;
-                const QString where = QStringLiteral("%1 %2 cell %3").arg(name, Name_Of(grid)).arg(column);
-                const bool code = Takes_Codes(box);
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                const QString where = QStringLiteral("%1 %2 cell %3 \"%4\"").arg(name, Name_Of(grid)).arg(column).arg(title);
+                bool found = false;
+                Value_Kind kind = Table_Kind(component, Name_Of(grid) + QLatin1Char('.') + title, &found);
+                if (!found) kind = Table_Kind(component, Name_Of(grid) + QStringLiteral(".*"), &found);
+                if (!found)
+                    faults << where + QStringLiteral(": no row in the table of boxes for %1/%2.%3 (declared %4)")
+                                          .arg(component, Name_Of(grid), title, QLatin1String(Kind_Name(Box_Kind(box))));
+                else if (Box_Kind(box) != kind)
+                    faults << where + QStringLiteral(": declared %1, the table says %2")
+                                          .arg(QLatin1String(Kind_Name(Box_Kind(box))), QLatin1String(Kind_Name(kind)));
                 ++cells;
-                scanInto(box, where, faults, codeBoxes);
+                scanInto(box, kind, where, faults, codeBoxes);
                 // The editor closed without storing what it shows (Esc would
                 // reach the window's own keys first).
                 if (editor) emit grid->itemDelegateForIndex(cell)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
                 QCoreApplication::processEvents();
                 const QModelIndex after = model->index(0, column);
-                if (!code && after.data(Qt::EditRole) != value)
+                if (kind != K::Code && after.data(Qt::EditRole) != value)
                     faults << where + QStringLiteral(": the cell became \"%1\"").arg(after.data(Qt::EditRole).toString());
             }
         }
         return cells;
     }
 
-private slots:
-    void init()
+    // Every box of the window (or dialog) w: its kind against the table, the
+    // boxes that refuse first (nothing may change), then those that take a
+    // code. component is the name the table's qualified rows use.
+    void walkBoxes(QWidget* w, const QString& component, const QString& name, QStringList& faults, QWidget* keep = nullptr)
     {
-        f = std::make_unique<MainWindowFixture>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        QVERIFY(f->start());
-        f->main->resize(1024, 728);
-        QCoreApplication::processEvents();
-        Fill_Fit_Shop(Shared_Connection());
-    }
-    void cleanup()
-    {
-        f.reset();
-        dialogs.reset();
+        QList<QPointer<QWidget>> boxes;
+        for (QWidget* b : w->findChildren<QWidget*>())
+            if (Is_Typing_Box(b) && b->isVisibleTo(w) && b->isEnabled()) boxes << b;
+        QHash<QWidget*, Value_Kind> kinds;
+        for (const QPointer<QWidget>& b : boxes)
+            kinds.insert(b, checkedKind(b, component, name + QLatin1Char(' ') + Name_Of(b), faults));
+
+        QStringList codeBoxes;
+        Modal_Closer modals(keep);
+        const QByteArray database = Database_Print();
+        const QMap<QString, QString> files = Program_Files();
+        for (const QPointer<QWidget>& b : boxes)
+            if (b && kinds.value(b) != K::Code) scanInto(b, kinds.value(b), name + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
+        const int cells = w ? scanIntoCells(w, component, name, faults, codeBoxes) : 0;
+        if (Database_Print() != database) faults << name + QStringLiteral(": the database changed");
+        const QMap<QString, QString> filesAfter = Program_Files();
+        if (filesAfter != files) {
+            QStringList changed;
+            for (const QString& key : files.keys() + filesAfter.keys())
+                if (files.value(key) != filesAfter.value(key))
+                    changed << QStringLiteral("%1: \"%2\" became \"%3\"").arg(key, files.value(key), filesAfter.value(key));
+            changed.removeDuplicates();
+            faults << changed;
+        }
+        for (const QPointer<QWidget>& b : boxes)
+            if (b && kinds.value(b) == K::Code) scanInto(b, K::Code, name + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
+        QStringList names;
+        for (const QPointer<QWidget>& b : boxes)
+            if (b) names << QStringLiteral("%1 \"%2\" %3").arg(Name_Of(b), Caption_Of(b), QLatin1String(Kind_Name(kinds.value(b))));
+        qInfo("%s: boxes %s", qPrintable(name), qPrintable(names.join(QStringLiteral(", "))));
+        qInfo("%s: %lld boxes, %d cell editors; took the scan: %s; windows closed: %s", qPrintable(name),
+              qlonglong(boxes.size()), cells, qPrintable(codeBoxes.join(QStringLiteral(", "))),
+              qPrintable(modals.closed.join(QStringLiteral(", "))));
     }
 
-    void everyBoxOfEveryWindow_data();
-    void everyBoxOfEveryWindow();
+    void walkWindow(const Window_Opening& opening)
+    {
+        QElapsedTimer took;
+        took.start();
+        QApplication::setActiveWindow(f->main);
+        opening.open(f->main);
+        Wait_For_Openings();
+        QPointer<TModuleForm> w = Find_Module_Form(QString::fromLatin1(opening.window));
+        QVERIFY(w);
+        QVERIFY(Wait_For_Searches(w));
+        if (auto* day = qobject_cast<Tform_end_of_day*>(w.data()))
+            QVERIFY(QTest::qWaitFor([day] { return !day->Totals_Pending(); }, 30000));
+        // The item window's first opening gives the shop's rows their search
+        // codes (written by SQL here) after a check off the window's thread: a
+        // write of its own, done before the boxes are looked at.
+        if (auto* items = qobject_cast<TForm_Items*>(w.data()))
+            QVERIFY(QTest::qWaitFor([items] { return !items->Search_Codes_Checking(); }, 30000));
+        QCoreApplication::processEvents();
+
+        QStringList faults;
+        walkBoxes(w, QString::fromLatin1(opening.window), QLatin1String(opening.name), faults);
+        closeWindows();
+        qInfo("%s: %lld ms", opening.name, qlonglong(took.elapsed()));
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+    }
+
+    void closeWindows()
+    {
+        for (TModuleForm* m : Open_Module_Forms())
+            if (m->objectName() != QLatin1String("form_home")) m->Close_Form();
+        Flush_Deleted_Windows();
+    }
+
+    void rows(const QList<Window_Opening>& windows)
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < windows.size(); ++i) QTest::newRow(windows[i].name) << i;
+    }
+
+    // The shop and the till this machine books under, and the sales window
+    // with an item rung up.
+    Tform_sales* tillWithALine()
+    {
+        Sql_Exec(Shared_Connection(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
+        TIniFile(Program_Path(QStringLiteral("Privates\\cashier_id.ini"))).WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), QStringLiteral("01"));
+        Load_Global_Settings();
+        QApplication::setActiveWindow(f->main);
+        f->main->Open_Sales_Form();
+        Wait_For_Openings();
+        Tform_sales* s = form_sales;
+        if (!s) return nullptr;
+        s->Edit_Barcode->setFocus();
+        s->Edit_Barcode->setText(QStringLiteral("6901234567891"));
+        QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        return s->MemDataset_Sales->RecordCount() == 1 ? s : nullptr;
+    }
+
+    // Walks the dialog that shows once `open` runs (in its own loop), then
+    // closes it.
+    void walkDialog(const char* name, const std::function<QWidget*()>& dialog, const std::function<void()>& open)
+    {
+        QStringList faults;
+        bool walked = false;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget* d = dialog();
+            if (!d || !d->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QApplication::setActiveWindow(d);
+            (void)QTest::qWaitForWindowActive(d);
+            walked = true;
+            walkBoxes(d, d->objectName(), QLatin1String(name), faults, d);
+            if (auto* box = qobject_cast<QDialog*>(d); box && box->isVisible()) box->reject();
+            else if (d->isVisible()) d->close();
+        });
+        timer->start();
+        open();
+        QCoreApplication::processEvents();
+        QVERIFY2(walked, name);
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+    }
+
+    // An input box of the dialog service, reached as the shop reaches it:
+    // its line's kind against the table's row for its prompt, a scan into it
+    // refused with its kind's words (or taken), the box still up.
+    void walkInputBox(const QString& prompt, const std::function<void()>& open)
+    {
+        QStringList faults;
+        QString refusalSaid = QStringLiteral("<none>");
+        bool stayed = false;
+        Value_Kind kind = K::Text;
+        QString afterScan;
+        Box_Script boxes({[&](QWidget* box) {
+                              auto* input = qobject_cast<QInputDialog*>(box);
+                              QLineEdit* line = box->findChild<QLineEdit*>();
+                              if (!input || !line) {
+                                  faults << QStringLiteral("no input box: ") + box->windowTitle();
+                                  box->close();
+                                  return;
+                              }
+                              bool found = false;
+                              kind = Table_Kind(QStringLiteral("input"), input->labelText(), &found);
+                              if (!found) faults << QStringLiteral("input box \"%1\": no row in the table").arg(input->labelText());
+                              else if (Box_Kind(line) != kind)
+                                  faults << QStringLiteral("input box \"%1\": declared %2, the table says %3")
+                                                .arg(input->labelText(), QLatin1String(Kind_Name(Box_Kind(line))),
+                                                     QLatin1String(Kind_Name(kind)));
+                              Read_The_Box();
+                              Scan(Code);
+                              Deliver_Posted();
+                              afterScan = input->textValue();
+                              stayed = box->isVisible();
+                              Read_The_Box();
+                              QTest::keyClick(Key_Target(), Qt::Key_Escape);
+                          },
+                          [&](QWidget* box) {
+                              if (auto* m = qobject_cast<QMessageBox*>(box)) refusalSaid = m->text();
+                              Read_The_Box();
+                              Press_By_Hand(Qt::Key_Return);
+                          }});
+        open();
+        Deliver_Posted();
+        if (boxes.seen.isEmpty() || !boxes.seen.first().endsWith(QLatin1Char('|') + prompt))
+            faults << QStringLiteral("the input box \"%1\" did not come (%2)").arg(prompt, boxes.seen.join(QStringLiteral(", ")));
+        const QString refusal = Expected_Refusal(kind);
+        if (refusal.isEmpty()) {
+            if (!afterScan.contains(Code)) faults << prompt + QStringLiteral(": a code box that took no code");
+        } else {
+            if (refusalSaid != refusal) faults << prompt + QStringLiteral(": said \"%1\", not \"%2\"").arg(refusalSaid, refusal);
+            if (!stayed) faults << prompt + QStringLiteral(": the box closed on the scan");
+            if (afterScan.contains(Code)) faults << prompt + QStringLiteral(": the scan stayed in the box");
+        }
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+    }
+
+private slots:
+    void init();
+    void cleanup();
+    void moduleTableFirstHalf_data();
+    void moduleTableFirstHalf();
+    void moduleTableSecondHalf_data();
+    void moduleTableSecondHalf();
+    void listWindows_data();
+    void listWindows();
+    void documentWindows_data();
+    void documentWindows();
+    void recordAndReportWindows_data();
+    void recordAndReportWindows();
+    void setupPagesAndTill_data();
+    void setupPagesAndTill();
+    void tillDialogs();
+    void inputBoxesAndQuestion();
 };
 
-void TestScanIntoBoxes::everyBoxOfEveryWindow_data()
+void TestScanIntoBoxes::init()
 {
-    QTest::addColumn<int>("at");
-    const QList<Window_Opening> windows = All_Fit_Windows();
-    for (int i = 0; i < windows.size(); ++i) QTest::newRow(windows[i].name) << i;
+    f = std::make_unique<MainWindowFixture>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    QVERIFY(f->start());
+    f->main->resize(1024, 728);
+    QCoreApplication::processEvents();
+    Fill_Fit_Shop(Shared_Connection());
 }
 
-void TestScanIntoBoxes::everyBoxOfEveryWindow()
+void TestScanIntoBoxes::cleanup()
+{
+    if (f) closeWindows();
+    f.reset();
+    dialogs.reset();
+}
+
+// The families of windows, each a test of its own (the module table in two
+// halves): a family's walk stays well inside CTest's limit on a busy machine.
+namespace {
+QList<Window_Opening> Half_Of_Table(bool second)
+{
+    const QList<Window_Opening> all = Table_Windows();
+    return second ? all.mid(all.size() / 2) : all.mid(0, all.size() / 2);
+}
+} // namespace
+
+void TestScanIntoBoxes::moduleTableFirstHalf_data() { rows(Half_Of_Table(false)); }
+void TestScanIntoBoxes::moduleTableFirstHalf()
 {
     QFETCH(int, at);
-    const Window_Opening opening = All_Fit_Windows().at(at);
-    QApplication::setActiveWindow(f->main);
-    opening.open(f->main);
-    Wait_For_Openings();
-    QPointer<TModuleForm> w = Find_Module_Form(QString::fromLatin1(opening.window));
-    QVERIFY(w);
-    QVERIFY(Wait_For_Searches(w));
-    if (auto* day = qobject_cast<Tform_end_of_day*>(w.data()))
-        QVERIFY(QTest::qWaitFor([day] { return !day->Totals_Pending(); }, 30000));
-    // The item window's first opening gives the shop's rows their search
-    // codes (written by SQL here) after a check off the window's thread: a
-    // write of its own, done before the boxes are looked at.
-    if (auto* items = qobject_cast<TForm_Items*>(w.data()))
-        QVERIFY(QTest::qWaitFor([items] { return !items->Search_Codes_Checking(); }, 30000));
-    QCoreApplication::processEvents();
+    walkWindow(Half_Of_Table(false).at(at));
+}
+void TestScanIntoBoxes::moduleTableSecondHalf_data() { rows(Half_Of_Table(true)); }
+void TestScanIntoBoxes::moduleTableSecondHalf()
+{
+    QFETCH(int, at);
+    walkWindow(Half_Of_Table(true).at(at));
+}
+void TestScanIntoBoxes::listWindows_data() { rows(List_Windows()); }
+void TestScanIntoBoxes::listWindows()
+{
+    QFETCH(int, at);
+    walkWindow(List_Windows().at(at));
+}
+void TestScanIntoBoxes::documentWindows_data() { rows(Document_Windows()); }
+void TestScanIntoBoxes::documentWindows()
+{
+    QFETCH(int, at);
+    walkWindow(Document_Windows().at(at));
+}
+void TestScanIntoBoxes::recordAndReportWindows_data() { rows(Record_Windows() + Report_Windows()); }
+void TestScanIntoBoxes::recordAndReportWindows()
+{
+    QFETCH(int, at);
+    walkWindow((Record_Windows() + Report_Windows()).at(at));
+}
+void TestScanIntoBoxes::setupPagesAndTill_data() { rows(Setup_Pages() + Sales_Windows()); }
+void TestScanIntoBoxes::setupPagesAndTill()
+{
+    QFETCH(int, at);
+    walkWindow((Setup_Pages() + Sales_Windows()).at(at));
+}
 
-    QList<QPointer<QWidget>> boxes;
-    for (QWidget* b : w->findChildren<QWidget*>())
-        if (Is_Typing_Box(b) && b->isVisibleTo(w) && b->isEnabled()) boxes << b;
-
-    QStringList faults, codeBoxes;
-    Modal_Closer modals;
-    const QByteArray database = Database_Print();
-    const QMap<QString, QString> files = Program_Files();
-    // The boxes that refuse first: nothing may change.
-    for (const QPointer<QWidget>& b : boxes)
-        if (b && !Takes_Codes(b)) scanInto(b, QLatin1String(opening.name) + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
-    const int cells = w ? scanIntoCells(w, QLatin1String(opening.name), faults, codeBoxes) : 0;
-    if (Database_Print() != database) faults << QStringLiteral("the database changed");
-    const QMap<QString, QString> filesAfter = Program_Files();
-    if (filesAfter != files) {
-        QStringList changed;
-        for (const QString& key : files.keys() + filesAfter.keys())
-            if (files.value(key) != filesAfter.value(key))
-                changed << QStringLiteral("%1: \"%2\" became \"%3\"").arg(key, files.value(key), filesAfter.value(key));
-        changed.removeDuplicates();
-        faults << changed;
+// The till with a line rung up (its grid's cells), and its dialogs: the
+// line editor, the payment window and the hand-over.
+void TestScanIntoBoxes::tillDialogs()
+{
+    Tform_sales* s = tillWithALine();
+    QVERIFY(s);
+    // The window itself with its line: the grid's cells too.
+    {
+        QStringList faults;
+        walkBoxes(s, QStringLiteral("form_sales"), QStringLiteral("sales_with_a_line"), faults);
+        for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+        QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     }
-    // Then the boxes that take a code.
-    for (const QPointer<QWidget>& b : boxes)
-        if (b && Takes_Codes(b)) scanInto(b, QLatin1String(opening.name) + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
-    QStringList names;
-    for (const QPointer<QWidget>& b : boxes)
-        if (b) names << Name_Of(b);
-    qInfo("%s: boxes %s", opening.name, qPrintable(names.join(QStringLiteral(", "))));
-    qInfo("%s: %lld boxes, %d cell editors; took the scan: %s; windows closed: %s", opening.name, qlonglong(boxes.size()), cells,
-          qPrintable(codeBoxes.join(QStringLiteral(", "))), qPrintable(modals.closed.join(QStringLiteral(", "))));
+    walkDialog("line_editor", [] { return form_edit_sales_item; }, [s] {
+        s->Edit_Barcode->clear();
+        s->Edit_Barcode->setFocus();
+        QTest::keyClick(s->Edit_Barcode, '*');
+    });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    walkDialog("payment", [] { return form_payment; }, [s] {
+        s->Edit_Barcode->clear();
+        s->Edit_Barcode->setFocus();
+        QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+    });
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt(), 0);
+    if (QTest::currentTestFailed()) return;
+    // The hand-over at the end of the shift.
+    walkDialog("hand_over", [] { return form_hand_over; }, [this] {
+        f->main->Open_Hand_Over_Form();
+        Wait_For_Openings();
+    });
+    QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
+}
 
-    for (TModuleForm* m : Open_Module_Forms())
-        if (m->objectName() != QLatin1String("form_home")) m->Close_Form();
-    Flush_Deleted_Windows();
-    for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
-    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
+// The input boxes a shop meets at the till and in the back office, reached
+// through their windows, and a question: a scan into a question answers
+// nothing.
+void TestScanIntoBoxes::inputBoxesAndQuestion()
+{
+    // The purchase order's quantity, asked after an item is scanned.
+    walkInputBox(QStringLiteral("请输入进货数量："), [this] {
+        f->main->Open_Purchase_Order();
+        Wait_For_Openings();
+        auto* enter = Find_Module_Form(QStringLiteral("form_orders"))->findChild<QLineEdit*>(QStringLiteral("Edit_Enter"));
+        enter->setFocus();
+        enter->setText(QStringLiteral("6901234567891"));
+        QTest::keyClick(enter, Qt::Key_Return);
+    });
+    if (QTest::currentTestFailed()) return;
+    closeWindows();
+    // The till number a new machine is asked for before its first sale.
+    Sql_Exec(Shared_Connection(), "update GONG_SI_XIN_XI_BIAO set MING_CHENG='测试小店'");
+    Load_Global_Settings();
+    walkInputBox(QStringLiteral("初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): "), [this] {
+        f->main->Open_Sales_Form();
+        Wait_For_Openings();
+        form_sales->Edit_Barcode->setFocus();
+        form_sales->Edit_Barcode->setText(QStringLiteral("6901234567891"));
+        QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    });
+    if (QTest::currentTestFailed()) return;
+    // The shop's name from the shop sign's menu.
+    walkInputBox(QStringLiteral("请输入您的店铺名称: "), [] { form_sales->MenuItem_Company_Name->trigger(); });
+    if (QTest::currentTestFailed()) return;
+    closeWindows();
+
+    // A question: closing the till over a sale not paid.
+    Tform_sales* s = tillWithALine();
+    QVERIFY(s);
+    bool stayed = false;
+    Box_Script boxes({[&](QWidget* box) {
+                          Read_The_Box();
+                          Scan(Code);
+                          Deliver_Posted();
+                          stayed = box->isVisible();
+                          Read_The_Box();
+                          if (auto* q = qobject_cast<QMessageBox*>(box)) q->button(QMessageBox::No)->click();
+                      },
+                      Read_And_Enter()});
+    s->Close_Form();
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, (QStringList{QStringLiteral("确认|有商品正在销售，确认要关闭当前窗口吗？"),
+                                      QStringLiteral("提示|") + Question_Refusal}));
+    QVERIFY(stayed);
+    QVERIFY(form_sales);
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 1);
 }
 
 QTEST_MAIN(TestScanIntoBoxes)

@@ -8,6 +8,7 @@
 #include "devices/db_maintenance.h"
 #include "core/background_read.h"
 #include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/session.h"
@@ -265,13 +266,18 @@ void TestStartup::upToDateLoginSendsFewStatements()
     QCOMPARE(catalogueQueries, 2 * 4);
     const QRegularExpression catalogue("RDB\\$(RELATION|FIELD|GENERATOR|INDIC)", QRegularExpression::CaseInsensitiveOption);
     int privilegeReads = 0;
+    int turnReads = 0;
     for (const QString& sql : statements) {
         if (sql.contains(QLatin1String("RDB$USER_PRIVILEGES"), Qt::CaseInsensitive)) ++privilegeReads;
+        else if (sql.contains(QLatin1String(Document_Turn_Table), Qt::CaseInsensitive)) ++turnReads;
         else QVERIFY2(!sql.contains(catalogue), qPrintable(sql));
     }
     QCOMPARE(privilegeReads, 1);
-    // 25, and the privileges' read.
-    QVERIFY2(statements.size() <= 25 + privilegeReads, qPrintable(statements.join('\n')));
+    // The start of the shift is written as a document is: it waits for the
+    // writers' turn (one read) before its transaction.
+    QCOMPARE(turnReads, 1);
+    // 25, the privileges' read and the turn's.
+    QVERIFY2(statements.size() <= 25 + privilegeReads + turnReads, qPrintable(statements.join('\n')));
     QVERIFY2(transactions <= 30, qPrintable(QString::number(transactions)));
     QVERIFY(dialogs.texts().isEmpty());
 }

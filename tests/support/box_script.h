@@ -4,6 +4,7 @@
 // milliseconds (QTest::keyClicks at once); a person types with pauses and
 // reads a box before answering it.
 #include "support/dialog_guard.h"
+#include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 
 #include <QAbstractSpinBox>
@@ -21,15 +22,7 @@
 
 // What a box a user types into shows: a line's, a combo box's, a number or
 // date box's, a memo's text.
-inline QString Box_Text(const QWidget* w)
-{
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
-    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return m->toPlainText();
-    if (auto* m = qobject_cast<const QTextEdit*>(w)) return m->toPlainText();
-    return QString();
-}
+inline QString Box_Text(const QWidget* w) { return Box_Value_Text(w); }
 
 // Where a key goes: the control with the focus, else that of the box in front.
 inline QWidget* Key_Target()

@@ -36,7 +36,30 @@ Other_Till_Lock::~Other_Till_Lock()
 {
     m_watch.reset();
     m_letGo = true;
+    if (m_watcher.joinable()) m_watcher.join();
     m_thread.join();
+}
+
+void Other_Till_Lock::Let_Go_When_Waited_On(const ConnectionParams& params, const QString& words)
+{
+    m_watcher = std::thread([this, params, words] {
+        Connection monitor(QStringLiteral("other_till_watch"));
+        if (!monitor.open(params)) return;
+        // Until the lock's own guard lets go.
+        while (!m_letGo.load()) {
+            try {
+                m_waited = Sql_Value(monitor, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE=1 and "
+                                                             "MON$ATTACHMENT_ID<>CURRENT_CONNECTION and MON$SQL_TEXT containing ?"),
+                                     {words})
+                               .toInt()
+                           > 0;
+            } catch (const DbError&) {
+            }
+            if (m_waited.load()) m_letGo = true;
+            else QThread::msleep(5);
+        }
+        monitor.close();
+    });
 }
 
 bool Other_Till_Lock::Held()
@@ -57,7 +80,7 @@ void Other_Till_Lock::Watch_Write(Connection& monitor, const QString& words, std
                              {words})
                        .toInt()
             > 0;
-        if (m_waited) m_letGo = true;
+        if (m_waited.load()) m_letGo = true;
     });
     m_watch->start();
 }

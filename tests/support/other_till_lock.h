@@ -35,14 +35,21 @@ public:
     // contains words is seen running (monitor's look at the engine's
     // monitoring tables): the write waits for this till's lock.
     void Watch_Write(Connection& monitor, const QString& words, std::function<void()> firstTurn = {});
+    // The same watch on a thread of its own, for a write that waits for
+    // this till's lock on the thread the test runs on (a login's): a
+    // connection of its own (params) looks at the monitoring tables until
+    // a statement of another attachment whose text contains words is seen
+    // running, then lets go.
+    void Let_Go_When_Waited_On(const ConnectionParams& params, const QString& words);
     int Turns() const { return m_turns; }
-    bool Waited() const { return m_waited; }
+    bool Waited() const { return m_waited.load(); }
 
 private:
     std::atomic<int> m_state{0};   // 1 held, -1 failed
     std::atomic<bool> m_letGo{false};
     std::thread m_thread;
+    std::thread m_watcher;
     std::unique_ptr<QTimer> m_watch;
     int m_turns = 0;
-    bool m_waited = false;
+    std::atomic<bool> m_waited{false};
 };

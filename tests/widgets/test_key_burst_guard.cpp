@@ -4,9 +4,16 @@
 // amount box with the amount boxes' message, a box that takes a code takes
 // it; keys typed by hand are no burst; an input box and a question refuse a
 // burst and stay up; a question's Enter answers its stated default.
+// The keys come as the program sends them (no stamp: a burst is keys sent
+// with no pass of the event loop between) and as the window system sends
+// them, each stamped: a burst is keys at most Burst_Gap_Ms apart, however
+// late they are read; a question takes the letters of its buttons; an input
+// box refuses what its kind refuses and asks again.
 #include "core/dialogs.h"
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
+#include "support/stamped_keys.h"
+#include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
@@ -112,6 +119,13 @@ private slots:
     void questionEnterAnswersItsDefault();
     void questionRefusesABurst_data();
     void questionRefusesABurst();
+    void stampedKeysTellABurst_data();
+    void stampedKeysTellABurst();
+    void repeatedCharactersStayInTheBurst_data();
+    void repeatedCharactersStayInTheBurst();
+    void questionTakesItsLetters_data();
+    void questionTakesItsLetters();
+    void inputBoxAsksAgainWhatItsKindRefuses();
 };
 
 void TestKeyBurstGuard::everyBoxRefusesABurstWhole_data()
@@ -132,8 +146,8 @@ void TestKeyBurstGuard::everyBoxRefusesABurstWhole()
     QFETCH(QString, declared);
     ScriptedDialogs dialogs;
     One_Box b(kind);
-    if (declared == "amount") Mark_Amount_Box(b.box);
-    if (declared == "code") Take_Codes(b.box);
+    if (declared == "amount") Set_Box_Kind(b.box, Value_Kind::Money);
+    if (declared == "code") Set_Box_Kind(b.box, Value_Kind::Code);
     const QString before = Box_Text(b.box);
     const QVariant value = b.box->metaObject()->userProperty().read(b.box);
     QTest::keyClicks(QApplication::focusWidget(), Code);
@@ -232,8 +246,8 @@ void TestKeyBurstGuard::inputBoxRefusesABurst_data()
     QTest::newRow("text, read first") << int(InputKind::Text) << Box_Refusal << Key_Burst_Guard::Open_Guard_Ms + 100;
     QTest::newRow("text, as it opens") << int(InputKind::Text) << Box_Refusal << 0;
     QTest::newRow("password") << int(InputKind::Password) << Box_Refusal << Key_Burst_Guard::Open_Guard_Ms + 100;
-    QTest::newRow("amount") << int(InputKind::Amount) << Money_Refusal << Key_Burst_Guard::Open_Guard_Ms + 100;
-    QTest::newRow("amount, as it opens") << int(InputKind::Amount) << Money_Refusal << 0;
+    QTest::newRow("amount") << int(InputKind::Money) << Money_Refusal << Key_Burst_Guard::Open_Guard_Ms + 100;
+    QTest::newRow("amount, as it opens") << int(InputKind::Money) << Money_Refusal << 0;
     QTest::newRow("code") << int(InputKind::Code) << QString() << Key_Burst_Guard::Open_Guard_Ms + 100;
 }
 
@@ -337,6 +351,147 @@ void TestKeyBurstGuard::questionRefusesABurst()
                                       QStringLiteral("提示|") + Question_Refusal}));
     QVERIFY(stayed);
     QVERIFY(yes);
+    Deliver_Posted();
+    QCOMPARE(window.line->text(), QString());
+}
+
+void TestKeyBurstGuard::stampedKeysTellABurst_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("gap");        // ms between the characters' stamps
+    QTest::addColumn<int>("enterGap");   // ms between the last character and Enter
+    QTest::addColumn<bool>("money");     // the box is one of money
+    QTest::addColumn<bool>("burst");
+    const int edge = Key_Burst_Guard::Burst_Gap_Ms;
+    QTest::newRow("3 keys 5 ms apart") << "123" << 5 << 5 << false << true;
+    QTest::newRow("3 keys 40 ms apart") << "123" << edge << edge << false << true;
+    QTest::newRow("3 keys 41 ms apart") << "123" << edge + 1 << edge + 1 << false << false;
+    QTest::newRow("3 keys 150 ms apart") << "123" << 150 << 150 << false << false;
+    QTest::newRow("2 keys 5 ms apart") << "12" << 5 << 5 << false << false;
+    QTest::newRow("13 digits 5 ms apart, Enter 41 ms later") << "6923456789012" << 5 << edge + 1 << false << false;
+    QTest::newRow("13 digits 40 ms apart, Enter 40 ms later") << "6923456789012" << edge << edge << false << true;
+    QTest::newRow("money: 3 keys 5 ms apart") << "123" << 5 << 5 << true << true;
+    QTest::newRow("money: 3 keys 40 ms apart") << "123" << edge << edge << true << true;
+    QTest::newRow("money: 3 keys 41 ms apart") << "123" << edge + 1 << edge + 1 << true << false;
+    QTest::newRow("money: 2 keys 5 ms apart") << "12" << 5 << 5 << true << false;
+}
+
+// Keys stamped by the window system and all read at once (a busy machine):
+// the stamps alone tell a scanner's burst from a person's typing.
+void TestKeyBurstGuard::stampedKeysTellABurst()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, gap);
+    QFETCH(int, enterGap);
+    QFETCH(bool, money);
+    QFETCH(bool, burst);
+    ScriptedDialogs dialogs;
+    One_Box b(QStringLiteral("line"));
+    if (money) Set_Box_Kind(b.box, Value_Kind::Money);
+    auto* e = static_cast<QLineEdit*>(b.box);
+    QCOMPARE(e->text(), QStringLiteral("12"));
+    Send_Stamped_Keys(typed, gap, enterGap);
+    if (burst) {
+        QCOMPARE(dialogs.messages(), QStringList{money ? Money_Refusal : Box_Refusal});
+        QCOMPARE(e->text(), QStringLiteral("12"));
+        QCOMPARE(b.enters, 0);
+    } else {
+        QCOMPARE(dialogs.messages(), QStringList());
+        QCOMPARE(e->text(), QStringLiteral("12") + typed);
+        QCOMPARE(b.enters, 1);
+    }
+}
+
+void TestKeyBurstGuard::repeatedCharactersStayInTheBurst_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("line") << "line" << Box_Refusal;
+    QTest::newRow("money line") << "money" << Money_Refusal;
+    QTest::newRow("quantity line") << "quantity" << Box_Refusal;
+}
+
+// A scanner's "10001" on a busy machine: two of its equal characters share
+// a millisecond's stamp with the release before them, and the window system
+// marks them as a key held down. They are still characters of the burst.
+void TestKeyBurstGuard::repeatedCharactersStayInTheBurst()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    ScriptedDialogs dialogs;
+    One_Box b(QStringLiteral("line"));
+    if (kind == "money") Set_Box_Kind(b.box, Value_Kind::Money);
+    if (kind == "quantity") Set_Box_Kind(b.box, Value_Kind::Quantity);
+    auto* e = static_cast<QLineEdit*>(b.box);
+    Send_Stamped_Keys(QStringLiteral("10001"), 1, 1, 0, {2, 3});
+    QCOMPARE(dialogs.messages(), QStringList{refusal});
+    QCOMPARE(e->text(), QStringLiteral("12"));
+    QCOMPARE(b.enters, 0);
+}
+
+void TestKeyBurstGuard::questionTakesItsLetters_data()
+{
+    QTest::addColumn<int>("enter");       // the question's stated default
+    QTest::addColumn<QChar>("letter");
+    QTest::addColumn<bool>("stamped");    // as the window system sends keys, else as the program does
+    QTest::addColumn<bool>("yes");
+    for (const bool stamped : {true, false})
+        for (const int enter : {int(DialogDefault::Yes), int(DialogDefault::No)}) {
+            const QString where = QStringLiteral("%1, Enter answers %2").arg(stamped ? "stamped" : "unstamped",
+                                                                             enter == int(DialogDefault::Yes) ? "yes" : "no");
+            QTest::newRow(qPrintable(QStringLiteral("Y, ") + where)) << enter << QChar('y') << stamped << true;
+            QTest::newRow(qPrintable(QStringLiteral("N, ") + where)) << enter << QChar('n') << stamped << false;
+        }
+}
+
+// A question's letter answers it, whichever button has the focus: the key
+// travels from the focused button (which does not take it) to the question,
+// and is one key all the way.
+void TestKeyBurstGuard::questionTakesItsLetters()
+{
+    QFETCH(int, enter);
+    QFETCH(QChar, letter);
+    QFETCH(bool, stamped);
+    QFETCH(bool, yes);
+    Window_Behind window;
+    QVERIFY(window.active());
+    QString focused;
+    bool answered = false;
+    Box_Script boxes({[&](QWidget* box) {
+        Read_The_Box();
+        if (QWidget* f = QApplication::focusWidget()) focused = QString::fromLatin1(f->metaObject()->className());
+        if (stamped) Send_Stamped_Key(Key_Of(letter), QString(letter), Next_Key_Stamp());
+        else QTest::keyClick(Key_Target(), letter.toLatin1());
+        answered = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
+        // Left unanswered by its letter: closed, so that the test goes on.
+        if (!answered) box->close();
+    }});
+    const bool answer = Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"), DialogDefault(enter));
+    QCOMPARE(boxes.left(), 0);
+    QVERIFY(answered);
+    QCOMPARE(focused, QStringLiteral("QPushButton"));
+    QCOMPARE(answer, yes);
+    Deliver_Posted();
+    QCOMPARE(window.line->text(), QString());
+}
+
+// An input box asking for a quantity: a scan is refused, so is a number
+// beyond a quantity's bound, with the bound's message; the box asks again
+// and takes what a person types then.
+void TestKeyBurstGuard::inputBoxAsksAgainWhatItsKindRefuses()
+{
+    Window_Behind window;
+    QVERIFY(window.active());
+    QString afterScan = QStringLiteral("<not seen>");
+    Box_Script boxes(Quantity_Question_Steps(&afterScan, QStringLiteral("5")));
+    QString value;
+    const bool answered = Input_Box(QStringLiteral("数量"), QStringLiteral("请输入进货数量："), value, InputKind::Quantity);
+    QCOMPARE(boxes.left(), 0);
+    QVERIFY(answered);
+    QCOMPARE(afterScan, QString());
+    QCOMPARE(boxes.seen, (QStringList{QStringLiteral("数量|请输入进货数量："), QStringLiteral("提示|") + Box_Refusal,
+                                      QStringLiteral("提示|数量不能大于999999。"), QStringLiteral("数量|请输入进货数量：")}));
+    QCOMPARE(value, QStringLiteral("5"));
     Deliver_Posted();
     QCOMPARE(window.line->text(), QString());
 }
