@@ -287,6 +287,10 @@ Connection& Background_Job::connection()
         QString error;
         if (!c->open(m_state->params, &error)) {
             m_openError = error;
+            // A server (or database file) that cannot be reached says where
+            // it was tried and why.
+            if (Is_Connection_Lost_Text(error))
+                throw DbError(Connection_Lost_Text(m_state->params, Connection_Failure_Reason(error)), QString(), true);
             throw DbError(QStringLiteral("连接数据库失败，请重新查询。"));
         }
         // On a server the client's cancel misses a statement that sorts.

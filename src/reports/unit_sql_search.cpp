@@ -407,12 +407,14 @@ void Tform_sql_search::runAsReader(const QString& text)
     ConnectionParams params;
     try {
         params = Reader_Params(Shared_Connection());
-    } catch (const DbError&) {
-        Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+    } catch (const DbError& e) {
+        // No server: where it was tried and why; else the reader's setup.
+        Show_Message(e.connectionLost() ? e.message() : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
         return;
     }
     struct Outcome {
         bool connected = false;
+        QString unreachable;   // the server or file cannot be reached: where and why
         Held_Cut cut = Held_Cut::None;
         QList<TFieldDef> fields;
         bool failed = false;
@@ -425,7 +427,14 @@ void Tform_sql_search::runAsReader(const QString& text)
     m_read->start(
         params,
         std::function<void(Background_Job&)>([this, outcome, arriving, text](Background_Job& job) {
-            Connection& c = job.connection();
+            Connection* own = nullptr;
+            try {
+                own = &job.connection();
+            } catch (const DbError& e) {
+                if (e.connectionLost()) outcome->unreachable = e.message();
+                throw;
+            }
+            Connection& c = *own;
             outcome->connected = true;
             // Each row goes to the window as it is read; the window is told
             // when rows wait for it and it was not taking them already.
@@ -460,7 +469,9 @@ void Tform_sql_search::runAsReader(const QString& text)
                 endResult();
                 StatusBar1->Show_Default_Texts();
                 if (!outcome->connected) {
-                    Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+                    Show_Message(!outcome->unreachable.isEmpty()
+                                     ? outcome->unreachable
+                                     : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
                     return;
                 }
                 if (!outcome->failed) {

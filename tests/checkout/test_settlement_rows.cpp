@@ -12,7 +12,23 @@
 
 namespace {
 const QDateTime Sale_Time(QDate(2024, 5, 6), QTime(10, 15, 30));
+
+// A top-up of card VIP001 paid in cash at till 01 by admin.
+Settle_Request Cash_Top_Up(int member, Currency paid, Currency balance, Currency times = Currency())
+{
+    Settle_Request r;
+    r.businessType = 1;
+    r.payment.amounts.due = paid;
+    r.payment.amounts.cash = paid;
+    r.paymentMemberCard = "VIP001";
+    r.tillId = "01";
+    r.employee = "admin";
+    r.shopName = "测试小店";
+    r.saleTime = Sale_Time;
+    r.topUp = Settle_Top_Up{member, "VIP001", "VIP001", balance, times};
+    return r;
 }
+} // namespace
 
 class TestSettlementRows : public QObject {
     Q_OBJECT
@@ -434,15 +450,7 @@ void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome()
     Settle_Request r;
     Sale_Table t;
     if (topUp) {
-        r.businessType = 1;
-        r.payment.amounts.due = M("200");
-        r.payment.amounts.cash = M("200");
-        r.paymentMemberCard = "VIP001";
-        r.tillId = "01";
-        r.employee = "admin";
-        r.shopName = "测试小店";
-        r.saleTime = Sale_Time;
-        r.topUp = Settle_Top_Up{member, "VIP001", "VIP001", M("200"), M("0")};
+        r = Cash_Top_Up(member, M("200"), M("200"));
     } else {
         t.add({item, "6901", "可乐", 2, 10, 10});
         r = Cash_Sale(t, M("20"), M("20"), Sale_Time);
@@ -498,16 +506,7 @@ void TestSettlementRows::earlierSettleStillUnderWayIsRefused()
 void TestSettlementRows::storedValueTopUp()
 {
     const int m = Add_Member(db(), "VIP001", "赵六", "15", "4");
-    Settle_Request r;
-    r.businessType = 1;
-    r.payment.amounts.due = M("200");
-    r.payment.amounts.cash = M("200");
-    r.paymentMemberCard = "VIP001";
-    r.tillId = "01";
-    r.employee = "admin";
-    r.shopName = "测试小店";
-    r.saleTime = Sale_Time;
-    r.topUp = Settle_Top_Up{m, "VIP001", "VIP001", M("220"), M("0")};
+    const Settle_Request r = Cash_Top_Up(m, M("200"), M("220"));
     const int before = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     const Settle_Result res = Write_Settlement(db(), r);
     QCOMPARE(res.receiptNumber, 0);

@@ -152,9 +152,9 @@ private slots:
         c.close();
     }
 
-    // No server: every statement says where it was tried and why, nothing
-    // is written, and the connection stays the program's, back the moment
-    // the server is.
+    // No server: every statement, and a read that opens its own
+    // connection, says where it was tried and why, nothing is written, and
+    // the connection stays the program's, back the moment the server is.
     void noServerSaysWhereAndWhy()
     {
         Connection c(QStringLiteral("till"));
@@ -183,6 +183,15 @@ private slots:
             }
             QVERIFY(c.isConnected());
         }
+        // A read off the window's thread, on a connection of its own.
+        Background_Read read;
+        QString readError = QStringLiteral("<none>");
+        bool ran = false;
+        read.start(params(), std::function<void(Connection&)>([&ran](Connection&) { ran = true; }),
+                   [&readError](const QString& e) { readError = e; });
+        QTRY_VERIFY_WITH_TIMEOUT(readError != QStringLiteral("<none>"), 60000);
+        QVERIFY(!ran);
+        QVERIFY2(readError.startsWith(QStringLiteral("与数据库的连接已中断")) && readError.contains(where), qPrintable(readError));
         QString error;
         QVERIFY2(server->restart(&error), qPrintable(error));
         QCOMPARE(rows(c), 1);

@@ -86,6 +86,7 @@ private slots:
 private:
     Connection& db() { return Shared_Connection(); }
     void scan(const QString& code);
+    void lastSaleIsWhole(int quantity, int due);
     QString noServerText() const;
 
     std::unique_ptr<FirebirdServerFixture> m_server;
@@ -143,6 +144,19 @@ void TestServerComesAndGoes::scan(const QString& code)
     QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
+// The sale stored last: one payment row and one line of the test item
+// (scanned quantity times), the amount due as paid.
+void TestServerComesAndGoes::lastSaleIsWhole(int quantity, int due)
+{
+    const int number = Sql_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO").toInt();
+    QCOMPARE(Sql_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
+    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select SHU_LIANG from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number})),
+             Currency::fromInt(quantity));
+    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number})),
+             Currency::fromInt(due));
+}
+
 QString TestServerComesAndGoes::noServerText() const
 {
     return QStringLiteral("与数据库的连接已中断：连不上数据库服务器 127.0.0.1，端口 %1（服务器拒绝连接，该端口上没有运行数据库服务）。"
@@ -187,12 +201,7 @@ void TestServerComesAndGoes::killedAndStartedAgainWithASaleHeld()
     QCOMPARE(Checkout_With_Enter(), QStringLiteral("20.00"));
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(settledCount().toInt(), before.toInt() + 1);
-    const int number = Sql_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO").toInt();
-    QCOMPARE(Sql_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
-    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select SHU_LIANG from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number})),
-             Currency::fromInt(2));
-    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number})),
-             Currency::fromInt(20));
+    lastSaleIsWhole(2, 20);
     QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_item})),
              Currency::fromVariant(stockBefore) - Currency::fromInt(2));
     // The next sale, from its first scan.
@@ -303,12 +312,7 @@ void TestServerComesAndGoes::stoppedDuringASettle()
     QCOMPARE(m_dialogs->texts(), QStringList());
     // One sale, whole.
     QCOMPARE(settledCount().toInt(), before.toInt() + 1);
-    const int number = Sql_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO").toInt();
-    QCOMPARE(Sql_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
-    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select sum(SHU_LIANG) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number})),
-             Currency::fromInt(3));
-    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number})),
-             Currency::fromInt(30));
+    lastSaleIsWhole(3, 30);
     QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
 }
 
