@@ -179,8 +179,20 @@ QString Sql_Search_Refusal(Connection& c, const QString& engineText)
     if (engineText.contains(QLatin1String("read-only transaction"), Qt::CaseInsensitive)) return Changes_Data_Message;
     if (engineText.contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive))
         return Statement_Stopped_Message;
+    // The link to the database lost on the way: no fault of the statement.
+    if (Is_Connection_Lost_Text(engineText)) return Engine_Error_Message(engineText, QString());
     return QStringLiteral("SQL语句错误。");
 }
+
+namespace {
+// A statement of the window that failed: the link to the database lost
+// says so (where it was tried and why, when it could not be made again);
+// anything else is the statement's fault.
+QString Sql_Search_Error_Text(const DbError& e)
+{
+    return e.connectionLost() ? e.message() : QStringLiteral("SQL语句错误。");
+}
+} // namespace
 
 QString Sql_Search_Cut_Text(Held_Cut cut, int rows)
 {
@@ -390,9 +402,9 @@ void Tform_sql_search::BitBtn_SearchClick()
             t.commit();
         }
         StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         endResult();
-        Show_Message(QStringLiteral("SQL语句错误。"));
+        Show_Message(Sql_Search_Error_Text(e));
     }
 }
 
@@ -647,9 +659,9 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
             afterOpen();
             ZQuery1->Locate(key.first(), at);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         endResult();
-        Show_Message(QStringLiteral("SQL语句错误。"));
+        Show_Message(Sql_Search_Error_Text(e));
         return;
     }
     ZQuery1->SetKeyFields(key.join(QLatin1Char(';')));
