@@ -288,9 +288,14 @@ Connection& Background_Job::connection()
         if (!c->open(m_state->params, &error)) {
             m_openError = error;
             // A server (or database file) that cannot be reached says where
-            // it was tried and why.
-            if (Is_Connection_Lost_Text(error))
-                throw DbError(Connection_Lost_Text(m_state->params, Connection_Failure_Reason(error)), QString(), true);
+            // it was tried and why (the engine's text seldom tells why; the
+            // server's port does).
+            if (Is_Connection_Lost_Text(error)) {
+                const ConnectionParams& p = m_state->params;
+                QString reason = Connection_Failure_Reason(error);
+                if (!p.host.trimmed().isEmpty()) Server_Answers(p.host, p.port > 0 ? p.port : 3050, 3000, &reason);
+                throw DbError(Connection_Lost_Text(p, reason), QString(), true);
+            }
             throw DbError(QStringLiteral("连接数据库失败，请重新查询。"));
         }
         // On a server the client's cancel misses a statement that sorts.

@@ -232,9 +232,12 @@ void Write_In_Background(Connection& like, const std::function<void(Connection&)
     // The write on its connection; what it throws is handed over.
     const auto writeOn = [&write, &failure, &params](Connection* c, const QString& openError) {
         if (!c) {
-            // Where the connection was tried and why it failed.
-            failure = std::make_exception_ptr(
-                DbError(Connection_Lost_Text(params, Connection_Failure_Reason(openError)), QString(), true));
+            // Where the connection was tried and why it failed (the
+            // engine's text seldom tells why; the server's port does).
+            QString reason = Connection_Failure_Reason(openError);
+            if (!params.host.trimmed().isEmpty())
+                Server_Answers(params.host, params.port > 0 ? params.port : 3050, 3000, &reason);
+            failure = std::make_exception_ptr(DbError(Connection_Lost_Text(params, reason), QString(), true));
             return;
         }
         // A document's writer makes a lost link again (Write_Document).
