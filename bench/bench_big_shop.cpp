@@ -19,7 +19,9 @@
 // when both are named), each with its longest event-loop gap and the stack
 // taken during it.
 #include "bench_shop.h"
+#include "bench_login.h"
 #include "loop_watch.h"
+#include "window_calls.h"
 
 #include "catalogue/unit_items.h"
 #include "core/background_query.h"
@@ -179,16 +181,7 @@ void Bench_Report_Plain_Read(QTextStream& out, const Bench_Pair& p, const QList<
 
 Tform_main* login()
 {
-    QTimer::singleShot(0, [] {
-        if (!form_login) return;
-        form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
-        form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-        form_login->BitBtn_OK->click();
-    });
-    auto* main = new Tform_main;
-    if (!main->FormCreate()) qFatal("the login failed");
-    main->resize(1280, 900);
-    main->show();
+    Tform_main* main = Bench_Log_In();
     paint();
     waitFor([main] { return main->First_Show_Done(); }, 30000);
     paint();
@@ -484,6 +477,20 @@ int main(int argc, char** argv)
         // shown.
         const bool firstLogin = want("first_login");
         const QString file = Program_Path(QStringLiteral("data.db"));
+        if (firstLogin && qEnvironmentVariableIsSet("BENCH_WITHOUT_CODES")) {
+            // As a shop whose items a version before the search codes wrote:
+            // every item's code emptied and the old row versions that leaves
+            // collected, untimed; the item window's first opening fills them.
+            ConnectionParams p;
+            p.database = file;
+            Connection c(QStringLiteral("bench_without_codes"));
+            QString error;
+            if (!c.open(p, &error)) qFatal("%s", qPrintable(error));
+            Sql_Exec(c, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null where JIAN_MA is not null"));
+            out << "search codes emptied: " << Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toLongLong()
+                << " items without one\n";
+            c.close();
+        }
         if (firstLogin) out << "before the first login: " << Bench_Table_Sizes(file) << "\n";
         out << "load before: " << Bench_Load() << "\n";
         out.flush();
@@ -496,6 +503,9 @@ int main(int argc, char** argv)
             return lastBar.isEmpty() ? QStringLiteral("login") : lastBar;
         };
         watch.start();
+        // What the window's thread asks of the engine meanwhile.
+        Window_Calls loginCalls;
+        loginCalls.start();
         QElapsedTimer first;
         first.start();
         // Each minute, how far the fill's bar is and the longest gap yet (a
@@ -557,6 +567,7 @@ int main(int argc, char** argv)
             since.start();
         });
         main = login();
+        loginCalls.stop();
         Set_Sql_Statement_Observer({});
         minutes.stop();
         app.removeEventFilter(&shownAndHidden);
@@ -583,6 +594,7 @@ int main(int argc, char** argv)
         if (update.longest >= 200) out << "  from the login window's end:\n" << update.stackReport();
         if (watch.longest >= 200 && watch.longest > std::max(inLogin.longest, update.longest))
             out << "  before the login window:\n" << watch.stackReport();
+        out << "  the login's calls to the engine on the window's thread:\n" << loginCalls.report();
         out.flush();
         if (!firstLogin) {
             delete main;
@@ -593,6 +605,8 @@ int main(int argc, char** argv)
         }
         Loop_Watch opening;
         opening.start();
+        Window_Calls openingCalls;
+        openingCalls.start();
         QElapsedTimer open;
         open.start();
         main->Open_Items_List();
@@ -605,11 +619,38 @@ int main(int argc, char** argv)
         paint();
         const double settledMs = Bench_Ms(open);
         opening.stop();
+        openingCalls.stop();
         out << "item window's first opening after the update: rows painted " << QString::number(rowsMs / 1000, 'f', 2)
-            << " s, settled (count shown, search codes checked) " << QString::number(settledMs / 1000, 'f', 2)
-            << " s; longest event-loop gap " << opening.longest << " ms; load " << Bench_Load() << "\n";
+            << " s, settled (count shown, search codes checked and filled where missing) "
+            << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << opening.longest
+            << " ms; load " << Bench_Load() << "\n";
         if (opening.longest >= 200) out << opening.stackReport();
+        out << openingCalls.report();
         out.flush();
+        if (qEnvironmentVariableIsSet("BENCH_WITHOUT_CODES")) {
+            // Beside it, the bare statement: the same codes written by one
+            // UPDATE from a table holding them, the index active, from every
+            // code emptied and the old versions collected (untimed), the
+            // item window closed (its list's open read would keep them).
+            form_items->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            paint();
+            Connection bare(QStringLiteral("bench_bare_codes"));
+            if (!bare.open(Shared_Connection().params())) qFatal("no bare connection");
+            Sql_Exec(bare, QStringLiteral("recreate table BENCH_CODES (ID integer not null primary key, C varchar(100))"));
+            Sql_Exec(bare, QStringLiteral("insert into BENCH_CODES select ID, JIAN_MA from SHANG_PIN_BIAO"));
+            Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO set JIAN_MA = null where JIAN_MA is not null"));
+            Sql_Value(bare, QStringLiteral("select count(*) from SHANG_PIN_BIAO"));
+            const double bareMs = timed([&] {
+                Sql_Exec(bare, QStringLiteral("update SHANG_PIN_BIAO S set JIAN_MA = (select C from BENCH_CODES K where K.ID = S.ID) "
+                                              "where JIAN_MA is null"));
+            });
+            Sql_Exec(bare, QStringLiteral("drop table BENCH_CODES"));
+            bare.close();
+            out << "  bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; the program's "
+                << QString::number(bareMs > 0 ? settledMs / bareMs : 0, 'f', 2) << "x it; load " << Bench_Load() << "\n";
+            out.flush();
+        }
         if (want("windows")) benchModuleWindows(main);
         // Other measures named after it run on in the same session, the
         // database still open in the engine as the update left it (as a

@@ -6,6 +6,7 @@
 // ratio.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_settle_command [sales] [lines]
+#include "bench_login.h"
 #include "bare_settle.h"
 
 #include "checkout/unit_payment.h"
@@ -79,20 +80,7 @@ int main(int argc, char** argv)
         out << "cannot prepare the program folder: " << error << "\n";
         return 1;
     }
-    QTimer::singleShot(0, [] {
-        if (!form_login) return;
-        form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
-        form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-        form_login->BitBtn_OK->click();
-    });
-    auto* main = new Tform_main;
-    if (!main->FormCreate()) {
-        out << "login failed\n";
-        return 1;
-    }
-    main->resize(1024, 768);
-    main->show();
-    QCoreApplication::processEvents();
+    Tform_main* main = Bench_Log_In(QSize(1024, 768));
 
     Connection& c = main->ZConnection1;
     Sql_Exec(c, QStringLiteral("update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, "

@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -212,11 +213,23 @@ int runByRanges(Connection& c, const Key_Ranges& ranges,
             }
         });
     }
+    // The bar's call may throw (the work stopped): the ranges under way end
+    // first, as at a failure.
+    std::exception_ptr stopped;
     while (done < total && !failed) {
-        if (progress) progress(from + (to - from) * done / total);
+        if (progress) {
+            try {
+                progress(from + (to - from) * done / total);
+            } catch (...) {
+                stopped = std::current_exception();
+                failed = true;
+                break;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     for (std::thread& t : workers) t.join();
+    if (stopped) std::rethrow_exception(stopped);
     if (error) throw *error;
     if (progress) progress(to);
     return sum;
@@ -257,7 +270,8 @@ bool Item_Search_Codes_Pending(Connection& c)
     return Fetch_Next(any);
 }
 
-int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress, int fewRows)
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress, int fewRows,
+                           const QList<qint64>& ownAttachments)
 {
     // Through the search-code index: nothing but an index look-up when no
     // item lacks its code (every opening after the first fill), and only
@@ -283,7 +297,7 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     // till that comes in meanwhile reads the table without it (the same
     // rows, slower), and the index built at the end holds its rows too.
     clock.lap("first rows read");
-    if (!inactive && Other_Attachments(c) == 0) inactive = setCodeIndexActive(c, false);
+    if (!inactive && Other_Attachments(c, ownAttachments) == 0) inactive = setCodeIndexActive(c, false);
     clock.lap(inactive ? "index made inactive" : "index left active");
     const Key_Ranges ranges = keyRanges(c, inactive ? Range_Keys_Alone : Range_Keys);
     clock.lap("key ranges");
@@ -292,7 +306,7 @@ int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>
     try {
         filled = runByRanges(c, ranges, fillRange, progress, 0.0, codesDone);
         clock.lap("codes written");
-    } catch (const DbError&) {
+    } catch (...) {
         // What was written stays; the look-ups get their index back now.
         if (inactive) setCodeIndexActive(c, true);
         throw;

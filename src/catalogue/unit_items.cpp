@@ -708,11 +708,21 @@ void TForm_Items::fillSearchCodes()
     Stop_List_Search();
     List_Query->Close();
     Stop_List_Count();
+    // The fill, the index's build at its end included (a commit that sorts
+    // every item's code: seconds at a million items), runs on a connection
+    // and thread of its own: this thread moves the bar and paints. The
+    // window's connection waits meanwhile, with no statement under way: it
+    // is no other till's.
     try {
         Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-        Fill_Item_Search_Codes(connection(), [&progress](double done) { progress.Step(done); });
+        const QList<qint64> own{Attachment_Id(connection())};
+        progress.Run_In_Background(connection(), [own](Connection& c, const std::function<void(double)>& step) {
+            Fill_Item_Search_Codes(c, step, Item_Search_Codes_Few_Rows, own);
+        });
     } catch (const DbError&) {
         Show_Message(QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。"), QString(), DialogIcon::Error);
+    } catch (const Progress_Stopped&) {
+        // The program is ending: the rest is filled at the next opening.
     }
     QApplication::restoreOverrideCursor();
     if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);

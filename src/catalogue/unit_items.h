@@ -50,8 +50,14 @@ class TMemDataset;
 // is made inactive for a big fill and active again at its end (rebuilt by
 // one sort, instead of rewritten at every range's commit). An index a fill
 // cut short (or another till's arrival) left inactive is made active by the
-// next call; the look-ups meanwhile read the table without it.
-int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {}, int fewRows = 2000);
+// next call; the look-ups meanwhile read the table without it. The
+// attachments named in ownAttachments (Attachment_Id) are this program's,
+// waiting for the fill with no statement of theirs under way (the window's
+// connection, when the fill runs on one of its own): no other till's.
+constexpr int Item_Search_Codes_Few_Rows = 2000;
+int Fill_Item_Search_Codes(Connection& c, const std::function<void(double done)>& progress = {},
+                           int fewRows = Item_Search_Codes_Few_Rows,
+                           const QList<qint64>& ownAttachments = {});
 // True when a fill has work: an item lacks its code, or the search-code
 // index was left inactive.
 bool Item_Search_Codes_Pending(Connection& c);

@@ -5,6 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/local_server.h"
 #include "core/os_helpers.h"
+#include "core/lookup_basics.h"
 #include "core/sql.h"
 
 #include <QDir>
@@ -209,15 +210,18 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
     return true;
 }
 
-int Other_Attachments(Connection& c)
+int Other_Attachments(Connection& c, const QList<qint64>& ours)
 {
     // This program's own: stopped reads end, the kept document writers close.
     Wait_For_Stopped_Reads(3000);
     Release_Kept_Writers();
-    const QVariant v = Sql_Value(c, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS "
-                                                   "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
-                                                   "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));
-    return v.toInt();
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
+                                             "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
+                                             "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));
+    int others = 0;
+    while (Fetch_Next(q))
+        if (!ours.contains(q.value(0).toLongLong())) ++others;
+    return others;
 }
 
 bool Reopen_Connection(Connection& c, QString* error)

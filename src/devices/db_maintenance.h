@@ -15,6 +15,7 @@
 #include "core/connection.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -48,8 +49,10 @@ bool Backup_Database(const ConnectionParams& params, const QString& target,
 // itself (system attachments of the server do not count). Reads of this
 // program stopped a moment ago are no other till's: they are waited for
 // first, a few seconds at most; its kept document writers are closed
-// (Release_Kept_Writers).
-int Other_Attachments(Connection& c);
+// (Release_Kept_Writers). Those named in `ours` (attachments of this
+// program that wait for the caller's work, Attachment_Id) do not count
+// either.
+int Other_Attachments(Connection& c, const QList<qint64>& ours = {});
 
 enum class Restore_Result {
     Restored,           // the backup is the database now; the connection is open on it

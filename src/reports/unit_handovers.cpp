@@ -1,6 +1,8 @@
 #include "reports/unit_handovers.h"
 
 #include "widgets/date_presets.h"
+#include "core/background_read.h"
+#include "core/lookup_basics.h"
 #include "core/lookup_statements.h"
 #include "core/dialogs.h"
 #include "core/shop_settings.h"
@@ -46,15 +48,31 @@ QString Handover_List_Sql(const Handover_Filters& f, QVariantMap& params)
 
 namespace {
 
-void fillFilter(QComboBox* combo, const QString& first, const char* column)
+// The hand-overs' shops, cashiers and tills of the filter boxes, after each
+// box's first entry: read off the window's thread (each reads every
+// hand-over the shop has kept), added once they are in.
+void fillFilters(Background_Read& read, const QList<std::pair<QComboBox*, QString>>& boxes, const QStringList& columns)
 {
-    combo->clear();
-    combo->addItem(first);
-    // The hand-overs' shops, cashiers and tills as a small read.
-    const Lookup_Rows found =
-        Read_Small(Shared_Connection(), QStringLiteral("SELECT DISTINCT %1 FROM JIAO_BAN_BIAO").arg(QString::fromLatin1(column)));
-    for (const QVariantList& row : found.rows) combo->addItem(row.value(0).toString());
-    combo->setCurrentIndex(0);
+    for (const auto& [combo, first] : boxes) {
+        combo->clear();
+        combo->addItem(first);
+        combo->setCurrentIndex(0);
+    }
+    auto found = std::make_shared<QList<QStringList>>();
+    read.start(
+        Shared_Connection().params(),
+        std::function<void(Connection&)>([found, columns](Connection& c) {
+            for (const QString& column : columns) {
+                QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT DISTINCT %1 FROM JIAO_BAN_BIAO").arg(column));
+                QStringList values;
+                while (Fetch_Next(q)) values << q.value(0).toString();
+                *found << values;
+            }
+        }),
+        [found, boxes](const QString& error) {
+            if (!error.isEmpty()) return;
+            for (int i = 0; i < boxes.size() && i < found->size(); ++i) boxes[i].first->addItems(found->at(i));
+        });
 }
 
 } // namespace
@@ -106,9 +124,11 @@ Tform_handovers::Tform_handovers() : TListWindow(QStringLiteral("form_handovers"
     Popup_Separator(m);
     MenuItem_Delete_Record = Popup_Entry(m, "MenuItem_Delete_Record", QStringLiteral("删除记录"), [this] { Delete_Command(); });
 
-    fillFilter(ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
-    fillFilter(ComboBox_Cashier, QStringLiteral("所有收银员"), "SHOU_YIN_YUAN");
-    fillFilter(ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
+    fillFilters(*new Background_Read(this),
+                {{ComboBox_Company_Name, QStringLiteral("所有店铺")},
+                 {ComboBox_Cashier, QStringLiteral("所有收银员")},
+                 {ComboBox_Cashier_ID, QStringLiteral("所有收银台")}},
+                {QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN"), QStringLiteral("SHOU_YIN_TAI")});
     BitBtn_SearchClick();
     Show_List_Page();
 }
@@ -181,12 +201,18 @@ void Tform_handovers::List_After_Open()
 {
     // The totals of the list as it opened; a delete leaves them until the
     // next search or hand-over.
-    const QVariantList t = List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(YING_JIAO_JIN_E)"),
-                                        QStringLiteral("sum(SHI_JIAO_JIN_E)"), QStringLiteral("sum(CHANG_DUAN_KUAN_JIN_E)")});
-    Edit_JIAO_BAN_CI_SHU->setText(Format_Quantity(Currency::fromInt(t.value(0).toLongLong())));   // the count in the quantity format
-    Edit_YING_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(1))));
-    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(2))));
-    Edit_CHANG_DUAN_KUAN_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(3))));
+    // Read off the window's thread: the boxes are empty until they are in
+    // (never the totals of the list before).
+    for (QLineEdit* box : {Edit_JIAO_BAN_CI_SHU, Edit_YING_JIAO_JIN_E, Edit_SHI_JIAO_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E}) box->clear();
+    Start_List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(YING_JIAO_JIN_E)"), QStringLiteral("sum(SHI_JIAO_JIN_E)"),
+                       QStringLiteral("sum(CHANG_DUAN_KUAN_JIN_E)")},
+                      [this](const QVariantList& t) {
+                          // The count in the quantity format.
+                          Edit_JIAO_BAN_CI_SHU->setText(Format_Quantity(Currency::fromInt(t.value(0).toLongLong())));
+                          Edit_YING_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(1))));
+                          Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(2))));
+                          Edit_CHANG_DUAN_KUAN_JIN_E->setText(Format_Money(Currency::fromVariant(t.value(3))));
+                      });
 }
 
 void Tform_handovers::Status_Panels(QString& first, QString& second)

@@ -440,10 +440,15 @@ QList<GridColumnSetup> Tform_income_expense::Grid_Columns() const
 
 void Tform_income_expense::List_After_Open()
 {
-    const QVariantList t = List_Totals({QStringLiteral("sum(case when JIN_E>0 then JIN_E else 0 end)"),
-                                        QStringLiteral("sum(case when JIN_E<0 then JIN_E else 0 end)")});
-    const Currency income = Currency::fromVariant(t.value(0)), expense = Currency::fromVariant(t.value(1));
-    Edit_Shou_Ru->setText(Format_Money(income));
-    Edit_Zhi_Chu->setText(Format_Money(expense));
-    Edit_Cha_E->setText(Format_Money(income + expense));
+    // Read off the window's thread: the boxes are empty until they are in
+    // (never the totals of the list before).
+    for (QLineEdit* box : {Edit_Shou_Ru, Edit_Zhi_Chu, Edit_Cha_E}) box->clear();
+    Start_List_Totals({QStringLiteral("sum(case when JIN_E>0 then JIN_E else 0 end)"),
+                       QStringLiteral("sum(case when JIN_E<0 then JIN_E else 0 end)")},
+                      [this](const QVariantList& t) {
+                          const Currency income = Currency::fromVariant(t.value(0)), expense = Currency::fromVariant(t.value(1));
+                          Edit_Shou_Ru->setText(Format_Money(income));
+                          Edit_Zhi_Chu->setText(Format_Money(expense));
+                          Edit_Cha_E->setText(Format_Money(income + expense));
+                      });
 }

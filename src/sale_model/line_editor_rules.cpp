@@ -54,6 +54,11 @@ Currency Cut_Price(Currency price, int places)
 
 } // namespace
 
+Currency Price_At_Rate(Currency listPrice, Currency rate, int discountType)
+{
+    return Mul_Div(listPrice, discountType == 1 ? rate : Hundred - rate, Hundred);
+}
+
 Currency& Line_Box_Values::operator[](Line_Box box)
 {
     switch (box) {
@@ -232,7 +237,7 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
             putBack(a, Box_Format::Quantity);
             return out;
         }
-        p = type == 1 ? Mul_Div(o, r, Hundred) : Mul_Div(o, Hundred - r, Hundred);
+        p = Price_At_Rate(o, r, type);
         switch (cx.roundingType) {
         case 1: p = Round_Money(1, p); break;
         case 2: p = Round_Money(0, p); break;

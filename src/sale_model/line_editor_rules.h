@@ -42,6 +42,13 @@ struct Line_Box_Context {
     std::function<bool()> askAmountChangesPrice;
 };
 
+// The unit price a rate gives as the price field keeps it, before the
+// rounding type rounds it further: list x rate / 100 (discount type 1) or
+// list - list x rate / 100 (0), rounded once. The rate box and an order rate
+// with its unit prices rounded (order_money.h) both start from it, never from
+// the binary noise of a quotient.
+Currency Price_At_Rate(Currency listPrice, Currency rate, int discountType);
+
 enum class Box_Format { Money, Quantity };
 struct Box_Write {
     Line_Box box;

@@ -1,6 +1,7 @@
 #include "sale_model/order_money.h"
 
 #include "core/unit_money.h"
+#include "sale_model/line_editor_rules.h"
 #include "sale_model/sale_order_rules.h"
 #include "sale_model/sale_rules.h"
 
@@ -299,10 +300,17 @@ private:
             if (!baseLine(i)) continue;
             const Order_Money_Line& l = m_lines[i];
             Order_Line_Result& r = m_out.lines[i];
-            double price = Price_From_Rate(l.listPrice, rate, m_t.discountType, true);
-            if (m_t.roundUnitPrices) price = Round_Unit_Price(price, m_t.roundingType);
             r.rate = rate;
             r.gross = l.quantity * l.listPrice;
+            if (m_t.roundUnitPrices) {
+                // The unit price the price field keeps, rounded by the type
+                // (its four decimals come through the double whole).
+                const Currency price = Currency::fromDouble(
+                    Round_Unit_Price(Price_At_Rate(l.listPrice, rate, m_t.discountType).toDouble(), m_t.roundingType));
+                setAmount(i, round(l.quantity * price), price.toDouble());
+                continue;
+            }
+            const double price = Price_From_Rate(l.listPrice, rate, m_t.discountType, true);
             setAmount(i, round(Currency::fromDouble(l.quantity.toDouble() * price)), price);
         }
         m_out.orderRate = m_out.shownRate = m_t.value;

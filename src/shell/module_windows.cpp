@@ -22,6 +22,22 @@ const char* const Not_Refreshed_Own_Work =
 // window never said why.
 const char* const Not_Placed_Kept = "it keeps the place it opened in, as it always has";
 
+// Statements several windows' openings still send on the window's thread
+// (small reads, in the connection's standing read-only transaction), each
+// with why it stays small in a shop of any size.
+const Module_Opening_Statement Warehouse_Box{
+    "select MING_CHENG from CANG_KU_BIAO", "the warehouse box: the shop's warehouses, a few in a shop of any size"};
+const Module_Opening_Statement Employee_Box{
+    "select (?:DISTINCT )?DAI_MA from YUAN_GONG_BIAO", "the employee box: the shop's staff, a few in a shop of any size"};
+const Module_Opening_Statement Shop_Settings{
+    "select (?:\\*|[A-Z_]+(?:, ?[A-Z_]+)*) from (?:[A-Z_]+_SHE_ZHI_BIAO|GONG_SI_XIN_XI_BIAO)",
+    "the shop's settings, one row a table"};
+const Module_Opening_Statement Pick_List{
+    "select (?:first 1 )?[A-Z_]+ from SHU_XING_BIAO", "a pick list of the shop's entries for a box, one row"};
+const Module_Opening_Statement Employee_Right{
+    "select Q_[A-Z_]+ from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)",
+    "one of the employee's rights, the employee's one row found by the code's index"};
+
 std::vector<Module_Window_Row> table()
 {
     using M = Tform_main;
@@ -52,8 +68,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHANG_PIN_BIAO")};
         r.picker_keys = {Picker_Key::Item_Editor, Picker_Key::Price_Breaks};
         r.open = [](M& m) { m.Open_Items_List(); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -68,8 +83,13 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Sales, Picker_Key::Return, Picker_Key::Exchange};
         r.open = [](M& m) { m.Open_Sales_Form(); };
-        r.opening_reads = {"YUAN_GONG_BIAO RDB$DATABASE GONG_SI_XIN_XI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO DIAN_BIAO_SHE_ZHI_BIAO XIAO_SHOU_LAN_SHE_ZHI_BIAO CANG_KU_BIAO",
-                           "the shop's settings, the employee's rights of the till's commands, the salesmen, the warehouse box, the shop's clock and the look of the sign and the grid are read again at each showing"};
+        r.opening_reads.statements = {Employee_Right,
+                                        {"select Min\\(ID\\) from YUAN_GONG_BIAO", "the first employee's key, one entry of the key's index"},
+                                        {"select (?:ID|ZHE_KOU_LV) from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)", "the employee's key and discount rate, the employee's one row found by the code's index"},
+                                        {"select DAI_MA from YUAN_GONG_BIAO where ZHUANG_TAI=1 order by ID", "the salesmen: the shop's staff, a few in a shop of any size"},
+                                        {"select CURRENT_TIMESTAMP from RDB\\$DATABASE", "the shop's clock: one row"},
+                                        Shop_Settings,
+                                        Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -80,9 +100,10 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Sales", "SpeedButton_end_of_day", "每日明细(&D)", "点击此按钮，查看每日销售明细。快捷键：D。",
                    Qt::Key_D, [](M& m) { m.Open_End_Of_Day_Form(now(), now()); }}};
         r.open = [](M& m) { m.Open_End_Of_Day_Form(now(), now()); };
-        r.opening_reads = {"CANG_KU_BIAO SHU_XING_BIAO YUAN_GONG_BIAO XIAO_SHOU_BIAO",
-                           "the filter boxes' pick lists are filled as the window is built, and the first receipt's "
-                           "lines are read by its number (a kept look-up) as the receipts arrive"};
+        r.opening_reads.statements = {Warehouse_Box,
+                                        Pick_List,
+                                        Employee_Box,
+                                        {"select \\* from XIAO_SHOU_BIAO where LIU_SHUI_HAO=\\?", "the first receipt's lines as the receipts arrive, found by the receipt number's index: one receipt's lines"}};
         rows.push_back(std::move(r));
     }
     {
@@ -116,8 +137,9 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_U, [](M& m) { m.Open_Employees_List(); }}};
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
-        r.opening_reads = {"YUAN_GONG_BIAO SHU_XING_BIAO",
-                           "its editor's pick lists, and whether any employee is kept yet (the first one's rights), are read as the window is built"};
+        r.opening_reads.statements = {{"select first 1 ID from YUAN_GONG_BIAO", "whether any employee is kept yet (the first one's rights): one row"},
+                                        Pick_List,
+                                        {"select count\\(\\*\\) from \\(Select \\* from YUAN_GONG_BIAO\\) L", "the status line's count of the shop's staff, a few in a shop of any size"}};
         rows.push_back(std::move(r));
     }
     {
@@ -136,8 +158,8 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_L, [](M& m) { m.Open_Orders_List(); }}};
         r.picker_keys = {Picker_Key::Orders};
         r.open = [](M& m) { m.Open_Orders_List(); };
-        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO",
-                           "the warehouse and handler boxes are filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box,
+                                        Employee_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -150,8 +172,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHOU_ZHI_BIAO")};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
-        r.opening_reads = {"SHOU_ZHI_BIAO ZHANG_HU_BIAO",
-                           "its sums (once its list is there) and the account box are read on the window's thread"};
+        r.opening_reads.statements = {{"select MING_CHENG from ZHANG_HU_BIAO", "the account box: the shop's accounts, a few in a shop of any size"}};
         rows.push_back(std::move(r));
     }
     {
@@ -199,8 +220,7 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "税率管理";
         r.search_tables = {QStringLiteral("SHUI_LV_BIAO")};
         r.open = [](M& m) { m.Open_Taxes_List(); };
-        r.opening_reads = {"SHOU_YIN_TAI_SHE_ZHI_BIAO",
-                           "the till's tax mode is read into its boxes as the window is built"};
+        r.opening_reads.statements = {Shop_Settings};
         rows.push_back(std::move(r));
     }
     {
@@ -211,8 +231,7 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Labels};
         r.open = [](M& m) { m.Open_Barcodes_Form(); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -232,8 +251,7 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Report", "统计查询(&V)", "点击此按钮，进行销售统计查询。快捷键：V。",
                    Qt::Key_V, [](M& m) { m.Open_Reports_Form(0); }}};
         r.open = [](M& m) { m.Open_Reports_Form(0); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -250,8 +268,8 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Setups", "系统设置(&T)", "点击此按钮，进行系统设置。快捷键：T。",
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
-        r.opening_reads = {"SHUI_LV_BIAO GONG_SI_XIN_XI_BIAO DA_YIN_JI_SHE_ZHI_BIAO QIAN_XIANG_SHE_ZHI_BIAO XIAN_SHI_PING_SHE_ZHI_BIAO TIAO_MA_CHENG_SHE_ZHI_BIAO SHOU_YIN_TAI_SHE_ZHI_BIAO SHUI_LV_SHE_ZHI_BIAO XIAO_PIAO_SHE_ZHI_BIAO",
-                           "the settings it edits are read into its boxes, and the tax list, as the window is built"};
+        r.opening_reads.statements = {{"select \\* from SHUI_LV_BIAO", "the tax list: the shop's taxes, a few in a shop of any size"},
+                                        Shop_Settings};
         rows.push_back(std::move(r));
     }
 
@@ -267,8 +285,7 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YI_DONG_BIAO")};
         r.picker_keys = {Picker_Key::Stock_Change};
         r.open = [](M& m) { m.Open_Stock_Change_List(); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -278,8 +295,9 @@ std::vector<Module_Window_Row> table()
         r.picker_keys = {Picker_Key::Count_Sheet};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Stock_Taking_Form(); };
-        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO RDB$DATABASE",
-                           "the warehouse and handler boxes are filled as the window is built; the next sheet's number is read as its list's row changes"};
+        r.opening_reads.statements = {Warehouse_Box,
+                                        Employee_Box,
+                                        {"select GEN_ID\\(S_PAN_DIAN_DAN_HAO_ID,0\\) as ID from RDB\\$DATABASE", "the next sheet's number peeked as its list's row changes: one row"}};
         rows.push_back(std::move(r));
     }
     {
@@ -287,8 +305,9 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Items", "MenuItem_Stock_Trans", "库存调拔", [](M& m) { m.Open_Stock_Trans_Form(); }}};
         r.picker_keys = {Picker_Key::Transfer};
         r.open = [](M& m) { m.Open_Stock_Trans_Form(); };
-        r.opening_reads = {"CANG_KU_BIAO YUAN_GONG_BIAO RDB$DATABASE",
-                           "the warehouse and handler boxes are filled as the window is built; the next sheet's number is read as its list's row changes"};
+        r.opening_reads.statements = {Warehouse_Box,
+                                        Employee_Box,
+                                        {"select GEN_ID\\(S_DIAO_BO_BIAO_DAN_HAO_ID,0\\) as ID from RDB\\$DATABASE", "the next sheet's number peeked as its list's row changes: one row"}};
         rows.push_back(std::move(r));
     }
     {
@@ -304,8 +323,6 @@ std::vector<Module_Window_Row> table()
                   {"MenuItem_handover", "MenuItem_handovers1", "交班管理", [](M& m) { m.Open_Handovers_Form(); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Handovers_Form(); };
-        r.opening_reads = {"JIAO_BAN_BIAO",
-                           "the filter boxes' pick lists and the list's sums are read on the window's thread"};
         rows.push_back(std::move(r));
     }
     {
@@ -314,6 +331,8 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Members", "MenuItem_Buy_Records", "消费记录", [](M& m) { m.Open_Member_Records_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Records_Form(QString()); };
+        r.opening_reads.statements = {{"select (?:KA_HAO,[A-Z_,]+|JI_FEN) from HUI_YUAN_BIAO where UPPER\\(KA_HAO\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\)", "the member of the card box (two rows at most), found by the card's index"},
+                                        {"select \\* from JI_FEN_DUI_HUAN_BIAO where UPPER\\(KA_HAO\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\) and .*", "the point exchanges of the card box's member in the dates chosen, found by the card's index: one member's"}};
         rows.push_back(std::move(r));
     }
     {
@@ -330,24 +349,22 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_item_records", "Tform_item_records", "Item_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Item_Records_Form(QString(), QString(), QString()); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_employee_records", "Tform_employee_records", "Employee_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Employee_Records_Form(QString(), QString()); };
-        r.opening_reads = {"YUAN_GONG_BIAO",
-                           "the employee box and the employee's commission rate are read as the window is built"};
+        r.opening_reads.statements = {Employee_Box,
+                                        {"select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\)", "the employee's commission rate, the employee's one row found by the code's index"}};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_supplier_records", "Tform_supplier_records", "Supplier_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Supplier_Records_Form(QString(), QString()); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     // The import windows open from the item and member windows, which have
@@ -356,8 +373,7 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_import_item", "Tform_import_item", "Import_Item_Entries", noGate};
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.open = [](M& m) { m.Open_Import_Item_Form(); };
-        r.opening_reads = {"CANG_KU_BIAO",
-                           "the warehouse box is filled as the window is built"};
+        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {

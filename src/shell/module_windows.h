@@ -45,15 +45,29 @@ struct Module_Home_Button {
     Module_Opener open{};
 };
 
-// What a window's opening still reads on the window's thread.
+// One statement a window's opening still sends on the window's thread: the
+// statement (a regular expression over its whole text, its blanks as one),
+// and why it stays small in a shop of any size.
+struct Module_Opening_Statement {
+    const char* shape = nullptr;
+    const char* why = nullptr;
+};
+
+// What a window's opening still asks of the engine on the window's thread.
+// Nothing by default; each statement is named here with why it is small,
+// and what else the opening does there says why it does.
 struct Module_Opening_Reads {
-    const char* tables = nullptr;   // "CANG_KU_BIAO YUAN_GONG_BIAO"; null: none
-    const char* reason = nullptr;
-    // Those reads are small reads (core/lookup_statements.h, Read_Small),
-    // which start no transaction in the engine, unless this says otherwise:
-    // true where some still start one (a list opened there), as the reason
-    // tells.
-    bool starts_transactions = false;
+    std::vector<Module_Opening_Statement> statements{};
+    // Why the opening starts transactions there (each start writes the
+    // database's header page to the disk); null: it starts none (its
+    // statements are small reads, core/lookup_statements.h, Read_Small).
+    const char* transactions = nullptr;
+    // Why the opening commits a change there (a row written, a definition);
+    // null: it commits none.
+    const char* commits = nullptr;
+    // Why the opening defines, changes or drops a database object there;
+    // null: it does none.
+    const char* definitions = nullptr;
 };
 
 struct Module_Window_Row {
@@ -85,11 +99,13 @@ struct Module_Window_Row {
     // How the window is opened plainly: the fit test looks at every window
     // opened so, and the table's test opens every row so.
     Module_Opener open{};
-    // Opened so (until its lists are there) the window sends no statement on
-    // its own thread, where a busy disk would hold it before it shows, but
-    // for the reads declared here: the tables its opening still reads there
-    // (blank-separated) and why. The launcher's question of the window's
-    // right is asked before the window is made and is not the window's.
+    // Opened so (until its lists are there) the window asks nothing of the
+    // engine on its own thread, where a busy disk or a big shop would hold
+    // it, but what is declared here: each statement with why it is small, and
+    // why it starts transactions, commits a change or changes a definition
+    // there, if it does. tests/shell/test_opening_reads opens it on a shop
+    // and on one ten times larger and fails on a statement read more rows of
+    // in the larger.
     Module_Opening_Reads opening_reads{};
 };
 

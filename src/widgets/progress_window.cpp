@@ -78,6 +78,28 @@ private:
     QPointer<QProgressDialog> m_dialog;
 };
 
+namespace {
+// While work that cannot be stopped runs off the window's thread, what the
+// user types or clicks reaches no window (and the window system's close is
+// refused): the windows paint and the bar moves, nothing else.
+class Input_Drop : public QObject {
+public:
+    Input_Drop() { qApp->installEventFilter(this); }
+    ~Input_Drop() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            if (!event->spontaneous()) return false;
+            event->ignore();
+            return true;
+        }
+        return Is_User_Input_Event(event->type());
+    }
+};
+} // namespace
+
 Progress_Window::Progress_Window(QWidget* parent, const QString& caption)
     : m_dialog((m_return.Take(), showProgressDialog(parent, caption, 1000, "Progress_Window")))
 {
@@ -133,6 +155,8 @@ void Progress_Window::Run_In_Background(
         std::exception_ptr failure;
     } shared;
     bool finished = false;
+    std::unique_ptr<Input_Drop> dropInput;
+    if (!m_stopKey) dropInput = std::make_unique<Input_Drop>();
     Background_Read thread;
     thread.start(
         like.params(),

@@ -52,7 +52,8 @@ public:
     // DbError as the work gave it). DbError("事务已经开始。") without any work
     // while like has a transaction open (the work could wait for its locks).
     // The program told to end (Termination_Requested) stops the work as a
-    // yes does, without the question.
+    // yes does, without the question. Without a stop question nothing stops
+    // the work: what the user types or clicks meanwhile is dropped.
     void Run_In_Background(Connection& like,
                            const std::function<void(Connection& c, const std::function<void(double done)>& step)>& work);
 

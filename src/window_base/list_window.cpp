@@ -5,6 +5,7 @@
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "core/document.h"
+#include "core/lookup_basics.h"
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 #include "core/user_texts.h"
@@ -89,10 +90,13 @@ TListWindow::TListWindow(const QString& componentName, const QString& table, QWi
     // Heard before the data source hears of the change: the status line it
     // asks for then waits for the new rows' first paint instead of counting
     // a new list before its rows are shown.
-    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged})
-        connect(List_Query, signal, this, [this] { m_totalsKey.clear(); });
-    connect(List_Query, &TDataSet::viewRowRemoved, this, [this] { m_totalsKey.clear(); });
-    connect(List_Query, &TDataSet::viewRowInserted, this, [this] { m_totalsKey.clear(); });
+    const auto totalsGo = [this] {
+        m_totalsKey.clear();
+        ++m_rowsChanges;
+    };
+    for (auto signal : {&TDataSet::viewReset, &TDataSet::stateChanged}) connect(List_Query, signal, this, totalsGo);
+    connect(List_Query, &TDataSet::viewRowRemoved, this, totalsGo);
+    connect(List_Query, &TDataSet::viewRowInserted, this, totalsGo);
     List_Source = new TDataSource(this);
     List_Source->setObjectName(QStringLiteral("Datasource_") + table);
     List_Source->SetDataSet(List_Query);
@@ -678,6 +682,43 @@ QVariantList TListWindow::List_Totals(const QStringList& aggregates)
     m_totals = totals;
     m_totalsKey = key;
     return totals;
+}
+
+void TListWindow::Start_List_Totals(const QStringList& aggregates, std::function<void(const QVariantList&)> show)
+{
+    QVariantList values;
+    const QString inner = listStatement(*List_Query, values);
+    QString key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
+    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    ++m_listTotalsRun;
+    if (key == m_totalsKey) {
+        if (m_listTotalsRead) m_listTotalsRead->cancel();
+        m_listTotalsPending = false;
+        show(m_totals);
+        return;
+    }
+    if (!m_listTotalsRead) m_listTotalsRead = new Background_Read(this);
+    m_listTotalsPending = true;
+    const QString sql = QStringLiteral("select ") + aggregates.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner
+                        + QStringLiteral(") L");
+    const int columns = int(aggregates.size());
+    Start_Totals_Read<QVariantList>(
+        *m_listTotalsRead, m_listTotalsRun, m_listTotalsPending,
+        [sql, values, columns](Connection& c) {
+            QSqlQuery q = Sql_Exec(c, sql, values);
+            QVariantList totals;
+            if (Fetch_Next(q))
+                for (int i = 0; i < columns; ++i) totals << q.value(i);
+            return totals;
+        },
+        [this, key, rows = m_rowsChanges, show = std::move(show)](const QVariantList& totals) {
+            // Kept only for the rows they were read of.
+            if (rows == m_rowsChanges) {
+                m_totals = totals;
+                m_totalsKey = key;
+            }
+            show(totals);
+        });
 }
 
 qint64 TListWindow::List_Row_Count()

@@ -86,6 +86,8 @@
 #include <QString>
 #include <functional>
 
+class Background_Read;
+
 class QAction;
 class QBoxLayout;
 class QGridLayout;
@@ -168,6 +170,13 @@ public:
     // list as it stands (its statement with its search or filter), in one
     // statement; kept until the list's rows change. Paged or not.
     QVariantList List_Totals(const QStringList& aggregates);
+    // The same aggregates read off the window's thread (they read every row
+    // the list holds: seconds of the engine's work over a big table). show
+    // hears them on the window's thread once they are in, unless a newer
+    // call or the window's end came first; kept as List_Totals keeps them
+    // (then heard at once). A failed read is told ("读取合计失败，请重新查询。").
+    void Start_List_Totals(const QStringList& aggregates, std::function<void(const QVariantList& totals)> show);
+    bool List_Totals_Pending() const { return m_listTotalsPending; }
     // Rows of the list: read or not when paged (count(*) of List_Totals).
     qint64 List_Row_Count();
     // The count of a paged list's rows for its status line, read off the
@@ -358,6 +367,13 @@ private:
     QString m_totalsKey;
     QString m_sortMenusKey;   // the fields the sort entries were built for
     QVariantList m_totals;
+    // Start_List_Totals: its read, the newest call and whether its totals
+    // are still to come.
+    Background_Read* m_listTotalsRead = nullptr;
+    int m_listTotalsRun = 0;
+    bool m_listTotalsPending = false;
+    // Moves on at every change of the list's rows (the totals kept go).
+    quint64 m_rowsChanges = 0;
     bool m_statusPending = false;
     // The pending status line waits for the grid's paint (see the constructor).
     bool m_statusWaitsForPaint = false;

@@ -14,6 +14,7 @@
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/background_read.h"
+#include "core/engine_watch.h"
 #include "core/sql.h"
 #include "widgets/unit_properties.h"
 #include <QListWidget>
@@ -90,6 +91,39 @@ void addUncodedItems(CatalogueFixture& db, int count)
                            "VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); i = i + 1; END END")
                 .arg(count));
 }
+// A statement seen on its way through the SQL helpers: where it runs, and,
+// off the window's thread, held there until released (on the window's
+// thread it would hold the window). Installed while it lives.
+struct Held_Statement {
+    struct State {
+        QSemaphore release;
+        std::atomic<int> seen{0};
+        std::atomic<bool> onWindowThread{false};
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    explicit Held_Statement(const QString& statement)
+    {
+        QThread* windowThread = QThread::currentThread();
+        Set_Sql_Statement_Observer([held = state, windowThread, statement](const QString& sql, int) {
+            if (sql != statement) return;
+            ++held->seen;
+            if (QThread::currentThread() == windowThread) {
+                held->onWindowThread = true;
+                return;
+            }
+            (void)held->release.tryAcquire(1, 30000);
+        });
+    }
+    ~Held_Statement()
+    {
+        state->release.release(100);
+        (void)Wait_For_Stopped_Reads(30000);
+        Set_Sql_Statement_Observer({});
+    }
+    Held_Statement(const Held_Statement&) = delete;
+    Held_Statement& operator=(const Held_Statement&) = delete;
+    State* operator->() const { return state.get(); }
+};
 }
 
 class TestItemWindow : public QObject {
@@ -166,6 +200,8 @@ private slots:
     void searchCodeIndexLeftInactive();
     void searchCodeCheckOffTheThread_data();
     void searchCodeCheckOffTheThread();
+    void searchCodeFillOffTheThread_data();
+    void searchCodeFillOffTheThread();
     void pickerFillsEditor();
     void printList();
     void addSizeDialog();
@@ -956,30 +992,8 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QFETCH(QString, searched);
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
-    // The check's statement seen on its way: where it runs, and held there
-    // (off the window's thread: there it would hold the window) until
-    // released.
-    struct Held {
-        QSemaphore release;
-        std::atomic<int> seen{0};
-        std::atomic<bool> onWindowThread{false};
-    };
-    auto held = std::make_shared<Held>();
-    QThread* windowThread = QThread::currentThread();
-    Set_Sql_Statement_Observer([held, windowThread](const QString& sql, int) {
-        if (sql != Lookup_Sql::Item_Without_Search_Code) return;
-        ++held->seen;
-        if (QThread::currentThread() == windowThread) {
-            held->onWindowThread = true;
-            return;
-        }
-        (void)held->release.tryAcquire(1, 30000);
-    });
-    const auto unobserve = qScopeGuard([held] {
-        held->release.release(100);
-        (void)Wait_For_Stopped_Reads(30000);
-        Set_Sql_Statement_Observer({});
-    });
+    // The check's statement seen on its way, held there until released.
+    Held_Statement held(Lookup_Sql::Item_Without_Search_Code);
     w = new TForm_Items;
     w->resize(1200, 700);
     QVERIFY(Show_Active(w));
@@ -1034,6 +1048,63 @@ void TestItemWindow::searchCodeCheckOffTheThread()
         return;
     }
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(uncoded + 1));
+    QCOMPARE(db->dialogs->messages(), QStringList());
+}
+
+// The fill the opening finds needed, the index's build at its end included
+// (a commit that sorts every item's code: seconds at a million items), runs
+// on a connection and thread of its own under its bar: held on its way, the
+// window's loop turns and the bar shows; the window's thread sends no
+// definition, changes no row and commits no change meanwhile.
+void TestItemWindow::searchCodeFillOffTheThread_data()
+{
+    QTest::addColumn<int>("uncoded");
+    QTest::addColumn<bool>("indexInactive");
+    QTest::newRow("more than filled at once") << 2500 << false;
+    QTest::newRow("a few") << 40 << false;
+    QTest::newRow("only the index left inactive") << 0 << true;
+}
+
+void TestItemWindow::searchCodeFillOffTheThread()
+{
+    QFETCH(int, uncoded);
+    QFETCH(bool, indexInactive);
+    QVERIFY(Engine_Call_Watch::In_Place());
+    db->addItem("J2", "Green Tea");
+    addUncodedItems(*db, uncoded);
+    if (indexInactive) db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
+    // The fill's first read, held on its way until released.
+    Held_Statement held(Lookup_Sql::Items_Lacking_Search_Code(Item_Search_Codes_Few_Rows + 1));
+    QList<Engine_Call> onThread;
+    {
+        Engine_Call_Watch watch([&](const Engine_Call& call) { onThread << call; });
+        Bar_Watch bar;
+        w = new TForm_Items;
+        w->resize(1200, 700);
+        // (The bar, a modal window, may take the activation first.)
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitFor([&] { return held->seen.load() > 0; }, 30000));
+        QVERIFY2(!held->onWindowThread, "the fill ran on the window's thread");
+        const int ticks = Event_Loop_Ticks(300);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+        held->release.release();
+        QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 60000));
+        QVERIFY(Wait_For_Searches(w));
+    }
+    QStringList faults;
+    for (const Engine_Call& call : onThread) {
+        if (call.kind == Engine_Call::Kind::Statement && (call.definition || call.changes))
+            faults << QStringLiteral("statement: ") + call.sql.simplified().left(120);
+        if (call.kind == Engine_Call::Kind::Commit && call.changes) faults << QStringLiteral("a commit of changes");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QCOMPARE(rowsByCodePrefix(*db, "RA"), uncoded);
+    QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
+    QVERIFY(w->isEnabled());
     QCOMPARE(db->dialogs->messages(), QStringList());
 }
 

@@ -293,7 +293,9 @@ void TestHandOver::historyFiltersAndTotals()
     auto* h = new Tform_handovers;
     form_handovers = h;
     QVERIFY(Show_Active(h));
-    QVERIFY(Wait_For_Searches(h));
+    // The list, its totals and the filter boxes' entries, each read off the
+    // window's thread.
+    QVERIFY(Wait_For_Reads(h));
     // This month, every shop, cashier and till.
     QCOMPARE(h->List_Query->RecordCount(), 3);
     QCOMPARE(h->Edit_JIAO_BAN_CI_SHU->text(), QStringLiteral("3.00"));
@@ -308,12 +310,12 @@ void TestHandOver::historyFiltersAndTotals()
     QVERIFY(abc > 0);
     h->ComboBox_Cashier->setCurrentIndex(abc);
     h->BitBtn_SearchClick();
-    QVERIFY(Wait_For_Searches(h));
+    QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 1);
     QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("50.00"));
     h->ComboBox_Cashier->setEditText(QStringLiteral("nobody' or ''='"));
     QTest::keyClick(h, Qt::Key_F1);
-    QVERIFY(Wait_For_Searches(h));
+    QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     // A typed text that is an entry filters as the entry does, in every box.
     struct Typed { QComboBox* box; const char* text; int rows; const char* expected; };
@@ -334,7 +336,7 @@ void TestHandOver::historyFiltersAndTotals()
         if (text.toLatin1() == QByteArray(t.text)) QTest::keyClicks(t.box->lineEdit(), text);
         t.box->lineEdit()->setText(text);   // whatever the completion added
         QTest::keyClick(h, Qt::Key_F1);
-        QVERIFY(Wait_For_Searches(h));
+        QVERIFY(Wait_For_Reads(h));
         QVERIFY2(h->List_Query->RecordCount() == t.rows, t.text);
         QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QString::fromLatin1(t.expected));
     }
@@ -344,11 +346,11 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Cashier_ID->setCurrentIndex(0);
     h->ComboBox_Company_Name->lineEdit()->setText(shop);
     QTest::keyClick(h, Qt::Key_F1);
-    QVERIFY(Wait_For_Searches(h));
+    QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->lineEdit()->setText(shop + QStringLiteral("x"));
     QTest::keyClick(h, Qt::Key_F1);
-    QVERIFY(Wait_For_Searches(h));
+    QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->setCurrentIndex(0);
     // A hand-over made meanwhile reopens the list.
@@ -362,7 +364,7 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     Apply_Date_Preset(h->ComboBox_Date, h->DateEdit_Min, h->DateEdit_Max);
     h->BitBtn_SearchClick();
-    QVERIFY(Wait_For_Searches(h));
+    QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 5);
     delete h;
 }

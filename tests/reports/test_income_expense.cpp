@@ -181,6 +181,8 @@ void TestIncomeExpense::bookMovesItsAccounts()
     QCOMPARE(w->ComboBox_Account->itemText(w->ComboBox_Account->count() - 1), Add_Entry_Text);
     QCOMPARE(w->ComboBox_Account->itemText(w->ComboBox_Account->count() - 2), QStringLiteral("现金"));
     QVERIFY(w->On_List_Page());
+    // The sums are read off the window's thread.
+    QVERIFY(Wait_For_Reads(w));
     QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-3000.00"));
 
     editCurrent(QStringLiteral("-2500"), QStringLiteral("现金"));
@@ -245,6 +247,8 @@ void TestIncomeExpense::searchByDateAndKind()
     entry("旧账", "-500", QDate(2001, 5, 1));
     openBook();
     QCOMPARE(w->List_Query->RecordCount(), 4);
+    // The sums are read off the window's thread.
+    QVERIFY(Wait_For_Reads(w));
     QCOMPARE(w->Edit_Shou_Ru->text(), QStringLiteral("120.00"));
     QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-580.00"));
     QCOMPARE(w->Edit_Cha_E->text(), QStringLiteral("-460.00"));
@@ -254,6 +258,7 @@ void TestIncomeExpense::searchByDateAndKind()
     w->BitBtn_SearchClick();
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->List_Query->RecordCount(), 1);
+    QVERIFY(Wait_For_Reads(w));
     QCOMPARE(w->Edit_Zhi_Chu->text(), QStringLiteral("-80.00"));
     // "所有" lists any date whatever the boxes show; a zero amount only there.
     w->ComboBox_Lei_Xing->setCurrentIndex(0);

@@ -167,6 +167,12 @@ void TestOrderMoney::cases_data()
         << "1*0.006 1*0.006 1*0.006 1*0.006" << "none" << "" << 0 << 2 << -1 << "0.01 0.01 0.00 0.00" << "0.02" << 0;
     QTest::newRow("per-line rate rounding is left to the rate")
         << "3*9.99" << "rate" << "5" << 4 << 2 << -1 << "28.20" << "28.2" << 0;
+    // Per-line rounding starts from the price the price field keeps: the
+    // rate's exact price to four decimals, halves to even.
+    QTest::newRow("per-line cut to fen: 24539.42995 is kept as 24539.4300, so 24539.43")
+        << "1*30109.73" << "rate" << "18.5" << 3 << 2 << -1 << "24539.43" << "24539.43" << 0;
+    QTest::newRow("per-line half up to jiao: 753.24995 is kept as 753.2500, so 753.3")
+        << "0.826*842.75" << "rate" << "89.38" << 1 << 3 << -1 << "622.226" << "622.226" << 1;
     QTest::newRow("80 paid of 50 x2")
         << "2*50" << "rate" << "80" << 0 << 2 << -1 << "80.00" << "80" << 1;
     QTest::newRow("a returned line at 10 off")
@@ -436,8 +442,9 @@ private:
                          .arg(l.taxRates[0].isZero() ? QString() : QStringLiteral("%") + l.taxRates[0].toPlainString())
                          .arg(l.taxFree ? "t" : "");
         const Order_Terms& t = s.terms;
-        return QStringLiteral("change %1 value %2 rounding %3 places %4 type %5 current %6 shipping %7 lines %8")
-            .arg(int(t.change)).arg(t.value.toPlainString()).arg(t.roundingType).arg(t.moneyDecimals)
+        return QStringLiteral("change %1 value %2 rounding %3%4 places %5 type %6 current %7 shipping %8 lines %9")
+            .arg(int(t.change)).arg(t.value.toPlainString()).arg(t.roundingType)
+            .arg(t.roundUnitPrices ? QStringLiteral(" per line") : QString()).arg(t.moneyDecimals)
             .arg(t.discountType).arg(t.currentLine).arg(t.shipping.toPlainString()).arg(parts.join(QLatin1Char(' ')));
     }
 };
@@ -599,7 +606,8 @@ QString Broken_Rule(const Generated_Sale& s, const Order_Pricing& p)
             const Own::Raw got = Own::Raw_Of(p.lines[i].amount);
             if (got != Own::Round_To(even, places)
                 && !(half && (got == Own::Round_To(even - 1, places) || got == Own::Round_To(even + 1, places))))
-                return QStringLiteral("line %1 not at the rate's price").arg(i);
+                return QStringLiteral("line %1 at %2, not at the rate's price %3")
+                    .arg(i).arg(p.lines[i].amount.toString(), Own::C(Own::Round_To(even, places)).toString());
         }
         break;
     }
