@@ -151,6 +151,11 @@ void Tform_payment::BitBtn_OKClick() { Settle(Settle_Command{}); }
 
 void Tform_payment::BitBtn_CancelClick()
 {
+    // A sale that may be stored is not given back to the sales window.
+    if (m_unknown) {
+        Show_Message(Settle_Outcome_Unknown_Text);
+        return;
+    }
     Set_Settle_Buttons(false);
     Payment_Done = false;
     Close_Dialog(QDialog::Rejected);
@@ -273,7 +278,7 @@ void Tform_payment::Credit_Settle(Credit_Print kind)
     case Credit_Print::Nothing_Slip: c.print = Settle_Command::Print::Nothing; break;
     }
     Set_Settle_Buttons(true);
-    if (!Settle(c)) {
+    if (!Settle(c) && !m_unknown) {
         // Not stored: the boxes go back to the tenders as typed.
         Edit_XIAN_JIN_JIN_E->setText(Money_Text(typed.amounts.cash));
         if (slipKind) Payment_Paid_Amount = Payment_Debt_Amount = Currency();

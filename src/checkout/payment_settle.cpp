@@ -10,6 +10,7 @@
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
 #include "core/user_texts.h"
+#include "widgets/progress_window.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
@@ -74,6 +75,7 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
     r.tillId = Payment_Till_Id;
     r.employee = Session().Employee_Code;
     r.shopName = Settings().Shop_Name;
+    // Not fixed yet: the settle reads the server's clock (Stamp_Sale_Time).
     r.saleTime = Payment_Sale_Time;
     r.memberOverdraftAllowed = Settings().Member_Overdraft_Allowed;
     r.changeToMember = changeToMember;
@@ -83,7 +85,7 @@ Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency ch
         const Sale_Settlement open = s->Sale_For_Settlement();
         r.salesman = open.salesman;
         Settle_Sale sale = open.sale;
-        if (!sale.date.isValid()) sale.date = Payment_Sale_Time.date();
+        // Without a date of its own the sale takes the sale time's.
         if (open.hasShipping) sale.shipping = Shipping_For_Settlement();
         r.sale = sale;
     } else if (s) {
@@ -102,6 +104,15 @@ bool Tform_payment::Settle(const Settle_Command& command)
     // commit (a key, a menu entry, a button left enabled when something
     // after the commit failed) writes nothing: the sale is stored already.
     if (m_settled) return false;
+    // Nor while one is being written (it waits for the server off the
+    // window's thread; whatever reaches a command meanwhile starts nothing).
+    if (m_writing) return false;
+    // A settle whose outcome is not known goes again as it was pressed,
+    // whichever settle command runs now.
+    if (m_unknown) {
+        const Unknown_Settle again = *m_unknown;
+        return Write_Settle(again.command, again.request);
+    }
     // The box being typed in is checked here, whatever ran the command
     // (a click or a key that does not move the focus skips its leaving).
     if (!Amounts_Validated) return false;
@@ -149,29 +160,99 @@ bool Tform_payment::Settle(const Settle_Command& command)
     if (command.changeToMember && sale && payment.change > Currency() && !CheckBox_Save_ZhaoLing->isHidden()
         && CheckBox_Save_ZhaoLing->isChecked() && saleMember(Sales()))
         changeToMember = payment.change;
-    // No second settle while this one runs; the sale time is fixed.
+    return Write_Settle(command, Build_Request(payment, changeToMember, command.debt));
+}
+
+namespace {
+// The sale time into the request, and into a sale without a date of its own.
+void Stamp_Sale_Time(Settle_Request& r, const QDateTime& time)
+{
+    r.saleTime = time;
+    if (r.sale && !r.sale->date.isValid()) r.sale->date = time.date();
+}
+} // namespace
+
+bool Tform_payment::Write_Settle(const Settle_Command& command, Settle_Request request)
+{
+    // No second settle while this one runs.
     Set_Settle_Buttons(false);
-    Fix_Sale_Time();
-    // Everything stored, in one transaction.
+    m_writing = true;
+    const auto written = qScopeGuard([this] { m_writing = false; });
+    // Everything stored, in one transaction, off the window's thread: the
+    // windows paint and say so when the server keeps the settle waiting;
+    // no key or click starts anything meanwhile. The sale time is the
+    // server's, read there the first time (kept for a settle pressed again).
     Settle_Result result;
+    const bool timeFixed = Payment_Sale_Time_Set;
+    std::optional<QDateTime> timeRead;
+    if (timeFixed) Stamp_Sale_Time(request, Payment_Sale_Time);
     try {
-        result = Write_Settlement(Shared_Connection(), Build_Request(payment, changeToMember, command.debt));
+        Write_Waiting_In_Background(Shared_Connection(), Waiting_For_Server_Text(), [&](Connection& c) {
+            if (!timeFixed) {
+                timeRead = Server_Now(c);
+                Stamp_Sale_Time(request, *timeRead);
+            }
+            result = Write_Settlement(c, request);
+        });
     } catch (const Settle_Refused& e) {
+        takeSaleTime(timeRead);
+        // A refusal of the write itself (past the check of an earlier
+        // settle) means nothing of the sale is stored: the window is the
+        // cashier's again.
+        if (m_unknown && e.message() != Earlier_Settle_Pending_Text) {
+            m_unknown.reset();
+            PageControl1->setEnabled(true);
+        }
         Show_Message(e.message());
         Set_Settle_Buttons(true);
+        if (m_unknown) Hold_Unknown_Settle();
+        return false;
+    } catch (const Settle_Outcome_Unknown& e) {
+        takeSaleTime(timeRead);
+        // The same settle goes again whole, first finding out whether it
+        // was stored; until then the window keeps it.
+        request.earlier = e.earlier();
+        m_unknown = Unknown_Settle{command, request};
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        Set_Settle_Buttons(true);
+        Hold_Unknown_Settle();
         return false;
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("结账失败，本单没有保存，请重新结账。") + kPaymentCrLf + User_Error_Text(e), QStringLiteral("错误"),
-                     DialogIcon::Error);
+        takeSaleTime(timeRead);
+        // A settle pressed again after its outcome was unknown may have been
+        // stored: it does not say that it was not.
+        const QString head = m_unknown ? QStringLiteral("还不能确定本单是否已经保存，请在数据库服务器恢复后再按结账。")
+                                       : QStringLiteral("结账失败，本单没有保存，请重新结账。");
+        Show_Message(head + kPaymentCrLf + User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         Set_Settle_Buttons(true);
+        if (m_unknown) Hold_Unknown_Settle();
         return false;
     }
+    takeSaleTime(timeRead);
     // Paid.
+    m_unknown.reset();
     Payment_Done = true;
     m_settled = true;
-    if (changeToMember > Currency()) Edit_ZHAO_LING_JIN_E->setText(Money_Text(Currency()));
+    if (request.changeToMember > Currency()) Edit_ZHAO_LING_JIN_E->setText(Money_Text(Currency()));
     After_Commit(command, result);
     return true;
+}
+
+void Tform_payment::takeSaleTime(const std::optional<QDateTime>& time)
+{
+    if (!time || Payment_Sale_Time_Set) return;
+    Payment_Sale_Time = *time;
+    Payment_Sale_Time_Set = true;
+}
+
+void Tform_payment::Hold_Unknown_Settle()
+{
+    // Until it is known whether the sale is stored, the settle goes again
+    // as it was: the tenders stay as they are and the window stays open.
+    PageControl1->setEnabled(false);
+    for (QPushButton* b : {BitBtn_Cancel, BitBtn_Debt, BitBtn_Print_Order}) b->setEnabled(false);
+    // Enter settles again.
+    Focus_Box(BitBtn_OK);
 }
 
 void Tform_payment::After_Commit(const Settle_Command& command, const Settle_Result& result)

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/os_helpers.h"
+#include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
 
@@ -11,6 +12,10 @@
 const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
 const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
 const QString Debt_Table_Missing_Text = QStringLiteral("欠账表不存在，不能欠账结账。");
+const QString Settle_Outcome_Unknown_Text =
+    QStringLiteral("结账时与数据库的连接中断了，还不能确定本单是否已经保存。请在数据库服务器恢复后再按结账：已经保存的单不会重复保存。");
+const QString Earlier_Settle_Pending_Text =
+    QStringLiteral("上一次结账还没有结束，还不能确定本单是否已经保存，请稍后再按结账。");
 
 namespace {
 
@@ -147,6 +152,23 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
     }
 }
 
+// Whether the payment of the request's earlier settle is stored: a sale's
+// by its receipt number, a top-up's by its time, till and card.
+bool earlierStored(Connection& c, const Settle_Request& r)
+{
+    if (r.earlier->receiptNumber > 0)
+        return Sql_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO = ? and YE_WU_LEI_XING = ?"),
+                         {r.earlier->receiptNumber, r.businessType})
+                   .toInt()
+               > 0;
+    return Sql_Value(c,
+                     QStringLiteral("select count(*) from ZHI_FU_BIAO where SHI_JIAN = ? and LIU_SHUI_HAO = 0 "
+                                    "and YE_WU_LEI_XING = ? and SHOU_YIN_TAI = ? and HUI_YUAN_KA_HAO = ?"),
+                     {r.saleTime, r.businessType, Sql_Text(r.tillId), Sql_Text(r.paymentMemberCard)})
+               .toInt()
+           > 0;
+}
+
 } // namespace
 
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
@@ -162,16 +184,34 @@ Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
         if (!r.topUp || r.topUp->typedCard.trimmed().toLower() != r.topUp->memberCard.trimmed().toLower())
             throw Settle_Refused(Top_Up_No_Member_Text);
     }
+    // A request sent again keeps the number its earlier settle took.
     std::optional<int> receiptNumber;
+    if (r.earlier && r.earlier->receiptNumber > 0) receiptNumber = r.earlier->receiptNumber;
     Settle_Result result;
-    const Document_Write written = Write_Document(c, [&] {
-        result = Settle_Result();
-        // The number is taken once: the generator is not undone by a
-        // rollback, so a rerun keeps the number it already owns.
-        if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
-        result.receiptNumber = *receiptNumber;
-        writeAll(c, r, *receiptNumber, result);
-    });
-    result.attempts = written.attempts;
+    try {
+        const Document_Write written = Write_Document(c, [&] {
+            result = Settle_Result();
+            if (r.earlier) {
+                // The earlier settle's attachment gone, its transaction has
+                // ended: stored or not, as the table says.
+                if (Attachment_Still_Known(c, r.earlier->attachment)) throw Settle_Refused(Earlier_Settle_Pending_Text);
+                if (earlierStored(c, r)) {
+                    result.storedBefore = true;
+                    result.receiptNumber = r.earlier->receiptNumber;
+                    if (r.businessType == 0 && r.sale && r.sale->memberId) result.member = Read_Member(c, *r.sale->memberId);
+                    if (r.businessType == 1 && r.topUp) result.member = Read_Member(c, r.topUp->memberId);
+                    return;
+                }
+            }
+            // The number is taken once: the generator is not undone by a
+            // rollback, so a rerun keeps the number it already owns.
+            if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
+            result.receiptNumber = *receiptNumber;
+            writeAll(c, r, *receiptNumber, result);
+        });
+        result.attempts = written.attempts;
+    } catch (const Document_Outcome_Unknown& e) {
+        throw Settle_Outcome_Unknown(Settle_Outcome_Unknown_Text, Settle_Earlier{receiptNumber.value_or(0), e.attachment()});
+    }
     return result;
 }

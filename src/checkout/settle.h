@@ -29,7 +29,19 @@
 // the same rows at the same moment the engine reports an update conflict;
 // the whole transaction is then run again (the receipt number stays the
 // one taken first), so concurrent tills never lose a change. The transaction
-// is Write_Document's (core/document.h).
+// is Write_Document's (core/document.h): a link to the database lost before
+// the commit runs it again on a new connection, with the same receipt
+// number.
+//
+// A link lost while the commit was under way leaves unknown whether the
+// payment is stored: Settle_Outcome_Unknown, with what identifies it (its
+// receipt number; a top-up's time, till and card) as Settle_Earlier. The
+// same request sent again with it (Settle_Request::earlier) first finds out:
+// stored, nothing is written again (Settle_Result::storedBefore); not
+// stored, it is written under the same receipt number; while the engine
+// still lists the attachment that committed (its transaction may still end
+// either way) it is refused with Earlier_Settle_Pending_Text. No payment is
+// ever stored twice.
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "checkout/tender_rules.h"
@@ -102,6 +114,26 @@ struct Settle_Debt {
     Currency amount;             // negative: the change of the payment
 };
 
+// A settle of this payment whose commit was under way when the link to the
+// database was lost.
+struct Settle_Earlier {
+    int receiptNumber = 0;       // the receipt number it took (0: a top-up)
+    qint64 attachment = 0;       // the engine's number of the attachment that committed
+};
+
+// The settle's outcome is not known (see above); the payment window sends
+// the same request again with earlier().
+class Settle_Outcome_Unknown : public std::runtime_error {
+public:
+    Settle_Outcome_Unknown(const QString& message, const Settle_Earlier& earlier)
+        : std::runtime_error(message.toStdString()), m_message(message), m_earlier(earlier) {}
+    QString message() const { return m_message; }
+    Settle_Earlier earlier() const { return m_earlier; }
+private:
+    QString m_message;
+    Settle_Earlier m_earlier;
+};
+
 struct Settle_Request {
     int businessType = 0;                 // 0 sale, 1 member top-up
     Settle_Payment payment;
@@ -122,6 +154,8 @@ struct Settle_Request {
     std::optional<Settle_Debt> debt;
     std::optional<Settle_Sale> sale;
     std::optional<Settle_Top_Up> topUp;
+    // The same request sent before, its outcome unknown (see above).
+    std::optional<Settle_Earlier> earlier;
 };
 
 struct Settle_Result {
@@ -129,12 +163,19 @@ struct Settle_Result {
     std::optional<Member_Values> member;   // the sale's or the top-up's member, as stored now
     bool levelCrossed = false;             // the sale lifted the member to a new level
     int attempts = 0;                      // transactions run (more than 1 after update conflicts)
+    // The earlier settle of the request had been stored: nothing was
+    // written now (the level the sale reached is not known again).
+    bool storedBefore = false;
 };
 
 // The messages of refusals made while writing.
 extern const QString Top_Up_No_Member_Text;   // "会员不存在，不能充值。"
 extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
 extern const QString Debt_Table_Missing_Text; // "欠账表不存在，不能欠账结账。"
+// The settle's outcome is not known (Settle_Outcome_Unknown).
+extern const QString Settle_Outcome_Unknown_Text;
+// The earlier settle's transaction may still end either way.
+extern const QString Earlier_Settle_Pending_Text;
 
 // Checks the request, then writes it in one transaction (see above).
 // Refusals: a top-up whose typed card is not the selected member's, or whose

@@ -361,8 +361,26 @@ void Tform_payment::Close_Dialog(int result)
     done(result);
 }
 
+void Tform_payment::reject()
+{
+    // Esc that no control took: the sale of a settle whose outcome is not
+    // known stays (as at the window's cancel).
+    if (!m_closing && m_unknown) {
+        Show_Message(Settle_Outcome_Unknown_Text);
+        return;
+    }
+    TDialogForm::reject();
+}
+
 void Tform_payment::closeEvent(QCloseEvent* event)
 {
+    // The window's close button while a settle's outcome is not known: the
+    // sale may be stored, it is not given back to the sales window.
+    if (!m_closing && m_unknown && event->spontaneous()) {
+        event->ignore();
+        Show_Message(Settle_Outcome_Unknown_Text);
+        return;
+    }
     if (!m_closing) {
         m_closing = true;
         Payment_Done = Payment_Done && m_settled;

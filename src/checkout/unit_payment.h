@@ -259,6 +259,8 @@ public:
     void FormCloseQuery();
     void FormClose();
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -277,6 +279,13 @@ private:
     void Fix_Sale_Time();
     Settle_Request Build_Request(const Settle_Payment& p, Currency changeToMember,
                                  const std::optional<Settle_Debt>& debt) const;
+    // Writes the request off the window's thread and finishes the payment
+    // (After_Commit), or says why not.
+    bool Write_Settle(const Settle_Command& command, Settle_Request request);
+    void takeSaleTime(const std::optional<QDateTime>& time);
+    // The window while a settle's outcome is not known: the tenders fixed,
+    // no cancel, only the settle again.
+    void Hold_Unknown_Settle();
     void After_Commit(const Settle_Command& command, const Settle_Result& result);
     void Close_Dialog(int result);
     // The four credit settles: with the sales slip or the receipt, printed
@@ -293,9 +302,18 @@ private:
     Open_Sale* Sales() const;
     bool Is_Amount_Box(QWidget* w) const;
 
+    // A settle whose commit the lost link left unknown: sent again whole
+    // by the next settle command, which first finds out whether it was
+    // stored (Settle_Request::earlier).
+    struct Unknown_Settle {
+        Settle_Command command;
+        Settle_Request request;
+    };
+    std::optional<Unknown_Settle> m_unknown;
     QPointer<QWidget> m_current;     // the box whose entering rule ran last
     bool m_closing = false;
     bool m_settled = false;
+    bool m_writing = false;          // a settle is being written
     bool m_inFocusMove = false;
 };
 

@@ -281,8 +281,23 @@ Connection& Background_Job::connection()
 {
     if (!m_connection) {
         auto c = std::make_unique<Connection>(m_state->connectionName);
+        // A read that loses its link fails (another read opens anew): a
+        // stopped read may be cut off the engine on purpose.
+        c->setReconnects(false);
         QString error;
-        if (!c->open(m_state->params, &error)) throw DbError(QStringLiteral("连接数据库失败，请重新查询。"));
+        if (!c->open(m_state->params, &error)) {
+            m_openError = error;
+            // A server (or database file) that cannot be reached says where
+            // it was tried and why (the engine's text seldom tells why; the
+            // server's port does).
+            if (Is_Connection_Lost_Text(error)) {
+                const ConnectionParams& p = m_state->params;
+                QString reason = Connection_Failure_Reason(error);
+                if (!p.host.trimmed().isEmpty()) Server_Answers(p.host, p.port > 0 ? p.port : 3050, 3000, &reason);
+                throw DbError(Connection_Lost_Text(p, reason), QString(), true);
+            }
+            throw DbError(QStringLiteral("连接数据库失败，请重新查询。"));
+        }
         // On a server the client's cancel misses a statement that sorts.
         if (!m_state->params.host.isEmpty()) m_state->attachmentId = Attachment_Id(*c);
         m_connection = std::move(c);

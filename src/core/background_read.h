@@ -39,8 +39,10 @@ class Background_Read;
 class Background_Job {
 public:
     // The read's own connection, opened on first use; DbError (a user's
-    // text) when it cannot be opened.
+    // text) when it cannot be opened, the engine's text then in
+    // openError().
     Connection& connection();
+    QString openError() const { return m_openError; }
     // True once the read is cancelled or dropped: the work should end.
     bool stopped() const;
     // The work, having seen stopped(), ends now of its own accord outside
@@ -60,6 +62,7 @@ private:
     explicit Background_Job(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     std::shared_ptr<State> m_state;
     std::unique_ptr<Connection> m_connection;
+    QString m_openError;
 };
 
 class Background_Read : public QObject {

@@ -2,7 +2,9 @@
 // A document written off the window's thread, while the window waits for it
 // and still paints. The write (a function that calls Write_Document itself,
 // document.h) runs on a connection of its own to the same database as the
-// same user, in a thread of its own: a Background_Read's (background_read.h).
+// same user, in a thread of its own (kept for the next write when called
+// on the program's thread: Release_Kept_Writers; elsewhere a
+// Background_Read's, background_read.h).
 // Meanwhile the calling thread turns a local event loop: every window
 // paints, timers and results of reads run, the busy cursor shows; what the
 // user types or clicks (keys, mouse buttons, the wheel, a window's close
@@ -18,9 +20,11 @@
 // rethrows there what the write threw (a DbError just as the write gave it):
 // to the caller it is the direct call. Nothing is cancelled: the write ends
 // by itself, committed or rolled back whole by Write_Document (which reruns
-// it after update conflicts on the write's connection), and its connection
-// closes after that. When the program is told to end meanwhile (every event
-// loop ends), the call waits for the write's thread before it returns.
+// it after update conflicts, and after a link lost before its commit, on the
+// write's connection). When the program is told to end meanwhile (every
+// event loop ends), the call waits for the write before it returns. A
+// connection that cannot be made raises DbError (connectionLost(), the text
+// of Connection_Lost_Text: where it was tried and why it failed).
 //
 // What the write uses must be its own or a copy: the lines are read out of
 // the window's dataset before the call, never in the write.
@@ -40,3 +44,10 @@ void Write_In_Background(Connection& like, const std::function<void(Connection& 
 
 // True while a write of Write_In_Background runs (for tests).
 bool Background_Write_Running();
+
+// The writes of Write_In_Background called on the program's thread run on a
+// thread and connection kept for the opening of like's connection (see
+// above: its own to the same database as the same user), made at the first
+// write and closed with like's connection. Closes them now (a count of the
+// database's other attachments must not meet them).
+void Release_Kept_Writers();

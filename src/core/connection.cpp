@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QTcpSocket>
 #include <QUuid>
 #include <atomic>
 #include <ibase.h>
@@ -18,6 +19,14 @@
 namespace {
 QAtomicInt g_counter;
 std::atomic<quint64> g_openings{0};
+// The lost links to the database the engine has reported in this process.
+std::atomic<quint64> g_losses{0};
+// The attachments made again, for the names they are registered under.
+std::atomic<quint64> g_reattachments{0};
+// How long a connection made again waits for a server's port to answer
+// before it says the server does not (the client would wait its own
+// minutes for a host that is down).
+constexpr int Reconnect_Answer_Ms = 3000;
 
 // The engine attachments of the open connections, by connection name, for
 // the termination canceller (another thread): a statement running on one of
@@ -48,7 +57,7 @@ isc_db_handle attachmentHandle(const QSqlDatabase& db)
 }
 
 Connection::Connection(const QString& name)
-    : m_name(name.isEmpty() ? QStringLiteral("corvane_%1").arg(g_counter.fetchAndAddRelaxed(1)) : name)
+    : m_name(name.isEmpty() ? QStringLiteral("corvane_%1").arg(g_counter.fetchAndAddRelaxed(1)) : name), m_dbName(m_name)
 {
 }
 
@@ -72,11 +81,9 @@ void Start_Database_Client()
     });
 }
 
-bool Connection::open(const ConnectionParams& params, QString* error)
+bool Connection::attach(const QString& dbName, const ConnectionParams& params, QString* error)
 {
-    close();
-    m_params = params;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), dbName);
     if (!params.host.isEmpty()) {
         db.setHostName(params.host);
         db.setPort(params.port > 0 ? params.port : 3050);
@@ -86,15 +93,20 @@ bool Connection::open(const ConnectionParams& params, QString* error)
     db.setPassword(params.password);
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!db.open()) {
+    const bool opened = db.open();
+    if (!opened) {
         if (error) *error = db.lastError().text();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-        Reclaim_Termination_Signals();
-        return false;
+        QSqlDatabase::removeDatabase(dbName);
     }
-    m_openSerial = ++g_openings;
-    if (const isc_db_handle h = attachmentHandle(db)) {
+    // The client library's engine has started (and taken SIGINT and SIGTERM).
+    Reclaim_Termination_Signals();
+    return opened;
+}
+
+void Connection::registerAttachment()
+{
+    if (const isc_db_handle h = attachmentHandle(database())) {
         static const bool cancellerSet = [] {
             Set_Termination_Canceller(cancelEveryAttachment);
             return true;
@@ -103,8 +115,18 @@ bool Connection::open(const ConnectionParams& params, QString* error)
         std::lock_guard<std::mutex> lock(g_attachmentsMutex);
         openAttachments()[m_name] = h;
     }
-    // The client library's engine has started (and taken SIGINT and SIGTERM).
-    Reclaim_Termination_Signals();
+}
+
+bool Connection::open(const ConnectionParams& params, QString* error)
+{
+    close();
+    m_params = params;
+    m_dbName = m_name;
+    if (!attach(m_dbName, params, error)) return false;
+    m_openSerial = ++g_openings;
+    m_owned = true;
+    m_lossesChecked = g_losses.load();
+    registerAttachment();
     return true;
 }
 
@@ -119,6 +141,12 @@ void Connection::removeCloseHook(int id) { m_closeHooks.erase(id); }
 
 void Connection::close()
 {
+    m_owned = false;
+    detach();
+}
+
+void Connection::detach()
+{
     // The hooks may remove themselves while they run.
     while (!m_closeHooks.empty()) {
         auto hook = std::move(m_closeHooks.begin()->second);
@@ -129,11 +157,12 @@ void Connection::close()
         std::lock_guard<std::mutex> lock(g_attachmentsMutex);
         openAttachments().erase(m_name);
     }
-    if (!QSqlDatabase::contains(m_name)) return;
+    m_attachmentId = 0;
+    if (!QSqlDatabase::contains(m_dbName)) return;
     // The look-ups' own transaction would keep the attachment from closing.
     Release_Lookups(m_name);
     {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlDatabase db = QSqlDatabase::database(m_dbName, false);
         if (db.isOpen()) {
             if (m_inTransaction) db.rollback();
             db.close();
@@ -141,13 +170,14 @@ void Connection::close()
     }
     m_inTransaction = false;
     m_openSerial = 0;
-    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::removeDatabase(m_dbName);
 }
 
-qint64 Attachment_Id(const Connection& c)
+namespace {
+// The engine's number of the attachment, asked of the engine (one round
+// trip on a server); 0 when it does not answer.
+qint64 askAttachmentId(isc_db_handle h)
 {
-    if (!c.isConnected()) return 0;
-    isc_db_handle h = attachmentHandle(c.database());
     if (!h) return 0;
     ISC_STATUS_ARRAY status{};
     const ISC_SCHAR items[] = {isc_info_attachment_id, isc_info_end};
@@ -158,19 +188,80 @@ qint64 Attachment_Id(const Connection& c)
     if (length <= 0 || length > 8) return 0;
     return qint64(isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(buffer + 3), length));
 }
+} // namespace
+
+bool Connection::attachmentAnswers() const { return askAttachmentId(attachmentHandle(database())) != 0; }
+
+void Connection::reconnectIfLost()
+{
+    if (m_inTransaction || !m_owned || !m_reconnects) return;
+    const quint64 losses = g_losses.load();
+    if (losses == m_lossesChecked) return;
+    if (isConnected() && attachmentAnswers()) {
+        m_lossesChecked = losses;
+        return;
+    }
+    reconnect();
+}
+
+void Connection::reconnect()
+{
+    if (m_inTransaction) throw DbError(QStringLiteral("事务已经开始。"));
+    if (!m_owned) throw DbError(QStringLiteral("数据库没有连接。"));
+    const quint64 losses = g_losses.load();
+    // A server whose port does not answer is told at once; the old
+    // attachment stays until a new one is made.
+    QString reason;
+    if (!m_params.host.trimmed().isEmpty()
+        && !Server_Answers(m_params.host, m_params.port > 0 ? m_params.port : 3050, Reconnect_Answer_Ms, &reason)) {
+        qWarning("the database server does not answer; the connection %s is not made again", qPrintable(m_name));
+        throw DbError(Connection_Lost_Text(m_params, reason), QString(), true);
+    }
+    const QString fresh = QStringLiteral("%1#%2").arg(m_name).arg(++g_reattachments);
+    QString error;
+    if (!attach(fresh, m_params, &error)) {
+        qWarning("the connection %s cannot be made again: %s", qPrintable(m_name), qPrintable(Loggable_Engine_Text(error)));
+        throw DbError(Connection_Lost_Text(m_params, Connection_Failure_Reason(error)), QString(), true);
+    }
+    // The new attachment stands: the old one goes with what was kept for it.
+    detach();
+    m_dbName = fresh;
+    m_openSerial = ++g_openings;
+    m_lossesChecked = losses;
+    registerAttachment();
+    qInfo("the connection %s to the database was lost and has been made again", qPrintable(m_name));
+}
+
+qint64 Connection::attachmentId() const
+{
+    if (!m_attachmentId && isConnected()) m_attachmentId = askAttachmentId(attachmentHandle(database()));
+    return m_attachmentId;
+}
+
+qint64 Attachment_Id(const Connection& c) { return c.attachmentId(); }
 
 bool Connection::isConnected() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    return QSqlDatabase::contains(m_dbName) && QSqlDatabase::database(m_dbName, false).isOpen();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_dbName, false); }
 
 void Connection::begin()
 {
     if (m_inTransaction) throw DbError(QStringLiteral("事务已经开始。"));
+    reconnectIfLost();
     QSqlDatabase db = database();
-    if (!db.transaction()) throw Db_Error(db.lastError());
+    if (!db.transaction()) {
+        const DbError e = Db_Error(db.lastError());
+        if (!e.connectionLost()) throw e;
+        // Nothing was begun: once more on a new attachment (the old one
+        // let go of here first).
+        db = QSqlDatabase();
+        reconnectIfLost();
+        db = database();
+        if (!db.transaction()) throw Db_Error(db.lastError());
+    }
     m_inTransaction = true;
 }
 
@@ -240,16 +331,82 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
         return QStringLiteral("此记录正被其他数据使用，不能修改或删除。");
     if ((ok && code == -625) || mentions(t, "validation error for column"))
         return QStringLiteral("有必须填写的内容没有填写，没有保存。");
-    if (mentions(t, "connection lost") || mentions(t, "Error reading data from the connection")
-        || mentions(t, "Error writing data to the connection") || mentions(t, "Unable to complete network request")
-        || mentions(t, "connection shutdown") || mentions(t, "database is shutdown"))
-        return QStringLiteral("与数据库的连接已中断，请检查网络或数据库服务器后再试。");
+    if (Is_Connection_Lost_Text(t)) return QStringLiteral("与数据库的连接已中断，请检查网络或数据库服务器后再试。");
     if ((ok && code == -551) || mentions(t, "no permission"))
         return QStringLiteral("没有执行此操作的数据库权限。");
     if ((ok && code == -817) || mentions(t, "read-only transaction"))
         return QStringLiteral("只读的数据不能修改。");
     if (ok && code != 0) return QStringLiteral("数据库操作失败（错误代码 %1）。").arg(code);
     return QStringLiteral("数据库操作失败。");
+}
+
+bool Is_Connection_Lost_Text(const QString& t)
+{
+    return mentions(t, "connection lost") || mentions(t, "Error reading data from the connection")
+           || mentions(t, "Error writing data to the connection") || mentions(t, "Unable to complete network request")
+           || mentions(t, "shutdown") || mentions(t, "invalid database handle");
+}
+
+namespace {
+QString refusedReason() { return QStringLiteral("服务器拒绝连接，该端口上没有运行数据库服务"); }
+QString noAnswerReason() { return QStringLiteral("服务器没有回应"); }
+QString noRouteReason() { return QStringLiteral("网络不通，到不了服务器"); }
+QString unknownHostReason() { return QStringLiteral("找不到这个服务器地址"); }
+} // namespace
+
+QString Connection_Failure_Reason(const QString& t)
+{
+    if (mentions(t, "refused") || mentions(t, "errno = 111")) return refusedReason();
+    if (mentions(t, "timed out") || mentions(t, "timeout") || mentions(t, "errno = 110")) return noAnswerReason();
+    if (mentions(t, "no route") || mentions(t, "unreachable") || mentions(t, "errno = 113") || mentions(t, "errno = 101"))
+        return noRouteReason();
+    if (mentions(t, "host not found") || mentions(t, "not known") || mentions(t, "unknown host")
+        || mentions(t, "name resolution") || mentions(t, "failed to locate host"))
+        return unknownHostReason();
+    if (mentions(t, "user name and password") || mentions(t, "login"))
+        return QStringLiteral("服务器不接受收银机的数据库用户名或密码");
+    if (mentions(t, "connection shutdown") || mentions(t, "reset") || mentions(t, "Error reading data")
+        || mentions(t, "Error writing data") || mentions(t, "connection lost") || mentions(t, "closed"))
+        return QStringLiteral("连接被断开");
+    if (mentions(t, "shutdown")) return QStringLiteral("数据库已被关闭");
+    if (mentions(t, "I/O error") || mentions(t, "No such file") || mentions(t, "not a valid database"))
+        return QStringLiteral("打不开数据库文件");
+    return QStringLiteral("连接失败");
+}
+
+QString Connection_Lost_Text(const ConnectionParams& p, const QString& reason)
+{
+    if (p.host.trimmed().isEmpty())
+        return QStringLiteral("与数据库的连接已中断：本机的数据库文件 %1 打不开（%2）。请检查数据库文件后再试。")
+            .arg(p.database, reason);
+    return QStringLiteral("与数据库的连接已中断：连不上数据库服务器 %1，端口 %2（%3）。请检查网络和数据库服务器，"
+                          "服务器恢复后再试即可，不用重新启动程序。")
+        .arg(p.host.trimmed())
+        .arg(p.port > 0 ? p.port : 3050)
+        .arg(reason);
+}
+
+bool Server_Answers(const QString& host, int port, int timeoutMs, QString* reason)
+{
+    if (host.trimmed().isEmpty() || port <= 0 || port > 65535) {
+        if (reason) *reason = QStringLiteral("服务器地址或端口不对");
+        return false;
+    }
+    QTcpSocket s;
+    s.connectToHost(host.trimmed(), quint16(port));
+    const bool ok = s.waitForConnected(timeoutMs);
+    // By the socket's error, not its text (which may be translated).
+    if (!ok && reason) {
+        switch (s.error()) {
+        case QAbstractSocket::ConnectionRefusedError: *reason = refusedReason(); break;
+        case QAbstractSocket::SocketTimeoutError: *reason = noAnswerReason(); break;
+        case QAbstractSocket::HostNotFoundError: *reason = unknownHostReason(); break;
+        case QAbstractSocket::NetworkError: *reason = noRouteReason(); break;
+        default: *reason = Connection_Failure_Reason(s.errorString()); break;
+        }
+    }
+    s.abort();
+    return ok;
 }
 
 namespace {
@@ -347,6 +504,10 @@ DbError DbError::Engine(const QString& engineText, const QString& nativeCode, co
     e.m_detail = engineText;
     e.m_statement = context;
     e.m_fromEngine = true;
+    // Every connection of the process asks its attachment at its next
+    // statement whether it still stands (Connection::reconnectIfLost).
+    e.m_lost = Is_Connection_Lost_Text(engineText);
+    if (e.m_lost) ++g_losses;
     // A statement cancelled is one a stop asked for (a search replaced or
     // stopped, a window closed): not an error of the database's.
     if (mentions(engineText, "operation was cancelled")) return e;

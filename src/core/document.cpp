@@ -283,16 +283,46 @@ int Document_Retry_Pause(int attempt)
     return 1 + int(QRandomGenerator::global()->bounded(qMin(qMax(attempt, 1), 20) * 2));
 }
 
+namespace {
+std::function<void(Connection&)>& commitHook()
+{
+    static std::function<void(Connection&)> hook;
+    return hook;
+}
+} // namespace
+
+void Set_Document_Commit_Hook(std::function<void(Connection&)> hook) { commitHook() = std::move(hook); }
+
+const QString Document_Outcome_Unknown_Text =
+    QStringLiteral("保存时与数据库的连接中断了，还不能确定是否已经保存。请在数据库服务器恢复后再保存一次：已经保存的不会重复保存。");
+
+bool Attachment_Still_Known(Connection& c, qint64 attachment)
+{
+    if (attachment <= 0) return false;
+    return Sql_Value(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ?"), {attachment})
+               .toInt()
+           > 0;
+}
+
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write)
 {
     if (c.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
+    // A link lost since the last statement is made again first.
+    c.reconnectIfLost();
     // A writer that lost a conflict and writes its document again goes first.
     waitForTurn(c);
     Turn_Hold turn;
+    bool rerunAfterLoss = false;
     for (int attempt = 1;; ++attempt) {
+        bool committing = false;
         c.begin();
+        // Asked before the commit (once an opening): once the link is lost
+        // it cannot be.
+        const qint64 attachment = c.attachmentId();
         try {
             write(attempt);
+            committing = true;
+            if (commitHook()) commitHook()(c);
             c.commit();
             if (attempt > 1) qInfo("document written after %d attempts", attempt);
             return Document_Write{attempt};
@@ -303,6 +333,20 @@ Document_Write Write_Document(Connection& c, const std::function<void(int attemp
                 // document until it is written. Without the turn, a pause.
                 if (!turn.take(c)) QThread::msleep(ulong(Document_Retry_Pause(attempt)));
                 continue;
+            }
+            if (e.connectionLost()) {
+                if (committing) {
+                    qWarning("the link to the database was lost while a document was committed");
+                    throw Document_Outcome_Unknown(Document_Outcome_Unknown_Text, attachment);
+                }
+                if (!rerunAfterLoss && attempt < Document_Max_Attempts) {
+                    // Nothing was committed: the whole document once more on
+                    // a new attachment (the turn held went with the old one).
+                    rerunAfterLoss = true;
+                    turn.release();
+                    c.reconnectIfLost();
+                    continue;
+                }
             }
             throw;
         } catch (...) {

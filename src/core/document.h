@@ -54,6 +54,36 @@ struct Document_Write {
     int attempts = 0;   // transactions run; more than 1 after conflicts
 };
 
+// A lost link to the database. Before the commit was sent the transaction
+// is gone and surely not committed: the connection is made again and the
+// whole function runs again there (once; when no server answers, the error
+// says so: DbError with connectionLost()). While the commit was under way
+// nobody here knows whether it was stored: that is never run again, but
+// raised as Document_Outcome_Unknown, so that the caller finds out before it
+// writes the document again (by something the document alone holds, its
+// receipt number).
+class Document_Outcome_Unknown : public DbError {
+public:
+    Document_Outcome_Unknown(const QString& message, qint64 attachment)
+        : DbError(message, QString(), true), m_attachment(attachment) {}
+    // The engine's number of the attachment that committed (0 when not
+    // known): while the engine still lists it, its transaction may yet end
+    // either way.
+    qint64 attachment() const { return m_attachment; }
+private:
+    qint64 m_attachment = 0;
+};
+// The message of Document_Outcome_Unknown.
+extern const QString Document_Outcome_Unknown_Text;
+
+// True when the engine still lists the attachment (MON$ATTACHMENTS) on the
+// connection's database: a transaction of it may still end either way.
+bool Attachment_Still_Known(Connection& c, qint64 attachment);
+
+// For tests: runs on the document's connection just before each commit is
+// sent (a test cuts the link there). Empty: none.
+void Set_Document_Commit_Hook(std::function<void(Connection& c)> hook);
+
 // attempt: 1 for the first run, 2 for the first rerun, ...
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write);
 Document_Write Write_Document(Connection& c, const std::function<void()>& write);

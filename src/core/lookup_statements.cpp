@@ -625,12 +625,24 @@ struct Lookup_Cursor::State {
 Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantList& params, bool keepPrepared)
     : d(std::make_unique<State>())
 {
+    c.reconnectIfLost();
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     d->sql = sql;
     d->keep = keepPrepared;
     if (!keepPrepared) {
         try {
             d->start(c, params);
+        } catch (const DbError& e) {
+            d->finish();
+            // A read that found the link lost runs again on a new one.
+            if (!e.connectionLost()) throw;
+            c.reconnectIfLost();
+            try {
+                d->start(c, params);
+            } catch (...) {
+                d->finish();
+                throw;
+            }
         } catch (...) {
             d->finish();
             throw;
@@ -639,10 +651,12 @@ Lookup_Cursor::Lookup_Cursor(Connection& c, const QString& sql, const QVariantLi
     }
     try {
         d->start(c, params);
-    } catch (const DbError&) {
-        // As Run_Lookup: once more on fresh statements.
+    } catch (const DbError& e) {
+        // As Run_Lookup: once more on fresh statements (on a new
+        // attachment when the link was lost).
         d->finish();
         Release_Lookups(c.name());
+        if (e.connectionLost()) c.reconnectIfLost();
         try {
             d->start(c, params);
         } catch (...) {
@@ -694,14 +708,18 @@ int Lookup_Rows::indexOf(const QString& name) const
 
 Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
 {
+    c.reconnectIfLost();
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     try {
         return runLookupOnce(c, sql, params, maxRows);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // A statement or transaction the server no longer knows (a lost
         // connection, definitions changed by another till): once more on
-        // fresh ones; a second failure is the caller's.
+        // fresh ones, on a new attachment when the link was lost (the
+        // error then says where it was tried when it cannot be made); a
+        // second failure is the caller's.
         Release_Lookups(c.name());
+        if (e.connectionLost()) c.reconnectIfLost();
         return runLookupOnce(c, sql, params, maxRows);
     }
 }
@@ -767,6 +785,7 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
                                     int lockTimeoutSeconds, int maxRows, qint64 maxBytes, Held_Cut* cut,
                                     const Row_Arrived& arrived)
 {
+    c.reconnectIfLost();
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     isc_db_handle db = attachmentOf(c.database());
     if (!db) throw DbError(QStringLiteral("数据库没有连接。"));

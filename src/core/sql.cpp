@@ -144,8 +144,12 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QVariant Sql_Text(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
 
-QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+namespace {
+// Sql_Exec's work; *prepared tells whether the statement got past its
+// preparing (before that nothing of it ran).
+QSqlQuery execStatement(const QSqlDatabase& db, const QString& sql, const QVariantList& params, bool* prepared)
 {
+    *prepared = false;
     // Tables that prepared look-ups read are in use for the server.
     if (Sql_Is_Definition(sql)) Release_All_Lookups();
     QSqlQuery q(db);
@@ -153,6 +157,7 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql)) throw Db_Error(q.lastError(), sql);
+    *prepared = true;
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
     Sql_Statement_Seen(sql);
     const bool ok = q.exec();
@@ -166,10 +171,32 @@ QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantLis
     if (!q.isSelect() && q.lastError().isValid()) throw Db_Error(q.lastError(), sql);
     return q;
 }
+} // namespace
+
+QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    bool prepared = false;
+    return execStatement(db, sql, params, &prepared);
+}
 
 QSqlQuery Sql_Exec(Connection& c, const QString& sql, const QVariantList& params)
 {
-    return Sql_Exec(c.database(), sql, params);
+    c.reconnectIfLost();
+    bool prepared = false;
+    try {
+        return execStatement(c.database(), sql, params, &prepared);
+    } catch (const DbError& e) {
+        // Inside our transaction the transaction is gone with the link:
+        // the document's writer decides what follows.
+        if (!e.connectionLost() || c.inTransaction()) throw;
+        // The link is made again now (or the error says where it was
+        // tried and why it failed). A statement that did not get past its
+        // preparing did nothing: it runs again on the new one; one that
+        // may have run is reported as it failed.
+        c.reconnectIfLost();
+        if (prepared) throw;
+    }
+    return execStatement(c.database(), sql, params, &prepared);
 }
 
 QVariant Sql_Value(Connection& c, const QString& sql, const QVariantList& params)

@@ -4,7 +4,9 @@
 
 #include <QSqlError>
 
-Sql_Prepared::Sql_Prepared(Connection& c, const QString& sql) : m_q(c.database())
+// Outside a transaction a lost link is made again first (inside one the
+// statement fails with it).
+Sql_Prepared::Sql_Prepared(Connection& c, const QString& sql) : m_q((c.reconnectIfLost(), c.database()))
 {
     if (!m_q.prepare(sql)) throw Db_Error(m_q.lastError(), sql);
 }

@@ -1,6 +1,7 @@
 #include "devices/db_maintenance.h"
 
 #include "core/background_read.h"
+#include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/local_server.h"
 #include "core/os_helpers.h"
@@ -211,7 +212,9 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
 
 int Other_Attachments(Connection& c, const QList<qint64>& ours)
 {
+    // This program's own: stopped reads end, the kept document writers close.
     Wait_For_Stopped_Reads(3000);
+    Release_Kept_Writers();
     QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
                                              "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
                                              "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));

@@ -48,7 +48,8 @@ bool Backup_Database(const ConnectionParams& params, const QString& target,
 // User attachments to the connection's database other than the connection
 // itself (system attachments of the server do not count). Reads of this
 // program stopped a moment ago are no other till's: they are waited for
-// first, a few seconds at most. Those named in `ours` (attachments of this
+// first, a few seconds at most; its kept document writers are closed
+// (Release_Kept_Writers). Those named in `ours` (attachments of this
 // program that wait for the caller's work, Attachment_Id) do not count
 // either.
 int Other_Attachments(Connection& c, const QList<qint64>& ours = {});

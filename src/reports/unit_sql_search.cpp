@@ -179,8 +179,20 @@ QString Sql_Search_Refusal(Connection& c, const QString& engineText)
     if (engineText.contains(QLatin1String("read-only transaction"), Qt::CaseInsensitive)) return Changes_Data_Message;
     if (engineText.contains(QLatin1String("operation was cancelled"), Qt::CaseInsensitive))
         return Statement_Stopped_Message;
+    // The link to the database lost on the way: no fault of the statement.
+    if (Is_Connection_Lost_Text(engineText)) return Engine_Error_Message(engineText, QString());
     return QStringLiteral("SQL语句错误。");
 }
+
+namespace {
+// A statement of the window that failed: the link to the database lost
+// says so (where it was tried and why, when it could not be made again);
+// anything else is the statement's fault.
+QString Sql_Search_Error_Text(const DbError& e)
+{
+    return e.connectionLost() ? e.message() : QStringLiteral("SQL语句错误。");
+}
+} // namespace
 
 QString Sql_Search_Cut_Text(Held_Cut cut, int rows)
 {
@@ -390,9 +402,9 @@ void Tform_sql_search::BitBtn_SearchClick()
             t.commit();
         }
         StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         endResult();
-        Show_Message(QStringLiteral("SQL语句错误。"));
+        Show_Message(Sql_Search_Error_Text(e));
     }
 }
 
@@ -420,12 +432,14 @@ void Tform_sql_search::runAsReader(const QString& text)
             return;
         }
         params = check.params;
-    } catch (const DbError&) {
-        Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+    } catch (const DbError& e) {
+        // No server: where it was tried and why; else the reader's setup.
+        Show_Message(e.connectionLost() ? e.message() : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
         return;
     }
     struct Outcome {
         bool connected = false;
+        QString unreachable;   // the server or file cannot be reached: where and why
         Held_Cut cut = Held_Cut::None;
         QList<TFieldDef> fields;
         bool failed = false;
@@ -438,7 +452,14 @@ void Tform_sql_search::runAsReader(const QString& text)
     m_read->start(
         params,
         std::function<void(Background_Job&)>([this, outcome, arriving, text](Background_Job& job) {
-            Connection& c = job.connection();
+            Connection* own = nullptr;
+            try {
+                own = &job.connection();
+            } catch (const DbError& e) {
+                if (e.connectionLost()) outcome->unreachable = e.message();
+                throw;
+            }
+            Connection& c = *own;
             outcome->connected = true;
             // Each row goes to the window as it is read; the window is told
             // when rows wait for it and it was not taking them already.
@@ -473,7 +494,9 @@ void Tform_sql_search::runAsReader(const QString& text)
                 endResult();
                 StatusBar1->Show_Default_Texts();
                 if (!outcome->connected) {
-                    Show_Message(QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+                    Show_Message(!outcome->unreachable.isEmpty()
+                                     ? outcome->unreachable
+                                     : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
                     return;
                 }
                 if (!outcome->failed) {
@@ -649,9 +672,9 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
             afterOpen();
             ZQuery1->Locate(key.first(), at);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         endResult();
-        Show_Message(QStringLiteral("SQL语句错误。"));
+        Show_Message(Sql_Search_Error_Text(e));
         return;
     }
     ZQuery1->SetKeyFields(key.join(QLatin1Char(';')));

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProgressDialog>
-#include <QTcpSocket>
 #include <QThread>
 
 namespace {
@@ -95,19 +94,9 @@ bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out
     return true;
 }
 
-bool Server_Answers(const QString& host, int port, int timeoutMs)
+bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent, QString* reason)
 {
-    if (host.trimmed().isEmpty() || port <= 0 || port > 65535) return false;
-    QTcpSocket s;
-    s.connectToHost(host.trimmed(), quint16(port));
-    bool ok = s.waitForConnected(timeoutMs);
-    s.abort();
-    return ok;
-}
-
-bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent)
-{
-    if (Server_Answers(host, port, 300)) return true;
+    if (Server_Answers(host, port, 300, reason)) return true;
     QProgressDialog progress(QStringLiteral("正在启动数据服务，请稍候..."), QStringLiteral("取消"), 0,
                              waitSeconds, parent);
     progress.setObjectName(QStringLiteral("form_server_wait"));
@@ -119,12 +108,12 @@ bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* pa
     while (!deadline.hasExpired()) {
         QApplication::processEvents();
         if (progress.wasCanceled()) return false;
-        if (Server_Answers(host, port, 250)) return true;
+        if (Server_Answers(host, port, 250, reason)) return true;
         int elapsed = waitSeconds - int(deadline.remainingTime() / 1000);
         progress.setValue(qBound(0, elapsed, waitSeconds));
         QThread::msleep(100);
     }
-    return Server_Answers(host, port, 250);
+    return Server_Answers(host, port, 250, reason);
 }
 
 QString Disk_Full_Text(const QString& volumeRoot, const QString& folder)
@@ -170,10 +159,9 @@ bool Free_Space_Checks(const QString& databaseFile)
     return true;
 }
 
-QString Start_Server_Help_Text()
+QString Start_Server_Help_Text(const QString& host, int port, const QString& reason)
 {
-    return kCrLf
-        + QStringLiteral("0.软件每次运行只能打开一个实例，如果有已经打开的请先关闭。") + kCrLf + kCrLf
+    return QStringLiteral("连不上数据库服务器 %1，端口 %2（%3）。").arg(host.trimmed()).arg(port).arg(reason) + kCrLf + kCrLf
         + QStringLiteral("1.使用网络连接前，需要在服务器电脑上启动数据服务器(Firebird 服务)。启动完毕后再点[登陆]按钮，进行登陆。")
         + kCrLf + kCrLf
         + QStringLiteral("2.多台收银机共用数据时，请按登陆窗口“连接信息”页（按End）上的“网络使用说明”，在服务器电脑上"

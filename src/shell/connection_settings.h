@@ -54,11 +54,12 @@ bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out
 // the built-in one for what it leaves empty.
 void Set_Database_Account(ConnectionParams& p, const QString& user, const QString& password);
 
-// Whether a server answers at host:port within the time.
-bool Server_Answers(const QString& host, int port, int timeoutMs);
+// Whether a server answers at host:port within the time: Server_Answers
+// (core/connection.h).
 // Waits for the server's port, at most waitSeconds, showing a cancellable
-// progress window over the parent. True when it answers.
-bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent);
+// progress window over the parent. True when it answers; *reason says why
+// it did not (Server_Answers).
+bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent, QString* reason = nullptr);
 
 // Free-space checks of a login attempt: the program folder's volume, then the
 // volume of the database file when it exists on this machine. Below 100 MB:
@@ -69,8 +70,10 @@ bool Free_Space_Checks(const QString& databaseFile);
 QString Disk_Full_Text(const QString& volumeRoot, const QString& folder);
 QString Disk_Unknown_Text(const QString& volumeRoot);
 
-// Help for starting the Firebird service on the server machine (followed by
-// the contact text and " 。" CR LF).
-QString Start_Server_Help_Text();
+// What the login says when no server answers: the address and port it
+// tried and the reason (Server_Answers), then the help for starting the
+// Firebird service on the server machine (followed by the contact text and
+// " 。" CR LF).
+QString Start_Server_Help_Text(const QString& host, int port, const QString& reason);
 // The connection-trouble message (followed by the contact text and "。").
 QString Connection_Trouble_Text();

@@ -353,10 +353,11 @@ void Tform_login::FormShow()
     bool serverDown = false;
     if (!Edit_Ip_Address->text().trimmed().isEmpty()) {
         ConnectionParams p;
+        QString reason;
         serverDown = Login_Connection_Params(typedConnection(), &p)
-                     && !Server_Answers(p.host, p.port, 1000);
+                     && !Server_Answers(p.host, p.port, 1000, &reason);
         if (serverDown && QCoreApplication::arguments().size() <= 1)
-            Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
+            Show_Message(Start_Server_Help_Text(p.host, p.port, reason) + Look().Contact_Text + QStringLiteral(" 。\r\n"));
     }
     loadRemembered(ComboBox_Login_Name->currentText().trimmed());
     if (Start_On_Server_Page) Show_Server_Page();
@@ -479,14 +480,16 @@ bool Tform_login::connectLogin(bool* serverAnswered)
     ConnectionParams p;
     const QString host = Edit_Ip_Address->text().trimmed();
     if (!Login_Connection_Params(typedConnection(), &p)) {
-        *serverAnswered = !host.isEmpty() && Server_Answers(host, 3050, 500);
+        m_tried = {host, 3050, QString()};
+        *serverAnswered = !host.isEmpty() && Server_Answers(host, 3050, 500, &m_tried.reason);
         return false;
     }
+    m_tried = {p.host, p.port, QString()};
     if (!p.host.isEmpty() && !Server_Answers(p.host, p.port, 500)) {
         const QString caption = windowTitle();
         const QString waiting = QStringLiteral("正在启动数据服务，请稍候...");
         if (!caption.contains(waiting)) setWindowTitle(caption + waiting);
-        bool up = Wait_For_Server(p.host, p.port, Server_Wait_Seconds, this);
+        bool up = Wait_For_Server(p.host, p.port, Server_Wait_Seconds, this, &m_tried.reason);
         setWindowTitle(caption);
         if (!up) {
             *serverAnswered = false;
@@ -517,7 +520,8 @@ void Tform_login::failureHelp(bool serverAnswered)
 {
     if (!isVisible() && m_shown) show();
     if (!serverAnswered) {
-        Show_Message(Start_Server_Help_Text() + Look().Contact_Text + QStringLiteral(" 。\r\n"));
+        Show_Message(Start_Server_Help_Text(m_tried.host, m_tried.port, m_tried.reason) + Look().Contact_Text
+                     + QStringLiteral(" 。\r\n"));
         if (Edit_Login_Password->isVisible()) Edit_Login_Password->setFocus();
         return;
     }

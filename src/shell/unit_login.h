@@ -156,6 +156,12 @@ private:
 
     bool m_shown = false;
     QString m_connectError;   // the engine's reason of the last failed opening
+    // The server the last attempt tried, and why it did not answer.
+    struct Tried_Server {
+        QString host;
+        int port = 3050;
+        QString reason;
+    } m_tried;
     bool m_closing = false;
     bool m_serverHelpShown = false;
     Background_Read m_attach;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <QTimer>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -220,6 +221,24 @@ void paintWindows()
 } // namespace
 
 QString Preparing_Database_Text() { return QStringLiteral("正在准备数据库，请稍候..."); }
+
+QString Waiting_For_Server_Text() { return QStringLiteral("正在等待数据库服务器，请稍候..."); }
+
+void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write)
+{
+    std::unique_ptr<Database_Work_Notice> notice;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(nullptr, text); });
+    Write_In_Background(like, write, [&](bool writing) {
+        if (writing) {
+            later.start(Waiting_Notice_Ms);
+            return;
+        }
+        later.stop();
+        notice.reset();
+    });
+}
 
 Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
     : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {

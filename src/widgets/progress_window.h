@@ -109,3 +109,17 @@ QString Preparing_Database_Text();
 // threw (a DbError as it gave it).
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work);
+
+// What the notice says while a document waits for the database server.
+QString Waiting_For_Server_Text();
+// After how long a document written off the window's thread shows that it
+// waits (milliseconds).
+constexpr int Waiting_Notice_Ms = 300;
+
+// A document the user waits on (a sale settled), written off the window's
+// thread by Write_In_Background: the windows paint and what the user types
+// or clicks is dropped meanwhile, so that nothing else starts. It is quick as
+// a rule and shows nothing; once it has not returned for Waiting_Notice_Ms
+// (the server does not answer, another till holds a lock) the notice with
+// text shows until it returns. Returns or throws as the write did.
+void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write);

@@ -12,7 +12,23 @@
 
 namespace {
 const QDateTime Sale_Time(QDate(2024, 5, 6), QTime(10, 15, 30));
+
+// A top-up of card VIP001 paid in cash at till 01 by admin.
+Settle_Request Cash_Top_Up(int member, Currency paid, Currency balance, Currency times = Currency())
+{
+    Settle_Request r;
+    r.businessType = 1;
+    r.payment.amounts.due = paid;
+    r.payment.amounts.cash = paid;
+    r.paymentMemberCard = "VIP001";
+    r.tillId = "01";
+    r.employee = "admin";
+    r.shopName = "测试小店";
+    r.saleTime = Sale_Time;
+    r.topUp = Settle_Top_Up{member, "VIP001", "VIP001", balance, times};
+    return r;
 }
+} // namespace
 
 class TestSettlementRows : public QObject {
     Q_OBJECT
@@ -37,6 +53,9 @@ private slots:
     void giftCardTender();
     void countCardDeduction_data();
     void countCardDeduction();
+    void settleSentAgainAfterAnUnknownOutcome_data();
+    void settleSentAgainAfterAnUnknownOutcome();
+    void earlierSettleStillUnderWayIsRefused();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -408,19 +427,86 @@ void TestSettlementRows::databaseErrorWritesNothing()
     QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"), M("7"));
 }
 
+void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome_data()
+{
+    QTest::addColumn<bool>("topUp");
+    QTest::addColumn<bool>("storedBefore");
+    QTest::newRow("sale stored") << false << true;
+    QTest::newRow("sale not stored") << false << false;
+    QTest::newRow("top-up stored") << true << true;
+    QTest::newRow("top-up not stored") << true << false;
+}
+
+// A settle whose commit's answer was lost, sent again whole: stored, it
+// is found by its receipt number (a top-up by its time, till and card) and
+// nothing is written twice; not stored, it is written once, under the
+// number the first one took.
+void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome()
+{
+    QFETCH(bool, topUp);
+    QFETCH(bool, storedBefore);
+    const int item = Add_Item(db(), "6901", "可乐", "10");
+    const int member = Add_Member(db(), "VIP001", "赵六", "15", "4");
+    Settle_Request r;
+    Sale_Table t;
+    if (topUp) {
+        r = Cash_Top_Up(member, M("200"), M("200"));
+    } else {
+        t.add({item, "6901", "可乐", 2, 10, 10});
+        r = Cash_Sale(t, M("20"), M("20"), Sale_Time);
+    }
+    // The first settle: stored, or only its receipt number taken.
+    int number = 0;
+    if (storedBefore) number = Write_Settlement(db(), r).receiptNumber;
+    else if (!topUp) number = Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
+    const int generator = Current_Generator_Id(db(), "LIU_SHUI_HAO");
+    // An attachment the engine no longer lists (0: none).
+    r.earlier = Settle_Earlier{number, 0};
+    const Settle_Result again = Write_Settlement(db(), r);
+    QCOMPARE(again.storedBefore, storedBefore);
+    QCOMPARE(again.receiptNumber, number);
+    QCOMPARE(Current_Generator_Id(db(), "LIU_SHUI_HAO"), generator);
+    QCOMPARE(rows("ZHI_FU_BIAO"), 1);
+    QCOMPARE(Int_Value(db(), "select LIU_SHUI_HAO from ZHI_FU_BIAO"), number);
+    if (topUp) {
+        QCOMPARE(Money_Value(db(), "select JIN_E from HUI_YUAN_BIAO"), M("215"));
+        QCOMPARE(again.member->balance, M("215"));
+    } else {
+        QCOMPARE(rows("XIAO_SHOU_BIAO"), 1);
+        QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"), M("8"));
+    }
+}
+
+// While the engine still lists the attachment that committed, its
+// transaction may yet end either way: nothing is written, nothing read as
+// stored.
+void TestSettlementRows::earlierSettleStillUnderWayIsRefused()
+{
+    const int item = Add_Item(db(), "6901", "可乐", "10");
+    Sale_Table t;
+    t.add({item, "6901", "可乐", 1, 10, 10});
+    Settle_Request r = Cash_Sale(t, M("10"), M("10"), Sale_Time);
+    Connection committing(QStringLiteral("committing"));
+    QVERIFY(committing.open(Shared_Connection().params()));
+    r.earlier = Settle_Earlier{Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO")), committing.attachmentId()};
+    try {
+        Write_Settlement(db(), r);
+        QFAIL("written while the earlier settle may still commit");
+    } catch (const Settle_Refused& e) {
+        QCOMPARE(e.message(), Earlier_Settle_Pending_Text);
+    }
+    QCOMPARE(rows("ZHI_FU_BIAO"), 0);
+    QCOMPARE(rows("XIAO_SHOU_BIAO"), 0);
+    committing.close();
+    // Gone: the settle is written.
+    QVERIFY(!Write_Settlement(db(), r).storedBefore);
+    QCOMPARE(rows("ZHI_FU_BIAO"), 1);
+}
+
 void TestSettlementRows::storedValueTopUp()
 {
     const int m = Add_Member(db(), "VIP001", "赵六", "15", "4");
-    Settle_Request r;
-    r.businessType = 1;
-    r.payment.amounts.due = M("200");
-    r.payment.amounts.cash = M("200");
-    r.paymentMemberCard = "VIP001";
-    r.tillId = "01";
-    r.employee = "admin";
-    r.shopName = "测试小店";
-    r.saleTime = Sale_Time;
-    r.topUp = Settle_Top_Up{m, "VIP001", "VIP001", M("220"), M("0")};
+    const Settle_Request r = Cash_Top_Up(m, M("200"), M("220"));
     const int before = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     const Settle_Result res = Write_Settlement(db(), r);
     QCOMPARE(res.receiptNumber, 0);

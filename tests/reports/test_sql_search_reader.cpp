@@ -336,6 +336,7 @@ private slots:
     void programViewsNameTheirColumns();
     void typedStatementKinds_data();
     void typedStatementKinds();
+    void serverComesAndGoes();
 };
 
 void TestSqlSearchReader::runAttempts(ScriptedDialogs& dialogs, Connection& till2, const QString& database,
@@ -1048,6 +1049,45 @@ void TestSqlSearchReader::typedStatementKinds()
     QFETCH(QString, sql);
     QFETCH(int, kind);
     QCOMPARE(int(Typed_Statement_Kind(sql)), kind);
+}
+
+// The server killed while a clerk has the window open: the statement says
+// where the connection was tried and why, in Chinese (not that the reader
+// is not set up); the server started again, the next statement shows its
+// rows, with no restart of the program.
+void TestSqlSearchReader::serverComesAndGoes()
+{
+    ServerDatabaseFixture db;
+    QVERIFY2(db.start(), qPrintable(db.error));
+    Change_Session().Employee_Code = QStringLiteral("001");
+    Tform_sql_search w;
+    form_sql_search = &w;
+    QVERIFY(Show_Active(&w));
+    const QString query = QStringLiteral("select DAI_MA from V_YUAN_GONG_BIAO order by ID");
+    db.dialogs->clear();
+    typeAndRun(w, query);
+    QCOMPARE(db.dialogs->messages(), QStringList());
+    const int employees = w.ZQuery1->RecordCount();
+    QVERIFY(employees > 0);
+    db.server.killNow();
+    for (int round = 0; round < 2; ++round) {
+        db.dialogs->clear();
+        typeAndRun(w, query);
+        QCOMPARE(db.dialogs->messages(),
+                 QStringList{QStringLiteral("与数据库的连接已中断：连不上数据库服务器 127.0.0.1，端口 %1（服务器拒绝连接，"
+                                            "该端口上没有运行数据库服务）。请检查网络和数据库服务器，服务器恢复后再试即可，"
+                                            "不用重新启动程序。")
+                                 .arg(db.server.port())});
+    }
+    QString error;
+    QVERIFY2(db.server.restart(&error), qPrintable(error));
+    db.dialogs->clear();
+    typeAndRun(w, query);
+    QCOMPARE(db.dialogs->messages(), QStringList());
+    QCOMPARE(w.ZQuery1->RecordCount(), employees);
+    w.Close_Form();
+    form_sql_search = nullptr;
+    Change_Session().Employee_Code.clear();
 }
 
 QTEST_MAIN(TestSqlSearchReader)

@@ -595,6 +595,13 @@ void TestLogin::connectionFailures()
     QCOMPARE(f.dialogs.messages().size(), 1);
     const QString shown = f.dialogs.messages().first();
     if (message == QLatin1String("start-server help")) {
+        // The address and port tried and why nothing answered there, in
+        // Chinese; nothing that has no bearing on it (how many copies of
+        // the program run).
+        QVERIFY2(shown.startsWith(QStringLiteral("连不上数据库服务器 127.0.0.1，端口 %1（服务器拒绝连接").arg(port)),
+                 qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("实例")) && !shown.contains(QStringLiteral("0.软件")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(shown));
         // It points to the steps of the network help, not to a partial
         // recipe of its own (a server bound to this machine, no database).
         QVERIFY2(shown.contains(QStringLiteral("“网络使用说明”")), qPrintable(shown));

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,14 +197,25 @@ bool FirebirdServerFixture::start(QString* error)
                  QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp;\ncommit;\n").arg(password()),
                  error))
         return false;
+    return launch(error);
+}
+
+bool FirebirdServerFixture::launch(QString* error)
+{
+    const QString f = m_dir.path();
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // A test that dies takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(126);
         setenv("FIREBIRD", f.toLocal8Bit().constData(), 1);
         setenv("FIREBIRD_LOCK", (f + QStringLiteral("/lock")).toLocal8Bit().constData(), 1);
         execl("/usr/sbin/firebird", "firebird", (char*)nullptr);
         _exit(127);
     }
     m_pid = pid;
+    m_paused = false;
     for (int i = 0; i < 200; ++i) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
@@ -220,15 +232,51 @@ bool FirebirdServerFixture::start(QString* error)
 void FirebirdServerFixture::stop()
 {
     if (m_pid <= 0) return;
-    kill(pid_t(m_pid), SIGTERM);
+    // A stopped server takes no signal but SIGKILL until it goes on.
+    resume();
+    ::kill(pid_t(m_pid), SIGTERM);
     int status = 0;
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid_t(m_pid), &status, WNOHANG) == pid_t(m_pid)) { m_pid = 0; return; }
         QThread::msleep(50);
     }
-    kill(pid_t(m_pid), SIGKILL);
+    ::kill(pid_t(m_pid), SIGKILL);
     waitpid(pid_t(m_pid), &status, 0);
     m_pid = 0;
+}
+
+void FirebirdServerFixture::killNow()
+{
+    if (m_pid <= 0) return;
+    ::kill(pid_t(m_pid), SIGKILL);
+    int status = 0;
+    waitpid(pid_t(m_pid), &status, 0);
+    m_pid = 0;
+    m_paused = false;
+}
+
+bool FirebirdServerFixture::restart(QString* error)
+{
+    if (m_pid > 0) {
+        if (error) *error = QStringLiteral("the server still runs");
+        return false;
+    }
+    if (m_port == 0) return start(error);
+    return launch(error);
+}
+
+void FirebirdServerFixture::pause()
+{
+    if (m_pid <= 0 || m_paused) return;
+    ::kill(pid_t(m_pid), SIGSTOP);
+    m_paused = true;
+}
+
+void FirebirdServerFixture::resume()
+{
+    if (m_pid <= 0 || !m_paused) return;
+    ::kill(pid_t(m_pid), SIGCONT);
+    m_paused = false;
 }
 
 ConnectionParams FirebirdServerFixture::params(const QString& fileName) const

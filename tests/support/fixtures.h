@@ -37,14 +37,25 @@ QString Delivered_Database_Template(QString* error = nullptr);
 QString Upgraded_Database_Template(QString* error = nullptr);
 
 // A Firebird server of our own, started from the installed package's files in
-// a temporary folder, listening on 127.0.0.1 at a free port.
+// a temporary folder, listening on 127.0.0.1 at a free port. It can be
+// killed as a crash kills it (killNow), started again on the same folder and
+// port (restart), and stopped and let go on as SIGSTOP and SIGCONT do
+// (pause, resume): a server that holds its connections and answers nothing.
 class FirebirdServerFixture {
 public:
     FirebirdServerFixture();
     ~FirebirdServerFixture();
     bool start(QString* error = nullptr);
     void stop();
+    // SIGKILL, and the process reaped: the server's connections drop at once.
+    void killNow();
+    // Starts the server again on its folder and port after stop or killNow.
+    bool restart(QString* error = nullptr);
+    void pause();
+    void resume();
     bool running() const { return m_pid > 0; }
+    bool paused() const { return m_paused; }
+    qint64 pid() const { return m_pid; }
     int port() const { return m_port; }
     QString folder() const { return m_dir.path(); }
     QString password() const { return QStringLiteral("corvanetest"); }
@@ -58,9 +69,11 @@ public:
         return start(error) && createDatabase(fileName, error);
     }
 private:
+    bool launch(QString* error);
     QTemporaryDir m_dir;
     qint64 m_pid = 0;
     int m_port = 0;
+    bool m_paused = false;
 };
 
 // The seed of a test's random choices: CORVANE_TEST_SEED when it is set (to

@@ -1,0 +1,395 @@
+// A till on a Firebird server that comes and goes, driven on the real
+// windows (logged in from the main window, the sales window, the payment
+// window) with the sale read back from the database:
+// - the server killed and started again (same folder and port) while a
+//   sale is held: the sale settles after, with no restart of the program;
+//   pressed while no server answers, the settle stores nothing, keeps the
+//   sale and says where it tried and why (address, port, reason in
+//   Chinese); the next sale and the login again (F11) work as well;
+// - the server stopped (SIGSTOP) during a settle: the windows go on
+//   painting, say that they wait for the server, start nothing of what is
+//   pressed meanwhile, and the sale is stored whole after SIGCONT.
+// ctest: processors 2
+#include "sales/till_on_main_window.h"
+
+#include "core/background_read.h"
+#include "core/document.h"
+#include "support/scripted_dialogs.h"
+#include "widgets/app_setup.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QString settledCount()
+{
+    return Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=0").toString();
+}
+
+// The notice of a write that waits, when one shows.
+QProgressDialog* waitingNotice()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Database_Work_Notice") && w->isVisible())
+            return qobject_cast<QProgressDialog*>(w);
+    return nullptr;
+}
+
+// Paint events of the waiting notice, and turns of the event loop (a
+// timer of no interval fires once a turn).
+class Loop_Watch : public QObject {
+public:
+    int paints = 0;
+    int turns = 0;
+    Loop_Watch()
+    {
+        qApp->installEventFilter(this);
+        m_turn.setInterval(0);
+        connect(&m_turn, &QTimer::timeout, this, [this] { ++turns; });
+        m_turn.start();
+    }
+    ~Loop_Watch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Database_Work_Notice")) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTimer m_turn;
+};
+
+} // namespace
+
+class TestServerComesAndGoes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void killedAndStartedAgainWithASaleHeld_data();
+    void killedAndStartedAgainWithASaleHeld();
+    void loginAgainAfterTheServerCameBack();
+    void stoppedDuringASettle();
+    void settleWhoseCommitWasCutIsStoredOnce();
+
+private:
+    Connection& db() { return Shared_Connection(); }
+    void scan(const QString& code);
+    void lastSaleIsWhole(int quantity, int due);
+    QString noServerText() const;
+
+    std::unique_ptr<FirebirdServerFixture> m_server;
+    std::unique_ptr<MainWindowFixture> m_main;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    int m_item = 0;
+};
+
+void TestServerComesAndGoes::initTestCase()
+{
+    m_server = std::make_unique<FirebirdServerFixture>();
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    QVERIFY2(m_server->createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
+    m_main = std::make_unique<MainWindowFixture>(MainWindowFixture::None);
+    {
+        TIniFile ini(Program_Path("Privates/connection.ini"));
+        ini.WriteString("Connection", "Ip", "127.0.0.1");
+        ini.WriteInteger("Connection", "Port", m_server->port());
+        ini.WriteString("Connection", "File", m_server->params(QStringLiteral("shop.fdb")).database);
+        ini.WriteString("Connection", "Password", m_server->password());
+    }
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    Sql_Exec(db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, XIAN_SHI_LIE_BIAO=0, "
+                   "MO_LING_LEI_XING=0, LEI_JI_SHU_LIANG=1");
+    Prepare_Test_Till(db());
+    m_item = Add_Test_Item(db(), QStringLiteral("6901"), QStringLiteral("10"));
+    m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
+    QCoreApplication::processEvents();
+    QVERIFY(form_sales);
+}
+
+void TestServerComesAndGoes::cleanupTestCase()
+{
+    if (m_server) m_server->resume();
+    m_dialogs.reset();
+    m_main.reset();
+    m_server.reset();
+}
+
+void TestServerComesAndGoes::init()
+{
+    QVERIFY(m_server->running());
+    QVERIFY(form_sales);
+    form_sales->Clear_Sale();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void TestServerComesAndGoes::scan(const QString& code)
+{
+    form_sales->Edit_Barcode->setText(code);
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+}
+
+// The sale stored last: one payment row and one line of the test item
+// (scanned quantity times), the amount due as paid.
+void TestServerComesAndGoes::lastSaleIsWhole(int quantity, int due)
+{
+    const int number = Sql_Value(db(), "select max(LIU_SHUI_HAO) from ZHI_FU_BIAO").toInt();
+    QCOMPARE(Sql_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}).toInt(), 1);
+    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select SHU_LIANG from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number})),
+             Currency::fromInt(quantity));
+    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number})),
+             Currency::fromInt(due));
+}
+
+QString TestServerComesAndGoes::noServerText() const
+{
+    return QStringLiteral("与数据库的连接已中断：连不上数据库服务器 127.0.0.1，端口 %1（服务器拒绝连接，该端口上没有运行数据库服务）。"
+                          "请检查网络和数据库服务器，服务器恢复后再试即可，不用重新启动程序。")
+        .arg(m_server->port());
+}
+
+void TestServerComesAndGoes::killedAndStartedAgainWithASaleHeld_data()
+{
+    QTest::addColumn<bool>("pressedWhileDown");
+    QTest::newRow("settled once the server is back") << false;
+    QTest::newRow("pressed while no server answers, then settled") << true;
+}
+
+void TestServerComesAndGoes::killedAndStartedAgainWithASaleHeld()
+{
+    QFETCH(bool, pressedWhileDown);
+    const QString before = settledCount();
+    const QString stockBefore = Sql_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_item}).toString();
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6901"));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("20.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    m_server->killNow();
+    QString error;
+    if (pressedWhileDown) {
+        // The checkout key: nothing stored, the sale kept, and the message
+        // says where the connection was tried and why it failed.
+        Payment_Done = false;
+        form_sales->Edit_Barcode->clear();
+        QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+        Flush_Deleted_Windows();
+        QVERIFY(!Payment_Done);
+        QVERIFY(!form_payment);
+        QCOMPARE(m_dialogs->messages(), QStringList{noServerText()});
+        QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("20.00"));
+        QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 1);
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    QVERIFY2(m_server->restart(&error), qPrintable(error));
+    // The kept sale settles on the first press, without a word.
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("20.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+    lastSaleIsWhole(2, 20);
+    QCOMPARE(Currency::fromVariant(Sql_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {m_item})),
+             Currency::fromVariant(stockBefore) - Currency::fromInt(2));
+    // The next sale, from its first scan.
+    scan(QStringLiteral("6901"));
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(settledCount().toInt(), before.toInt() + 2);
+}
+
+void TestServerComesAndGoes::loginAgainAfterTheServerCameBack()
+{
+    m_server->killNow();
+    QString error;
+    QVERIFY2(m_server->restart(&error), qPrintable(error));
+    // Logging in again is the first command after the server came back.
+    bool shown = false;
+    Drive_Next_Login(QStringLiteral("admin"), QStringLiteral("907"), [&](Tform_login*) { shown = true; });
+    Press_Main_Window_Key(m_main->main, Qt::Key_F11);
+    QVERIFY(shown);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
+    const QString before = settledCount();
+    scan(QStringLiteral("6901"));
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+}
+
+void TestServerComesAndGoes::stoppedDuringASettle()
+{
+    const QString before = settledCount();
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6901"));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("30.00"));
+    // The server stops at the settle's first statement, sent off the
+    // window's thread.
+    QThread* windows = QThread::currentThread();
+    std::atomic<bool> armed{true}, stopped{false};
+    Set_Sql_Statement_Observer([&](const QString&, int) {
+        if (QThread::currentThread() == windows || !armed.exchange(false)) return;
+        m_server->pause();
+        stopped = true;
+    });
+    const int heldOrders = QDir(Program_Path(QStringLiteral("orders"))).entryList(QDir::Files).size();
+    bool sawWait = false;
+    int turnsMeanwhile = 0, paintsMeanwhile = 0;
+    QString noticeText;
+    bool ran = false;
+    Payment_Done = false;
+    Loop_Watch watch;
+    // Looked at from the wait's own loop, a turn at a time: the notice
+    // shows, paints and the loop turns while the server is stopped; then
+    // keys are pressed and the server goes on.
+    QTimer look;
+    look.setInterval(10);
+    int turnsAtNotice = -1, paintsAtNotice = 0;
+    QElapsedTimer limit;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!form_payment) return;
+        if (!stopped.load() || !waitingNotice()) {
+            // A settle that never waits fails below; the server goes on.
+            if (limit.isValid() && limit.elapsed() > 120000) m_server->resume();
+            return;
+        }
+        if (turnsAtNotice < 0) {
+            noticeText = waitingNotice()->labelText();
+            turnsAtNotice = watch.turns;
+            paintsAtNotice = watch.paints;
+            return;
+        }
+        if (watch.turns < turnsAtNotice + 20 || watch.paints < paintsAtNotice + 3) return;
+        look.stop();
+        turnsMeanwhile = watch.turns - turnsAtNotice;
+        paintsMeanwhile = watch.paints;
+        sawWait = true;
+        // What is pressed meanwhile starts nothing: a second settle and the
+        // cancel in the payment window, the hold of the sales window.
+        Tform_payment* d = form_payment;
+        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Return);
+        QTest::keyClick(d, Qt::Key_End);
+        QTest::keyClick(d, Qt::Key_Escape);
+        QTest::keyClick(form_sales, Qt::Key_F7);
+        QVERIFY(d->isVisible());
+        m_server->resume();
+    });
+    When_Payment_Shows(
+        [&](Tform_payment*) {
+            limit.start();
+            look.start();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        &ran);
+    form_sales->Edit_Barcode->clear();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Flush_Deleted_Windows();
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    look.stop();
+    QVERIFY(ran);
+    QVERIFY(sawWait);
+    QCOMPARE(noticeText, QStringLiteral("正在等待数据库服务器，请稍候..."));
+    qInfo("while the server was stopped the event loop turned %d times and the notice was painted %d times",
+          turnsMeanwhile, paintsMeanwhile);
+    QCOMPARE(QDir(Program_Path(QStringLiteral("orders"))).entryList(QDir::Files).size(), heldOrders);
+    QVERIFY(Payment_Done);
+    QVERIFY(!waitingNotice());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    // One sale, whole.
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+    lastSaleIsWhole(3, 30);
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+}
+
+// The link cut while the settle's commit is under way: whether the sale
+// is stored is not known, and the payment window says so, keeps the sale
+// (no cancel, the tenders as they were) and sends the same settle again at
+// the next press, which finds out first: here the engine rolled the cut
+// attachment back, and the sale is stored once, under the receipt number
+// the first press took.
+void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
+{
+    const QString before = settledCount();
+    const int numberBefore = Current_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
+    scan(QStringLiteral("6901"));
+    std::atomic<int> commits{0};
+    std::atomic<qint64> cut{0};
+    Set_Document_Commit_Hook([&](Connection& c) {
+        if (commits++ != 0) return;
+        cut = c.attachmentId();
+        Cut_Connection(c.name());
+    });
+    bool ran = false, heldAfterEsc = false, boxesFixed = false;
+    QStringList afterFirst;
+    Payment_Done = false;
+    When_Payment_Shows(
+        [&](Tform_payment* d) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            afterFirst = m_dialogs->messages();
+            boxesFixed = !d->PageControl1->isEnabled();
+            // Esc, where the focus is and to the window itself.
+            QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTest::keyClick(d, Qt::Key_Escape);
+            // The window's close button, as the window system sends it.
+            QCloseEvent closing;
+            QSpontaneKeyEvent::setSpontaneous(&closing);
+            qApp->notify(d, &closing);
+            Flush_Deleted_Windows();
+            heldAfterEsc = form_payment == d && d->isVisible() && !Payment_Done;
+            // Until the engine has let the cut attachment go, the settle
+            // pressed again would be told to wait.
+            QTRY_VERIFY_WITH_TIMEOUT(cut.load() > 0 && !Attachment_Still_Known(db(), cut.load()), 60000);
+            QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        &ran);
+    form_sales->Edit_Barcode->clear();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Flush_Deleted_Windows();
+    Set_Document_Commit_Hook({});
+    QVERIFY(ran);
+    QCOMPARE(afterFirst, QStringList{Settle_Outcome_Unknown_Text});
+    QVERIFY(boxesFixed);
+    QVERIFY(heldAfterEsc);
+    QVERIFY(Payment_Done);
+    QCOMPARE(commits.load(), 2);
+    // Esc to the window and its close button said why it stays (Esc where
+    // the focus is finds the cancel off).
+    QCOMPARE(m_dialogs->messages(),
+             (QStringList{Settle_Outcome_Unknown_Text, Settle_Outcome_Unknown_Text, Settle_Outcome_Unknown_Text}));
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+    QCOMPARE(Current_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO")), numberBefore + 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {numberBefore + 1}).toInt(), 1);
+    QCOMPARE(Sql_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {numberBefore + 1}).toInt(), 1);
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+}
+
+// The program's own application object: an error an event handler leaves
+// (a window opened while no server answers) is shown to the cashier as the
+// program shows it, not the end of the test.
+int main(int argc, char** argv)
+{
+    CorvaneApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestServerComesAndGoes test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_server_comes_and_goes.moc"
