@@ -69,8 +69,11 @@ Connection::~Connection()
 
 void Start_Database_Client()
 {
-    static std::once_flag started;
-    std::call_once(started, [] {
+    // Once, as a static's first initialisation: std::call_once would keep
+    // its work in the standard library's per-thread slots, which a call_once
+    // already running on the same thread (a thread started by
+    // QThread::create runs its function inside one) is still reading.
+    static const bool started = [] {
         // An attach to a file that cannot be there fails at once, the
         // client started by it.
         ISC_STATUS_ARRAY status;
@@ -78,7 +81,9 @@ void Start_Database_Client()
         const QByteArray none = QByteArrayLiteral("/nonexistent/") + QUuid::createUuid().toByteArray(QUuid::Id128) + ".fdb";
         if (isc_attach_database(status, 0, none.constData(), &handle, 0, nullptr) == 0 && handle) isc_detach_database(status, &handle);
         Reclaim_Termination_Signals();
-    });
+        return true;
+    }();
+    (void)started;
 }
 
 bool Connection::attach(const QString& dbName, const ConnectionParams& params, QString* error)

@@ -187,10 +187,11 @@ void TestScanFileWork::aWarmScanStartsNoTransaction()
 }
 
 // A checkout of such a sale reads nothing on the window's thread in a
-// transaction of its own either: what it sends there outside the sale's
-// own write (its transaction, and the writers' turn it waits for) is small
-// reads. The first checkout adds the shop and the till
-// to the pick lists (a write of its own); the next finds them there.
+// transaction of its own either: the sale is written on the kept writer's
+// connection off the window's thread, and whatever the window's thread
+// sends besides is within a transaction or the writers' turn. The first
+// checkout adds the shop and the till to the pick lists (a write of its
+// own); the next finds them there.
 void TestScanFileWork::aCheckoutReadsInNoTransactionOfItsOwn()
 {
     QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
@@ -198,17 +199,14 @@ void TestScanFileWork::aCheckoutReadsInNoTransactionOfItsOwn()
     QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
     QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
     QStringList outside;
-    int written = 0;
     {
         Sql_Statement_Watch watch([&](const QString& sql, int statements) {
             if (statements == 0) return;
             // The writers' turn is waited for as the write begins.
-            if (db().inTransaction() || sql.contains(QLatin1String(Document_Turn_Table))) ++written;
-            else outside << sql.simplified();
+            if (!db().inTransaction() && !sql.contains(QLatin1String(Document_Turn_Table))) outside << sql.simplified();
         });
         QCOMPARE(Checkout_With_Enter(), QStringLiteral("6.00"));
     }
-    QVERIFY2(written > 0, "the sale was written on this connection");
     QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(" | "))));
     QCOMPARE(Sql_Value(db(), QStringLiteral("select count(distinct LIU_SHUI_HAO) from XIAO_SHOU_BIAO")).toInt(), 2);
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
