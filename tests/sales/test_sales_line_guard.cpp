@@ -2,6 +2,7 @@
 // appended: the sale keeps no half-built line, and the next scan adds a whole
 // one.
 #include "sales_window_fixture.h"
+#include "support/search_wait.h"
 
 using namespace Sale_Line;
 
@@ -35,6 +36,10 @@ void TestSalesLineGuard::failedEntryLeavesNoHalfLine()
     item.SetSQL("select * from SHANG_PIN_BIAO where ID=:ID");
     item.ParamByName("ID")->SetAsInteger(id);
     item.Open();
+    // The column is renamed only once the window's reads off its thread are
+    // in: no other attachment of this process is then compiling a statement
+    // as the table's definition changes under it.
+    QVERIFY(Wait_For_Reads(f.form));
 
     // The category rule's look-up, made after the line is appended, fails.
     Connection& c = Shared_Connection();
