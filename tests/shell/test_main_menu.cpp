@@ -657,7 +657,12 @@ void TestMainMenu::exitQuestionTakesItsLetters()
     QStringList buttons;
     bool answered = false;
     Box_Script boxes({[&](QWidget* box) {
-        QTest::qWait(1000);   // a second after it shows
+        // The cashier's reading pause is the case's input, not a limit: a
+        // question takes no key within its opening guard, and a second is
+        // well past it.
+        constexpr int Reading_Pause_Ms = 1000;
+        static_assert(Reading_Pause_Ms > Key_Burst_Guard::Open_Guard_Ms);
+        QTest::qWait(Reading_Pause_Ms);
         if (auto* q = qobject_cast<QMessageBox*>(box))
             for (QAbstractButton* b : q->buttons()) buttons << b->text();
         Send_Stamped_Key(Key_Of(letter), QString(letter), Next_Key_Stamp());
