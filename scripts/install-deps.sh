@@ -34,7 +34,16 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  # A Debian installed with a root password alone has no sudo: say how to
+  # install the packages instead of failing on a missing command.
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: packages missing (${missing[*]}) and there is no sudo on this machine." >&2
+    echo "install-deps: run once as root: su -c 'bash $(cd "$(dirname "$0")" && pwd)/install-deps.sh', then run this command again." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 export DEBIAN_FRONTEND=noninteractive
 # The Firebird server package asks for a SYSDBA password; let it choose one.
 echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
