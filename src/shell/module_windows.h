@@ -4,8 +4,9 @@
 // layers need of it. The launcher (its gate), the menu bar (its entries and
 // its "显示窗口" entry), the home panel (its buttons and letter keys), the
 // main window's placing, refreshing and enabling and the search dialog (its
-// tables) read this table; a new window is
-// one row here plus its own files (see ARCHITECTURE.md, "A new module window").
+// tables) read this table; a new window is one row here plus its own files
+// (see ARCHITECTURE.md, "A new module window"). A window's right is a right
+// of the rights table (core/rights_table.h), which the employee editor reads.
 //
 // The search dialog sits in a layer below the shell: it has a small registry
 // of its own (widgets/unit_search.h, Register_Search_Table) that this table

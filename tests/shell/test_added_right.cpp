@@ -41,16 +41,6 @@ void Add_Right_Column(Connection& c)
     Sql_Exec(c, QStringLiteral("ALTER TABLE YUAN_GONG_BIAO ADD Q_CE_SHI_QUAN_XIAN D_BOOLEAN"));
 }
 
-QStringList relationColumns(const QString& relation)
-{
-    QStringList out;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
-                                                               "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
-                           {relation});
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
 } // namespace
 
 class TestAddedRight : public QObject {
