@@ -21,6 +21,7 @@
 #include "core/sql.h"
 #include "core/sql_prepared.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "widgets/unit_search.h"
 #include "widgets/widget_factory.h"
 
@@ -606,7 +607,7 @@ void TForm_Items::SpeedButton_Stock_TakingClick()
 void TForm_Items::MenuItem_Stock_ChangeClick()
 {
     if (!List_Has_Rows() || !Main_Window()) return;
-    if (!Main_Window()->Check_Module_Right(QStringLiteral("Q_KU_CUN_YI_DONG"))) return;
+    if (!Main_Window()->Check_Module_Right(Right_Name("Q_KU_CUN_YI_DONG").Text())) return;
     const Stock_Change_Call call{List_Query->FieldByName(QStringLiteral("ID"))->AsString(), fieldText(List_Query, "TIAO_MA"),
                                  fieldText(List_Query, "PIN_MING"), fieldText(List_Query, "DAN_WEI"),
                                  fieldText(List_Query, "GUI_GE"), fieldText(List_Query, "JIN_JIA"),

@@ -19,6 +19,7 @@
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
 
@@ -1098,7 +1099,7 @@ bool TForm_Items::eventFilter(QObject* watched, QEvent* event)
             for (QComboBox* combo : std::as_const(m_pickCombos))
                 if (watched == combo || watched == combo->lineEdit()) Refill_Pick_Combo(combo);
             if (watched == Edit_Shu_Liang && !Add_Mode() && Main_Window())
-                Edit_Shu_Liang->setEnabled(Main_Window()->Check_Module_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG")));
+                Edit_Shu_Liang->setEnabled(Main_Window()->Check_Module_Right(Right_Name("Q_XIU_GAI_SHU_LIANG").Text()));
         }
     } else if (type == QEvent::MouseButtonDblClick) {
         if (watched == Image1) SpeedButton_Tian_Jia_Tu_PianClick();

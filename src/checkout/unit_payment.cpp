@@ -26,6 +26,7 @@
 #include "widgets/till_identity.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
@@ -161,7 +162,7 @@ void Tform_payment::FormCreate()
     // The change and the amount due are not typed; credit sales only with
     // their right.
     Edit_ZHAO_LING_JIN_E->setReadOnly(true);
-    BitBtn_Debt->setVisible(Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU")));
+    BitBtn_Debt->setVisible(Employee_Has_Right(Right_Name("Q_QIAN_ZHANG_XIAO_SHOU").Text()));
     MenuItem1->setVisible(!BitBtn_Debt->isHidden());
     Edit_YING_SHOU_JIN_E->setReadOnly(true);
     // The shop's payment QR pictures.

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/item_fragments.h"
 #include "core/lookup_statements.h"
+#include "core/rights_table.h"
 #include "core/sql.h"
 
 #include <QCryptographicHash>
@@ -266,55 +267,50 @@ Secrets judge(const Access& access)
     return s;
 }
 
+// The employees' columns in the order of YUAN_GONG_BIAO: its own columns,
+// then every right of the rights table (core/rights_table.h) in the
+// table's order, with the shift's start (KAI_SHI_SHI_JIAN, no right) where
+// the upgrade put it, after Q_SHOU_ZHI_JI_LU. A right added to the table is
+// read through the view where the database has its column.
+QStringList employeeViewColumns()
+{
+    QStringList out{
+        QStringLiteral("ID"), QStringLiteral("DAI_MA"), QStringLiteral("XING_MING"), QStringLiteral("XING_BIE"),
+        QStringLiteral("ZHI_WU"), QStringLiteral("YONG_JIN_LV"), QStringLiteral("ZHE_KOU_LV"),
+        QStringLiteral("DIAN_HUA"), QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"),
+        QStringLiteral("SHENG_FEN"), QStringLiteral("CHENG_SHI"), QStringLiteral("GUO_JIA"),
+        QStringLiteral("YOU_BIAN"), QStringLiteral("IM_HAO"), QStringLiteral("BEI_ZHU"), QStringLiteral("SHENG_RI"),
+        QStringLiteral("SHENG_RI_NIAN"), QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
+        QStringLiteral("SHI_JIAN"),
+    };
+    const QString shiftStartAfter = Right_Name("Q_SHOU_ZHI_JI_LU").Text();
+    for (const QString& right : Employee_Right_Columns()) {
+        out << right;
+        if (right == shiftStartAfter) out << QStringLiteral("KAI_SHI_SHI_JIAN");
+    }
+    return out;
+}
+
 // The columns this program defines for the tables it makes a view of, in
 // their order, the secret one left out: the view names them, so that a
 // column added to the table later (by hand, computed from the password or
-// not) never joins it.
-const QHash<QString, QStringList>& programViewColumns()
+// not) never joins it. Read afresh each time (the rights table may have
+// grown in a test).
+QHash<QString, QStringList> programViewColumns()
 {
-    static const QHash<QString, QStringList> columns{
-        {QStringLiteral("YUAN_GONG_BIAO"),
-         QStringList{
-             QStringLiteral("ID"), QStringLiteral("DAI_MA"), QStringLiteral("XING_MING"), QStringLiteral("XING_BIE"),
-             QStringLiteral("ZHI_WU"), QStringLiteral("YONG_JIN_LV"), QStringLiteral("ZHE_KOU_LV"),
-             QStringLiteral("DIAN_HUA"), QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"),
-             QStringLiteral("SHENG_FEN"), QStringLiteral("CHENG_SHI"), QStringLiteral("GUO_JIA"),
-             QStringLiteral("YOU_BIAN"), QStringLiteral("IM_HAO"), QStringLiteral("BEI_ZHU"), QStringLiteral("SHENG_RI"),
-             QStringLiteral("SHENG_RI_NIAN"), QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
-             QStringLiteral("SHI_JIAN"), QStringLiteral("Q_XIAO_SHOU_KAI_DAN"), QStringLiteral("Q_XIU_GAI_JIA_GE"),
-             QStringLiteral("Q_XIU_GAI_ZHE_KOU"), QStringLiteral("Q_XIU_GAI_SHU_LIANG"),
-             QStringLiteral("Q_TUI_HUO_HUAN_HUO"), QStringLiteral("Q_SHE_WEI_ZENG_PIN"),
-             QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"), QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"),
-             QStringLiteral("Q_KU_CUN_YI_DONG"), QStringLiteral("Q_FA_SONG_DUAN_XIN"),
-             QStringLiteral("Q_XIAN_SHI_JIN_JIA"), QStringLiteral("Q_XI_TONG_RI_ZHI"),
-             QStringLiteral("Q_SHANG_PIN_GUAN_LI"), QStringLiteral("Q_YING_SHOU_GUAN_LI"),
-             QStringLiteral("Q_HUI_YUAN_GUAN_LI"), QStringLiteral("Q_YUAN_GONG_GUAN_LI"),
-             QStringLiteral("Q_SHOU_YIN_JIAO_BAN"), QStringLiteral("Q_JIAO_BAN_GUAN_LI"),
-             QStringLiteral("Q_GONG_YING_SHANG_GUAN_LI"), QStringLiteral("Q_JIN_HUO_GUAN_LI"),
-             QStringLiteral("Q_SHU_XING_GUAN_LI"), QStringLiteral("Q_MEI_RI_MING_XI"),
-             QStringLiteral("Q_CHONG_JI_CHA_XUN"), QStringLiteral("Q_SHU_JU_BEI_FEN"),
-             QStringLiteral("Q_SHU_JU_HUAN_YUAN"), QStringLiteral("Q_SHU_JU_CHU_SHI_HUA"),
-             QStringLiteral("Q_XI_TONG_SHE_ZHI"), QStringLiteral("Q_RUAN_JIAN_SHENG_JI"),
-             QStringLiteral("Q_YOU_HUI_MA_GUAN_LI"), QStringLiteral("Q_LI_PIN_KA_GUAN_LI"),
-             QStringLiteral("Q_SHUI_LV_GUAN_LI"), QStringLiteral("Q_XIU_GAI_ZONG_JI"),
-             QStringLiteral("Q_XIAO_SHOU_QIAN_ZHANG"), QStringLiteral("Q_SHOU_ZHI_JI_LU"),
-             QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("Q_DIAN_PU_RI_JI"), QStringLiteral("Q_KU_CUN_PAN_DIAN"),
-         }},
-        {QStringLiteral("HUI_YUAN_BIAO"),
-         QStringList{
-             QStringLiteral("ID"), QStringLiteral("KA_HAO"), QStringLiteral("JIAN_MA"), QStringLiteral("XING_MING"),
-             QStringLiteral("XING_BIE"), QStringLiteral("SHENG_RI"), QStringLiteral("LEI_XING"),
-             QStringLiteral("ZHE_KOU_LV"), QStringLiteral("JI_FEN_BI"), QStringLiteral("JI_FEN"), QStringLiteral("JIN_E"),
-             QStringLiteral("CI_SHU"), QStringLiteral("XIAO_FEI_CI_SHU"), QStringLiteral("XIAO_FEI_SHU_LIANG"),
-             QStringLiteral("XIAO_FEI_JIN_E"), QStringLiteral("XIAO_FEI_RI_QI"), QStringLiteral("DIAN_HUA"),
-             QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"), QStringLiteral("IM_HAO"), QStringLiteral("YOU_BIAN"),
-             QStringLiteral("CHENG_SHI"), QStringLiteral("SHENG_FEN"), QStringLiteral("GUO_JIA"),
-             QStringLiteral("MIAN_SHUI"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("KAI_KA_RI_QI"),
-             QStringLiteral("JIE_SHU_RI_QI"), QStringLiteral("SHI_JIAN"), QStringLiteral("BEI_ZHU"),
-             QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
-         }},
+    static const QStringList members{
+        QStringLiteral("ID"), QStringLiteral("KA_HAO"), QStringLiteral("JIAN_MA"), QStringLiteral("XING_MING"),
+        QStringLiteral("XING_BIE"), QStringLiteral("SHENG_RI"), QStringLiteral("LEI_XING"),
+        QStringLiteral("ZHE_KOU_LV"), QStringLiteral("JI_FEN_BI"), QStringLiteral("JI_FEN"), QStringLiteral("JIN_E"),
+        QStringLiteral("CI_SHU"), QStringLiteral("XIAO_FEI_CI_SHU"), QStringLiteral("XIAO_FEI_SHU_LIANG"),
+        QStringLiteral("XIAO_FEI_JIN_E"), QStringLiteral("XIAO_FEI_RI_QI"), QStringLiteral("DIAN_HUA"),
+        QStringLiteral("YOU_XIANG"), QStringLiteral("DI_ZHI"), QStringLiteral("IM_HAO"), QStringLiteral("YOU_BIAN"),
+        QStringLiteral("CHENG_SHI"), QStringLiteral("SHENG_FEN"), QStringLiteral("GUO_JIA"),
+        QStringLiteral("MIAN_SHUI"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("KAI_KA_RI_QI"),
+        QStringLiteral("JIE_SHU_RI_QI"), QStringLiteral("SHI_JIAN"), QStringLiteral("BEI_ZHU"),
+        QStringLiteral("ZHUANG_TAI"), QStringLiteral("TU_PIAN"),
     };
-    return columns;
+    return {{QStringLiteral("YUAN_GONG_BIAO"), employeeViewColumns()}, {QStringLiteral("HUI_YUAN_BIAO"), members}};
 }
 
 // The columns of a table's view as this database can have it: the
@@ -354,7 +350,8 @@ QString tablesSignature(const Schema_Catalogue& catalogue, const Secrets& secret
 // columns, or it reads a secret (it was changed by hand).
 bool programViewsAmiss(const Schema_Catalogue& catalogue, const Secrets& secrets)
 {
-    for (auto it = programViewColumns().constBegin(); it != programViewColumns().constEnd(); ++it) {
+    const QHash<QString, QStringList> views = programViewColumns();
+    for (auto it = views.constBegin(); it != views.constEnd(); ++it) {
         const QString& table = it.key();
         if (!catalogue.tables.contains(table) || !secrets.relationHolds(table)) continue;
         const QString view = Reader_View_Of(table);

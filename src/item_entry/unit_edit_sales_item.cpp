@@ -10,6 +10,7 @@
 #include "core/shop_settings.h"
 #include "widgets/text_limits.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "sale_model/sale_rules.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
@@ -68,11 +69,11 @@ void Set_Line_Editor_Sale_Link(Line_Editor_Sale_Link link) { saleLink() = std::m
 QString Line_Editor_Right(Line_Editor_Mode mode)
 {
     switch (mode) {
-    case Line_Editor_Mode::Quantity: return QStringLiteral("Q_XIU_GAI_SHU_LIANG");
+    case Line_Editor_Mode::Quantity: return Right_Name("Q_XIU_GAI_SHU_LIANG").Text();
     case Line_Editor_Mode::Price:
-    case Line_Editor_Mode::Amount: return QStringLiteral("Q_XIU_GAI_JIA_GE");
+    case Line_Editor_Mode::Amount: return Right_Name("Q_XIU_GAI_JIA_GE").Text();
     case Line_Editor_Mode::Discount_Rate:
-    case Line_Editor_Mode::Discount: return QStringLiteral("Q_XIU_GAI_ZHE_KOU");
+    case Line_Editor_Mode::Discount: return Right_Name("Q_XIU_GAI_ZHE_KOU").Text();
     case Line_Editor_Mode::Salesman: break;
     }
     return QString();
@@ -247,15 +248,15 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Line_Editor_Values_Accepted = true;
 
     // Rights: boxes the employee may not change only show.
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_JIA_GE").Text())) {
         Show_Only(Edit_Price);
         Show_Only(Edit_Amount);
     }
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_ZHE_KOU").Text())) {
         Show_Only(Edit_Discount_Rate);
         Show_Only(Edit_Discount);
     }
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) Show_Only(Edit_Quantity);
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_SHU_LIANG").Text())) Show_Only(Edit_Quantity);
 
     // The employee's discount limit (NULL or no single row: no limit).
     Line_Editor_Max_Discount = Currency();

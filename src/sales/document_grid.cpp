@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "sale_model/item_lines.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sale_line_rows.h"
@@ -442,20 +443,20 @@ void Document_Grid_Controller::Run(Grid_Command c)
     }
     case Grid_Command::Quantity_Add:
     case Grid_Command::Quantity_Reduce: {
-        if (!Check_Right(QStringLiteral("Q_XIU_GAI_SHU_LIANG"))) return;
+        if (!Check_Right(Right_Name("Q_XIU_GAI_SHU_LIANG").Text())) return;
         const int step = (c == Grid_Command::Quantity_Add ? 1 : -1) * t.quantitySign;
         Change_Line([step](const Sale_Model& d, int line) { return Step_Sale_Line_Quantity(d, line, step); });
         break;
     }
     case Grid_Command::No_Tax:
-        if (!Check_Right(QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"))) return;
+        if (!Check_Right(Right_Name("Q_SHANG_PIN_MIAN_SHUI").Text())) return;
         Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, true); });
         break;
     case Grid_Command::Do_Tax:
         Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, false); });
         break;
     case Grid_Command::Set_Gift:
-        if (!Check_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) return;
+        if (!Check_Right(Right_Name("Q_SHE_WEI_ZENG_PIN").Text())) return;
         Change_Line(Set_Sale_Line_Gift);
         break;
     case Grid_Command::Cancel_Gift:

@@ -9,6 +9,7 @@
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "sales/return_exchange_link.h"
 #include "sales/sale_line_rows.h"
 #include "sales/unit_sales.h"
@@ -182,7 +183,7 @@ void Tform_sales::BitBtn_Unhold_OrderClick()
 
 void Tform_sales::BitBtn_Return_Exchange_ItemsClick()
 {
-    const QString right = QStringLiteral("Q_TUI_HUO_HUAN_HUO");
+    const QString right = Right_Name("Q_TUI_HUO_HUAN_HUO").Text();
     if (Main_Window()) {
         if (!Main_Window()->Check_Module_Right(right)) return;
     } else if (!Employee_Has_Right(right)) {

@@ -19,6 +19,7 @@
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "core/rights_table.h"
 #include "checkout/sale_lines.h"
 #include "sale_model/sale_model.h"
 #include "sales/sale_rows_view.h"
@@ -186,18 +187,18 @@ void Tform_sales::FormCreate()
     Edit_SubTotal1->setFocusPolicy(Qt::NoFocus);
 
     // Rights.
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZONG_JI"))) Edit_Total->setReadOnly(true);
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_ZHE_KOU"))) {
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_ZONG_JI").Text())) Edit_Total->setReadOnly(true);
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_ZHE_KOU").Text())) {
         Show_Only(Edit_Discount);
         Show_Only(Edit_Discount_Rate);
         MenuItem_Lock_Discount_Rate->setEnabled(false);
     }
-    if (!Employee_Has_Right(QStringLiteral("Q_XIU_GAI_JIA_GE"))) {
+    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_JIA_GE").Text())) {
         ComboBox_Price_Type->setEnabled(false);
         Edit_Total->setReadOnly(true);
         MenuItem_Lock_Price_Type->setEnabled(false);
     }
-    if (!Employee_Has_Right(QStringLiteral("Q_SHE_WEI_ZENG_PIN"))) {
+    if (!Employee_Has_Right(Right_Name("Q_SHE_WEI_ZENG_PIN").Text())) {
         MenuItem_Set_Gift->setVisible(false);
         MenuItem_Cancel_Gift->setVisible(false);
         MenuItem_Line3->setVisible(false);
@@ -342,7 +343,7 @@ void Tform_sales::FormShow()
     Set_Module_Caption(this, Caption());
     // Credit sales only with their right.
     Credit_Sale_Allowed = false;
-    Credit_Sale_Allowed = Employee_Has_Right(QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"));
+    Credit_Sale_Allowed = Employee_Has_Right(Right_Name("Q_QIAN_ZHANG_XIAO_SHOU").Text());
     // The till's last receipt number.
     showLastReceiptNumber();
     // The key list.

@@ -20,6 +20,7 @@
 #include "core/local_server.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
+#include "core/rights_table.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
@@ -55,7 +56,7 @@ bool Click_If_Usable(QAbstractButton* button)
 
 namespace {
 
-Module_Gate right(const char* column) { return {Module_Gate::Right, QString::fromLatin1(column)}; }
+Module_Gate right(Right_Name column) { return {Module_Gate::Right, column.Text()}; }
 Module_Gate noGate() { return {}; }
 Module_Gate adminPassword() { return {Module_Gate::Admin_Password, QString()}; }
 
@@ -127,7 +128,7 @@ void Tform_main::Recheck_Module_Rights()
         // The other pages of the member window are usable only with the
         // member right.
         if (auto* members = dynamic_cast<Members_Entries*>(f))
-            members->Allow_Other_Pages(Has_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI")));
+            members->Allow_Other_Pages(Has_Module_Right(Right_Name("Q_HUI_YUAN_GUAN_LI").Text()));
     }
 }
 
@@ -392,7 +393,7 @@ void Tform_main::Open_Members_Change_Card()
     // of reach (asked once, when the window is new).
     openModule<Members_Entries>(noGate(), [this](Members_Entries& w, bool isNew) {
         w.Show_Change_Card();
-        if (isNew && !Check_Module_Right(QStringLiteral("Q_HUI_YUAN_GUAN_LI"))) w.Allow_Other_Pages(false);
+        if (isNew && !Check_Module_Right(Right_Name("Q_HUI_YUAN_GUAN_LI").Text())) w.Allow_Other_Pages(false);
     });
 }
 
@@ -556,7 +557,7 @@ void Tform_main::openDialog(const Module_Gate& gate, const QList<Module_Gate>& m
 
 void Tform_main::Open_Sms_Form(const QString& mobileNumbers, const QString& text)
 {
-    if (!Check_Module_Right(QStringLiteral("Q_FA_SONG_DUAN_XIN"))) return;
+    if (!Check_Module_Right(Right_Name("Q_FA_SONG_DUAN_XIN").Text())) return;
     openDialog<Sms_Entries>(noGate(), {}, [&](Sms_Entries& d) { d.Set_Message(mobileNumbers, text); }, true);
 }
 
@@ -719,7 +720,7 @@ void Tform_main::Open_Web_Site()
 
 void Tform_main::Run_Update()
 {
-    if (!Check_Module_Right(QStringLiteral("Q_RUAN_JIAN_SHENG_JI"))) return;
+    if (!Check_Module_Right(Right_Name("Q_RUAN_JIAN_SHENG_JI").Text())) return;
     // There is no updater program on this system: the update instructions of
     // the Help menu tell how to update.
     Show_Message(QStringLiteral("找不到升级程序。"), QStringLiteral("提示"), DialogIcon::Information);

@@ -19,6 +19,7 @@
 #include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
+#include "core/rights_table.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
 #include "platform/shell.h"
@@ -549,7 +550,7 @@ void Tform_main::MenuItem27Click()
     // Restoring the administrator's code renames an employee: it needs the
     // employee right, targets the administrator (the smallest ID), refuses a
     // code "admin" that another employee holds, and carries the sales along.
-    if (!Check_Module_Right(QStringLiteral("Q_YUAN_GONG_GUAN_LI"))) return;
+    if (!Check_Module_Right(Right_Name("Q_YUAN_GONG_GUAN_LI").Text())) return;
     Restore_Admin_Code_Reported(ZConnection1, [this](bool restored) {
         if (restored) Refresh_Module_Forms();
     });

@@ -1,13 +1,16 @@
 #include "shell/module_windows.h"
 
 #include "shell/unit_main.h"
+#include "core/rights_table.h"
 #include "widgets/unit_search.h"
 
 #include <QDateTime>
 
 namespace {
 
-Module_Gate right(const char* column) { return {Module_Gate::Right, QString::fromLatin1(column)}; }
+// A window's right: a right of the rights table (core/rights_table.h), or
+// the table does not compile.
+Module_Gate right(Right_Name column) { return {Module_Gate::Right, column.Text()}; }
 const Module_Gate noGate{};
 const Module_Gate adminPassword{Module_Gate::Admin_Password, QString()};
 
@@ -34,7 +37,7 @@ const Module_Opening_Statement Shop_Settings{
     "the shop's settings, one row a table"};
 const Module_Opening_Statement Pick_List{
     "select (?:first 1 )?[A-Z_]+ from SHU_XING_BIAO", "a pick list of the shop's entries for a box, one row"};
-const Module_Opening_Statement Employee_Right{
+const Module_Opening_Statement Employee_Right_Read{
     "select Q_[A-Z_]+ from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)",
     "one of the employee's rights, the employee's one row found by the code's index"};
 
@@ -56,7 +59,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_items", "TForm_Items", "Items_Entries", right("Q_SHANG_PIN_GUAN_LI"), "商品管理"};
+        Module_Window_Row r{"form_items", "TForm_Items", "Items_Entries", right("Q_SHANG_PIN_GUAN_LI")};
         r.menu = {{"MenuItem_Items", "MenuItem_Add_Item", "添加商品", [](M& m) { m.Open_Items_Add(); }},
                   {"MenuItem_Items", "MenuItem_ItemList", "商品管理", [](M& m) { m.Open_Items_List(); }}};
         r.show_entry = "MenuItem_Item_Window";
@@ -72,7 +75,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_sales", "Tform_sales", "Sales_Window_Link", right("Q_XIAO_SHOU_KAI_DAN"), "销售开单"};
+        Module_Window_Row r{"form_sales", "Tform_sales", "Sales_Window_Link", right("Q_XIAO_SHOU_KAI_DAN")};
         r.menu = {{"MenuItem_Sales", "MenuItem_Make_Sales", "销售开单", [](M& m) { m.Open_Sales_Form(); }},
                   {"MenuItem_Sales", "MenuItem_Return_Exchanges", "退货换货", [](M& m) { m.Open_Return_Exchange(); }}};
         r.show_entry = "MenuItem_Sale_Window";
@@ -83,7 +86,7 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Sales, Picker_Key::Return, Picker_Key::Exchange};
         r.open = [](M& m) { m.Open_Sales_Form(); };
-        r.opening_reads.statements = {Employee_Right,
+        r.opening_reads.statements = {Employee_Right_Read,
                                         {"select Min\\(ID\\) from YUAN_GONG_BIAO", "the first employee's key, one entry of the key's index"},
                                         {"select (?:ID|ZHE_KOU_LV) from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)", "the employee's key and discount rate, the employee's one row found by the code's index"},
                                         {"select DAI_MA from YUAN_GONG_BIAO where ZHUANG_TAI=1 order by ID", "the salesmen: the shop's staff, a few in a shop of any size"},
@@ -93,7 +96,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_end_of_day", "Tform_end_of_day", "End_Of_Day_Entries", right("Q_MEI_RI_MING_XI"), "每日明细"};
+        Module_Window_Row r{"form_end_of_day", "Tform_end_of_day", "End_Of_Day_Entries", right("Q_MEI_RI_MING_XI")};
         r.menu = {{"MenuItem_Sales", "MenuItem_End_Of_Day", "每日明细", [](M& m) { m.Open_End_Of_Day_Form(now(), now()); }}};
         r.show_entry = "MenuItem_End_Of_Day_Window";
         r.show_caption = "每日明细";
@@ -107,7 +110,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_members", "Tform_members", "Members_Entries", right("Q_HUI_YUAN_GUAN_LI"), "会员管理"};
+        Module_Window_Row r{"form_members", "Tform_members", "Members_Entries", right("Q_HUI_YUAN_GUAN_LI")};
         r.menu = {{"MenuItem_Members", "MenuItem_Add_Customer", "添加会员", [](M& m) { m.Open_Members_Add(); }},
                   {"MenuItem_Members", "MenuItem_Customer_List", "会员管理", [](M& m) { m.Open_Members_List(); }},
                   {"MenuItem_Members", "MenuItem_Exchange_Points", "积分兑换",
@@ -126,7 +129,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_employees", "Tform_employees", "Employees_Entries", right("Q_YUAN_GONG_GUAN_LI"), "员工管理"};
+        Module_Window_Row r{"form_employees", "Tform_employees", "Employees_Entries", right("Q_YUAN_GONG_GUAN_LI")};
         r.menu = {{"MenuItem_Employees", "MenuItem_Add_Employee", "添加员工", [](M& m) { m.Open_Employees_Add(); }},
                   {"MenuItem_Employees", "MenuItem_Employee_List", "员工管理", [](M& m) { m.Open_Employees_List(); }}};
         r.show_entry = "MenuItem_Employee_Window";
@@ -143,7 +146,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_orders", "Tform_orders", "Orders_Entries", right("Q_JIN_HUO_GUAN_LI"), "进货管理"};
+        Module_Window_Row r{"form_orders", "Tform_orders", "Orders_Entries", right("Q_JIN_HUO_GUAN_LI")};
         r.menu = {{"MenuItem_Items", "MenuItem_PO", "商品进货", [](M& m) { m.Open_Purchase_Order(); }, true},
                   {"MenuItem_Items", "MenuItem_RO", "商品退货", [](M& m) { m.Open_Return_Order(); }, true},
                   {"MenuItem_Items", "MenuItem_OrderList", "进货管理", [](M& m) { m.Open_Orders_List(); }, true},
@@ -163,8 +166,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_income_expense", "Tform_income_expense", "Income_Expense_Entries", right("Q_SHOU_ZHI_JI_LU"),
-                            "收支管理"};
+        Module_Window_Row r{"form_income_expense", "Tform_income_expense", "Income_Expense_Entries", right("Q_SHOU_ZHI_JI_LU")};
         r.menu = {{"MenuItem_IncomeExpense", "MenuItem_Add_IncomeExpense", "添加收支", [](M& m) { m.Open_Income_Expense_Add(); }},
                   {"MenuItem_IncomeExpense", "MenuItem_IncomeExpenses", "收支管理", [](M& m) { m.Open_Income_Expense_List(); }}};
         r.show_entry = "MenuItem_Income_Expense";
@@ -176,8 +178,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_suppliers", "Tform_suppliers", "Suppliers_Entries", right("Q_GONG_YING_SHANG_GUAN_LI"),
-                            "供应商管理"};
+        Module_Window_Row r{"form_suppliers", "Tform_suppliers", "Suppliers_Entries", right("Q_GONG_YING_SHANG_GUAN_LI")};
         r.menu = {{"MenuItem_Suppliers", "MenuItem_Add_Supplier", "添加供应商", [](M& m) { m.Open_Suppliers_Add(); }},
                   {"MenuItem_Suppliers", "MenuItem_Suppliers_List", "供应商管理", [](M& m) { m.Open_Suppliers_List(); }}};
         r.show_entry = "MenuItem_Supplier_Window";
@@ -191,8 +192,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_promo_codes", "Tform_promo_codes", "Promo_Codes_Entries", right("Q_YOU_HUI_MA_GUAN_LI"),
-                            "优惠码管理"};
+        Module_Window_Row r{"form_promo_codes", "Tform_promo_codes", "Promo_Codes_Entries", right("Q_YOU_HUI_MA_GUAN_LI")};
         r.menu = {{"MenuItem_Cards", "MenuItem_Add_Promo_Code", "添加优惠码", [](M& m) { m.Open_Promo_Codes_Add(); }},
                   {"MenuItem_Cards", "MenuItem_Promo_Codes", "优惠码管理", [](M& m) { m.Open_Promo_Codes_List(); }}};
         r.show_entry = "MenuItem_Promo_Code_Window";
@@ -202,8 +202,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_gift_cards", "Tform_gift_cards", "Gift_Cards_Entries", right("Q_LI_PIN_KA_GUAN_LI"),
-                            "礼品卡管理"};
+        Module_Window_Row r{"form_gift_cards", "Tform_gift_cards", "Gift_Cards_Entries", right("Q_LI_PIN_KA_GUAN_LI")};
         r.menu = {{"MenuItem_Cards", "MenuItem_Add_Gift_Card", "添加礼品卡", [](M& m) { m.Open_Gift_Cards_Add(); }},
                   {"MenuItem_Cards", "MenuItem_GiftCards", "礼品卡管理", [](M& m) { m.Open_Gift_Cards_List(); }}};
         r.show_entry = "MenuItem_Gift_Card_Window";
@@ -213,7 +212,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_taxes", "Tform_taxes", "Taxes_Entries", right("Q_SHUI_LV_GUAN_LI"), "税率管理"};
+        Module_Window_Row r{"form_taxes", "Tform_taxes", "Taxes_Entries", right("Q_SHUI_LV_GUAN_LI")};
         r.menu = {{"MenuItem_Taxes", "MenuItem_Add_Tax", "添加税率", [](M& m) { m.Open_Taxes_Add(); }, true},
                   {"MenuItem_Taxes", "MenuItem_Tax_List", "税率管理", [](M& m) { m.Open_Taxes_List(); }, true}};
         r.show_entry = "MenuItem_Tax_Window";
@@ -235,7 +234,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_reports", "Tform_reports", "Reports_Entries", right("Q_CHONG_JI_CHA_XUN"), "统计查询"};
+        Module_Window_Row r{"form_reports", "Tform_reports", "Reports_Entries", right("Q_CHONG_JI_CHA_XUN")};
         struct Report { const char* name; const char* caption; int page; };
         static const Report reports[] = {
             {"MenuItem_Top_Sale_Items", "商品销售排行", 0}, {"MenuItem_Top_Return_Items", "商品退货排行", 1},
@@ -255,7 +254,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_setups", "Tform_setups", "Setups_Entries", right("Q_XI_TONG_SHE_ZHI"), "系统设置"};
+        Module_Window_Row r{"form_setups", "Tform_setups", "Setups_Entries", right("Q_XI_TONG_SHE_ZHI")};
         struct Page { const char* name; const char* caption; int page; };
         static const Page pages[] = {{"MenuItem_Company_Set", "店铺信息", 0}, {"MenuItem_Hardware", "硬件设置", 1},
                                      {"MenuItem_Receipt_Set", "小票设置", 2}, {"MenuItem_Cashier_Set", "收银台设置", 3}};
@@ -277,8 +276,7 @@ std::vector<Module_Window_Row> table()
     {
         // Its own right opens it from the menu and the item list; its list and
         // add entries ask for the item right.
-        Module_Window_Row r{"form_stock_change", "Tform_stock_change", "Stock_Change_Entries", right("Q_KU_CUN_YI_DONG"),
-                            "库存异动"};
+        Module_Window_Row r{"form_stock_change", "Tform_stock_change", "Stock_Change_Entries", right("Q_KU_CUN_YI_DONG")};
         r.menu = {{"MenuItem_Items", "MenuItem_Inventory_Change", "库存异动", [](M& m) { m.Open_Stock_Change_Form(); }},
                   {"MenuItem_Items", "MenuItem_Stock_Change", "库存异动", [](M& m) { m.Open_Stock_Change_List(); }, true},
                   {"MenuItem_Items", "MenuItem_Add_Stock_Change", "添加异动", [](M& m) { m.Open_Stock_Change_Add(); }, true}};
@@ -289,8 +287,7 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_stock_taking", "Tform_stock_taking", "Stock_Taking_Entries", right("Q_KU_CUN_PAN_DIAN"),
-                            "库存盘点"};
+        Module_Window_Row r{"form_stock_taking", "Tform_stock_taking", "Stock_Taking_Entries", right("Q_KU_CUN_PAN_DIAN")};
         r.menu = {{"MenuItem_Items", "MenuItem_Stock_Taking", "库存盘点", [](M& m) { m.Open_Stock_Taking_Form(); }}};
         r.picker_keys = {Picker_Key::Count_Sheet};
         r.not_placed = Not_Placed_Kept;
@@ -311,14 +308,14 @@ std::vector<Module_Window_Row> table()
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_debts", "TForm_debts", "Debts_Entries", right("Q_YING_SHOU_GUAN_LI"), "欠账管理"};
+        Module_Window_Row r{"form_debts", "TForm_debts", "Debts_Entries", right("Q_YING_SHOU_GUAN_LI")};
         r.menu = {{"MenuItem_Sales", "MenuItem_Debt", "欠账管理", [](M& m) { m.Open_Debts_Form(); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Debts_Form(); };
         rows.push_back(std::move(r));
     }
     {
-        Module_Window_Row r{"form_handovers", "Tform_handovers", "Handovers_Entries", right("Q_JIAO_BAN_GUAN_LI"), "交班管理"};
+        Module_Window_Row r{"form_handovers", "Tform_handovers", "Handovers_Entries", right("Q_JIAO_BAN_GUAN_LI")};
         r.menu = {{"MenuItem_File", "MenuItem_Handovers", "交班管理", [](M& m) { m.Open_Handovers_Form(); }, true},
                   {"MenuItem_handover", "MenuItem_handovers1", "交班管理", [](M& m) { m.Open_Handovers_Form(); }}};
         r.not_placed = Not_Placed_Kept;
@@ -327,7 +324,7 @@ std::vector<Module_Window_Row> table()
     }
     {
         Module_Window_Row r{"form_member_records", "Tform_member_records", "Member_Records_Entries",
-                            right("Q_HUI_YUAN_GUAN_LI"), "会员管理"};
+                            right("Q_HUI_YUAN_GUAN_LI")};
         r.menu = {{"MenuItem_Members", "MenuItem_Buy_Records", "消费记录", [](M& m) { m.Open_Member_Records_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Records_Form(QString()); };
@@ -337,7 +334,7 @@ std::vector<Module_Window_Row> table()
     }
     {
         Module_Window_Row r{"form_member_payment", "Tform_member_payment", "Member_Payment_Entries",
-                            right("Q_HUI_YUAN_GUAN_LI"), "会员管理"};
+                            right("Q_HUI_YUAN_GUAN_LI")};
         r.menu = {{"MenuItem_Members", "MenuItem_Charge_Records", "充值记录", [](M& m) { m.Open_Member_Payment_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Payment_Form(QString()); };

@@ -3,9 +3,10 @@
 // needs to open, list, place, refresh and enable it, and what the lower
 // layers need of it. The launcher (its gate), the menu bar (its entries and
 // its "显示窗口" entry), the home panel (its buttons and letter keys), the
-// main window's placing, refreshing and enabling, the employee editor (its
-// right) and the search dialog (its tables) read this table; a new window is
-// one row here plus its own files (see ARCHITECTURE.md, "A new module window").
+// main window's placing, refreshing and enabling and the search dialog (its
+// tables) read this table; a new window is one row here plus its own files
+// (see ARCHITECTURE.md, "A new module window"). A window's right is a right
+// of the rights table (core/rights_table.h), which the employee editor reads.
 //
 // The search dialog sits in a layer below the shell: it has a small registry
 // of its own (widgets/unit_search.h, Register_Search_Table) that this table
@@ -74,13 +75,11 @@ struct Module_Window_Row {
     const char* component;  // its component name and global ("form_items")
     const char* window;     // its class, registered by CORVANE_MODULE_WINDOW in its unit
     const char* entries;    // its entry points (window_base/module_entries.h)
-    // What the launcher asks before it opens it. A right is a Q_ column of
-    // YUAN_GONG_BIAO (added by core/schema_upgrade.cpp); right_caption is its
-    // check box in the employee editor, whose own list (shell/unit_employees.cpp)
-    // places the rights it knows and shows a window's right it does not list
-    // after them.
+    // What the launcher asks before it opens it. A right is a row of the
+    // rights table (core/rights_table.h: its column of YUAN_GONG_BIAO, its
+    // box in the employee editor); the table's rows name it as a Right_Name,
+    // so that a right the rights table lacks does not compile.
     Module_Gate gate{};
-    const char* right_caption = nullptr;
     std::vector<Module_Menu_Entry> menu{};
     const char* show_entry = nullptr;    // its "显示窗口" entry, or null
     const char* show_caption = nullptr;

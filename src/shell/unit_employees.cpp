@@ -17,7 +17,6 @@
 #include "widgets/unit_properties.h"
 
 #include <algorithm>
-#include <map>
 
 #include <QAction>
 #include <QApplication>
@@ -66,112 +65,13 @@ QWidget* Tform_employees::Focus_Target() const
 
 // --- the rights ------------------------------------------------------------------------
 
-namespace {
-// The rights of the module windows (shell/module_windows.h) that the
-// editor's own list does not place: shown after it, in the table's order.
-QList<Employee_Right> windowRightsNotListed(const QList<Employee_Right>& listed)
-{
-    QList<Employee_Right> more;
-    auto known = [&](const QString& column) {
-        auto in = [&column](const QList<Employee_Right>& list) {
-            return std::any_of(list.begin(), list.end(),
-                               [&column](const Employee_Right& r) { return column == QLatin1String(r.column); });
-        };
-        return in(listed) || in(more);
-    };
-    for (const Module_Window_Row& w : Module_Windows()) {
-        if (w.gate.kind != Module_Gate::Right || known(w.gate.right)) continue;
-        // The column's name kept for the program's life.
-        static std::map<QString, QByteArray> names;
-        QByteArray& name = names[w.gate.right];
-        if (name.isEmpty()) name = w.gate.right.toLatin1();
-        more.append({name.constData(), w.right_caption ? w.right_caption : w.component, nullptr, Employee_Right::Shown});
-    }
-    return more;
-}
-} // namespace
-
-QList<Employee_Right> Employee_Rights()
-{
-    using R = Employee_Right;
-    static const QList<Employee_Right> rights = {
-        {"Q_XIAO_SHOU_KAI_DAN", "销售开单", "零售开单权限", R::Shown},
-        {"Q_TUI_HUO_HUAN_HUO", "退货换货", "退货换货权限", R::Shown},
-        {"Q_XIU_GAI_JIA_GE", "修改价格", "修改销售商品价格的权限", R::Shown},
-        {"Q_XIU_GAI_ZHE_KOU", "修改折扣", "修改销售商品折扣的权限", R::Shown},
-        {"Q_XIU_GAI_SHU_LIANG", "修改数量", "修改销售商品数量的权限", R::Shown},
-        {"Q_SHE_WEI_ZENG_PIN", "设为赠品", "修改销售商品为赠品的权限", R::Shown},
-        {"Q_MEI_RI_MING_XI", "每日明细", "查看每日明细的权限", R::Shown},
-        {"Q_CHONG_JI_CHA_XUN", "统计查询", "查看统计查询报表的权限", R::Shown},
-        {"Q_QIAN_ZHANG_XIAO_SHOU", "欠账销售", nullptr, R::Shown},
-        {"Q_YING_SHOU_GUAN_LI", "欠账管理", nullptr, R::Shown},
-        {"Q_SHANG_PIN_GUAN_LI", "商品管理", "商品管理权限", R::Shown},
-        {"Q_HUI_YUAN_GUAN_LI", "会员管理", "会员管理权限", R::Shown},
-        {"Q_YUAN_GONG_GUAN_LI", "员工管理", "员工管理权限", R::Shown},
-        {"Q_JIN_HUO_GUAN_LI", "进货管理", "进货管理权限", R::Shown},
-        {"Q_SHOU_ZHI_JI_LU", "收支管理", nullptr, R::Shown},
-        {"Q_KU_CUN_PAN_DIAN", "库存盘点", nullptr, R::Shown},
-        {"Q_GONG_YING_SHANG_GUAN_LI", "供应商管理", "供应商管理权限", R::Shown},
-        {"Q_SHU_XING_GUAN_LI", "属性管理", "属性管理权限", R::Shown},
-        {"Q_YOU_HUI_MA_GUAN_LI", "优惠码管理", nullptr, R::Shown},
-        {"Q_LI_PIN_KA_GUAN_LI", "礼品卡管理", nullptr, R::Shown},
-        {"Q_SHOU_YIN_JIAO_BAN", "收银交班", nullptr, R::Shown},
-        {"Q_JIAO_BAN_GUAN_LI", "交班管理", nullptr, R::Shown},
-        {"Q_SHU_JU_BEI_FEN", "数据备份", "数据备份的权限", R::Shown},
-        {"Q_SHU_JU_HUAN_YUAN", "数据还原", "数据还原的权限", R::Shown},
-        {"Q_SHU_JU_CHU_SHI_HUA", "数据初始化", "数据初始化的权限", R::Shown},
-        {"Q_XI_TONG_SHE_ZHI", "系统设置", "系统设置的权限", R::Shown},
-        {"Q_FA_SONG_DUAN_XIN", "发送短信", nullptr, R::Shown},
-        {"Q_XIU_GAI_ZONG_JI", "修改合计", "修改总计权限", R::Shown},
-        {"Q_XIAN_SHI_JIN_JIA", "显示进价", nullptr, R::Hidden},
-        {"Q_KU_CUN_YI_DONG", "库存异动", nullptr, R::Out_Of_View},
-        {"Q_DIAN_PU_RI_JI", "店铺日记", nullptr, R::Out_Of_View},
-        {"Q_XI_TONG_RI_ZHI", "系统日志", nullptr, R::Out_Of_View},
-        {"Q_RUAN_JIAN_SHENG_JI", "软件升级", "查看软件升级的权限", R::Out_Of_View},
-        {"Q_SHUI_LV_GUAN_LI", "税率管理", nullptr, R::Out_Of_View},
-        {"Q_XIAO_SHOU_QIAN_ZHANG", "销售欠账", nullptr, R::Out_Of_View},
-        {"Q_SHANG_PIN_MIAN_SHUI", "商品免税", nullptr, R::Out_Of_View},
-    };
-    return rights + windowRightsNotListed(rights);
-}
-
-QStringList Employee_Right_Save_Order()
-{
-    QStringList order{QStringLiteral("Q_XIAO_SHOU_KAI_DAN"),     QStringLiteral("Q_XIU_GAI_JIA_GE"),
-            QStringLiteral("Q_XIU_GAI_ZHE_KOU"),       QStringLiteral("Q_XIU_GAI_SHU_LIANG"),
-            QStringLiteral("Q_TUI_HUO_HUAN_HUO"),      QStringLiteral("Q_SHE_WEI_ZENG_PIN"),
-            QStringLiteral("Q_SHANG_PIN_MIAN_SHUI"),   QStringLiteral("Q_SHANG_PIN_GUAN_LI"),
-            QStringLiteral("Q_HUI_YUAN_GUAN_LI"),      QStringLiteral("Q_YUAN_GONG_GUAN_LI"),
-            QStringLiteral("Q_GONG_YING_SHANG_GUAN_LI"), QStringLiteral("Q_JIN_HUO_GUAN_LI"),
-            QStringLiteral("Q_SHU_XING_GUAN_LI"),      QStringLiteral("Q_MEI_RI_MING_XI"),
-            QStringLiteral("Q_CHONG_JI_CHA_XUN"),      QStringLiteral("Q_SHU_JU_BEI_FEN"),
-            QStringLiteral("Q_SHU_JU_HUAN_YUAN"),      QStringLiteral("Q_SHU_JU_CHU_SHI_HUA"),
-            QStringLiteral("Q_XI_TONG_SHE_ZHI"),       QStringLiteral("Q_RUAN_JIAN_SHENG_JI"),
-            QStringLiteral("Q_YOU_HUI_MA_GUAN_LI"),    QStringLiteral("Q_LI_PIN_KA_GUAN_LI"),
-            QStringLiteral("Q_SHUI_LV_GUAN_LI"),       QStringLiteral("Q_KU_CUN_YI_DONG"),
-            QStringLiteral("Q_KU_CUN_PAN_DIAN"),       QStringLiteral("Q_XIAO_SHOU_QIAN_ZHANG"),
-            QStringLiteral("Q_QIAN_ZHANG_XIAO_SHOU"),  QStringLiteral("Q_XIAN_SHI_JIN_JIA"),
-            QStringLiteral("Q_FA_SONG_DUAN_XIN"),      QStringLiteral("Q_YING_SHOU_GUAN_LI"),
-            QStringLiteral("Q_SHOU_YIN_JIAO_BAN"),     QStringLiteral("Q_JIAO_BAN_GUAN_LI"),
-            QStringLiteral("Q_XIU_GAI_ZONG_JI"),       QStringLiteral("Q_XI_TONG_RI_ZHI"),
-            QStringLiteral("Q_SHOU_ZHI_JI_LU"),        QStringLiteral("Q_DIAN_PU_RI_JI")};
-    for (const Employee_Right& r : Employee_Rights())
-        if (!order.contains(QLatin1String(r.column))) order << QString::fromLatin1(r.column);
-    return order;
-}
-
-bool Employee_Right_Is_Optional(const QString& column)
-{
-    return column == QLatin1String("Q_SHOU_ZHI_JI_LU") || column == QLatin1String("Q_DIAN_PU_RI_JI");
-}
-
 QString Employee_Right_Hint(const Employee_Right& right)
 {
     if (!right.hint) return QString();
     const QString column = QString::fromLatin1(right.column);
     QString tail;
-    if (column == QLatin1String("Q_XIAO_SHOU_KAI_DAN")) tail = QStringLiteral("按Tab或Enter转到下一个复选框。");
-    else if (column == QLatin1String("Q_RUAN_JIAN_SHENG_JI")) tail = QStringLiteral("按Shift+Tab转到上一个复选框。");
+    if (column == Right_Name("Q_XIAO_SHOU_KAI_DAN").Text()) tail = QStringLiteral("按Tab或Enter转到下一个复选框。");
+    else if (column == Right_Name("Q_RUAN_JIAN_SHENG_JI").Text()) tail = QStringLiteral("按Shift+Tab转到上一个复选框。");
     else tail = QStringLiteral("按Tab或Enter转到下一个复选框,按Shift+Tab转到上一个复选框。");
     return QStringLiteral("点击选中此复选框，则当前员工具有") + QString::fromUtf8(right.hint)
            + QStringLiteral("；反之，则没有此权限。") + tail;
@@ -400,22 +300,21 @@ void Tform_employees::buildEditor()
     Setup_Pick_Combos(this, picks, m_pickCombos, [this](QComboBox* combo, int index) { Pick_Combo_Select(combo, index); });
     ComboBox_SHENG_RI_NIAN->installEventFilter(this);
 
-    // Rights: 14 rows of two boxes; the others hidden below them.
+    // Rights: a box a right of the rights table, at its place (two columns,
+    // row by row: 14 rows shown); the others hidden below them.
     GroupBox_Quan_Xian = Make<QGroupBox>(Panel_Center, "GroupBox_Quan_Xian", QStringLiteral("权限设置："));
     auto* rightsLayout = new QGridLayout(GroupBox_Quan_Xian);
     rightsLayout->setVerticalSpacing(2);
-    int index = 0;
     for (const Employee_Right& r : Employee_Rights()) {
         auto* box = new QCheckBox(QString::fromUtf8(r.caption), GroupBox_Quan_Xian);
         const QString column = QString::fromLatin1(r.column);
         box->setObjectName(QStringLiteral("CheckBox_") + column);
         box->setChecked(true);
-        rightsLayout->addWidget(box, index / 2, index % 2);
+        rightsLayout->addWidget(box, r.box / 2, r.box % 2);
         // The hidden box and the ones below the group's visible rows take part
         // in every load and save but are neither seen nor clicked.
         if (r.place != Employee_Right::Shown) box->hide();
         m_rightBoxes.insert(column, box);
-        ++index;
     }
     center->addWidget(GroupBox_Quan_Xian, 0, Qt::AlignTop);
     GroupBox_Quan_Xian->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -1000,14 +899,14 @@ bool Tform_employees::Editor_Focus_Key(QWidget* focus, int key)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
     if (focus == Edit_DI_ZHI && (enter || key == Qt::Key_Down)) {
-        QWidget* first = Right_Box(QStringLiteral("Q_XIAO_SHOU_KAI_DAN"));
+        QWidget* first = Right_Box(Right_Name("Q_XIAO_SHOU_KAI_DAN").Text());
         // Enter never lands on the save button: without the rights it walks on (the base's move).
         if (!usable(first) && enter) return false;
         (usable(first) ? first : static_cast<QWidget*>(BitBtn_Save))->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (focus == BitBtn_Save && key == Qt::Key_Up) {
-        QWidget* last = Right_Box(QStringLiteral("Q_RUAN_JIAN_SHENG_JI"));
+        QWidget* last = Right_Box(Right_Name("Q_RUAN_JIAN_SHENG_JI").Text());
         if (usable(last)) {
             last->setFocus(Qt::BacktabFocusReason);
             return true;

@@ -3,7 +3,9 @@
 // YUAN_GONG_BIAO on its list page and the editor of one employee on
 // TabSheet_Add. Employees are the program's users: code and password for the
 // login, personal data, the largest discount and the commission rate of their
-// sales, and the 36 right flags that the rest of the program tests.
+// sales, and the right flags that the rest of the program tests: a check box
+// a right of the rights table (core/rights_table.h), placed, captioned and
+// written as its row says.
 //
 // The administrator is the employee with the smallest ID (1 while the table is
 // empty): it cannot be deleted, and its code and rights are locked in the
@@ -15,6 +17,7 @@
 #include "window_base/module_entries.h"
 
 #include "core/birthday.h"
+#include "core/rights_table.h"
 #include "core/currency.h"
 
 #include <QHash>
@@ -31,23 +34,6 @@ class QLineEdit;
 class QRadioButton;
 class Connection;
 
-// One right column of YUAN_GONG_BIAO as the editor shows it.
-struct Employee_Right {
-    enum Place { Shown, Hidden, Out_Of_View };
-    const char* column;    // "Q_..."
-    const char* caption;   // caption of its check box
-    const char* hint;      // the phrase of its status hint; nullptr: no hint
-    Place place;
-};
-// The 36 rights in the order of the editor's check boxes (two columns, left
-// box first, row by row): 28 shown, one hidden, seven out of view; then the
-// right of any module window (shell/module_windows.h) not among them, shown.
-QList<Employee_Right> Employee_Rights();
-// The order in which the editor writes the rights (a module window's right
-// not among the 36 last); Q_SHOU_ZHI_JI_LU and Q_DIAN_PU_RI_JI are written
-// only when the table has them (an older database may lack them).
-QStringList Employee_Right_Save_Order();
-bool Employee_Right_Is_Optional(const QString& column);
 // The status hint of a right's check box; empty for a right without a hint.
 QString Employee_Right_Hint(const Employee_Right& right);
 

@@ -2,14 +2,21 @@
 
 #include "core/dialogs.h"
 #include "core/lookup_statements.h"
+#include "core/rights_table.h"
 #include "core/session.h"
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
 // The rights are asked as the cashier works (a command of the sale, a
-// dialog's gate): small reads that start no transaction.
+// dialog's gate): small reads that start no transaction. Only a right of the
+// rights table is asked for (its name goes into the statement): any other
+// name is refused without a statement.
 bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode)
 {
+    if (!Find_Employee_Right(rightColumn)) {
+        qWarning("Employee_Has_Right: %s is no right of the rights table; refused", qPrintable(rightColumn));
+        return false;
+    }
     const Lookup_Rows found = Read_Small(c, QStringLiteral("Select ") + rightColumn
                                                 + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
                                          {employeeCode}, 1);

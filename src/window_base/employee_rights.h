@@ -1,6 +1,7 @@
 #pragma once
 // The logged-in employee's rights, as every window checks them: the right
-// columns of YUAN_GONG_BIAO (NULL or 1 grants, 0 refuses; no row grants) and
+// columns of YUAN_GONG_BIAO (NULL or 1 grants, 0 refuses; no row grants; a
+// name that is no right of the rights table, core/rights_table.h, refuses) and
 // the administrator (the employee with the smallest id; nobody logged in
 // counts as the administrator).
 #include "core/connection.h"

@@ -125,6 +125,17 @@ inline bool holds(const QString& grantee, const QString& object, const QString& 
            > 0;
 }
 
+// The columns of a table or view on the shared connection, in their order.
+inline QStringList relationColumns(const QString& relation)
+{
+    QStringList out;
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
+                                                               "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
+                           {relation});
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
 // The cells a statement gives when the reader runs it on a connection of
 // its own, the window's look at the grants left out (empty when the engine
 // refuses it).

@@ -300,16 +300,6 @@ int readerStatementsRunning(Connection& c, const QString& reader)
         .toInt();
 }
 
-QStringList relationColumns(const QString& relation)
-{
-    QStringList out;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$RELATION_FIELDS "
-                                                               "where RDB$RELATION_NAME=? order by RDB$FIELD_POSITION"),
-                           {relation});
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
 } // namespace
 
 class TestSqlSearchReader : public QObject {

@@ -5,6 +5,7 @@
 #include "fake_modules.h"
 #include "main_window_fixture.h"
 
+#include "core/rights_table.h"
 #include "core/sql.h"
 #include "shell/module_windows.h"
 #include "shell/unit_employees.h"
@@ -145,7 +146,7 @@ void TestModuleTable::homePanelHoldsTheTablesButtons()
 }
 
 // The registry holds exactly the table's windows; every right of a row is a
-// box of the employee editor; every search table leads to its row's window.
+// right of the rights table and a box of the employee editor; every search table leads to its row's window.
 void TestModuleTable::rightsSearchTablesAndRegistryHoldTheTable()
 {
     QStringList components;
@@ -162,6 +163,7 @@ void TestModuleTable::rightsSearchTablesAndRegistryHoldTheTable()
     QVERIFY(editor);
     for (const Module_Window_Row& r : Module_Windows()) {
         if (r.gate.kind == Module_Gate::Right) {
+            QVERIFY2(Find_Employee_Right(r.gate.right), r.component);
             QVERIFY2(editor->Right_Box(r.gate.right), r.component);
             QVERIFY2(Employee_Right_Save_Order().contains(r.gate.right), r.component);
         }
@@ -177,8 +179,13 @@ void TestModuleTable::addedRowShowsEverywhere()
 {
     const auto kept = Keep_Form_Registration(QStringLiteral("form_extra"));
     FakeListWindow*& extra = Register_Fake_List_Window(QStringLiteral("form_extra"));
+    // A new window's right is a new row of the rights table, its box the
+    // next one, written last.
+    const int next = int(Employee_Right_Table().size());
+    Employee_Right_Table().push_back({"Q_EXTRA_WINDOW", "附加窗口", nullptr, Employee_Right::Shown, next, next});
+    const std::shared_ptr<void> removeRight(nullptr, [](void*) { Employee_Right_Table().pop_back(); });
     Module_Window_Row row{"form_extra", "FakeListWindow", "Items_Entries",
-                          {Module_Gate::Right, QStringLiteral("Q_EXTRA_WINDOW")}, "附加窗口"};
+                          {Module_Gate::Right, QStringLiteral("Q_EXTRA_WINDOW")}};
     const Module_Opener open = [](Tform_main& m) { m.Open_Module_Window(QStringLiteral("form_extra")); };
     row.menu = {{"MenuItem_Sales", "MenuItem_Extra", "附加窗口", open}};
     row.show_entry = "MenuItem_Extra_Window";
