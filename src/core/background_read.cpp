@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSqlQuery>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -25,6 +28,8 @@ struct Background_Job::State {
     std::atomic<bool> delivered{false};
     std::atomic<bool> dropped{false};
     std::atomic<bool> finished{false};
+    // The read's connection is being opened: no cancel reaches it there.
+    std::atomic<bool> attaching{false};
     // The engine's number of the read's attachment on a server (0: none
     // yet, or the embedded engine), for a cancel through the monitoring
     // tables, and who deletes its statement there: the program's own user
@@ -88,13 +93,15 @@ public:
         m_cv.notify_all();
     }
 
-    // Waits for the stopped reads (wait), then ends the reaper: its
-    // connections close while the SQL driver is still there, and nothing
-    // runs on it afterwards. Reads still running are left to the process's
-    // end, cut off the engine.
+    // Waits for the stopped reads (wait; not for those still attaching:
+    // no cancel reaches an attach, and on a busy machine the engine may take
+    // seconds to open a database), then ends the reaper: its connections
+    // close while the SQL driver is still there, and nothing runs on it
+    // afterwards. Reads still running are left to the process's end, which
+    // then skips the libraries' exit handlers (endWithoutExitHandlers).
     void endOfProgram(int timeoutMs)
     {
-        const bool ended = wait(timeoutMs);
+        const bool ended = wait(timeoutMs, true);
         std::unique_lock<std::mutex> lock(m_mutex);
         m_quit = true;
         m_cv.notify_all();
@@ -108,7 +115,17 @@ public:
             }
         }
         for (Entry& e : m_reads) e.thread.detach();
-        if (!ended) qWarning("the program ends with %d stopped reads still running", int(m_reads.size()));
+        if (!ended) {
+            qWarning("the program ends with %d stopped reads still running", int(m_reads.size()));
+            endWithoutExitHandlers();
+        }
+    }
+
+    // Whether a read left to the process's end is still at work.
+    bool anyUnfinished()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(m_reads.begin(), m_reads.end(), [](const Entry& e) { return !e.state->finished.load(); });
     }
 
     int running()
@@ -117,7 +134,9 @@ public:
         return int(m_reads.size());
     }
 
-    bool wait(int timeoutMs)
+    // Until every stopped read has ended (true), or the time is up, or
+    // (leaveAttaches) every read left is still attaching (false).
+    bool wait(int timeoutMs, bool leaveAttaches = false)
     {
         const auto start = Clock::now();
         const auto deadline = start + std::chrono::milliseconds(timeoutMs);
@@ -128,6 +147,9 @@ public:
         bool cut = false;
         for (;;) {
             if (m_reads.empty() && !m_busy) return true;
+            if (leaveAttaches && !m_reads.empty()
+                && std::all_of(m_reads.begin(), m_reads.end(), [](const Entry& e) { return e.state->attaching.load(); }))
+                return false;
             const auto now = Clock::now();
             if (now >= deadline) return false;
             if (!cut && now >= cutAt) {
@@ -139,6 +161,27 @@ public:
     }
 
 private:
+    // A read left running is inside the database client or Qt's SQL
+    // registry: the client's own end at the process's exit would wait for
+    // its attach, and the registry's destruction would pull it from under
+    // it (a crash). The program's own way out has run by then (windows
+    // closed, transactions rolled back, its connections closed): the
+    // process ends at its exit with the status it was given, its output
+    // flushed, without the exit handlers (registered now, this runs before
+    // those registered earlier; the engine rolls back what the read held).
+    static void endWithoutExitHandlers()
+    {
+        static const bool registered = [] {
+            ::on_exit([](int status, void*) {
+                if (!instance().anyUnfinished()) return;
+                std::fflush(nullptr);
+                std::_Exit(status);
+            }, nullptr);
+            return true;
+        }();
+        (void)registered;
+    }
+
     struct Entry {
         std::shared_ptr<Background_Job::State> state;
         std::thread thread;
@@ -285,7 +328,10 @@ Connection& Background_Job::connection()
         // stopped read may be cut off the engine on purpose.
         c->setReconnects(false);
         QString error;
-        if (!c->open(m_state->params, &error)) {
+        m_state->attaching = true;
+        const bool opened = c->open(m_state->params, &error);
+        m_state->attaching = false;
+        if (!opened) {
             m_openError = error;
             // A server (or database file) that cannot be reached says where
             // it was tried and why (the engine's text seldom tells why; the

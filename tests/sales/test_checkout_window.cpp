@@ -52,11 +52,14 @@ void Type_Into(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
+// A key as the keyboard sends it: into the control that has the focus. A
+// window that became the active one again (the notice of a settle that
+// waited came and went) takes the focus back through the event loop, so
+// the key waits for a control to have it.
 void Press(int key)
 {
-    QWidget* w = QApplication::focusWidget();
-    QVERIFY(w);
-    QTest::keyClick(w, Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
 }
 
 } // namespace

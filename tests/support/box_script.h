@@ -6,6 +6,7 @@
 #include "support/dialog_guard.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
+#include "widgets/progress_window.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -65,6 +67,9 @@ inline void Scan(const QString& code)
 // open the next box (its Enter closes one and the next comes up, or a scan
 // into it brings up a refusal): that box's step runs inside it. Steps left
 // over fail the test, and so does a box beyond the steps (it is closed).
+// The one notice that comes and goes by itself, a write's "waiting for the
+// database server" (a settle whose write waits, as it may on a busy
+// machine), is no box: it is neither a step nor seen.
 // Before and after, a box fails the test through the tests' dialog guard.
 class Box_Script {
 public:
@@ -80,6 +85,14 @@ public:
         return i ? i->textValue() : QStringLiteral("<no input box>");
     }
 
+    // The notice a write shows while it waits for the database server.
+    static bool Is_Waiting_Notice(const QWidget* box)
+    {
+        auto* notice = qobject_cast<const QProgressDialog*>(box);
+        return notice && notice->objectName() == QLatin1String("Database_Work_Notice")
+               && notice->labelText() == Waiting_For_Server_Text();
+    }
+
 private:
     // A look every 20 ms, each on a timer of its own: Qt never fires a timer
     // again while its handler runs, and a step runs inside the box's loop.
@@ -93,7 +106,7 @@ private:
     void look()
     {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box || m_handled.contains(box) || !box->isVisible()) return;
+        if (!box || m_handled.contains(box) || !box->isVisible() || Is_Waiting_Notice(box)) return;
         m_handled << box;
         QString text;
         if (auto* m = qobject_cast<QMessageBox*>(box)) text = m->text();
