@@ -157,9 +157,11 @@ inline const QString Promo_Code_Id_By_Name =
 
 // Sale lines and payments: the rows of either table of a receipt, of a day,
 // of a member's card and of a time range.
+// A receipt's rows take its number as a positional parameter, which the
+// prepared look-ups (Run_Lookup) take as Qt's driver does.
 inline QString Sale_Rows_Of_Receipt(const QString& table)
 {
-    return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=:LIU_SHUI_HAO");
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=?");
 }
 inline QString Sale_Rows_Of_Day(const QString& table)
 {
