@@ -7,6 +7,7 @@
 #include "widgets/form_helpers.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
+#include "widgets/widget_factory.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,27 +27,21 @@ Tform_add_size_color::Tform_add_size_color(QWidget* parent) : TDialogForm(QStrin
     setWindowTitle(m_caption);
     form_add_size_color = this;
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("点击选择单位/颜色(F1)："), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("点击选择规格/尺码(F2)："), this), 0, 1);
-    ListBox_Dan_Wei = new QListWidget(this);
-    ListBox_Dan_Wei->setObjectName(QStringLiteral("ListBox_Dan_Wei"));
-    ListBox_Gui_Ge = new QListWidget(this);
-    ListBox_Gui_Ge->setObjectName(QStringLiteral("ListBox_Gui_Ge"));
+    grid->addWidget(Make<QLabel>(this, "Label1", QStringLiteral("点击选择单位/颜色(F1)：")), 0, 0);
+    grid->addWidget(Make<QLabel>(this, "Label2", QStringLiteral("点击选择规格/尺码(F2)：")), 0, 1);
+    ListBox_Dan_Wei = Make<QListWidget>(this, "ListBox_Dan_Wei");
+    ListBox_Gui_Ge = Make<QListWidget>(this, "ListBox_Gui_Ge");
     grid->addWidget(ListBox_Dan_Wei, 1, 0);
     grid->addWidget(ListBox_Gui_Ge, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("数量(&E)："), this), 2, 0);
-    Edit_Shu_Liang = new QLineEdit(this);
-    Edit_Shu_Liang->setObjectName(QStringLiteral("Edit_Shu_Liang"));
+    grid->addWidget(Make<QLabel>(this, "Label3", QStringLiteral("数量(&E)：")), 2, 0);
+    Edit_Shu_Liang = Make<QLineEdit>(this, "Edit_Shu_Liang", Value_Kind::Quantity);
     Edit_Shu_Liang->setText(Format_Quantity(Currency()));
     Install_Numeric_Key_Filter(Edit_Shu_Liang);
     grid->addWidget(Edit_Shu_Liang, 2, 1);
     auto* buttons = new QHBoxLayout;
-    BitBtn_Ok = new QPushButton(QStringLiteral("添加(Enter)"), this);
-    BitBtn_Ok->setObjectName(QStringLiteral("BitBtn_Ok"));
-    BitBtn_Add_New = new QPushButton(QStringLiteral("继续添加(Insert)"), this);
-    BitBtn_Add_New->setObjectName(QStringLiteral("BitBtn_Add_New"));
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消(Esc)"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Ok = Make<QPushButton>(this, "BitBtn_Ok", QStringLiteral("添加(Enter)"));
+    BitBtn_Add_New = Make<QPushButton>(this, "BitBtn_Add_New", QStringLiteral("继续添加(Insert)"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {BitBtn_Ok, BitBtn_Add_New, BitBtn_Cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);

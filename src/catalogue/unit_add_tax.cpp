@@ -8,6 +8,7 @@
 #include "core/dialogs.h"
 #include "core/sql.h"
 #include "widgets/text_limits.h"
+#include "widgets/widget_factory.h"
 #include "window_base/module_form.h"
 
 #include <QCheckBox>
@@ -27,24 +28,17 @@ Tform_add_tax::Tform_add_tax(QWidget* parent) : QDialog(parent)
     form_add_tax = this;
 
     auto* grid = new QGridLayout(this);
-    Label1 = new QLabel(QStringLiteral("名称："), this);
-    Edit_MING_CHENG = new QLineEdit(this);
-    Edit_MING_CHENG->setObjectName(QStringLiteral("Edit_MING_CHENG"));
-    Label2 = new QLabel(QStringLiteral("税率："), this);
-    Edit_SHUI_LV = new QLineEdit(this);
-    Edit_SHUI_LV->setObjectName(QStringLiteral("Edit_SHUI_LV"));
-    Label3 = new QLabel(QStringLiteral("备注："), this);
-    Edit_BEI_ZHU = new QLineEdit(this);
-    Edit_BEI_ZHU->setObjectName(QStringLiteral("Edit_BEI_ZHU"));
-    CheckBox_Edit = new QCheckBox(QStringLiteral("编辑"), this);
-    CheckBox_Edit->setObjectName(QStringLiteral("CheckBox_Edit"));
-    CheckBox_Not_Close = new QCheckBox(QStringLiteral("保存后不关闭窗口"), this);
-    CheckBox_Not_Close->setObjectName(QStringLiteral("CheckBox_Not_Close"));
-    BitBtn_OK = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn_OK->setObjectName(QStringLiteral("BitBtn_OK"));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("名称："));
+    Edit_MING_CHENG = Make<QLineEdit>(this, "Edit_MING_CHENG", Value_Kind::Text);
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("税率："));
+    Edit_SHUI_LV = Make<QLineEdit>(this, "Edit_SHUI_LV", Value_Kind::Text);
+    Label3 = Make<QLabel>(this, "Label3", QStringLiteral("备注："));
+    Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU", Value_Kind::Text);
+    CheckBox_Edit = Make<QCheckBox>(this, "CheckBox_Edit", QStringLiteral("编辑"));
+    CheckBox_Not_Close = Make<QCheckBox>(this, "CheckBox_Not_Close", QStringLiteral("保存后不关闭窗口"));
+    BitBtn_OK = Make<QPushButton>(this, "BitBtn_OK", QStringLiteral("确定"));
     BitBtn_OK->setDefault(true);
-    BitBtn_Cancel = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn_Cancel->setObjectName(QStringLiteral("BitBtn_Cancel"));
+    BitBtn_Cancel = Make<QPushButton>(this, "BitBtn_Cancel", QStringLiteral("取消"));
 
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit_MING_CHENG, 0, 1);

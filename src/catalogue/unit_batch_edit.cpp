@@ -8,6 +8,7 @@
 
 #include "core/user_texts.h"
 #include "core/dialogs.h"
+#include "widgets/widget_factory.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -106,19 +107,15 @@ Tform_batch_edit::Tform_batch_edit(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* grid = new QGridLayout(this);
-    Label1 = new QLabel(QStringLiteral("请选择要修改的列名称："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    Label1 = Make<QLabel>(this, "Label1", QStringLiteral("请选择要修改的列名称："));
+    ComboBox1 = Make<QComboBox>(this, "ComboBox1");
     ComboBox1->setEditable(false);
-    Label2 = new QLabel(QStringLiteral("输入要修改的值："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    Label2 = Make<QLabel>(this, "Label2", QStringLiteral("输入要修改的值："));
+    // The value every listed row's column takes, checked by the column's
+    // type when OK is pressed (Check_Batch_Edit_Value).
+    Edit1 = Make<QLineEdit>(this, "Edit1", Value_Kind::Text);
+    BitBtn1 = Make<QPushButton>(this, "BitBtn1", QStringLiteral("确定"));
+    BitBtn2 = Make<QPushButton>(this, "BitBtn2", QStringLiteral("取消"));
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     grid->addWidget(Label1, 0, 0);

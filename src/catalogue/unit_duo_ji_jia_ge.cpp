@@ -39,14 +39,9 @@ const bool tiersTarget = [] {
     return true;
 }();
 
-QLineEdit* tierEdit(QWidget* parent, const char* name, Value_Kind kind = Value_Kind::Text)
-{
-    return Make<QLineEdit>(parent, name, kind);
-}
 QPushButton* tierButton(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Make<QPushButton>(parent, name, caption);
     b->setAutoDefault(false);
     return b;
 }
@@ -60,18 +55,16 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     auto* root = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     root->addLayout(grid);
-    Edit_ID = tierEdit(this, "Edit_ID");
+    Edit_ID = Make<QLineEdit>(this, "Edit_ID", Value_Kind::Code);
     Edit_ID->setReadOnly(true);
-    Edit_TIAO_MA = tierEdit(this, "Edit_TIAO_MA", Value_Kind::Code);
-    Edit_PIN_MING = tierEdit(this, "Edit_PIN_MING");
-    Edit_SHU_LIANG = tierEdit(this, "Edit_SHU_LIANG", Value_Kind::Quantity);
-    Edit_JIA_GE = tierEdit(this, "Edit_JIA_GE", Value_Kind::Price);
+    Edit_TIAO_MA = Make<QLineEdit>(this, "Edit_TIAO_MA", Value_Kind::Code);
+    Edit_PIN_MING = Make<QLineEdit>(this, "Edit_PIN_MING", Value_Kind::Text);
+    Edit_SHU_LIANG = Make<QLineEdit>(this, "Edit_SHU_LIANG", Value_Kind::Quantity);
+    Edit_JIA_GE = Make<QLineEdit>(this, "Edit_JIA_GE", Value_Kind::Price);
     Install_Numeric_Key_Filter(Edit_SHU_LIANG);
     Install_Numeric_Key_Filter(Edit_JIA_GE);
-    Label_CANG_KU = new QLabel(QStringLiteral("仓库(&W)："), this);
-    Label_CANG_KU->setObjectName(QStringLiteral("Label_CANG_KU"));
-    ComboBox_CANG_KU = new QComboBox(this);
-    ComboBox_CANG_KU->setObjectName(QStringLiteral("ComboBox_CANG_KU"));
+    Label_CANG_KU = Make<QLabel>(this, "Label_CANG_KU", QStringLiteral("仓库(&W)："));
+    ComboBox_CANG_KU = Make<QComboBox>(this, "ComboBox_CANG_KU");
     Label_CANG_KU->setBuddy(ComboBox_CANG_KU);
     const QList<QPair<QString, QWidget*>> rows = {
         {QStringLiteral("商品编号："), Edit_ID},       {QStringLiteral("商品条码:"), Edit_TIAO_MA},
@@ -95,20 +88,15 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     buttons->addStretch();
     buttons->addWidget(Button_Close);
     root->addLayout(buttons);
-    ZQuery_DUO_JI_JIA_GE = new TZQuery(this);
-    ZQuery_DUO_JI_JIA_GE->setObjectName(QStringLiteral("ZQuery_DUO_JI_JIA_GE"));
-    Datasource_DUO_JI_JIA_GE = new TDataSource(this);
-    Datasource_DUO_JI_JIA_GE->setObjectName(QStringLiteral("Datasource_DUO_JI_JIA_GE"));
+    ZQuery_DUO_JI_JIA_GE = Make<TZQuery>(this, "ZQuery_DUO_JI_JIA_GE");
+    Datasource_DUO_JI_JIA_GE = Make<TDataSource>(this, "Datasource_DUO_JI_JIA_GE");
     Datasource_DUO_JI_JIA_GE->SetDataSet(ZQuery_DUO_JI_JIA_GE);
-    DBGrid_Duo_Ji_Jia_Ge = new TDBGrid(this);
-    DBGrid_Duo_Ji_Jia_Ge->setObjectName(QStringLiteral("DBGrid_Duo_Ji_Jia_Ge"));
+    DBGrid_Duo_Ji_Jia_Ge = Make<TDBGrid>(this, "DBGrid_Duo_Ji_Jia_Ge");
     DBGrid_Duo_Ji_Jia_Ge->SetDataSource(Datasource_DUO_JI_JIA_GE);
     DBGrid_Duo_Ji_Jia_Ge->SetRowSelect(true);
     root->addWidget(DBGrid_Duo_Ji_Jia_Ge, 1);
-    auto* note1 = new QLabel(QStringLiteral("说明：必须在系统设置---收银台设置中，设置同一商品累积数量，多级价格才能生效。"), this);
-    note1->setObjectName(QStringLiteral("Label6"));
-    auto* note2 = new QLabel(QStringLiteral("当选择价格类型为会员价或批发价最低时，以当前最低的会员价和批发价为主。"), this);
-    note2->setObjectName(QStringLiteral("Label7"));
+    auto* note1 = Make<QLabel>(this, "Label6", QStringLiteral("说明：必须在系统设置---收银台设置中，设置同一商品累积数量，多级价格才能生效。"));
+    auto* note2 = Make<QLabel>(this, "Label7", QStringLiteral("当选择价格类型为会员价或批发价最低时，以当前最低的会员价和批发价为主。"));
     root->addWidget(note1);
     root->addWidget(note2);
     resize(640, 480);

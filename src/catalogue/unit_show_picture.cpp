@@ -8,6 +8,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/module_form.h"
+#include "widgets/widget_factory.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,44 +34,35 @@ Tform_show_picture::Tform_show_picture(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1 = Make<QLineEdit>(this, "Edit1", Value_Kind::Code);
     Edit1->setEnabled(false);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    BitBtn_Search = new QPushButton(QStringLiteral("查询(F1)"), this);
-    BitBtn_Search->setObjectName(QStringLiteral("BitBtn_Search"));
-    top->addWidget(new QLabel(QStringLiteral("商品编号："), this));
+    Edit2 = Make<QLineEdit>(this, "Edit2", Value_Kind::Code);
+    BitBtn_Search = Make<QPushButton>(this, "BitBtn_Search", QStringLiteral("查询(F1)"));
+    top->addWidget(Make<QLabel>(this, "Label1", QStringLiteral("商品编号：")));
     top->addWidget(Edit1);
-    top->addWidget(new QLabel(QStringLiteral("条码："), this));
+    top->addWidget(Make<QLabel>(this, "Label2", QStringLiteral("条码：")));
     top->addWidget(Edit2, 1);
     top->addWidget(BitBtn_Search);
     root->addLayout(top);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("商品图片："), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QStringLiteral("商品图片："));
     auto* box = new QVBoxLayout(GroupBox1);
-    Image1 = new QLabel(GroupBox1);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = Make<QLabel>(GroupBox1, "Image1");
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setMinimumSize(360, 270);
     box->addWidget(Image1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(GroupBox1, 1);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1 = Make<QPlainTextEdit>(this, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setFixedWidth(220);
     middle->addWidget(Memo1);
     root->addLayout(middle, 1);
 
     auto* bottom = new QHBoxLayout;
-    BitBtn_Up = new QPushButton(QStringLiteral("上一条↑"), this);
-    BitBtn_Up->setObjectName(QStringLiteral("BitBtn_Up"));
-    BitBtn_Down = new QPushButton(QStringLiteral("下一条↓"), this);
-    BitBtn_Down->setObjectName(QStringLiteral("BitBtn_Down"));
-    BitBtn_Close = new QPushButton(QStringLiteral("关闭(&Enter)"), this);
-    BitBtn_Close->setObjectName(QStringLiteral("BitBtn_Close"));
+    BitBtn_Up = Make<QPushButton>(this, "BitBtn_Up", QStringLiteral("上一条↑"));
+    BitBtn_Down = Make<QPushButton>(this, "BitBtn_Down", QStringLiteral("下一条↓"));
+    BitBtn_Close = Make<QPushButton>(this, "BitBtn_Close", QStringLiteral("关闭(&Enter)"));
     BitBtn_Close->setDefault(true);
     for (QPushButton* b : {BitBtn_Search, BitBtn_Up, BitBtn_Down}) b->setAutoDefault(false);
     bottom->addWidget(BitBtn_Up);

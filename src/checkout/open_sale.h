@@ -22,6 +22,7 @@
 
 class TDataSet;
 struct Item_Record_Values;
+struct No_Barcode_Values;
 struct Picked_Line_Terms;
 
 // The sale as it stands, for the settle and for its receipt.
@@ -53,6 +54,22 @@ struct Paid_Sale {
     Currency due;       // the amount due
     Currency paid;      // the sum of the tenders
     Currency change;    // the change given
+};
+
+// The sales window's line commands that a document grid (held orders,
+// returns and exchanges) offers as well.
+enum class Sale_Line_Command {
+    Edit_Quantity,
+    Edit_Price,
+    Edit_Amount,
+    Edit_Discount_Rate,
+    Edit_Discount,
+    Quantity_Add,
+    Quantity_Reduce,
+    No_Tax,
+    Do_Tax,
+    Set_Gift,
+    Cancel_Gift,
 };
 
 class Open_Sale {
@@ -91,6 +108,10 @@ public:
     virtual bool Pinyin_Search_On() const = 0;
     virtual QString Warehouse_Filter() const = 0;
     virtual bool Warehouse_Picked() const = 0;
+    // Whether the sales window offers the line command (the cashier's rights
+    // and the shop's tax menu decide); a document grid shows its own entry
+    // of the command as the sales window does.
+    virtual bool Line_Command_Shown(Sale_Line_Command command) const = 0;
 
     // --- changing the sale --------------------------------------------------
     // Looks the typed card up as the window's own member search does and
@@ -131,6 +152,9 @@ public:
     // the item's line when the terms merge the same item) through the sale's
     // line check; false when it was refused.
     virtual bool Add_Picked_Line(const Item_Record_Values& item, const Picked_Line_Terms& terms) = 0;
+    // Puts a line sold without a barcode on the sale (the no-barcode dialog)
+    // through the sale's line check; false when it was refused.
+    virtual bool Add_No_Barcode_Line(No_Barcode_Values values) = 0;
     // Puts the lines of a return and an exchange on the sale after its own,
     // all or none, each through the sale's line check (each refusal shown).
     // The positions of the lines refused; empty when every line was added.

@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "core/sql.h"
 #include "widgets/widget_factory.h"
+#include "window_base/employee_rights.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -160,18 +161,7 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
 {
     Connection& c = Shared_Connection();
     // Only the administrator replaces the pictures.
-    if (Session().Employee_Code.trimmed() != QLatin1String("admin")) {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"), {QStringLiteral("admin")});
-        QStringList passwords;
-        while (q.next()) passwords << q.value(0).toString();
-        if (passwords.size() != 1) return false;
-        QString typed;
-        if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
-        if (typed.trimmed().toLower() != passwords.first().trimmed().toLower()) {
-            Show_Message(QStringLiteral("admin密码错误。"));
-            return false;
-        }
-    }
+    if (Session().Employee_Code.trimmed() != QLatin1String("admin") && !Confirm_Admin_Password(c)) return false;
     FileRequest request;
     request.kind = FileChoice::Open;
     request.filter = QStringLiteral("所有图片类型(*.bmp *.jpg *.jpeg)");

@@ -5,6 +5,7 @@
 #include "checkout/shipping_details.h"
 #include "devices/receipt_composer.h"
 #include "core/lookup_statements.h"
+#include "core/lookup_sql.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/os_helpers.h"
@@ -268,7 +269,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
             }
         }
         const Lookup_Rows paymentRows =
-            Run_Lookup(c, QStringLiteral("select * from ZHI_FU_BIAO Where LIU_SHUI_HAO=?"), {value}, 2);
+            Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
         const QList<Row> payments = rowsOf(paymentRows);
         if (payments.size() == 1) {
             const Row& p = payments.first();
@@ -325,7 +326,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
 
     auto writeShipping = [&] {
         // The first delivery by ID (there is seldom a second).
-        Lookup_Rows ship = Run_Lookup(c, QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=?"), {value});
+        Lookup_Rows ship = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
         Order_By_Id(ship);
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);

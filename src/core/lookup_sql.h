@@ -157,9 +157,11 @@ inline const QString Promo_Code_Id_By_Name =
 
 // Sale lines and payments: the rows of either table of a receipt, of a day,
 // of a member's card and of a time range.
+// A receipt's rows take its number as a positional parameter, which the
+// prepared look-ups (Run_Lookup) take as Qt's driver does.
 inline QString Sale_Rows_Of_Receipt(const QString& table)
 {
-    return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=:LIU_SHUI_HAO");
+    return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=?");
 }
 inline QString Sale_Rows_Of_Day(const QString& table)
 {
@@ -213,7 +215,9 @@ inline const QString Till_Has_Sale_Lines = QStringLiteral(
 inline const QString Last_Receipt_Of_Till = QStringLiteral(
     "select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO where UPPER(SHOU_YIN_TAI)||''=UPPER(CAST(:SHOU_YIN_TAI AS VARCHAR(8191))) "
     "order by LIU_SHUI_HAO desc");
+// A receipt's payment row (one per receipt) and its delivery rows.
 inline const QString Payments_Of_Receipt = Sale_Rows_Of_Receipt(QStringLiteral("ZHI_FU_BIAO"));
+inline const QString Deliveries_Of_Receipt = Sale_Rows_Of_Receipt(QStringLiteral("SONG_HUO_BIAO"));
 inline const QString Payments_Of_Day = Sale_Rows_Of_Day(QStringLiteral("ZHI_FU_BIAO"));
 inline const QString Payments_Between = Sale_Rows_Between(QStringLiteral("ZHI_FU_BIAO"));
 inline const QString Payments_Of_Member = Sale_Rows_Of_Member(QStringLiteral("ZHI_FU_BIAO"));
@@ -284,6 +288,10 @@ inline const QString Purchase_Supplier_After =
                    "and GONG_YING_SHANG >= CAST(? AS VARCHAR(255)) || ASCII_CHAR(1)");
 inline const QString Purchase_Line_Without_Supplier =
     QStringLiteral("select first 1 1 from JIN_HUO_BIAO where GONG_YING_SHANG is null");
+
+// The administrator's stored password (the employee "admin"; the employee
+// table is a small one, so this look-up is not among All()'s).
+inline const QString Admin_Password = QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA='admin'");
 
 // Work over a whole big table in steps of key ranges (a warehouse rename,
 // the search-code fill): where the next step starts (the first key from a
@@ -364,6 +372,7 @@ inline QList<std::pair<QString, QString>> All()
         {QStringLiteral("Items_Lacking_Search_Code"), Items_Lacking_Search_Code(2001)},
         {QStringLiteral("Purchase_Lines_Between"), Purchase_Lines_Between},
         {QStringLiteral("Payments_Of_Receipt"), Payments_Of_Receipt},
+        {QStringLiteral("Deliveries_Of_Receipt"), Deliveries_Of_Receipt},
         {QStringLiteral("Payments_Of_Day"), Payments_Of_Day},
         {QStringLiteral("Payments_Between"), Payments_Between},
         {QStringLiteral("Payments_Of_Member"), Payments_Of_Member},

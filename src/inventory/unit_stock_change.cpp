@@ -76,8 +76,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     SpeedButton_All = Make<QPushButton>(Panel_Top, "SpeedButton_All", QStringLiteral("显示全部(&X)"));
     SpeedButton_Sort = Make<QPushButton>(Panel_Top, "SpeedButton_Sort", QStringLiteral("排序(&O)"));
     SpeedButton_Locate = Make<QPushButton>(Panel_Top, "SpeedButton_Locate", QStringLiteral("查找(&F)"));
-    PopupMenu_Sort = new QMenu(this);
-    PopupMenu_Sort->setObjectName(QStringLiteral("PopupMenu_Sort"));
+    PopupMenu_Sort = Make<QMenu>(this, "PopupMenu_Sort");
     for (QPushButton* b : {SpeedButton_Add, SpeedButton_Delete, SpeedButton_Export, SpeedButton_Print, SpeedButton_List,
                            SpeedButton_Search, SpeedButton_All, SpeedButton_Sort, SpeedButton_Locate})
         tools->addWidget(b);
@@ -86,8 +85,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     PageControl1 = Make<QTabWidget>(this, "PageControl1");
     PageControl1->tabBar()->hide();
     root->addWidget(PageControl1, 1);
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1 = Make<TStatusBar>(this, "StatusBar1");
     root->addWidget(StatusBar1);
 
     // Entry page.
@@ -215,8 +213,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     filters->addWidget(BitBtn_Close);
     listLayout->addLayout(filters);
 
-    PopupMenu_DBGrid = new QMenu(this);
-    PopupMenu_DBGrid->setObjectName(QStringLiteral("PopupMenu_DBGrid"));
+    PopupMenu_DBGrid = Make<QMenu>(this, "PopupMenu_DBGrid");
     auto entry = [this](const char* name, const QString& text, std::function<void()> fn) {
         QAction* a = PopupMenu_DBGrid->addAction(text);
         a->setObjectName(QString::fromLatin1(name));

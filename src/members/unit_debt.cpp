@@ -118,10 +118,8 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     // The summary and the debts in tabs, the repayments below the splitter.
     Splitter1 = Make<QSplitter>(this, "Splitter1", Qt::Vertical);
     PageControl1 = Make<QTabWidget>(Splitter1, "PageControl1");
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    TabSheet1 = Make<QWidget>(nullptr, "TabSheet1");
+    TabSheet2 = Make<QWidget>(nullptr, "TabSheet2");
     PageControl1->addTab(TabSheet1, QStringLiteral("所有欠款汇总"));
     PageControl1->addTab(TabSheet2, QStringLiteral("当前欠款人历史明细(双击记录可查看详情)"));
     {

@@ -10,6 +10,7 @@
 #include "core/unit_money.h"
 #include "members/sms_gateway.h"
 #include "members/sms_senders.h"
+#include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
@@ -483,23 +484,15 @@ void Tform_sms::BitBtn1Click()
 
 bool Tform_sms::adminPassword(QString& password)
 {
-    const std::optional<QSqlRecord> row = Sql_Sole_Row(
-        Shared_Connection(), QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=:DAI_MA"), {QStringLiteral("admin")});
-    if (!row) return false;
-    password = row->value(0).toString();
+    const std::optional<QString> stored = Stored_Admin_Password(Shared_Connection());
+    if (!stored) return false;
+    password = *stored;
     return true;
 }
 
 void Tform_sms::BitBtn2Click()
 {
-    QString stored;
-    if (!adminPassword(stored)) return;
-    QString typed;
-    if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return;
-    if (typed.trimmed().toLower() != stored.trimmed().toLower()) {
-        Show_Message(QStringLiteral("admin密码错误。"));
-        return;
-    }
+    if (!Confirm_Admin_Password(Shared_Connection())) return;
     QString newPassword;
     if (!Input_Box(QStringLiteral("新密码"), QStringLiteral("请输入新密码："), newPassword, InputKind::Password)) {
         Show_Message(QStringLiteral("密码不能为空。"));

@@ -97,7 +97,7 @@ void deleteReceiptRows(Connection& c, const QVariant& receipt)
 // Brings the receipt's payment row (and its debt) down by a voided line.
 void correctPayment(Connection& c, const QVariant& receipt, Currency lineAmount)
 {
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select * from ZHI_FU_BIAO where LIU_SHUI_HAO=?"), {receipt});
+    QSqlQuery q = Sql_Exec(c, Lookup_Sql::Payments_Of_Receipt, {receipt});
     QList<QSqlRecord> rows;
     while (Fetch_Next(q)) rows << q.record();
     if (rows.size() != 1) return;

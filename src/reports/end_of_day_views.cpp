@@ -10,6 +10,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
+#include "core/lookup_sql.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/session.h"
@@ -450,7 +451,7 @@ void Tform_end_of_day::MenuItem_Print_ShippingClick()
     // The delivery row comes first: without one there is nothing to print.
     QList<QSqlRecord> rows;
     {
-        QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select * from SONG_HUO_BIAO Where LIU_SHUI_HAO=?"),
+        QSqlQuery q = Sql_Exec(Shared_Connection(), Lookup_Sql::Deliveries_Of_Receipt,
                                {ZQuery_XIAO_SHOU_BIAO_GROUP->Active() && !ZQuery_XIAO_SHOU_BIAO_GROUP->IsEmpty()
                                     ? ZQuery_XIAO_SHOU_BIAO_GROUP->FieldValue(QStringLiteral("LIU_SHUI_HAO"))
                                     : QVariant()});

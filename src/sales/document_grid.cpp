@@ -1,5 +1,6 @@
 #include "sales/document_grid.h"
 
+#include "checkout/open_sale.h"
 #include "checkout/sale_lines.h"
 #include "devices/customer_display.h"
 #include "widgets/dbgrid.h"
@@ -13,7 +14,6 @@
 #include "sales/sale_rows_view.h"
 #include "sales/sales_services.h"
 #include "item_entry/unit_edit_sales_item.h"
-#include "sales/unit_sales.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
 
@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
+#include <optional>
 
 namespace {
 
@@ -157,24 +158,22 @@ const Command_Entry Command_Table[Grid_Command_Count] = {
     {Grid_Command::Item_Information, "MenuItem_Item_Information", "商品详情", true},
 };
 
-// The sales grid's item of the same command, where the sales window has one.
-QAction* Sales_Menu_Item(Grid_Command c)
+// The sales window's line command of the same name, where it has one.
+std::optional<Sale_Line_Command> Sales_Line_Command(Grid_Command c)
 {
-    Tform_sales* s = form_sales;
-    if (!s) return nullptr;
     switch (c) {
-    case Grid_Command::Edit_Quantity: return s->MenuItem_Edit_Quantity;
-    case Grid_Command::Edit_Price: return s->MenuItem_Edit_Price;
-    case Grid_Command::Edit_Amount: return s->MenuItem_Edit_Amount;
-    case Grid_Command::Edit_Discount_Rate: return s->MenuItem_Edit_Discount_Rate;
-    case Grid_Command::Edit_Discount: return s->MenuItem_Edit_Discount;
-    case Grid_Command::Quantity_Add: return s->MenuItem_Quantity_Add;
-    case Grid_Command::Quantity_Reduce: return s->MenuItem_Quantity_Reduce;
-    case Grid_Command::No_Tax: return s->MenuItem_No_Tax;
-    case Grid_Command::Do_Tax: return s->MenuItem_Do_Tax;
-    case Grid_Command::Set_Gift: return s->MenuItem_Set_Gift;
-    case Grid_Command::Cancel_Gift: return s->MenuItem_Cancel_Gift;
-    default: return nullptr;
+    case Grid_Command::Edit_Quantity: return Sale_Line_Command::Edit_Quantity;
+    case Grid_Command::Edit_Price: return Sale_Line_Command::Edit_Price;
+    case Grid_Command::Edit_Amount: return Sale_Line_Command::Edit_Amount;
+    case Grid_Command::Edit_Discount_Rate: return Sale_Line_Command::Edit_Discount_Rate;
+    case Grid_Command::Edit_Discount: return Sale_Line_Command::Edit_Discount;
+    case Grid_Command::Quantity_Add: return Sale_Line_Command::Quantity_Add;
+    case Grid_Command::Quantity_Reduce: return Sale_Line_Command::Quantity_Reduce;
+    case Grid_Command::No_Tax: return Sale_Line_Command::No_Tax;
+    case Grid_Command::Do_Tax: return Sale_Line_Command::Do_Tax;
+    case Grid_Command::Set_Gift: return Sale_Line_Command::Set_Gift;
+    case Grid_Command::Cancel_Gift: return Sale_Line_Command::Cancel_Gift;
+    default: return std::nullopt;
     }
 }
 
@@ -261,8 +260,11 @@ Document_Grid_Controller* Document_Grid_Controller::Of(const TDataSet* lines) { 
 
 void Document_Grid_Controller::Copy_Sales_Menu_Visibility()
 {
+    Open_Sale* sale = Open_Sale_Window();
+    if (!sale) return;
     for (int i = 0; i < Grid_Command_Count; ++i)
-        if (QAction* sales = Sales_Menu_Item(Grid_Command(i))) m_actions[i]->setVisible(sales->isVisible());
+        if (const std::optional<Sale_Line_Command> command = Sales_Line_Command(Grid_Command(i)))
+            m_actions[i]->setVisible(sale->Line_Command_Shown(*command));
 }
 
 const Sale_Model& Document_Grid_Controller::Document_Now()
@@ -272,13 +274,14 @@ const Sale_Model& Document_Grid_Controller::Document_Now()
     t.roundingType = Settings().Rounding_Type;
     t.moneyDecimals = Money_Format_Places(Settings().Money_Format);
     t.taxMode = Settings().Tax_Mode;
-    t.priceType = form_sales ? form_sales->Open_Sale_Model().terms.priceType : 0;
+    Open_Sale* sale = Open_Sale_Window();
+    t.priceType = sale ? sale->Open_Sale_Model().terms.priceType : 0;
     m_document.traits = m_traits.lines;
     m_document.traits.refuseNegativeStock = m_traits.stockCheck && !Settings().Allow_Negative_Stock;
     // The points take the open sale's member's ratio.
     m_document.member.reset();
-    if (form_sales)
-        if (TDataSet* m = form_sales->Sale_Member(true)) {
+    if (sale)
+        if (TDataSet* m = sale->Sale_Member(true)) {
             ::Sale_Member member;
             if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) member.pointsRatio = f->AsCurrency();
             m_document.member = member;
@@ -437,7 +440,7 @@ void Document_Grid_Controller::Run(Grid_Command c)
                  : c == Grid_Command::Edit_Discount      ? Line_Editor_Mode::Discount
                                                          : Line_Editor_Mode::Salesman;
         r.checkRight = r.mode != Line_Editor_Mode::Salesman;
-        if (form_sales) r.salesmen = form_sales->Salesman_Choices();
+        if (Open_Sale* sale = Open_Sale_Window()) r.salesmen = sale->Salesman_Choices();
         if (Open_Line_Editor(r)) Totals_Refresh();
         break;
     }

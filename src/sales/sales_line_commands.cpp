@@ -385,3 +385,22 @@ void Tform_sales::MenuItem_Lock_Price_TypeClick()
     MenuItem_Lock_Price_Type->setChecked(!MenuItem_Lock_Price_Type->isChecked());
     ComboBox_Price_Type->setEnabled(!MenuItem_Lock_Price_Type->isChecked());
 }
+
+bool Tform_sales::Line_Command_Shown(Sale_Line_Command command) const
+{
+    const QAction* entry = nullptr;
+    switch (command) {
+    case Sale_Line_Command::Edit_Quantity: entry = MenuItem_Edit_Quantity; break;
+    case Sale_Line_Command::Edit_Price: entry = MenuItem_Edit_Price; break;
+    case Sale_Line_Command::Edit_Amount: entry = MenuItem_Edit_Amount; break;
+    case Sale_Line_Command::Edit_Discount_Rate: entry = MenuItem_Edit_Discount_Rate; break;
+    case Sale_Line_Command::Edit_Discount: entry = MenuItem_Edit_Discount; break;
+    case Sale_Line_Command::Quantity_Add: entry = MenuItem_Quantity_Add; break;
+    case Sale_Line_Command::Quantity_Reduce: entry = MenuItem_Quantity_Reduce; break;
+    case Sale_Line_Command::No_Tax: entry = MenuItem_No_Tax; break;
+    case Sale_Line_Command::Do_Tax: entry = MenuItem_Do_Tax; break;
+    case Sale_Line_Command::Set_Gift: entry = MenuItem_Set_Gift; break;
+    case Sale_Line_Command::Cancel_Gift: entry = MenuItem_Cancel_Gift; break;
+    }
+    return !entry || entry->isVisible();
+}

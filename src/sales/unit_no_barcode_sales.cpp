@@ -12,7 +12,8 @@
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
-#include "sales/unit_sales.h"
+#include "checkout/open_sale.h"
+#include "sale_model/item_lines.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
@@ -314,7 +315,7 @@ void Tform_no_barcode_sales::Reset_Boxes()
 
 void Tform_no_barcode_sales::BitBtn_OkClick(QPushButton* sender)
 {
-    Tform_sales* sales = form_sales;
+    Open_Sale* sales = Open_Sale_Window();
     if (!sales) return;
     // What was typed into a box counts as if the box was left.
     Leave_Open_Box();

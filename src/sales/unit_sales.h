@@ -229,7 +229,8 @@ public:
     // when the shop merges the same item, else added; the sale's own fields
     // and the warehouse box's warehouse go with it. Put on through the line
     // check like a scanned line; false when it was refused.
-    bool Add_No_Barcode_Line(No_Barcode_Values values);
+    bool Add_No_Barcode_Line(No_Barcode_Values values) override;
+    bool Line_Command_Shown(Sale_Line_Command command) const override;
     // Puts an item chosen in the item picker on the sale (Open_Sale): grown
     // onto the item's line (the current one first) when the terms merge the
     // same item, else added; put on through the line check like a scanned

@@ -661,3 +661,18 @@ void Tform_main::MenuItem30Click()
     const QString doc = Program_Path(QStringLiteral("net_helper.doc"));
     if (QFileInfo::exists(doc)) Shell_Open(doc);
 }
+
+void Tform_main::Trigger_Help_Contents()
+{
+    if (MenuItem_Help_Contect) MenuItem_Help_Contect->trigger();
+}
+
+void Tform_main::Trigger_Startup_Windows()
+{
+    if (MenuItem_Startup_Windows) MenuItem_Startup_Windows->trigger();
+}
+
+void Tform_main::Set_Home_Window_Entry_Text(const QString& text)
+{
+    if (MenuItem_Home_Window) MenuItem_Home_Window->setText(text);
+}

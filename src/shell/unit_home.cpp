@@ -113,7 +113,7 @@ Tform_home::Tform_home(QWidget* parent) : TModuleForm(QStringLiteral("form_home"
         QStringLiteral("点击此按钮，还原恢复数据库。快捷键：R。"), Qt::Key_R, [] { form_main->Open_Restore_Form(); });
     SpeedButton_Helps = addButton(GroupBox_Helps, "SpeedButton_Helps", QStringLiteral("软件帮助(&H)"),
         QStringLiteral("点击此按钮，打开软件帮助。快捷键：H。"), Qt::Key_H,
-        [] { if (form_main->MenuItem_Help_Contect) form_main->MenuItem_Help_Contect->trigger(); });
+        [] { form_main->Trigger_Help_Contents(); });
     SpeedButton_WebSites = addButton(GroupBox_Helps, "SpeedButton_WebSites", QStringLiteral("官方网站(&W)"),
         QStringLiteral("点击此按钮，打开官方网站。快捷键：W。"), Qt::Key_W, [] { form_main->Open_Web_Site(); });
     PageControl1->addTab(TabSheet_Nav, QStringLiteral("导航面板"));
@@ -180,13 +180,13 @@ QToolButton* Tform_home::Button_For_Key(int key) const { return m_keys.value(key
 void Tform_home::setCaption(const QString& caption)
 {
     setWindowTitle(caption);
-    if (form_main && form_main->MenuItem_Home_Window) form_main->MenuItem_Home_Window->setText(caption);
+    if (form_main) form_main->Set_Home_Window_Entry_Text(caption);
 }
 
 void Tform_home::showEvent(QShowEvent* event)
 {
     TModuleForm::showEvent(event);
-    if (form_main && form_main->MenuItem_Home_Window) form_main->MenuItem_Home_Window->setText(windowTitle());
+    if (form_main) form_main->Set_Home_Window_Entry_Text(windowTitle());
     Panel_Bottom->setText(Look().Status_Hint_Prefix + Look().Status_Default_Text);
 }
 
@@ -224,7 +224,7 @@ bool Tform_home::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F12: form_main->Lock_System(); return true;
     case Qt::Key_F1:
         if (Sales_Window_Link* sales = Sales_Window()) Focus_If_Usable(sales->Link_Edit_Barcode());
-        else if (!Sales_Form() && form_main->MenuItem_Startup_Windows) form_main->MenuItem_Startup_Windows->trigger();
+        else if (!Sales_Form()) form_main->Trigger_Startup_Windows();
         return true;
     default:
         return false;

@@ -199,6 +199,12 @@ public:
     void MenuItem_ItemsClick();
     void MenuItem_Show_WindowClick();
     void MenuItem_Startup_WindowsClick();
+    // The home panel's ways into this window's menu: the help and start-up
+    // windows entries, each run as its entry runs it (not while disabled),
+    // and the text of the home window's "显示窗口" entry.
+    void Trigger_Help_Contents();
+    void Trigger_Startup_Windows();
+    void Set_Home_Window_Entry_Text(const QString& text);
     void MenuItem_Auto_CashierClick();
     void MenuItem_Form_On_TopClick();
     void MenuItem_ColWidth_JiyiClick();

@@ -1,6 +1,7 @@
 #include "window_base/employee_rights.h"
 
 #include "core/dialogs.h"
+#include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/rights_table.h"
 #include "core/session.h"
@@ -45,12 +46,18 @@ bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
 bool Employee_Has_Right(const QString& rightColumn) { return Employee_Has_Right(Shared_Connection(), rightColumn); }
 bool Employee_Is_Administrator() { return Employee_Is_Administrator(Shared_Connection()); }
 
+std::optional<QString> Stored_Admin_Password(Connection& c)
+{
+    const Lookup_Rows admin = Read_Small(c, Lookup_Sql::Admin_Password, {}, 2);
+    if (admin.rows.size() != 1) return std::nullopt;
+    return admin.rows.constFirst().value(0).toString();
+}
+
 bool Confirm_Admin_Password(Connection& c)
 {
-    const Lookup_Rows admin = Read_Small(c, QStringLiteral("Select MI_MA FROM YUAN_GONG_BIAO WHERE DAI_MA=?"),
-                                         {QStringLiteral("admin")}, 2);
-    if (admin.rows.size() != 1) return false;
-    const QString expected = admin.rows.constFirst().value(0).toString().trimmed().toLower();
+    const std::optional<QString> stored = Stored_Admin_Password(c);
+    if (!stored) return false;
+    const QString expected = stored->trimmed().toLower();
     QString typed;
     if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
     if (typed.trimmed().toLower() != expected) {

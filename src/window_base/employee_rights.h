@@ -7,6 +7,7 @@
 #include "core/connection.h"
 
 #include <QString>
+#include <optional>
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn);
 bool Employee_Is_Administrator(Connection& c);
@@ -17,6 +18,9 @@ bool Employee_Is_Administrator(Connection& c, const QString& employeeCode);
 // The same on the shared connection.
 bool Employee_Has_Right(const QString& rightColumn);
 bool Employee_Is_Administrator();
+// The stored password of "admin" (Lookup_Sql::Admin_Password), when exactly
+// one row holds it.
+std::optional<QString> Stored_Admin_Password(Connection& c);
 // The administrator password prompt: the stored password of "admin" (exactly
 // one row, else false without a message) against the answer of an input box
 // "输入密码" / "请输入admin密码：", both trimmed and lower-cased; a wrong answer

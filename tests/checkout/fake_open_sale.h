@@ -4,6 +4,7 @@
 // records what the payment window asks of it.
 #include "checkout/open_sale.h"
 #include "checkout_fixture.h"
+#include "sale_model/item_lines.h"
 #include "window_base/module_form.h"
 
 #include <QStringList>
@@ -78,6 +79,12 @@ public:
         calls << QStringLiteral("Add_Picked_Line");
         return false;
     }
+    bool Add_No_Barcode_Line(No_Barcode_Values) override
+    {
+        calls << QStringLiteral("Add_No_Barcode_Line");
+        return false;
+    }
+    bool Line_Command_Shown(Sale_Line_Command) const override { return true; }
     QList<int> Add_Returned_Lines(const QList<Order_Money_Line>&) override
     {
         calls << QStringLiteral("Add_Returned_Lines");

@@ -57,6 +57,7 @@ private slots:
     void rateBeyond100IsRefused();
     void heldGiftComesBackWhole();
     void returnAndExchangeAreCommandsOfTheSale();
+    void documentGridsOfferWhatTheSaleOffers();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -395,6 +396,31 @@ void TestSaleGridView::returnAndExchangeAreCommandsOfTheSale()
     QCOMPARE(stored[1].amount, M("-30"));
     QCOMPARE(stored[2].amount, M("25"));
     QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='B1'"), M("102"));
+}
+
+void TestSaleGridView::documentGridsOfferWhatTheSaleOffers()
+{
+    // A cashier who may not give gifts: the sales window offers no gift
+    // commands, and neither do the return and exchange grids.
+    Sql_Exec(db(), "update YUAN_GONG_BIAO set Q_SHE_WEI_ZENG_PIN=0 where DAI_MA='admin'");
+    openTill();
+    Tform_sales* s = form_sales;
+    QVERIFY(!s->MenuItem_Set_Gift->isVisible());
+    QVERIFY(s->MenuItem_Edit_Price->isVisible());
+    bool looked = false;
+    Run_On_Shown_Window(
+        form_return_exchange_item, std::function<void(Tform_return_exchange_item*)>([&looked](Tform_return_exchange_item* w) {
+            for (Document_Grid_Controller* g : {w->Return_Grid, w->Exchange_Grid}) {
+                QVERIFY(!g->Action(Grid_Command::Set_Gift)->isVisible());
+                QVERIFY(!g->Action(Grid_Command::Cancel_Gift)->isVisible());
+                QVERIFY(g->Action(Grid_Command::Edit_Price)->isVisible());
+                QVERIFY(g->Action(Grid_Command::Edit_Quantity)->isVisible());
+            }
+            looked = true;
+        }),
+        [this] { key(Qt::Key_F9); });
+    QVERIFY(looked);
+    QVERIFY(s->Open_Sale_Model().lines.isEmpty());
 }
 
 QTEST_MAIN(TestSaleGridView)

@@ -1,6 +1,6 @@
 // A scanner's burst into every box of every window and of the dialogs a
-// shop meets on its way (the line editor, the payment window, the input
-// boxes and a question): each window the fit test opens
+// shop meets on its way (the line editor, the payment window, the back
+// office's dialogs, the input boxes and a question): each window the fit test opens
 // (tests/shell/fit_windows.h) is opened as a shop opens it, every editable
 // box and every cell editor of its grids is found, and each gets a barcode
 // and its Enter at once, as a scanner types them.
@@ -16,11 +16,18 @@
 //
 // ctest: one program per function
 #include "shell/fit_windows.h"
+#include "catalogue/unit_add_size_color.h"
+#include "catalogue/unit_add_tax.h"
+#include "catalogue/unit_batch_edit.h"
+#include "catalogue/unit_duo_ji_jia_ge.h"
 #include "catalogue/unit_items.h"
+#include "catalogue/unit_show_picture.h"
 
 #include "checkout/unit_payment.h"
+#include "core/lookup_sql.h"
 #include "core/program_paths.h"
 #include "core/sql.h"
+#include "devices/unit_setups.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_end_of_day.h"
@@ -85,6 +92,7 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_KA_HAO", K::Code},                  // *  卡号：
         {"Edit_Chong_Zhi_Ka_Hao", K::Code},        // 会员卡号：(top-up)
         {"Edit_Promo_Code", K::Code},              // 优惠码(&P)：
+        {"form_show_picture/Edit2", K::Code},      // 条码：(the picture viewer's search)
         // Money.
         {"Edit_Discount", K::Money},               // 折扣(&V)：, 折扣金额(&V)
         {"Edit_Shipping", K::Money},               // 运费(&I)：
@@ -108,11 +116,13 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_Ling_Shou_Jia", K::Price},          // 零售价：
         {"Edit_Hui_Yuan_Jia", K::Price},           // 会员价：
         {"Edit_Pi_Fa_Jia", K::Price},              // 批发价：
+        {"Edit_JIA_GE", K::Price},                 // 售价：(a quantity break's price)
         // Quantities of goods.
         {"Edit_Quantity", K::Quantity},            // 数量(&Q)
         {"Edit_Shu_Liang", K::Quantity},           // 库存数量：
         {"Edit_Ku_Cun_Xia_Xian", K::Quantity},     // 库存下限：
         {"form_stock_change/Edit_SHU_LIANG", K::Quantity},   // 数量：
+        {"Form_DUO_JI_JIA_GE/Edit_SHU_LIANG", K::Quantity},  // 数量>=时：
         {"form_items/DBGrid1.数量", K::Quantity},
         // This till's number, the shop's name.
         {"Edit_Cashier_ID", K::Till_Number},       // 收银台/桌号：, 收银台编号：
@@ -162,6 +172,8 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_Point", K::Text},                   // 积分(&O)：
         {"Edit_Discount_Rate", K::Text},           // 折扣率%：
         {"Edit_ZHE_KOU_LV", K::Text},              // 折扣率, 最高折扣率%：
+        {"Edit_SHUI_LV", K::Text},                 // 税率：
+        {"form_batch_edit/Edit1", K::Text},        // 输入要修改的值：(checked by the column's type)
         {"Edit_YONG_JIN_LV", K::Text},             // 销售提成%：
         {"Edit_DAI_MA", K::Text},                  // *  员工编号：
         {"Edit_XING_MING", K::Text},               // 姓名：, 联系人：
@@ -574,9 +586,9 @@ private:
     {
         QStringList faults;
         bool walked = false;
-        auto* timer = new QTimer;
+        QPointer<QTimer> timer = new QTimer;
         timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        QObject::connect(timer, &QTimer::timeout, [&, timer = timer.data()] {
             QWidget* d = dialog();
             if (!d || !d->isVisible()) return;
             timer->stop();
@@ -591,6 +603,8 @@ private:
         timer->start();
         open();
         QCoreApplication::processEvents();
+        // A dialog that never came: its watch ends with this walk.
+        if (timer) delete timer.data();
         QVERIFY2(walked, name);
         for (const QString& fault : faults) qWarning("%s", qPrintable(fault));
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults (listed above)").arg(faults.size())));
@@ -666,6 +680,7 @@ private slots:
     void setupPagesAndTill_data();
     void setupPagesAndTill();
     void tillDialogs();
+    void catalogueDialogs();
     void inputBoxesAndQuestion();
 };
 
@@ -768,6 +783,47 @@ void TestScanIntoBoxes::tillDialogs()
         Wait_For_Openings();
     });
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
+}
+
+// The back office's dialogs, each reached as the shop reaches it: the tax
+// dialog of the settings window's tax page, the batch edit of the item list,
+// the quantity breaks, the picture viewer and the sizes and colours.
+void TestScanIntoBoxes::catalogueDialogs()
+{
+    f->main->Open_Setups_Form(0);
+    Wait_For_Openings();
+    auto* setups = qobject_cast<Tform_setups*>(Find_Module_Form(QStringLiteral("form_setups")));
+    QVERIFY(setups);
+    walkDialog("add_tax", [] { return form_add_tax; }, [setups] { setups->SpeedButton_AddClick(); });
+    if (QTest::currentTestFailed()) return;
+    closeWindows();
+
+    f->main->Open_Items_List();
+    Wait_For_Openings();
+    QPointer<TForm_Items> items = qobject_cast<TForm_Items*>(Find_Module_Form(QStringLiteral("form_items")));
+    QVERIFY(items);
+    QVERIFY(Wait_For_Searches(items));
+    QVERIFY(QTest::qWaitFor([items] { return !items->Search_Codes_Checking(); }, 30000));
+    // The batch edit asks for the administrator's password first.
+    dialogs->answerInput(Sql_Value(Shared_Connection(), Lookup_Sql::Admin_Password).toString());
+    walkDialog("batch_edit", [] { return form_batch_edit; }, [items] { items->MenuItem_batch_editClick(); });
+    if (QTest::currentTestFailed()) return;
+    closeWindows();
+
+    walkDialog("multi_price", [] { return form_duo_ji_jia_ge; }, [this] {
+        f->main->Open_Multi_Price_Form(QString(), QString());
+        Wait_For_Openings();
+    });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("show_picture", [] { return form_show_picture; }, [this] {
+        f->main->Open_Show_Picture_Form(QString(), QString());
+        Wait_For_Openings();
+    });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("add_size_color", [] { return form_add_size_color; }, [this] {
+        f->main->Open_Add_Size_Color_Form();
+        Wait_For_Openings();
+    });
 }
 
 // The input boxes a shop meets at the till and in the back office, reached
