@@ -99,7 +99,8 @@ int Run_Till_Login(int argc, char** argv)
     std::fflush(stdout);
     while (!QFile::exists(a[6])) QThread::usleep(200);
     QMetaObject::invokeMethod(login.BitBtn_OK, "click", Qt::QueuedConnection);
-    QTest::qWaitFor([&] { return login.Login_Succeeded || !dialogs.messages().isEmpty(); }, 120000);
+    if (!QTest::qWaitFor([&] { return login.Login_Succeeded || !dialogs.messages().isEmpty(); }, 120000))
+        std::printf("NO ANSWER\n"); // the parent reads LOGIN 0 below and fails naming this till
     std::printf("LOGIN %d %s\n", login.Login_Succeeded ? 1 : 0, Session().Employee_Code.toUtf8().constData());
     for (const QString& m : dialogs.messages()) std::printf("MESSAGE %s\n", m.toUtf8().constData());
     std::fflush(stdout);
