@@ -1245,7 +1245,10 @@ int main(int argc, char** argv)
                 [&] {
                     dropCache();
                     return timed([&] {
-                        Read_Day_List_Totals(bare, clause, false);
+                        // The window's statements as it plans them, one
+                        // after the other.
+                        for (const QList<Receipt_Numbers>& part : Every_Date_Parts(bare, clause, 1))
+                            Read_Day_List_Part(bare, clause, false, part);
                         Compute_Day_Takings(bare, every);
                     });
                 },
@@ -1296,13 +1299,13 @@ int main(int argc, char** argv)
         every.to = Day_Every_Date_To;
         const Day_Clause clause = Day_List_Clause(every);
         const ConnectionParams params = shared.params();
-        // BENCH_PARTS=<n>,<n>... (at most four) for other counts.
+        // BENCH_PARTS=<n>,<n>... (at most eight) for other counts.
         QList<int> counts = cold ? QList<int>{1, 2, 4} : QList<int>{1, 2, 3, 4};
         if (const QString chosen = qEnvironmentVariable("BENCH_PARTS"); !chosen.isEmpty()) {
             counts.clear();
-            for (const QString& n : chosen.split(QLatin1Char(',')).mid(0, 4)) counts << std::max(1, n.toInt());
+            for (const QString& n : chosen.split(QLatin1Char(',')).mid(0, 8)) counts << std::max(1, n.toInt());
         }
-        QList<double> split[4], plain;
+        QList<double> split[8], plain;
         auto pass = [&](int count) {
             const QList<QList<Receipt_Numbers>> parts = Receipt_Number_Parts(bare, count);
             QList<Day_Search_Totals> totals(parts.size());

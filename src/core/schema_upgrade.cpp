@@ -12,6 +12,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
+#include "core/receipt_rows.h"
 #include "core/sql.h"
 
 #include <QCoreApplication>
@@ -547,6 +548,33 @@ void ensureItemSearchTable(Connection& c)
     ensureItemFragments(c);
 }
 
+// The receipt rows table (core/receipt_rows.h): the table, the trigger that
+// keeps it, then its rows for the lines there are. The trigger is in place
+// before the fill reads the lines, so that a receipt another till writes
+// meanwhile is either read by the fill or written by the trigger (the fill
+// leaves the rows the trigger wrote). The fill and its record commit
+// together. Made after every column of the sale lines is in place.
+void ensureReceiptRows(Connection& c)
+{
+    if (!Table_Exists(c, QStringLiteral("XIAO_SHOU_BIAO"))) return;
+    // What is there already, in one statement: the table 1, its trigger 2,
+    // its fill 4.
+    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
+    const int made =
+        Sql_Value(c,
+                  QStringLiteral("select (select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = ?) "
+                                 "+ 2 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
+                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1')")
+                                         .arg(Receipt_Rows::Fill_Record)
+                                   : QString()),
+                  {Receipt_Rows::Table, Receipt_Rows::Trigger})
+            .toInt();
+    if (made == 7) return;
+    if (!(made & 1)) exec(c, Receipt_Rows::Table_Ddl());
+    if (!(made & 2)) execBody(c, Receipt_Rows::Trigger_Ddl());
+    if (!(made & 4)) runOnce(c, {Once_Step{Receipt_Rows::Fill_Record, Receipt_Rows::Fill_Sql()}});
+}
+
 void reconnect(Connection& c)
 {
     const ConnectionParams params = c.params();
@@ -904,6 +932,7 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     }
 
     ensureItemSearchTable(c);
+    ensureReceiptRows(c);
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table

@@ -450,9 +450,58 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
     return found;
 }
 
+namespace {
+
+// The lines' count and sums (no shipping).
+Day_Totals lineSums(Connection& c, const QString& where, const QVariantMap& params)
+{
+    QSqlQuery q = Sql_Exec_Named(c, Line_Totals_Sql(where), params);
+    Day_Totals t;
+    if (Fetch_Next(q)) {
+        // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,
+        // LI_RUN_JIN_E, TI_CHENG_JIN_E, by position.
+        t.rows = q.value(0).toInt();
+        moneysFrom(q, 1, {&t.quantity, &t.amount, &t.tax, &t.cost, &t.profit, &t.commission});
+    }
+    return t;
+}
+
+// The list's row count and fees over every date from the receipt rows
+// table, with the groups of the lines without a receipt number beside it.
+Day_Totals rowsTableTotals(Connection& c, const Day_Clause& clause, bool warehouseOn)
+{
+    const QString rows = warehouseOn ? QStringLiteral("CANG_KU_HANG_SHU") : QStringLiteral("HANG_SHU");
+    const QString fee = warehouseOn ? QStringLiteral("CANG_KU_YUN_FEI") : QStringLiteral("YUN_FEI");
+    const QString sql = QStringLiteral("select COALESCE(SUM(R.C),0), SUM(R.F) from (select %1 AS C, %2 AS F from %3 "
+                                       "UNION ALL select 1, AVG(YUN_FEI) from XIAO_SHOU_BIAO ")
+                            .arg(rows, fee, Receipt_Rows::Table)
+                      + clause.where + QStringLiteral(" AND LIU_SHUI_HAO IS NULL GROUP BY ")
+                      + receiptGroupColumns(warehouseOn).join(QLatin1Char(',')) + QStringLiteral(") R");
+    QSqlQuery q = Sql_Exec_Named(c, sql, clause.params);
+    Day_Totals t;
+    if (Fetch_Next(q)) {
+        t.rows = q.value(0).toInt();
+        t.shipping = moneyAt(q, 1);
+    }
+    return t;
+}
+
+} // namespace
+
 Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines,
                                     const Receipt_Numbers* part)
 {
+    if (part && part->read == Receipt_Numbers::Read::Rows_Table) return rowsTableTotals(c, clause, warehouseOn);
+    if (part && part->read == Receipt_Numbers::Read::Plain_Lines) {
+        // Every sum of the list is that of its lines.
+        const Day_Totals l = lineSums(c, clause.where, clause.params);
+        Day_Totals t;
+        t.quantity = l.quantity;
+        t.amount = l.amount;
+        t.tax = l.tax;
+        if (lines) *lines = l;
+        return t;
+    }
     QSqlQuery q = Sql_Exec_Named(c, Receipt_List_Totals_Sql(clause, warehouseOn, part), clause.params);
     Day_Totals t;
     if (!Fetch_Next(q)) return t;
@@ -480,14 +529,7 @@ Currency First_Line_Shipping(Connection& c, const QString& where, const QVariant
 
 Day_Totals Read_Line_Totals(Connection& c, const QString& where, const QVariantMap& params, bool everyDate)
 {
-    QSqlQuery q = Sql_Exec_Named(c, Line_Totals_Sql(where), params);
-    Day_Totals t;
-    if (Fetch_Next(q)) {
-        // COUNT_ROWS, SHU_LIANG, SHI_SHOU_JIN_E, TAX, CHENG_BEN_JIN_E,
-        // LI_RUN_JIN_E, TI_CHENG_JIN_E, by position.
-        t.rows = q.value(0).toInt();
-        moneysFrom(q, 1, {&t.quantity, &t.amount, &t.tax, &t.cost, &t.profit, &t.commission});
-    }
+    Day_Totals t = lineSums(c, where, params);
     t.shipping = First_Line_Shipping(c, where, params, everyDate);
     return t;
 }
@@ -522,6 +564,21 @@ QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count)
     }
     parts.first() << none;
     return parts;
+}
+
+QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, int count)
+{
+    // No filter on: the clause binds the two dates alone, and they are the
+    // dates the table counts.
+    const bool plain = clause.everyDate && clause.params.size() == 2
+                    && clause.params.value(QStringLiteral("MIN_RI_QI")).toDate() == Receipt_Rows::From
+                    && clause.params.value(QStringLiteral("MAX_RI_QI")).toDate() == Receipt_Rows::To;
+    if (!plain || !Receipt_Rows::Whole(c)) return Receipt_Number_Parts(c, count);
+    Receipt_Numbers rows, lines;
+    rows.read = Receipt_Numbers::Read::Rows_Table;
+    lines.read = Receipt_Numbers::Read::Plain_Lines;
+    if (count >= 2) return {{lines}, {rows}};
+    return {{lines, rows}};
 }
 
 int Day_Pass_Parts(int cores, double load)

@@ -5,6 +5,7 @@
 // correction of a line void and the reprint's item lines.
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/receipt_rows.h"
 
 #include <QDate>
 #include <QString>
@@ -31,9 +32,10 @@ bool Filter_Text_Off(const QString& text);
 // (neither "所有仓库" nor blank).
 bool Warehouse_Filter_On(const Day_Filter& f);
 
-// The range the lists read for "所有" (every date).
-inline const QDate Day_Every_Date_From(1999, 1, 1);
-inline const QDate Day_Every_Date_To(9999, 12, 31);
+// The range the lists read for "所有" (every date): the dates the receipt
+// rows table counts.
+inline const QDate Day_Every_Date_From = Receipt_Rows::From;
+inline const QDate Day_Every_Date_To = Receipt_Rows::To;
 
 // A WHERE clause with its parameters (named, every value bound).
 struct Day_Clause {
@@ -72,17 +74,29 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
 // Over every date the pass may be read in parts side by side, each the
 // receipts of a range of numbers (from <= number < to) or those without a
 // number: the parts' figures add up to the whole's.
+//
+// Over every date with no filter on, once the receipt rows table is filled
+// (core/receipt_rows.h), the pass is two parts instead: the list's row count
+// and fees from that table (with the lines without a number grouped), and
+// one plain read of the lines for every sum.
 struct Receipt_Numbers {
     // The lowest and highest qint64 leave that side open (the numbered
     // lines only: those without a number are a part of their own).
     qint64 from = std::numeric_limits<qint64>::min(), to = std::numeric_limits<qint64>::max();
     bool none = false;   // the lines without a receipt number instead
+    enum class Read { Walk, Rows_Table, Plain_Lines };
+    Read read = Read::Walk;   // Rows_Table, Plain_Lines: the parts above
 };
 QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part = nullptr);
 // The receipts in count parts to read side by side: the numbers from the
 // lowest up split evenly (the last part open above), the first part also
 // holding the lines without a number. Each part is a list of ranges.
 QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count);
+// The parts of the pass over every date: the receipt rows table's two where
+// the clause is every date with no filter on and the table is filled (in
+// two parts side by side when count is two or more, else one after the
+// other in one), else Receipt_Number_Parts.
+QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, int count);
 // How many parts to read side by side on a machine of cores cores with the
 // given load average (negative: not known, taken as idle): one for each
 // core the load leaves idle, at most half the cores and three, at least two

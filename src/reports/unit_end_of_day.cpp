@@ -740,9 +740,11 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
     m_totalsPending = true;
     m_takingsPending = true;
     if (clause.everyDate) {
-        // Every line of the shop: the pass in parts side by side, each the
-        // receipts of a range of numbers down the receipt-number index, as
-        // many as the machine has idle cores for now.
+        // Every line of the shop: the pass in parts side by side, as many
+        // as the machine has idle cores for now: with no filter on, the
+        // list's rows from the receipt rows table beside one plain read of
+        // the lines; else each the receipts of a range of numbers down the
+        // receipt-number index.
         struct Planned {
             QList<QList<Receipt_Numbers>> parts;
             Currency firstLineShipping;
@@ -751,7 +753,7 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
         Start_Split_Totals_Read<Day_Search_Totals, Planned>(
             m_totalsParts, m_totalsRun, m_totalsPending,
             [clause, parts](Connection& c) {
-                return Planned{Receipt_Number_Parts(c, parts),
+                return Planned{Every_Date_Parts(c, clause, parts),
                                First_Line_Shipping(c, clause.where, clause.params, clause.everyDate)};
             },
             [clause, warehouseOn](Connection& c, const QList<Receipt_Numbers>& part) {

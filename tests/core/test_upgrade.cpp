@@ -178,7 +178,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 48);
+        QCOMPARE(userTableCount(c), 49);
         // The document writers' turn: its one row, made once.
         QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         QCOMPARE(Sql_Value(c, "select ID from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
@@ -310,7 +310,7 @@ void TestUpgrade::olderDatabases_data()
                        "1:0.0000 2:15.0000",
                        "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
                        "1:0.0000 2:2.0000",
-                       "select count(*) from SHENG_JI_JI_LU_BIAO", "7"}
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "8"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("a table dropped and made again is read by the reader")
@@ -564,7 +564,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 48);
+    QCOMPARE(userTableCount(c), 49);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();

@@ -121,6 +121,7 @@ private slots:
     void passPartsFollowTheIdleCores_data();
     void passPartsFollowTheIdleCores();
     void everyDateTotalsOfReceiptsScannedOverTime();
+    void receiptRowsFollowEveryWrite();
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
     void voidNeedsTheAdministrator();
@@ -931,7 +932,30 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                 QCOMPARE(figures(added.receipts), figures(whole.receipts));
                 QCOMPARE(figures(added.lines), figures(whole.lines));
             }
+            // The pass as the window plans it: with no filter on, the list's
+            // rows and fees from the receipt rows table beside one plain
+            // read of the lines, in one part or two; the same boxes.
+            for (int count : {1, 2, 3}) {
+                const QList<QList<Receipt_Numbers>> parts = Every_Date_Parts(Db(), every, count);
+                const bool stored = shop == QStringLiteral("所有店铺");
+                QCOMPARE(parts.first().first().read != Receipt_Numbers::Read::Walk, stored);
+                if (stored) QCOMPARE(parts.size(), count >= 2 ? 2 : 1);
+                QList<Day_Search_Totals> each;
+                for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
+                const Day_Search_Totals added =
+                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
+                QCOMPARE(figures(added.receipts), figures(whole.receipts));
+                QCOMPARE(figures(added.lines), figures(whole.lines));
+            }
         }
+    }
+    // A range wider than every date reads the lines of those dates too:
+    // the walk, not the table (which counts every date alone).
+    {
+        Day_Filter wider{QString(), QString(), QString(), QString(), QString(), false, QDate(1990, 1, 1), Day_Every_Date_To};
+        const Day_Clause c = Day_List_Clause(wider);
+        QVERIFY(c.everyDate);
+        QCOMPARE(Every_Date_Parts(Db(), c, 2).first().first().read, Receipt_Numbers::Read::Walk);
     }
     // The block's rows are found as they are read.
     TZQuery paged;
@@ -1043,6 +1067,119 @@ void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
     }
 }
 
+namespace {
+
+// Each receipt's rows and fees, as the receipt list groups its lines over
+// every date (a receipt number per row of text), from the lines themselves.
+QStringList groupedReceiptRows()
+{
+    QStringList rows;
+    for (bool warehouse : {false, true}) {
+        const QString keys = warehouse ? QStringLiteral("HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,CANG_KU,XIAO_SHOU_YUAN,RI_QI,SHI_JIAN")
+                                       : QStringLiteral("HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,XIAO_SHOU_YUAN,RI_QI,SHI_JIAN");
+        QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select N, count(*), sum(F) from (select LIU_SHUI_HAO as N, avg(YUN_FEI) as F "
+                                                    "from XIAO_SHOU_BIAO where LIU_SHUI_HAO is not null and RI_QI between "
+                                                    "'1999-01-01' and '9999-12-31' group by LIU_SHUI_HAO, %1) group by N order by N")
+                                         .arg(keys));
+        while (q.next())
+            rows << QStringLiteral("%1%2: %3 rows, fee %4")
+                        .arg(warehouse ? QStringLiteral("W ") : QString(), q.value(0).toString(), q.value(1).toString(),
+                             q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
+    }
+    return rows;
+}
+
+// The same figures as the receipt rows table holds them.
+QStringList storedReceiptRows()
+{
+    QStringList rows;
+    for (bool warehouse : {false, true}) {
+        QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select LIU_SHUI_HAO, %1 from LIU_SHUI_HANG_BIAO order by LIU_SHUI_HAO")
+                                         .arg(warehouse ? QStringLiteral("CANG_KU_HANG_SHU, CANG_KU_YUN_FEI")
+                                                        : QStringLiteral("HANG_SHU, YUN_FEI")));
+        while (q.next())
+            rows << QStringLiteral("%1%2: %3 rows, fee %4")
+                        .arg(warehouse ? QStringLiteral("W ") : QString(), q.value(0).toString(), q.value(1).toString(),
+                             q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestEndOfDay::receiptRowsFollowEveryWrite()
+{
+    // The receipt rows table holds each receipt's rows of the list and
+    // their fees, whatever writes the lines: inserts, changes of what
+    // groups a line, of its fee, date or receipt, deletions, and the fill
+    // of lines written before the table.
+    QVERIFY(Receipt_Rows::Whole(Db()));
+    const QDate d(2026, 3, 5);
+    struct Line {
+        QVariant number, card, salesman, warehouse;
+        QVariant minute;
+        const char* fee;
+        QDate date;
+    };
+    const QList<Line> lines{
+        {1, "C1", "S1", "W1", 0, "5", d},          {1, "C1", "S1", "W1", 1, "5", d},           // 2 rows, 5 + 5
+        {2, "C2", "S1", "W1", 2, "4", d},          {2, "C2", "S1", "W1", 2, "6", d},           // 1 row, (4+6)/2
+        {3, "C3", "S1", "W1", 3, "2", d},          {3, "C3", "S1", "W2", 3, "2", d},           // 1 row; 2 by warehouse
+        {4, QVariant(), "S1", "W1", QVariant(), "1", d}, {4, QVariant(), "S1", "W1", 4, "1", d}, // a row without a time
+        {5, "C5", "S1", "W1", 5, "3", QDate(1998, 12, 31)},                                     // no date of the list
+        {QVariant(), "C6", "S1", "W1", 6, "1", d}};                                             // no receipt number
+    int id = 0;
+    for (const Line& l : lines)
+        db->exec(QStringLiteral("insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, HUI_YUAN_KA_HAO, XIAO_SHOU_YUAN, CANG_KU, RI_QI, "
+                                "SHI_JIAN, YUN_FEI, SHU_LIANG, SHI_SHOU_JIN_E, ZONG_JIN_E, GONG_SI_MING_CHENG, SHOU_YIN_YUAN) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, 1, 10, 10, 'S1', '001')"),
+                 {++id, l.number, l.card, l.salesman, l.warehouse, l.date,
+                  l.minute.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(10, l.minute.toInt()))), l.fee});
+    // Counted by hand from the lines above.
+    QCOMPARE(storedReceiptRows(),
+             QStringList({"1: 2 rows, fee 10.0000", "2: 1 rows, fee 5.0000", "3: 1 rows, fee 2.0000", "4: 2 rows, fee 2.0000",
+                          "W 1: 2 rows, fee 10.0000", "W 2: 1 rows, fee 5.0000", "W 3: 2 rows, fee 4.0000",
+                          "W 4: 2 rows, fee 2.0000"}));
+    QCOMPARE(storedReceiptRows(), groupedReceiptRows());
+
+    // Each write, then the table against the lines.
+    const QStringList writes{
+        "update XIAO_SHOU_BIAO set XIAO_SHOU_YUAN='S2' where ID=1",        // a receipt's lines split
+        "update XIAO_SHOU_BIAO set XIAO_SHOU_YUAN='S1' where ID=1",        // and joined again
+        "update XIAO_SHOU_BIAO set YUN_FEI=9 where ID=3",                  // a fee
+        "update XIAO_SHOU_BIAO set SHI_JIAN=NULL where ID=2",              // a time taken off
+        "update XIAO_SHOU_BIAO set LIU_SHUI_HAO=2 where ID=5",             // a line moved to another receipt
+        "update XIAO_SHOU_BIAO set LIU_SHUI_HAO=NULL where ID=6",          // and out of every receipt
+        "update XIAO_SHOU_BIAO set RI_QI='2026-03-06' where ID=9",         // a line dated into the list
+        "update XIAO_SHOU_BIAO set HUI_YUAN_KA_HAO='C9' where HUI_YUAN_KA_HAO='C1'",   // a card renumbered
+        "update XIAO_SHOU_BIAO set SHOU_YIN_YUAN='002' where ID in (3, 4)",            // a cashier renamed
+        "update XIAO_SHOU_BIAO set CHENG_BEN_JIN_E=3 where ID=7",          // nothing the list groups by
+        "update XIAO_SHOU_BIAO set RI_QI='1998-01-01' where ID=7",         // a line dated out of the list
+        "delete from XIAO_SHOU_BIAO where ID=8",                           // the receipt's last line deleted
+        "insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, RI_QI, SHI_JIAN, YUN_FEI) values (20, 3, '2026-03-05', "
+        "'2026-03-05 11:00:00', 1)"};
+    for (const QString& w : writes) {
+        db->exec(w);
+        QVERIFY2(storedReceiptRows() == groupedReceiptRows(),
+                 qPrintable(w + "\n  table: " + storedReceiptRows().join("; ") + "\n  lines: " + groupedReceiptRows().join("; ")));
+    }
+    QVERIFY(!storedReceiptRows().join(";").contains(QStringLiteral("4:")));
+
+    // Lines written before the table: the fill gives what the trigger gave,
+    // and leaves a receipt the trigger wrote meanwhile as it is.
+    const QStringList kept = storedReceiptRows();
+    db->exec(QStringLiteral("delete from LIU_SHUI_HANG_BIAO where LIU_SHUI_HAO <> 2"));
+    db->exec(QStringLiteral("update LIU_SHUI_HANG_BIAO set HANG_SHU=HANG_SHU+100 where LIU_SHUI_HAO = 2"));
+    db->exec(Receipt_Rows::Fill_Sql());
+    QCOMPARE(Sql_Value(Db(), QStringLiteral("select HANG_SHU from LIU_SHUI_HANG_BIAO where LIU_SHUI_HAO = 2")).toInt(),
+             Sql_Value(Db(), QStringLiteral("select count(*) from (select 1 as ONE from XIAO_SHOU_BIAO where LIU_SHUI_HAO = 2 group by "
+                                            "HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,XIAO_SHOU_YUAN,RI_QI,SHI_JIAN)")).toInt()
+                 + 100);
+    db->exec(QStringLiteral("update LIU_SHUI_HANG_BIAO set HANG_SHU=HANG_SHU-100 where LIU_SHUI_HAO = 2"));
+    QCOMPARE(storedReceiptRows(), kept);
+    QCOMPARE(storedReceiptRows(), groupedReceiptRows());
+}
+
 void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()
 {
     const int a = Add_Item(Db(), QStringLiteral("A"), QStringLiteral("甲"), 10);
@@ -1092,6 +1229,8 @@ void TestEndOfDay::lineVoidGivesStockPaymentAndMemberBack()
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 1);
     QCOMPARE(box("Edit_Sales_Amount"), QStringLiteral("50.00"));
     QCOMPARE(db->value(QStringLiteral("select count(*) from XIAO_SHOU_BIAO")).toInt(), 1);
+    // The receipt rows table follows the void.
+    QCOMPARE(storedReceiptRows(), groupedReceiptRows());
 }
 
 void TestEndOfDay::receiptVoidRemovesEverything()
@@ -1115,6 +1254,8 @@ void TestEndOfDay::receiptVoidRemovesEverything()
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 2);
     // 180 - 100 cash of the credit sale + its 70 debt.
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("150.00"));
+    // The receipt rows table follows the void.
+    QCOMPARE(storedReceiptRows(), groupedReceiptRows());
 }
 
 void TestEndOfDay::voidNeedsTheAdministrator()

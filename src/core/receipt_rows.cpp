@@ -1,0 +1,147 @@
+#include "core/receipt_rows.h"
+
+#include "core/db_helpers.h"
+#include "core/sql.h"
+
+#include <QStringList>
+
+namespace Receipt_Rows {
+
+namespace {
+
+// The list's group columns after the receipt number, without the time.
+QStringList keyColumns(bool warehouse)
+{
+    QStringList keys{QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN")};
+    if (warehouse) keys << QStringLiteral("CANG_KU");
+    keys << QStringLiteral("XIAO_SHOU_YUAN") << QStringLiteral("RI_QI");
+    return keys;
+}
+
+QString dateLiteral(const QDate& d) { return QStringLiteral("DATE '") + d.toString(Qt::ISODate) + QLatin1Char('\''); }
+
+// The lines of every date (the end of day's "every date"), compared through
+// an expression as the end of day compares them.
+QString everyDate(const QString& at)
+{
+    return QStringLiteral("%1RI_QI+0>=%2 AND %1RI_QI+0<=%3").arg(at, dateLiteral(From), dateLiteral(To));
+}
+
+// The groups of one receipt's lines as the list groups them, each with its
+// average fee; the receipt's number is `number`.
+QString groupsOf(const QString& number, bool warehouse)
+{
+    return QStringLiteral("SELECT AVG(B.YUN_FEI) AS FEE FROM XIAO_SHOU_BIAO B WHERE B.LIU_SHUI_HAO = ") + number
+         + QStringLiteral(" AND ") + everyDate(QStringLiteral("B.")) + QStringLiteral(" GROUP BY ")
+         + keyColumns(warehouse).join(QLatin1Char(',')) + QStringLiteral(",SHI_JIAN");
+}
+
+QString rowsOf(const QString& number, bool warehouse)
+{
+    return QStringLiteral("(SELECT COUNT(*) FROM (") + groupsOf(number, warehouse) + QStringLiteral(") G)");
+}
+
+QString feeOf(const QString& number, bool warehouse)
+{
+    return QStringLiteral("(SELECT SUM(G.FEE) FROM (") + groupsOf(number, warehouse) + QStringLiteral(") G)");
+}
+
+// True (in SQL, per receipt) when the receipt's lines differ in nothing but
+// their time: each group column holds one value, or is empty on every line.
+QString sameButTime(bool warehouse)
+{
+    QStringList parts;
+    for (const QString& k : keyColumns(warehouse))
+        parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+QString Table_Ddl()
+{
+    return QStringLiteral("CREATE TABLE %1 (LIU_SHUI_HAO INTEGER NOT NULL PRIMARY KEY, HANG_SHU INTEGER NOT NULL, "
+                          "YUN_FEI D_MONEY, CANG_KU_HANG_SHU INTEGER NOT NULL, CANG_KU_YUN_FEI D_MONEY)")
+        .arg(Table);
+}
+
+QString Receipt_Figures_Sql()
+{
+    return QStringLiteral("SELECT ") + rowsOf(QStringLiteral("?"), false) + QStringLiteral(", ") + feeOf(QStringLiteral("?"), false)
+         + QStringLiteral(", ") + rowsOf(QStringLiteral("?"), true) + QStringLiteral(", ") + feeOf(QStringLiteral("?"), true)
+         + QStringLiteral(" FROM RDB$DATABASE");
+}
+
+QString Trigger_Ddl()
+{
+    // Only a change of what groups a line or of its fee (or of its receipt)
+    // changes the figures: the other columns of a line are left alone.
+    QStringList changed;
+    for (const QString& c : keyColumns(true) + QStringList{QStringLiteral("SHI_JIAN"), QStringLiteral("YUN_FEI"),
+                                                           QStringLiteral("LIU_SHUI_HAO")})
+        changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(c);
+    const QString figures = QStringLiteral("SELECT COUNT(*), SUM(G.FEE) FROM (") + groupsOf(QStringLiteral(":R"), false)
+                          + QStringLiteral(") G INTO :N, :F; SELECT COUNT(*), SUM(G.FEE) FROM (")
+                          + groupsOf(QStringLiteral(":R"), true) + QStringLiteral(") G INTO :N2, :F2; ");
+    return QStringLiteral("CREATE TRIGGER %1 FOR XIAO_SHOU_BIAO ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS "
+                          "DECLARE R INTEGER; DECLARE I SMALLINT = 0; DECLARE N INTEGER; DECLARE N2 INTEGER; "
+                          "DECLARE F NUMERIC(18,4); DECLARE F2 NUMERIC(18,4); "
+                          "BEGIN "
+                          "IF (UPDATING AND NOT (%2)) THEN EXIT; "
+                          "WHILE (I < 2) DO "
+                          "BEGIN "
+                          "R = NULL; "
+                          "IF (I = 0 AND NOT DELETING) THEN R = NEW.LIU_SHUI_HAO; "
+                          "IF (I = 1 AND (DELETING OR (UPDATING AND NEW.LIU_SHUI_HAO IS DISTINCT FROM OLD.LIU_SHUI_HAO))) "
+                          "THEN R = OLD.LIU_SHUI_HAO; "
+                          "IF (R IS NOT NULL) THEN "
+                          "BEGIN "
+                          "%3"
+                          "IF (N = 0) THEN DELETE FROM %4 WHERE LIU_SHUI_HAO = :R; "
+                          "ELSE UPDATE OR INSERT INTO %4 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI, CANG_KU_HANG_SHU, CANG_KU_YUN_FEI) "
+                          "VALUES (:R, :N, :F, :N2, :F2) MATCHING (LIU_SHUI_HAO); "
+                          "END "
+                          "I = I + 1; "
+                          "END "
+                          "END")
+        .arg(Trigger, changed.join(QStringLiteral(" OR ")), figures, Table);
+}
+
+QString Fill_Sql()
+{
+    // The receipts walked in number order down the receipt-number index,
+    // each receipt's aggregates taken once (R). A receipt whose lines differ
+    // in nothing but their time has a row per distinct time (one more for
+    // lines without a time), and a fee its lines share is that fee once a
+    // row; any other receipt is grouped alone. A receipt the table has
+    // already (the trigger's, written since it was made) is left as it is.
+    auto rows = [](const QString& same, bool warehouse) {
+        return QStringLiteral("CASE WHEN R.%1=1 THEN R.TIMES ELSE ").arg(same) + rowsOf(QStringLiteral("R.N"), warehouse)
+             + QStringLiteral(" END");
+    };
+    auto fee = [](const QString& same, bool warehouse) {
+        return QStringLiteral("CASE WHEN R.FEES=0 THEN NULL WHEN R.%1=1 AND R.TIMES=1 THEN R.FEE_AVG "
+                              "WHEN R.%1=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN ELSE ")
+                   .arg(same)
+             + feeOf(QStringLiteral("R.N"), warehouse) + QStringLiteral(" END");
+    };
+    return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI, CANG_KU_HANG_SHU, CANG_KU_YUN_FEI) SELECT R.N, ")
+               .arg(Table)
+         + rows(QStringLiteral("SAME"), false) + QStringLiteral(", ") + fee(QStringLiteral("SAME"), false) + QStringLiteral(", ")
+         + rows(QStringLiteral("SAME_W"), true) + QStringLiteral(", ") + fee(QStringLiteral("SAME_W"), true)
+         + QStringLiteral(" FROM (SELECT A.LIU_SHUI_HAO AS N, COUNT(*) AS LINES, CASE WHEN ") + sameButTime(false)
+         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME, CASE WHEN ") + sameButTime(true)
+         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME_W, (COUNT(DISTINCT SHI_JIAN)+CASE WHEN COUNT(SHI_JIAN)<COUNT(*) THEN 1 ELSE 0 END) "
+                          "AS TIMES, COUNT(YUN_FEI) AS FEES, MIN(YUN_FEI) AS FEE_MIN, MAX(YUN_FEI) AS FEE_MAX, "
+                          "AVG(YUN_FEI) AS FEE_AVG FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND ")
+         + everyDate(QStringLiteral("A.")) + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R WHERE NOT EXISTS (SELECT 1 FROM ") + Table
+         + QStringLiteral(" T WHERE T.LIU_SHUI_HAO = R.N)");
+}
+
+bool Whole(Connection& c)
+{
+    if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Table_Exists(c, Table)) return false;
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Fill_Record}).isValid();
+}
+
+} // namespace Receipt_Rows

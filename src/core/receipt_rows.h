@@ -1,0 +1,47 @@
+#pragma once
+// The receipt rows table: for each receipt number of the sale lines, how
+// many rows the end of day's receipt list gives it over every date (its
+// lines grouped by card, shop, cashier, salesman, date and time, once
+// without and once with the warehouse) and the shipping fee those rows add
+// up to (each row's average fee). The engine keeps it: a trigger on the
+// sale lines computes a receipt's figures again from its lines whenever one
+// of them is written, moved to another receipt or deleted, whoever writes
+// it (this program, another till, a statement typed by hand). The end of
+// day over every date reads the list's row count and fees from here instead
+// of grouping ten million lines receipt by receipt.
+//
+// The upgrade makes the table and its trigger, then fills it for the lines
+// there are, in one statement; until that fill is recorded the end of day
+// groups the lines itself.
+#include "core/connection.h"
+
+#include <QDate>
+#include <QString>
+
+namespace Receipt_Rows {
+
+inline const QString Table = QStringLiteral("LIU_SHUI_HANG_BIAO");
+inline const QString Trigger = QStringLiteral("XIAO_SHOU_BIAO_LIU_SHUI_HANG");
+// The upgrade's record of the fill.
+inline const QString Fill_Record = QStringLiteral("FILL_LIU_SHUI_HANG_BIAO");
+
+// The dates the table counts: the end of day's "every date".
+inline const QDate From(1999, 1, 1);
+inline const QDate To(9999, 12, 31);
+
+// The table's definition.
+QString Table_Ddl();
+// The trigger's definition (its body names variables with ":": sent as it
+// stands, not prepared).
+QString Trigger_Ddl();
+// The fill of the receipts the table lacks, from the lines there are.
+QString Fill_Sql();
+// The statement of one receipt's figures from its lines, as the trigger
+// computes them (the receipt number bound to each of its four markers):
+// rows, fee, rows with the warehouse, fee with the warehouse.
+QString Receipt_Figures_Sql();
+
+// Whether the table is there and filled (the fill's record).
+bool Whole(Connection& c);
+
+} // namespace Receipt_Rows
