@@ -93,6 +93,25 @@ Tform_show_picture::~Tform_show_picture()
     if (form_show_picture == this) form_show_picture = nullptr;
 }
 
+QSize Tform_show_picture::Picture_Room()
+{
+    // The box's size as shown, also before the window first shows.
+    if (layout()) layout()->activate();
+    return Image1->contentsRect().size();
+}
+
+namespace {
+
+// A picture as the box shows it: centred at its own size; one larger than
+// the box made smaller, its proportions kept, so that the whole of it shows.
+QPixmap Fitted_Picture(const QImage& picture, QSize room)
+{
+    if (picture.width() <= room.width() && picture.height() <= room.height()) return QPixmap::fromImage(picture);
+    return QPixmap::fromImage(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
 void Tform_show_picture::Set_Texts(const QString& text1, const QString& text2)
 {
     Edit1->setText(text1.trimmed());
@@ -135,7 +154,7 @@ void Tform_show_picture::BitBtn_SearchClick()
     // A picture only for exactly one item row.
     if (rows == 1 && !first.value(QStringLiteral("TU_PIAN")).isNull()) {
         m_picture = QImage::fromData(first.value(QStringLiteral("TU_PIAN")).toByteArray());
-        if (!m_picture.isNull()) Image1->setPixmap(QPixmap::fromImage(m_picture));
+        if (!m_picture.isNull()) Image1->setPixmap(Fitted_Picture(m_picture, Picture_Room()));
     }
     auto text = [&first](const char* field) {
         return first.isEmpty() ? QString() : first.value(QString::fromLatin1(field)).toString();

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QSize>
 
 class QGroupBox;
 class QLabel;
@@ -34,7 +35,7 @@ public:
     QLabel* Image1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 
-    // The picture shown (null when none).
+    // The item's picture as stored (null when none); Image1 shows it whole.
     QImage Picture() const { return m_picture; }
 
     void BitBtn_SearchClick();
@@ -48,6 +49,8 @@ protected:
 
 private:
     void stepSaleLine(bool forward);
+    // The room Image1 has for the picture.
+    QSize Picture_Room();
     QImage m_picture;
     bool m_shown = false;
 };

@@ -66,29 +66,24 @@ Line_Editor_Sale_Link& saleLink()
 
 void Set_Line_Editor_Sale_Link(Line_Editor_Sale_Link link) { saleLink() = std::move(link); }
 
-QString Line_Editor_Right(Line_Editor_Mode mode)
+std::optional<Right_Name> Line_Editor_Right(Line_Editor_Mode mode)
 {
     switch (mode) {
-    case Line_Editor_Mode::Quantity: return Right_Name("Q_XIU_GAI_SHU_LIANG").Text();
+    case Line_Editor_Mode::Quantity: return Right_Name("Q_XIU_GAI_SHU_LIANG");
     case Line_Editor_Mode::Price:
-    case Line_Editor_Mode::Amount: return Right_Name("Q_XIU_GAI_JIA_GE").Text();
+    case Line_Editor_Mode::Amount: return Right_Name("Q_XIU_GAI_JIA_GE");
     case Line_Editor_Mode::Discount_Rate:
-    case Line_Editor_Mode::Discount: return Right_Name("Q_XIU_GAI_ZHE_KOU").Text();
+    case Line_Editor_Mode::Discount: return Right_Name("Q_XIU_GAI_ZHE_KOU");
     case Line_Editor_Mode::Salesman: break;
     }
-    return QString();
+    return std::nullopt;
 }
 
 bool Open_Line_Editor(const Line_Editor_Request& request)
 {
-    const QString right = Line_Editor_Right(request.mode);
-    if (request.checkRight && !right.isEmpty()) {
-        const bool granted = Main_Window() ? Main_Window()->Check_Module_Right(right) : Employee_Has_Right(right);
-        if (!granted) {
-            if (!Main_Window()) Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
-            return false;
-        }
-    }
+    if (const std::optional<Right_Name> right = Line_Editor_Right(request.mode);
+        request.checkRight && right && !Check_Employee_Right(*right))
+        return false;
     TDataSet* ds = request.lines;
     if (!ds || !ds->Active() || ds->IsEmpty()) return false;
     if (Find_Component(Line_Editor_Component)) return false;

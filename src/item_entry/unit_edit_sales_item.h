@@ -21,6 +21,7 @@
 // (Line_Editor_Sale_Link::commitSaleLine), which checks the line and writes
 // its row; on any other line table it writes the boxes into the current
 // line and posts it, so the owner's own line handlers run.
+#include "core/rights_table.h"
 #include "sale_model/line_editor_rules.h"
 #include "sale_model/sale_model.h"
 #include "window_base/dialog_form.h"
@@ -30,6 +31,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -57,8 +59,8 @@ struct Line_Editor_Request {
     bool rateInQuantityFormat = false;
 };
 
-// The right a command of the mode needs (empty for the salesman command).
-QString Line_Editor_Right(Line_Editor_Mode mode);
+// The right a command of the mode needs (none for the salesman command).
+std::optional<Right_Name> Line_Editor_Right(Line_Editor_Mode mode);
 
 // The caller protocol: checks the right (with its refusal message), that the
 // line table is open and not empty and that no editor is open; creates the

@@ -15,7 +15,6 @@
 #include "sales/sales_services.h"
 #include "item_entry/unit_edit_sales_item.h"
 #include "window_base/employee_rights.h"
-#include "window_base/main_window_link.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,14 +26,6 @@
 namespace {
 
 using namespace Sale_Line;
-
-bool Check_Right(const QString& column)
-{
-    if (Main_Window()) return Main_Window()->Check_Module_Right(column);
-    if (Employee_Has_Right(column)) return true;
-    Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
-    return false;
-}
 
 Sale_Line_Traits Lines_Of(Document_Grid_Kind kind)
 {
@@ -446,20 +437,20 @@ void Document_Grid_Controller::Run(Grid_Command c)
     }
     case Grid_Command::Quantity_Add:
     case Grid_Command::Quantity_Reduce: {
-        if (!Check_Right(Right_Name("Q_XIU_GAI_SHU_LIANG").Text())) return;
+        if (!Check_Employee_Right("Q_XIU_GAI_SHU_LIANG")) return;
         const int step = (c == Grid_Command::Quantity_Add ? 1 : -1) * t.quantitySign;
         Change_Line([step](const Sale_Model& d, int line) { return Step_Sale_Line_Quantity(d, line, step); });
         break;
     }
     case Grid_Command::No_Tax:
-        if (!Check_Right(Right_Name("Q_SHANG_PIN_MIAN_SHUI").Text())) return;
+        if (!Check_Employee_Right("Q_SHANG_PIN_MIAN_SHUI")) return;
         Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, true); });
         break;
     case Grid_Command::Do_Tax:
         Change_Line([](const Sale_Model& d, int line) { return Set_Sale_Line_Tax_Exempt(d, line, false); });
         break;
     case Grid_Command::Set_Gift:
-        if (!Check_Right(Right_Name("Q_SHE_WEI_ZENG_PIN").Text())) return;
+        if (!Check_Employee_Right("Q_SHE_WEI_ZENG_PIN")) return;
         Change_Line(Set_Sale_Line_Gift);
         break;
     case Grid_Command::Cancel_Gift:

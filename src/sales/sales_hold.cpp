@@ -15,7 +15,6 @@
 #include "sales/unit_sales.h"
 #include "sales/unit_unhold_order.h"
 #include "window_base/employee_rights.h"
-#include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 
 #include <QDir>
@@ -183,13 +182,7 @@ void Tform_sales::BitBtn_Unhold_OrderClick()
 
 void Tform_sales::BitBtn_Return_Exchange_ItemsClick()
 {
-    const QString right = Right_Name("Q_TUI_HUO_HUAN_HUO").Text();
-    if (Main_Window()) {
-        if (!Main_Window()->Check_Module_Right(right)) return;
-    } else if (!Employee_Has_Right(right)) {
-        Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
-        return;
-    }
+    if (!Check_Employee_Right("Q_TUI_HUO_HUAN_HUO")) return;
     if (Find_Component(QStringLiteral("form_return_exchange_item"))) return;
     if (!returnOpener()) {
         Show_Message(QStringLiteral("此功能尚未提供。"));

@@ -24,18 +24,6 @@ using namespace Sales_Window_Detail;
 
 namespace {
 
-const QString No_Right_Text = QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。");
-
-// The right of the logged-in employee, with the refusal's message.
-bool Sales_Check_Right(const char* column)
-{
-    const QString c = QString::fromLatin1(column);
-    if (Main_Window()) return Main_Window()->Check_Module_Right(c);
-    if (Employee_Has_Right(c)) return true;
-    Show_Message(No_Right_Text);
-    return false;
-}
-
 void Click(QAction* a)
 {
     if (a && a->isEnabled()) a->trigger();
@@ -192,11 +180,11 @@ void Tform_sales::Build_Line_Command_Menus()
 // Shared steps
 // ============================================================================
 
-bool Tform_sales::Line_Command_Ready(const char* right)
+bool Tform_sales::Line_Command_Ready(std::optional<Right_Name> right)
 {
     // A paid sale kept on screen takes no line command.
     if (!DBGrid_Sales->isEnabled()) return false;
-    if (right && !Sales_Check_Right(right)) return false;
+    if (right && !Check_Employee_Right(*right)) return false;
     return !m_sale.lines.isEmpty();
 }
 
@@ -213,29 +201,29 @@ void Tform_sales::Change_Current_Line(const Line_Command& command)
 
 void Tform_sales::MenuItem_Return_ItemClick()
 {
-    if (!Line_Command_Ready("Q_TUI_HUO_HUAN_HUO")) return;
+    if (!Line_Command_Ready(Right_Name("Q_TUI_HUO_HUAN_HUO"))) return;
     Change_Current_Line(Return_Sale_Line);
 }
 
 void Tform_sales::MenuItem_Sales_ItemClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line(Sell_Sale_Line);
 }
 
 void Tform_sales::MenuItem_Quantity_AddClick()
 {
-    if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
+    if (!Line_Command_Ready(Right_Name("Q_XIU_GAI_SHU_LIANG"))) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Step_Sale_Line_Quantity(sale, line, +1); });
 }
 
 void Tform_sales::MenuItem_Quantity_ReduceClick()
 {
-    if (!Line_Command_Ready("Q_XIU_GAI_SHU_LIANG")) return;
+    if (!Line_Command_Ready(Right_Name("Q_XIU_GAI_SHU_LIANG"))) return;
     // A step that turns the line into a returned one asks the return right.
     const Sale_Model& sale = Sale_Now();
     const Currency q = sale.lines.value(sale.currentLine).quantity;
-    if (q >= Currency() && q - Currency::fromInt(1) < Currency() && !Sales_Check_Right("Q_TUI_HUO_HUAN_HUO")) return;
+    if (q >= Currency() && q - Currency::fromInt(1) < Currency() && !Check_Employee_Right("Q_TUI_HUO_HUAN_HUO")) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Step_Sale_Line_Quantity(sale, line, -1); });
 }
 
@@ -271,43 +259,43 @@ void Tform_sales::MenuItem_Empty_ItemsClick() { BitBtn_Empty_Items->click(); }
 
 void Tform_sales::MenuItem_No_DiscountClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_DiscountClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Discountable(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_PointClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_PointClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Points(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_No_CommissionClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Commission(sale, line, false); });
 }
 
 void Tform_sales::MenuItem_Do_CommissionClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Earns_Commission(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_Set_GiftClick()
 {
-    if (!Line_Command_Ready("Q_SHE_WEI_ZENG_PIN")) return;
+    if (!Line_Command_Ready(Right_Name("Q_SHE_WEI_ZENG_PIN"))) return;
     Change_Current_Line(Set_Sale_Line_Gift);
 }
 
@@ -320,13 +308,13 @@ void Tform_sales::MenuItem_Cancel_GiftClick()
 
 void Tform_sales::MenuItem_No_TaxClick()
 {
-    if (!Line_Command_Ready("Q_SHANG_PIN_MIAN_SHUI")) return;
+    if (!Line_Command_Ready(Right_Name("Q_SHANG_PIN_MIAN_SHUI"))) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Tax_Exempt(sale, line, true); });
 }
 
 void Tform_sales::MenuItem_Do_TaxClick()
 {
-    if (!Line_Command_Ready(nullptr)) return;
+    if (!Line_Command_Ready()) return;
     Change_Current_Line([](const Sale_Model& sale, int line) { return Set_Sale_Line_Tax_Exempt(sale, line, false); });
 }
 

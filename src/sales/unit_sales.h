@@ -11,6 +11,7 @@
 #include "checkout/open_sale.h"
 #include "core/currency.h"
 #include "core/dataset.h"
+#include "core/rights_table.h"
 #include "widgets/dbgrid.h"
 #include "item_entry/item_hit_search.h"
 #include "sale_model/item_lines.h"
@@ -759,7 +760,9 @@ private:
     void Build_Line_Command_Menus();
     void Build_Function_Key_Handlers();
     void Build_Look_Menus();
-    bool Line_Command_Ready(const char* right);
+    // Whether a line command may run: the grid takes commands, there is a
+    // line, and the employee has the command's right (none: no right asked).
+    bool Line_Command_Ready(std::optional<Right_Name> right = std::nullopt);
     // Runs a line command of the sale on the current line.
     using Line_Command = std::function<Sale_Command_Result(const Sale_Model&, int)>;
     void Change_Current_Line(const Line_Command& command);

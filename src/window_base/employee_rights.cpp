@@ -5,6 +5,7 @@
 #include "core/lookup_statements.h"
 #include "core/rights_table.h"
 #include "core/session.h"
+#include "window_base/main_window_link.h"
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
@@ -45,6 +46,15 @@ bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
 
 bool Employee_Has_Right(const QString& rightColumn) { return Employee_Has_Right(Shared_Connection(), rightColumn); }
 bool Employee_Is_Administrator() { return Employee_Is_Administrator(Shared_Connection()); }
+
+bool Check_Employee_Right(Right_Name right)
+{
+    const QString column = right.Text();
+    if (Main_Window_Link* main = Main_Window()) return main->Check_Module_Right(column);
+    if (Employee_Has_Right(column)) return true;
+    Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
+    return false;
+}
 
 std::optional<QString> Stored_Admin_Password(Connection& c)
 {

@@ -5,6 +5,7 @@
 // the administrator (the employee with the smallest id; nobody logged in
 // counts as the administrator).
 #include "core/connection.h"
+#include "core/rights_table.h"
 
 #include <QString>
 #include <optional>
@@ -18,6 +19,11 @@ bool Employee_Is_Administrator(Connection& c, const QString& employeeCode);
 // The same on the shared connection.
 bool Employee_Has_Right(const QString& rightColumn);
 bool Employee_Is_Administrator();
+// A command's right, as the cashier meets it: asked through the main window
+// where there is one (its check says the refusal), else on the shared
+// connection, saying "当前用户无此模块权限，请以管理员admin身份登陆操作。" when
+// refused.
+bool Check_Employee_Right(Right_Name right);
 // The stored password of "admin" (Lookup_Sql::Admin_Password), when exactly
 // one row holds it.
 std::optional<QString> Stored_Admin_Password(Connection& c);

@@ -28,12 +28,15 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,8 @@ private slots:
     void itemRecordsTotalsFollowTheWarehouse();
     void itemRecordsPrintEveryRow();
     void pictureViewer();
+    void pictureShownWhole_data();
+    void pictureShownWhole();
     void pictureViewerStepsThroughTheSale();
 };
 
@@ -644,6 +649,52 @@ public:
     TMemDataset Lines;
 };
 } // namespace
+
+// A stored picture shows whole in the viewer's box: at its own size when it
+// fits, else made smaller to fit, its proportions kept, its frame in view.
+void TestItemBatch::pictureShownWhole_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("small") << QSize(24, 12);
+    QTest::newRow("wide") << QSize(1600, 1200);
+    QTest::newRow("tall") << QSize(300, 900);
+}
+
+void TestItemBatch::pictureShownWhole()
+{
+    QFETCH(QSize, stored);
+    // Blue inside a red frame of an eighth of the shorter side.
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const int edge = std::min(stored.width(), stored.height()) / 8;
+    for (int y = edge; y < stored.height() - edge; ++y)
+        for (int x = edge; x < stored.width() - edge; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "JPG", 95));
+    const int a = db->addItem(QStringLiteral("P1"), QStringLiteral("图"));
+    db->exec(QStringLiteral("update SHANG_PIN_BIAO set TU_PIAN=? where ID=?"), {jpeg, a});
+
+    Tform_show_picture d;
+    d.Set_Texts(QString(), QStringLiteral("P1"));
+    QVERIFY(Show_Active(&d));
+    QCOMPARE(d.Picture().size(), stored);
+    const QSize room = d.Image1->contentsRect().size();
+    const double scale = std::min({1.0, double(room.width()) / stored.width(), double(room.height()) / stored.height()});
+    const QImage shown = d.Image1->pixmap().toImage();
+    QVERIFY2(qAbs(shown.width() - stored.width() * scale) <= 1 && qAbs(shown.height() - stored.height() * scale) <= 1,
+             qPrintable(QStringLiteral("%1x%2 shown in a box of %3x%4").arg(shown.width()).arg(shown.height())
+                            .arg(room.width()).arg(room.height())));
+    auto red = [&shown](int x, int y) {
+        const QColor c = shown.pixelColor(x, y);
+        return c.red() > 160 && c.blue() < 100;
+    };
+    QVERIFY(red(0, 0));
+    QVERIFY(red(shown.width() - 1, shown.height() - 1));
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    QVERIFY(middle.blue() > 160 && middle.red() < 100);
+}
 
 void TestItemBatch::pictureViewerStepsThroughTheSale()
 {

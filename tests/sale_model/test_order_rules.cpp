@@ -8,6 +8,12 @@
 
 namespace {
 Currency M(const char* text) { return Currency::fromString(QString::fromUtf8(text)); }
+
+// A line as its row gives it: no gift or tax exemption held by the sale.
+Sale_Order_Line Row_Line(const QString& note, Tri_Flag discountable, int itemId, Currency sellingPrice, Currency gross)
+{
+    return {note, discountable, itemId, sellingPrice, gross, std::nullopt, std::nullopt};
+}
 }
 
 class TestOrderRules : public QObject {
@@ -33,13 +39,13 @@ void TestOrderRules::discountBase()
 {
     // Note, discountable flag, item id, selling price, gross.
     const QList<Sale_Order_Line> lines{
-        {QString(), Tri_Flag::True, 5, M("100"), M("100")},             // counts, re-priced
-        {QStringLiteral("0"), Tri_Flag::True, 6, M("50"), M("50")},     // note "0": out
-        {QString(), Tri_Flag::False, 7, M("30"), M("30")},              // not discountable
-        {QString(), Tri_Flag::Unset, 8, M("20"), M("20")},              // flag unset: out
-        {QStringLiteral("+"), Tri_Flag::True, 9, M("0"), M("15")},      // free gift: out
-        {QString(), Tri_Flag::True, -1, M("40"), M("40")},              // gift card: out, keeps its value
-        {QStringLiteral("+"), Tri_Flag::True, 10, M("12"), M("12")},    // "+" typed on a priced line counts
+        Row_Line(QString(), Tri_Flag::True, 5, M("100"), M("100")),             // counts, re-priced
+        Row_Line(QStringLiteral("0"), Tri_Flag::True, 6, M("50"), M("50")),     // note "0": out
+        Row_Line(QString(), Tri_Flag::False, 7, M("30"), M("30")),              // not discountable
+        Row_Line(QString(), Tri_Flag::Unset, 8, M("20"), M("20")),              // flag unset: out
+        Row_Line(QStringLiteral("+"), Tri_Flag::True, 9, M("0"), M("15")),      // free gift: out
+        Row_Line(QString(), Tri_Flag::True, -1, M("40"), M("40")),              // gift card: out, keeps its value
+        Row_Line(QStringLiteral("+"), Tri_Flag::True, 10, M("12"), M("12")),    // "+" typed on a priced line counts
     };
     const QList<bool> takes{true, false, false, false, false, false, true};
     for (int i = 0; i < lines.size(); ++i) QCOMPARE(Takes_Order_Rate(lines[i]), takes[i]);

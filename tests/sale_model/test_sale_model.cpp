@@ -265,7 +265,7 @@ public:
         if (chance(20)) t.shipping = C(money(0, 2000, t.moneyDecimals));
         if (chance(25)) t.maxDiscount = Currency::fromInt(t.discountType == 0 ? 5 + qint64(m_rnd.bounded(30)) : 60 + qint64(m_rnd.bounded(35)));
         t.rate = Currency::fromInt(t.discountType == 0 ? 0 : 100);
-        if (chance(30)) s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2)};
+        if (chance(30)) s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2), std::nullopt};
         // Now and then the commission the document grids keep.
         if (chance(25)) {
             s.traits.giftKeepsCommission = chance(50);
@@ -330,7 +330,7 @@ public:
     Sale_Model taxFreeMemberSale()
     {
         Sale_Model s = sale();
-        s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2)};
+        s.member = Sale_Member{QStringLiteral("VIP%1").arg(m_rnd.bounded(100)), chance(50) ? Currency() : D(2), std::nullopt};
         QList<int> items;
         for (int i = 0; i < s.lines.size(); ++i)
             if (!s.lines[i].giftCard) items << i;
