@@ -1247,7 +1247,7 @@ int main(int argc, char** argv)
                     return timed([&] {
                         // The window's statements as it plans them, one
                         // after the other.
-                        for (const QList<Receipt_Numbers>& part : Every_Date_Parts(bare, clause, 1))
+                        for (const QList<Receipt_Numbers>& part : Every_Date_Parts(bare, clause, false, 1))
                             Read_Day_List_Part(bare, clause, false, part);
                         Compute_Day_Takings(bare, every);
                     });

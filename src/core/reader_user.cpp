@@ -1,5 +1,7 @@
 #include "core/reader_user.h"
 
+#include "core/receipt_rows.h"
+
 #include "core/db_helpers.h"
 #include "core/item_fragments.h"
 #include "core/lookup_statements.h"
@@ -588,6 +590,8 @@ const QStringList& Reader_Program_Tables()
         // The item search's tables.
         QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"), Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table,
         Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table,
+        // The end of day's receipt rows.
+        Receipt_Rows::Table,
     };
     return tables;
 }

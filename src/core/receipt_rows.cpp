@@ -7,14 +7,21 @@
 
 namespace Receipt_Rows {
 
-namespace {
-
-// The list's group columns after the receipt number, without the time.
-QStringList keyColumns(bool warehouse)
+QStringList Group_Columns(bool warehouse)
 {
     QStringList keys{QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN")};
     if (warehouse) keys << QStringLiteral("CANG_KU");
-    keys << QStringLiteral("XIAO_SHOU_YUAN") << QStringLiteral("RI_QI");
+    keys << QStringLiteral("XIAO_SHOU_YUAN") << QStringLiteral("RI_QI") << QStringLiteral("SHI_JIAN");
+    return keys;
+}
+
+namespace {
+
+// The list's group columns after the receipt number, without the time.
+QStringList keyColumns()
+{
+    QStringList keys = Group_Columns(false);
+    keys.removeLast();
     return keys;
 }
 
@@ -29,29 +36,29 @@ QString everyDate(const QString& at)
 
 // The groups of one receipt's lines as the list groups them, each with its
 // average fee; the receipt's number is `number`.
-QString groupsOf(const QString& number, bool warehouse)
+QString groupsOf(const QString& number)
 {
     return QStringLiteral("SELECT AVG(B.YUN_FEI) AS FEE FROM XIAO_SHOU_BIAO B WHERE B.LIU_SHUI_HAO = ") + number
          + QStringLiteral(" AND ") + everyDate(QStringLiteral("B.")) + QStringLiteral(" GROUP BY ")
-         + keyColumns(warehouse).join(QLatin1Char(',')) + QStringLiteral(",SHI_JIAN");
+         + Group_Columns(false).join(QLatin1Char(','));
 }
 
-QString rowsOf(const QString& number, bool warehouse)
+QString rowsOf(const QString& number)
 {
-    return QStringLiteral("(SELECT COUNT(*) FROM (") + groupsOf(number, warehouse) + QStringLiteral(") G)");
+    return QStringLiteral("(SELECT COUNT(*) FROM (") + groupsOf(number) + QStringLiteral(") G)");
 }
 
-QString feeOf(const QString& number, bool warehouse)
+QString feeOf(const QString& number)
 {
-    return QStringLiteral("(SELECT SUM(G.FEE) FROM (") + groupsOf(number, warehouse) + QStringLiteral(") G)");
+    return QStringLiteral("(SELECT SUM(G.FEE) FROM (") + groupsOf(number) + QStringLiteral(") G)");
 }
 
 // True (in SQL, per receipt) when the receipt's lines differ in nothing but
 // their time: each group column holds one value, or is empty on every line.
-QString sameButTime(bool warehouse)
+QString sameButTime()
 {
     QStringList parts;
-    for (const QString& k : keyColumns(warehouse))
+    for (const QString& k : keyColumns())
         parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
     return parts.join(QStringLiteral(" AND "));
 }
@@ -60,32 +67,20 @@ QString sameButTime(bool warehouse)
 
 QString Table_Ddl()
 {
-    return QStringLiteral("CREATE TABLE %1 (LIU_SHUI_HAO INTEGER NOT NULL PRIMARY KEY, HANG_SHU INTEGER NOT NULL, "
-                          "YUN_FEI D_MONEY, CANG_KU_HANG_SHU INTEGER NOT NULL, CANG_KU_YUN_FEI D_MONEY)")
+    return QStringLiteral("CREATE TABLE %1 (LIU_SHUI_HAO INTEGER NOT NULL PRIMARY KEY, HANG_SHU INTEGER NOT NULL, YUN_FEI D_MONEY)")
         .arg(Table);
-}
-
-QString Receipt_Figures_Sql()
-{
-    return QStringLiteral("SELECT ") + rowsOf(QStringLiteral("?"), false) + QStringLiteral(", ") + feeOf(QStringLiteral("?"), false)
-         + QStringLiteral(", ") + rowsOf(QStringLiteral("?"), true) + QStringLiteral(", ") + feeOf(QStringLiteral("?"), true)
-         + QStringLiteral(" FROM RDB$DATABASE");
 }
 
 QString Trigger_Ddl()
 {
-    // Only a change of what groups a line or of its fee (or of its receipt)
-    // changes the figures: the other columns of a line are left alone.
+    // Only a change of what groups a line, of its fee or of its receipt
+    // changes the figures: any other column of a line (its warehouse too) is
+    // left alone.
     QStringList changed;
-    for (const QString& c : keyColumns(true) + QStringList{QStringLiteral("SHI_JIAN"), QStringLiteral("YUN_FEI"),
-                                                           QStringLiteral("LIU_SHUI_HAO")})
+    for (const QString& c : Group_Columns(false) + QStringList{QStringLiteral("YUN_FEI"), QStringLiteral("LIU_SHUI_HAO")})
         changed << QStringLiteral("NEW.%1 IS DISTINCT FROM OLD.%1").arg(c);
-    const QString figures = QStringLiteral("SELECT COUNT(*), SUM(G.FEE) FROM (") + groupsOf(QStringLiteral(":R"), false)
-                          + QStringLiteral(") G INTO :N, :F; SELECT COUNT(*), SUM(G.FEE) FROM (")
-                          + groupsOf(QStringLiteral(":R"), true) + QStringLiteral(") G INTO :N2, :F2; ");
     return QStringLiteral("CREATE TRIGGER %1 FOR XIAO_SHOU_BIAO ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS "
-                          "DECLARE R INTEGER; DECLARE I SMALLINT = 0; DECLARE N INTEGER; DECLARE N2 INTEGER; "
-                          "DECLARE F NUMERIC(18,4); DECLARE F2 NUMERIC(18,4); "
+                          "DECLARE R INTEGER; DECLARE I SMALLINT = 0; DECLARE N INTEGER; DECLARE F NUMERIC(18,4); "
                           "BEGIN "
                           "IF (UPDATING AND NOT (%2)) THEN EXIT; "
                           "WHILE (I < 2) DO "
@@ -96,15 +91,15 @@ QString Trigger_Ddl()
                           "THEN R = OLD.LIU_SHUI_HAO; "
                           "IF (R IS NOT NULL) THEN "
                           "BEGIN "
-                          "%3"
+                          "SELECT COUNT(*), SUM(G.FEE) FROM (%3) G INTO :N, :F; "
                           "IF (N = 0) THEN DELETE FROM %4 WHERE LIU_SHUI_HAO = :R; "
-                          "ELSE UPDATE OR INSERT INTO %4 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI, CANG_KU_HANG_SHU, CANG_KU_YUN_FEI) "
-                          "VALUES (:R, :N, :F, :N2, :F2) MATCHING (LIU_SHUI_HAO); "
+                          "ELSE UPDATE OR INSERT INTO %4 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI) VALUES (:R, :N, :F) "
+                          "MATCHING (LIU_SHUI_HAO); "
                           "END "
                           "I = I + 1; "
                           "END "
                           "END")
-        .arg(Trigger, changed.join(QStringLiteral(" OR ")), figures, Table);
+        .arg(Trigger, changed.join(QStringLiteral(" OR ")), groupsOf(QStringLiteral(":R")), Table);
 }
 
 QString Fill_Sql()
@@ -115,27 +110,16 @@ QString Fill_Sql()
     // lines without a time), and a fee its lines share is that fee once a
     // row; any other receipt is grouped alone. A receipt the table has
     // already (the trigger's, written since it was made) is left as it is.
-    auto rows = [](const QString& same, bool warehouse) {
-        return QStringLiteral("CASE WHEN R.%1=1 THEN R.TIMES ELSE ").arg(same) + rowsOf(QStringLiteral("R.N"), warehouse)
-             + QStringLiteral(" END");
-    };
-    auto fee = [](const QString& same, bool warehouse) {
-        return QStringLiteral("CASE WHEN R.FEES=0 THEN NULL WHEN R.%1=1 AND R.TIMES=1 THEN R.FEE_AVG "
-                              "WHEN R.%1=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN ELSE ")
-                   .arg(same)
-             + feeOf(QStringLiteral("R.N"), warehouse) + QStringLiteral(" END");
-    };
-    return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI, CANG_KU_HANG_SHU, CANG_KU_YUN_FEI) SELECT R.N, ")
-               .arg(Table)
-         + rows(QStringLiteral("SAME"), false) + QStringLiteral(", ") + fee(QStringLiteral("SAME"), false) + QStringLiteral(", ")
-         + rows(QStringLiteral("SAME_W"), true) + QStringLiteral(", ") + fee(QStringLiteral("SAME_W"), true)
-         + QStringLiteral(" FROM (SELECT A.LIU_SHUI_HAO AS N, COUNT(*) AS LINES, CASE WHEN ") + sameButTime(false)
-         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME, CASE WHEN ") + sameButTime(true)
-         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME_W, (COUNT(DISTINCT SHI_JIAN)+CASE WHEN COUNT(SHI_JIAN)<COUNT(*) THEN 1 ELSE 0 END) "
-                          "AS TIMES, COUNT(YUN_FEI) AS FEES, MIN(YUN_FEI) AS FEE_MIN, MAX(YUN_FEI) AS FEE_MAX, "
-                          "AVG(YUN_FEI) AS FEE_AVG FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND ")
-         + everyDate(QStringLiteral("A.")) + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R WHERE NOT EXISTS (SELECT 1 FROM ") + Table
-         + QStringLiteral(" T WHERE T.LIU_SHUI_HAO = R.N)");
+    return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI) SELECT R.N, "
+                          "CASE WHEN R.SAME=1 THEN R.TIMES ELSE %2 END, "
+                          "CASE WHEN R.FEES=0 THEN NULL WHEN R.SAME=1 AND R.TIMES=1 THEN R.FEE_AVG "
+                          "WHEN R.SAME=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN ELSE %3 END "
+                          "FROM (SELECT A.LIU_SHUI_HAO AS N, COUNT(*) AS LINES, CASE WHEN %4 THEN 1 ELSE 0 END AS SAME, "
+                          "(COUNT(DISTINCT SHI_JIAN)+CASE WHEN COUNT(SHI_JIAN)<COUNT(*) THEN 1 ELSE 0 END) AS TIMES, "
+                          "COUNT(YUN_FEI) AS FEES, MIN(YUN_FEI) AS FEE_MIN, MAX(YUN_FEI) AS FEE_MAX, AVG(YUN_FEI) AS FEE_AVG "
+                          "FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND %5 GROUP BY A.LIU_SHUI_HAO) R "
+                          "WHERE NOT EXISTS (SELECT 1 FROM %1 T WHERE T.LIU_SHUI_HAO = R.N)")
+        .arg(Table, rowsOf(QStringLiteral("R.N")), feeOf(QStringLiteral("R.N")), sameButTime(), everyDate(QStringLiteral("A.")));
 }
 
 bool Whole(Connection& c)

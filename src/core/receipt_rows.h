@@ -1,9 +1,8 @@
 #pragma once
 // The receipt rows table: for each receipt number of the sale lines, how
-// many rows the end of day's receipt list gives it over every date (its
-// lines grouped by card, shop, cashier, salesman, date and time, once
-// without and once with the warehouse) and the shipping fee those rows add
-// up to (each row's average fee). The engine keeps it: a trigger on the
+// many rows the end of day's receipt list gives it over every date with no
+// filter on (its lines grouped by card, shop, cashier, salesman, date and
+// time) and the shipping fee those rows add up to (each row's average fee). The engine keeps it: a trigger on the
 // sale lines computes a receipt's figures again from its lines whenever one
 // of them is written, moved to another receipt or deleted, whoever writes
 // it (this program, another till, a statement typed by hand). The end of
@@ -17,6 +16,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace Receipt_Rows {
 
@@ -29,6 +29,10 @@ inline const QString Fill_Record = QStringLiteral("FILL_LIU_SHUI_HANG_BIAO");
 inline const QDate From(1999, 1, 1);
 inline const QDate To(9999, 12, 31);
 
+// The receipt list's group columns after the receipt number, in the list's
+// order (the warehouse only while that filter is on), the time last.
+QStringList Group_Columns(bool warehouse);
+
 // The table's definition.
 QString Table_Ddl();
 // The trigger's definition (its body names variables with ":": sent as it
@@ -36,11 +40,6 @@ QString Table_Ddl();
 QString Trigger_Ddl();
 // The fill of the receipts the table lacks, from the lines there are.
 QString Fill_Sql();
-// The statement of one receipt's figures from its lines, as the trigger
-// computes them (the receipt number bound to each of its four markers):
-// rows, fee, rows with the warehouse, fee with the warehouse.
-QString Receipt_Figures_Sql();
-
 // Whether the table is there and filled (the fill's record).
 bool Whole(Connection& c);
 

@@ -513,29 +513,35 @@ void ensureItemFragments(Connection& c)
     }
 }
 
-void ensureItemSearchTable(Connection& c)
+// What the upgrade's tables kept by triggers have already, in one statement
+// (a start that finds it all asks nothing more): the item search table's
+// trigger 1, its fill 2, the fragment index's mark of a whole fill 4, the
+// record of the quantity procedure in force 8; the receipt rows table's
+// trigger 16 (made after the table) and its fill 32.
+int triggerTablesMade(Connection& c)
+{
+    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
+    return Sql_Value(c,
+                     QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) "
+                                    "+ 16 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
+                         .arg(records ? QStringLiteral("+ 2 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
+                                                       "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') "
+                                                       "+ 8 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%3') "
+                                                       "+ 32 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%4')")
+                                            .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step,
+                                                 Item_Quantity_Match_Record, Receipt_Rows::Fill_Record)
+                                      : QString()),
+                     {QLatin1String(kItemSearchTrigger), Receipt_Rows::Trigger})
+        .toInt();
+}
+
+void ensureItemSearchTable(Connection& c, int made)
 {
     if (!Table_Exists(c, QStringLiteral("SHANG_PIN_BIAO"))) return;
     if (!Table_Exists(c, Lookup_Sql::Item_Search_Table))
         exec(c, QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, WEN_ZI VARCHAR(%2))")
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
-    // What is there already, in one statement (a start that finds it all
-    // asks nothing more): the search table's trigger 1, its fill 2, the
-    // fragment index's mark of a whole fill 4 and the record of the quantity
-    // procedure in force 8.
-    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
-    const int made =
-        Sql_Value(c,
-                  QStringLiteral("select (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
-                      .arg(records ? QStringLiteral("+ 2 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1') "
-                                                    "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') "
-                                                    "+ 8 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%3')")
-                                         .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step,
-                                              Item_Quantity_Match_Record)
-                                   : QString()),
-                  {QLatin1String(kItemSearchTrigger)})
-            .toInt();
     if (!(made & 1)) exec(c, itemSearchTriggerDdl());
     if (!(made & 2))
         runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
@@ -554,25 +560,14 @@ void ensureItemSearchTable(Connection& c)
 // meanwhile is either read by the fill or written by the trigger (the fill
 // leaves the rows the trigger wrote). The fill and its record commit
 // together. Made after every column of the sale lines is in place.
-void ensureReceiptRows(Connection& c)
+void ensureReceiptRows(Connection& c, int made)
 {
     if (!Table_Exists(c, QStringLiteral("XIAO_SHOU_BIAO"))) return;
-    // What is there already, in one statement: the table 1, its trigger 2,
-    // its fill 4.
-    const bool records = Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"));
-    const int made =
-        Sql_Value(c,
-                  QStringLiteral("select (select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = ?) "
-                                 "+ 2 * (select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = ?) %1 from RDB$DATABASE")
-                      .arg(records ? QStringLiteral("+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%1')")
-                                         .arg(Receipt_Rows::Fill_Record)
-                                   : QString()),
-                  {Receipt_Rows::Table, Receipt_Rows::Trigger})
-            .toInt();
-    if (made == 7) return;
-    if (!(made & 1)) exec(c, Receipt_Rows::Table_Ddl());
-    if (!(made & 2)) execBody(c, Receipt_Rows::Trigger_Ddl());
-    if (!(made & 4)) runOnce(c, {Once_Step{Receipt_Rows::Fill_Record, Receipt_Rows::Fill_Sql()}});
+    if (!(made & 16)) {
+        if (!Table_Exists(c, Receipt_Rows::Table)) exec(c, Receipt_Rows::Table_Ddl());
+        execBody(c, Receipt_Rows::Trigger_Ddl());
+    }
+    if (!(made & 32)) runOnce(c, {Once_Step{Receipt_Rows::Fill_Record, Receipt_Rows::Fill_Sql()}});
 }
 
 void reconnect(Connection& c)
@@ -931,8 +926,11 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         runOnce(c, fills);
     }
 
-    ensureItemSearchTable(c);
-    ensureReceiptRows(c);
+    {
+        const int made = triggerTablesMade(c);
+        ensureItemSearchTable(c, made);
+        ensureReceiptRows(c, made);
+    }
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table

@@ -47,13 +47,7 @@ const QString Every_Date_Column = QStringLiteral("RI_QI+0");
 bool Every_Date_Range(const Day_Filter& f) { return f.from <= Day_Every_Date_From && f.to >= Day_Every_Date_To; }
 
 // The receipt list's group columns after the number, in the list's order.
-QStringList receiptGroupColumns(bool warehouseOn)
-{
-    QStringList keys{QStringLiteral("HUI_YUAN_KA_HAO"), QStringLiteral("GONG_SI_MING_CHENG"), QStringLiteral("SHOU_YIN_YUAN")};
-    if (warehouseOn) keys << QStringLiteral("CANG_KU");
-    keys << QStringLiteral("XIAO_SHOU_YUAN") << QStringLiteral("RI_QI") << QStringLiteral("SHI_JIAN");
-    return keys;
-}
+QStringList receiptGroupColumns(bool warehouseOn) { return Receipt_Rows::Group_Columns(warehouseOn); }
 
 // True (in SQL) when the lines of one receipt number form a single group:
 // every group column holds one value (or is empty on every line).
@@ -468,15 +462,13 @@ Day_Totals lineSums(Connection& c, const QString& where, const QVariantMap& para
 
 // The list's row count and fees over every date from the receipt rows
 // table, with the groups of the lines without a receipt number beside it.
-Day_Totals rowsTableTotals(Connection& c, const Day_Clause& clause, bool warehouseOn)
+Day_Totals rowsTableTotals(Connection& c, const Day_Clause& clause)
 {
-    const QString rows = warehouseOn ? QStringLiteral("CANG_KU_HANG_SHU") : QStringLiteral("HANG_SHU");
-    const QString fee = warehouseOn ? QStringLiteral("CANG_KU_YUN_FEI") : QStringLiteral("YUN_FEI");
-    const QString sql = QStringLiteral("select COALESCE(SUM(R.C),0), SUM(R.F) from (select %1 AS C, %2 AS F from %3 "
+    const QString sql = QStringLiteral("select COALESCE(SUM(R.C),0), SUM(R.F) from (select HANG_SHU AS C, YUN_FEI AS F from %1 "
                                        "UNION ALL select 1, AVG(YUN_FEI) from XIAO_SHOU_BIAO ")
-                            .arg(rows, fee, Receipt_Rows::Table)
+                            .arg(Receipt_Rows::Table)
                       + clause.where + QStringLiteral(" AND LIU_SHUI_HAO IS NULL GROUP BY ")
-                      + receiptGroupColumns(warehouseOn).join(QLatin1Char(',')) + QStringLiteral(") R");
+                      + receiptGroupColumns(false).join(QLatin1Char(',')) + QStringLiteral(") R");
     QSqlQuery q = Sql_Exec_Named(c, sql, clause.params);
     Day_Totals t;
     if (Fetch_Next(q)) {
@@ -491,7 +483,7 @@ Day_Totals rowsTableTotals(Connection& c, const Day_Clause& clause, bool warehou
 Day_Totals Read_Receipt_List_Totals(Connection& c, const Day_Clause& clause, bool warehouseOn, Day_Totals* lines,
                                     const Receipt_Numbers* part)
 {
-    if (part && part->read == Receipt_Numbers::Read::Rows_Table) return rowsTableTotals(c, clause, warehouseOn);
+    if (part && part->read == Receipt_Numbers::Read::Rows_Table) return rowsTableTotals(c, clause);
     if (part && part->read == Receipt_Numbers::Read::Plain_Lines) {
         // Every sum of the list is that of its lines.
         const Day_Totals l = lineSums(c, clause.where, clause.params);
@@ -566,11 +558,11 @@ QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count)
     return parts;
 }
 
-QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, int count)
+QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, bool warehouseOn, int count)
 {
     // No filter on: the clause binds the two dates alone, and they are the
     // dates the table counts.
-    const bool plain = clause.everyDate && clause.params.size() == 2
+    const bool plain = !warehouseOn && clause.everyDate && clause.params.size() == 2
                     && clause.params.value(QStringLiteral("MIN_RI_QI")).toDate() == Receipt_Rows::From
                     && clause.params.value(QStringLiteral("MAX_RI_QI")).toDate() == Receipt_Rows::To;
     if (!plain || !Receipt_Rows::Whole(c)) return Receipt_Number_Parts(c, count);

@@ -93,10 +93,10 @@ QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Rec
 // holding the lines without a number. Each part is a list of ranges.
 QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count);
 // The parts of the pass over every date: the receipt rows table's two where
-// the clause is every date with no filter on and the table is filled (in
-// two parts side by side when count is two or more, else one after the
-// other in one), else Receipt_Number_Parts.
-QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, int count);
+// the clause is every date with no filter on (the warehouse's neither) and
+// the table is filled (in two parts side by side when count is two or more,
+// else one after the other in one), else Receipt_Number_Parts.
+QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, bool warehouseOn, int count);
 // How many parts to read side by side on a machine of cores cores with the
 // given load average (negative: not known, taken as idle): one for each
 // core the load leaves idle, at most half the cores and three, at least two

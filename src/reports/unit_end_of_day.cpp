@@ -752,8 +752,8 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
         const int parts = std::min(int(m_totalsParts.size()), Day_Pass_Parts(QThread::idealThreadCount(), Machine_Load()));
         Start_Split_Totals_Read<Day_Search_Totals, Planned>(
             m_totalsParts, m_totalsRun, m_totalsPending,
-            [clause, parts](Connection& c) {
-                return Planned{Every_Date_Parts(c, clause, parts),
+            [clause, warehouseOn, parts](Connection& c) {
+                return Planned{Every_Date_Parts(c, clause, warehouseOn, parts),
                                First_Line_Shipping(c, clause.where, clause.params, clause.everyDate)};
             },
             [clause, warehouseOn](Connection& c, const QList<Receipt_Numbers>& part) {

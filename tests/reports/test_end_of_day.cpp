@@ -936,8 +936,8 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
             // rows and fees from the receipt rows table beside one plain
             // read of the lines, in one part or two; the same boxes.
             for (int count : {1, 2, 3}) {
-                const QList<QList<Receipt_Numbers>> parts = Every_Date_Parts(Db(), every, count);
-                const bool stored = shop == QStringLiteral("所有店铺");
+                const QList<QList<Receipt_Numbers>> parts = Every_Date_Parts(Db(), every, warehouseOn, count);
+                const bool stored = shop == QStringLiteral("所有店铺") && !warehouseOn;
                 QCOMPARE(parts.first().first().read != Receipt_Numbers::Read::Walk, stored);
                 if (stored) QCOMPARE(parts.size(), count >= 2 ? 2 : 1);
                 QList<Day_Search_Totals> each;
@@ -955,7 +955,7 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
         Day_Filter wider{QString(), QString(), QString(), QString(), QString(), false, QDate(1990, 1, 1), Day_Every_Date_To};
         const Day_Clause c = Day_List_Clause(wider);
         QVERIFY(c.everyDate);
-        QCOMPARE(Every_Date_Parts(Db(), c, 2).first().first().read, Receipt_Numbers::Read::Walk);
+        QCOMPARE(Every_Date_Parts(Db(), c, false, 2).first().first().read, Receipt_Numbers::Read::Walk);
     }
     // The block's rows are found as they are read.
     TZQuery paged;
@@ -1070,22 +1070,20 @@ void TestEndOfDay::everyDateTotalsOfReceiptsScannedOverTime()
 namespace {
 
 // Each receipt's rows and fees, as the receipt list groups its lines over
-// every date (a receipt number per row of text), from the lines themselves.
+// every date with no filter on (a receipt number per row of text), from the
+// lines themselves.
 QStringList groupedReceiptRows()
 {
     QStringList rows;
-    for (bool warehouse : {false, true}) {
-        const QString keys = warehouse ? QStringLiteral("HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,CANG_KU,XIAO_SHOU_YUAN,RI_QI,SHI_JIAN")
-                                       : QStringLiteral("HUI_YUAN_KA_HAO,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,XIAO_SHOU_YUAN,RI_QI,SHI_JIAN");
-        QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select N, count(*), sum(F) from (select LIU_SHUI_HAO as N, avg(YUN_FEI) as F "
-                                                    "from XIAO_SHOU_BIAO where LIU_SHUI_HAO is not null and RI_QI between "
-                                                    "'1999-01-01' and '9999-12-31' group by LIU_SHUI_HAO, %1) group by N order by N")
-                                         .arg(keys));
-        while (q.next())
-            rows << QStringLiteral("%1%2: %3 rows, fee %4")
-                        .arg(warehouse ? QStringLiteral("W ") : QString(), q.value(0).toString(), q.value(1).toString(),
-                             q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
-    }
+    QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select N, count(*), sum(F) from (select LIU_SHUI_HAO as N, avg(YUN_FEI) as F "
+                                                "from XIAO_SHOU_BIAO where LIU_SHUI_HAO is not null and RI_QI between "
+                                                "'1999-01-01' and '9999-12-31' group by LIU_SHUI_HAO, HUI_YUAN_KA_HAO, "
+                                                "GONG_SI_MING_CHENG, SHOU_YIN_YUAN, XIAO_SHOU_YUAN, RI_QI, SHI_JIAN) "
+                                                "group by N order by N"));
+    while (q.next())
+        rows << QStringLiteral("%1: %2 rows, fee %3")
+                    .arg(q.value(0).toString(), q.value(1).toString(),
+                         q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
     return rows;
 }
 
@@ -1093,15 +1091,11 @@ QStringList groupedReceiptRows()
 QStringList storedReceiptRows()
 {
     QStringList rows;
-    for (bool warehouse : {false, true}) {
-        QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select LIU_SHUI_HAO, %1 from LIU_SHUI_HANG_BIAO order by LIU_SHUI_HAO")
-                                         .arg(warehouse ? QStringLiteral("CANG_KU_HANG_SHU, CANG_KU_YUN_FEI")
-                                                        : QStringLiteral("HANG_SHU, YUN_FEI")));
-        while (q.next())
-            rows << QStringLiteral("%1%2: %3 rows, fee %4")
-                        .arg(warehouse ? QStringLiteral("W ") : QString(), q.value(0).toString(), q.value(1).toString(),
-                             q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
-    }
+    QSqlQuery q = Sql_Exec(Db(), QStringLiteral("select LIU_SHUI_HAO, HANG_SHU, YUN_FEI from LIU_SHUI_HANG_BIAO order by LIU_SHUI_HAO"));
+    while (q.next())
+        rows << QStringLiteral("%1: %2 rows, fee %3")
+                    .arg(q.value(0).toString(), q.value(1).toString(),
+                         q.value(2).isNull() ? QStringLiteral("none") : Currency::fromVariant(q.value(2)).toString());
     return rows;
 }
 
@@ -1124,7 +1118,7 @@ void TestEndOfDay::receiptRowsFollowEveryWrite()
     const QList<Line> lines{
         {1, "C1", "S1", "W1", 0, "5", d},          {1, "C1", "S1", "W1", 1, "5", d},           // 2 rows, 5 + 5
         {2, "C2", "S1", "W1", 2, "4", d},          {2, "C2", "S1", "W1", 2, "6", d},           // 1 row, (4+6)/2
-        {3, "C3", "S1", "W1", 3, "2", d},          {3, "C3", "S1", "W2", 3, "2", d},           // 1 row; 2 by warehouse
+        {3, "C3", "S1", "W1", 3, "2", d},          {3, "C3", "S1", "W2", 3, "2", d},           // 1 row (the warehouse apart)
         {4, QVariant(), "S1", "W1", QVariant(), "1", d}, {4, QVariant(), "S1", "W1", 4, "1", d}, // a row without a time
         {5, "C5", "S1", "W1", 5, "3", QDate(1998, 12, 31)},                                     // no date of the list
         {QVariant(), "C6", "S1", "W1", 6, "1", d}};                                             // no receipt number
@@ -1137,9 +1131,7 @@ void TestEndOfDay::receiptRowsFollowEveryWrite()
                   l.minute.isNull() ? QVariant() : QVariant(QDateTime(d, QTime(10, l.minute.toInt()))), l.fee});
     // Counted by hand from the lines above.
     QCOMPARE(storedReceiptRows(),
-             QStringList({"1: 2 rows, fee 10.0000", "2: 1 rows, fee 5.0000", "3: 1 rows, fee 2.0000", "4: 2 rows, fee 2.0000",
-                          "W 1: 2 rows, fee 10.0000", "W 2: 1 rows, fee 5.0000", "W 3: 2 rows, fee 4.0000",
-                          "W 4: 2 rows, fee 2.0000"}));
+             QStringList({"1: 2 rows, fee 10.0000", "2: 1 rows, fee 5.0000", "3: 1 rows, fee 2.0000", "4: 2 rows, fee 2.0000"}));
     QCOMPARE(storedReceiptRows(), groupedReceiptRows());
 
     // Each write, then the table against the lines.
@@ -1153,6 +1145,7 @@ void TestEndOfDay::receiptRowsFollowEveryWrite()
         "update XIAO_SHOU_BIAO set RI_QI='2026-03-06' where ID=9",         // a line dated into the list
         "update XIAO_SHOU_BIAO set HUI_YUAN_KA_HAO='C9' where HUI_YUAN_KA_HAO='C1'",   // a card renumbered
         "update XIAO_SHOU_BIAO set SHOU_YIN_YUAN='002' where ID in (3, 4)",            // a cashier renamed
+        "update XIAO_SHOU_BIAO set CANG_KU='W3' where ID=5",               // a warehouse: no row of its own
         "update XIAO_SHOU_BIAO set CHENG_BEN_JIN_E=3 where ID=7",          // nothing the list groups by
         "update XIAO_SHOU_BIAO set RI_QI='1998-01-01' where ID=7",         // a line dated out of the list
         "delete from XIAO_SHOU_BIAO where ID=8",                           // the receipt's last line deleted

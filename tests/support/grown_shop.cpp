@@ -175,10 +175,11 @@ void Grow_Shop(Connection& c, int n, const QString& warehouse)
                                                                                          .arg(items)
                                                                                          .arg(n)
                                                                                          .arg(warehouse));
-    // Every other table that grows with the shop.
+    // Every other table that grows with the shop (the receipt rows grew with
+    // the sale lines: their trigger wrote them).
     const QStringList written{QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("HUI_YUAN_BIAO"),
                               QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("ZHI_FU_BIAO"),
-                              QStringLiteral("JIN_HUO_BIAO")};
+                              QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("LIU_SHUI_HANG_BIAO")};
     QSqlQuery tables = Sql_Exec(c, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
                                                   "coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
                                                   "order by RDB$RELATION_NAME"));
