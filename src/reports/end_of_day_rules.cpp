@@ -566,11 +566,13 @@ QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& 
                     && clause.params.value(QStringLiteral("MIN_RI_QI")).toDate() == Receipt_Rows::From
                     && clause.params.value(QStringLiteral("MAX_RI_QI")).toDate() == Receipt_Rows::To;
     if (!plain || !Receipt_Rows::Whole(c)) return Receipt_Number_Parts(c, count);
+    // One part: the table's figures take a small share of the plain read's
+    // time, and two reads side by side on a busy machine slowed each other
+    // by more than that (the takings are read beside it all the same).
     Receipt_Numbers rows, lines;
     rows.read = Receipt_Numbers::Read::Rows_Table;
     lines.read = Receipt_Numbers::Read::Plain_Lines;
-    if (count >= 2) return {{lines}, {rows}};
-    return {{lines, rows}};
+    return {{rows, lines}};
 }
 
 int Day_Pass_Parts(int cores, double load)

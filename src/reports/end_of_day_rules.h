@@ -76,9 +76,9 @@ Day_Clause Day_Line_Find_Clause(const Day_Clause& c, const QStringList& columns,
 // number: the parts' figures add up to the whole's.
 //
 // Over every date with no filter on, once the receipt rows table is filled
-// (core/receipt_rows.h), the pass is two parts instead: the list's row count
-// and fees from that table (with the lines without a number grouped), and
-// one plain read of the lines for every sum.
+// (core/receipt_rows.h), the pass reads instead the list's row count and
+// fees from that table (with the lines without a number grouped), and every
+// sum by one plain read of the lines.
 struct Receipt_Numbers {
     // The lowest and highest qint64 leave that side open (the numbered
     // lines only: those without a number are a part of their own).
@@ -92,10 +92,10 @@ QString Receipt_List_Totals_Sql(const Day_Clause& c, bool warehouseOn, const Rec
 // lowest up split evenly (the last part open above), the first part also
 // holding the lines without a number. Each part is a list of ranges.
 QList<QList<Receipt_Numbers>> Receipt_Number_Parts(Connection& c, int count);
-// The parts of the pass over every date: the receipt rows table's two where
-// the clause is every date with no filter on (the warehouse's neither) and
-// the table is filled (in two parts side by side when count is two or more,
-// else one after the other in one), else Receipt_Number_Parts.
+// The parts of the pass over every date: where the clause is every date
+// with no filter on (the warehouse's neither) and the receipt rows table is
+// filled, one part reading the table's figures, then the lines' sums; else
+// Receipt_Number_Parts in count parts.
 QList<QList<Receipt_Numbers>> Every_Date_Parts(Connection& c, const Day_Clause& clause, bool warehouseOn, int count);
 // How many parts to read side by side on a machine of cores cores with the
 // given load average (negative: not known, taken as idle): one for each

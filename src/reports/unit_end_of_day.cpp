@@ -740,10 +740,10 @@ void Tform_end_of_day::startTotals(bool warehouseOn)
     m_totalsPending = true;
     m_takingsPending = true;
     if (clause.everyDate) {
-        // Every line of the shop: the pass in parts side by side, as many
-        // as the machine has idle cores for now: with no filter on, the
-        // list's rows from the receipt rows table beside one plain read of
-        // the lines; else each the receipts of a range of numbers down the
+        // Every line of the shop: with no filter on, the list's rows from
+        // the receipt rows table and one plain read of the lines; else the
+        // pass in parts side by side, as many as the machine has idle cores
+        // for now, each the receipts of a range of numbers down the
         // receipt-number index.
         struct Planned {
             QList<QList<Receipt_Numbers>> parts;

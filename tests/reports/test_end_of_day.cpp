@@ -933,13 +933,13 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                 QCOMPARE(figures(added.lines), figures(whole.lines));
             }
             // The pass as the window plans it: with no filter on, the list's
-            // rows and fees from the receipt rows table beside one plain
-            // read of the lines, in one part or two; the same boxes.
+            // rows and fees from the receipt rows table, then one plain read
+            // of the lines, in one part; the same boxes.
             for (int count : {1, 2, 3}) {
                 const QList<QList<Receipt_Numbers>> parts = Every_Date_Parts(Db(), every, warehouseOn, count);
                 const bool stored = shop == QStringLiteral("所有店铺") && !warehouseOn;
                 QCOMPARE(parts.first().first().read != Receipt_Numbers::Read::Walk, stored);
-                if (stored) QCOMPARE(parts.size(), count >= 2 ? 2 : 1);
+                if (stored) QCOMPARE(parts.size(), 1);
                 QList<Day_Search_Totals> each;
                 for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
                 const Day_Search_Totals added =
