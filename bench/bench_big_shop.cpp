@@ -1236,7 +1236,8 @@ int main(int argc, char** argv)
             const std::function<double()> sides[] = {
                 [&] {
                     dropCache();
-                    partsTaken = Day_Pass_Parts(QThread::idealThreadCount(), Machine_Load());
+                    partsTaken = int(Every_Date_Parts(bare, clause, false, Day_Pass_Parts(QThread::idealThreadCount(), Machine_Load()))
+                                         .size());
                     QList<double> filled;
                     searchThenTotals([w] { w->BitBtn_Search->click(); }, [w] { return !w->Searching(); },
                                      [w] { return w->Searching() || w->Totals_Pending(); }, filled, &watch)();
