@@ -922,15 +922,18 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
         };
         for (bool warehouseOn : {false, true}) {
             const Day_Search_Totals whole = Read_Day_List_Totals(Db(), every, warehouseOn);
+            // The parts read one by one and added up, box by box.
+            auto added = [&](const QList<QList<Receipt_Numbers>>& parts) {
+                QList<Day_Search_Totals> each;
+                for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
+                const Day_Search_Totals sum =
+                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
+                return figures(sum.receipts) + figures(sum.lines);
+            };
             for (int count : {1, 2, 3, 4, 20}) {
                 const QList<QList<Receipt_Numbers>> parts = Receipt_Number_Parts(Db(), count);
                 QCOMPARE(parts.size(), std::min(count, 8));
-                QList<Day_Search_Totals> each;
-                for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
-                const Day_Search_Totals added =
-                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
-                QCOMPARE(figures(added.receipts), figures(whole.receipts));
-                QCOMPARE(figures(added.lines), figures(whole.lines));
+                QCOMPARE(added(parts), figures(whole.receipts) + figures(whole.lines));
             }
             // The pass as the window plans it: with no filter on, the list's
             // rows and fees from the receipt rows table, then one plain read
@@ -940,12 +943,7 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                 const bool stored = shop == QStringLiteral("所有店铺") && !warehouseOn;
                 QCOMPARE(parts.first().first().read != Receipt_Numbers::Read::Walk, stored);
                 if (stored) QCOMPARE(parts.size(), 1);
-                QList<Day_Search_Totals> each;
-                for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
-                const Day_Search_Totals added =
-                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
-                QCOMPARE(figures(added.receipts), figures(whole.receipts));
-                QCOMPARE(figures(added.lines), figures(whole.lines));
+                QCOMPARE(added(parts), figures(whole.receipts) + figures(whole.lines));
             }
         }
     }
