@@ -17,14 +17,6 @@ QStringList Group_Columns(bool warehouse)
 
 namespace {
 
-// The list's group columns after the receipt number, without the time.
-QStringList keyColumns()
-{
-    QStringList keys = Group_Columns(false);
-    keys.removeLast();
-    return keys;
-}
-
 QString dateLiteral(const QDate& d) { return QStringLiteral("DATE '") + d.toString(Qt::ISODate) + QLatin1Char('\''); }
 
 // The lines of every date (the end of day's "every date"), compared through
@@ -53,17 +45,36 @@ QString feeOf(const QString& number)
     return QStringLiteral("(SELECT SUM(G.FEE) FROM (") + groupsOf(number) + QStringLiteral(") G)");
 }
 
-// True (in SQL, per receipt) when the receipt's lines differ in nothing but
-// their time: each group column holds one value, or is empty on every line.
-QString sameButTime()
+} // namespace
+
+QString One_Value_Test(const QStringList& columns)
 {
     QStringList parts;
-    for (const QString& k : keyColumns())
-        parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+    for (const QString& k : columns) parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
     return parts.join(QStringLiteral(" AND "));
 }
 
-} // namespace
+QString Receipt_Aggregates(bool warehouse)
+{
+    QStringList keys = Group_Columns(warehouse);
+    const QString time = keys.takeLast();
+    return QStringLiteral("COUNT(*) AS LINES,CASE WHEN ") + One_Value_Test(keys)
+         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME,(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END) AS TIMES,"
+                          "COUNT(YUN_FEI) AS FEES,MIN(YUN_FEI) AS FEE_MIN,MAX(YUN_FEI) AS FEE_MAX,AVG(YUN_FEI) AS FEE_AVG")
+               .arg(time);
+}
+
+QString Receipt_Rows_Of(const QString& aloneCount)
+{
+    return QStringLiteral("CASE WHEN R.SAME=1 THEN R.TIMES ELSE ") + aloneCount + QStringLiteral(" END");
+}
+
+QString Receipt_Fee_Of(const QString& aloneFee)
+{
+    return QStringLiteral("CASE WHEN R.FEES=0 THEN NULL WHEN R.SAME=1 AND R.TIMES=1 THEN R.FEE_AVG "
+                          "WHEN R.SAME=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN ELSE ")
+         + aloneFee + QStringLiteral(" END");
+}
 
 QString Table_Ddl()
 {
@@ -110,16 +121,12 @@ QString Fill_Sql()
     // lines without a time), and a fee its lines share is that fee once a
     // row; any other receipt is grouped alone. A receipt the table has
     // already (the trigger's, written since it was made) is left as it is.
-    return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI) SELECT R.N, "
-                          "CASE WHEN R.SAME=1 THEN R.TIMES ELSE %2 END, "
-                          "CASE WHEN R.FEES=0 THEN NULL WHEN R.SAME=1 AND R.TIMES=1 THEN R.FEE_AVG "
-                          "WHEN R.SAME=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN ELSE %3 END "
-                          "FROM (SELECT A.LIU_SHUI_HAO AS N, COUNT(*) AS LINES, CASE WHEN %4 THEN 1 ELSE 0 END AS SAME, "
-                          "(COUNT(DISTINCT SHI_JIAN)+CASE WHEN COUNT(SHI_JIAN)<COUNT(*) THEN 1 ELSE 0 END) AS TIMES, "
-                          "COUNT(YUN_FEI) AS FEES, MIN(YUN_FEI) AS FEE_MIN, MAX(YUN_FEI) AS FEE_MAX, AVG(YUN_FEI) AS FEE_AVG "
-                          "FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND %5 GROUP BY A.LIU_SHUI_HAO) R "
-                          "WHERE NOT EXISTS (SELECT 1 FROM %1 T WHERE T.LIU_SHUI_HAO = R.N)")
-        .arg(Table, rowsOf(QStringLiteral("R.N")), feeOf(QStringLiteral("R.N")), sameButTime(), everyDate(QStringLiteral("A.")));
+    return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI) SELECT R.N, ").arg(Table)
+         + Receipt_Rows_Of(rowsOf(QStringLiteral("R.N"))) + QStringLiteral(", ") + Receipt_Fee_Of(feeOf(QStringLiteral("R.N")))
+         + QStringLiteral(" FROM (SELECT A.LIU_SHUI_HAO AS N, ") + Receipt_Aggregates(false)
+         + QStringLiteral(" FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND ") + everyDate(QStringLiteral("A."))
+         + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R WHERE NOT EXISTS (SELECT 1 FROM ") + Table
+         + QStringLiteral(" T WHERE T.LIU_SHUI_HAO = R.N)");
 }
 
 bool Whole(Connection& c)

@@ -2,8 +2,9 @@
 // The receipt rows table: for each receipt number of the sale lines, how
 // many rows the end of day's receipt list gives it over every date with no
 // filter on (its lines grouped by card, shop, cashier, salesman, date and
-// time) and the shipping fee those rows add up to (each row's average fee). The engine keeps it: a trigger on the
-// sale lines computes a receipt's figures again from its lines whenever one
+// time) and the shipping fee those rows add up to (each row's average fee).
+// The engine keeps it: a trigger on the sale lines computes a receipt's
+// figures again from its lines whenever one
 // of them is written, moved to another receipt or deleted, whoever writes
 // it (this program, another till, a statement typed by hand). The end of
 // day over every date reads the list's row count and fees from here instead
@@ -32,6 +33,23 @@ inline const QDate To(9999, 12, 31);
 // The receipt list's group columns after the receipt number, in the list's
 // order (the warehouse only while that filter is on), the time last.
 QStringList Group_Columns(bool warehouse);
+
+// A receipt's rows and fee from its aggregates, each taken once per
+// receipt: the end of day's walk and the fill build them alike.
+//
+// In SQL, over one group: true when each of the columns holds one value, or
+// is empty on every line.
+QString One_Value_Test(const QStringList& columns);
+// The aggregates of one receipt's lines (a select list after its number):
+// LINES, SAME (its lines differ in nothing but their time), TIMES (its
+// distinct times, one more for lines without a time), FEES, FEE_MIN,
+// FEE_MAX, FEE_AVG.
+QString Receipt_Aggregates(bool warehouse);
+// From those (the derived table R): the receipt's rows, its distinct times
+// when SAME, else `aloneCount` (the receipt grouped alone); its fee, the
+// fee its lines share once a row when SAME, else `aloneFee`.
+QString Receipt_Rows_Of(const QString& aloneCount);
+QString Receipt_Fee_Of(const QString& aloneFee);
 
 // The table's definition.
 QString Table_Ddl();

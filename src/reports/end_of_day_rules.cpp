@@ -51,13 +51,7 @@ QStringList receiptGroupColumns(bool warehouseOn) { return Receipt_Rows::Group_C
 
 // True (in SQL) when the lines of one receipt number form a single group:
 // every group column holds one value (or is empty on every line).
-QString oneGroupCondition(bool warehouseOn)
-{
-    QStringList parts;
-    for (const QString& k : receiptGroupColumns(warehouseOn))
-        parts << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
-    return parts.join(QStringLiteral(" AND "));
-}
+QString oneGroupCondition(bool warehouseOn) { return Receipt_Rows::One_Value_Test(receiptGroupColumns(warehouseOn)); }
 
 // The clause of a statement inside a block: its values are the block's
 // inputs (named P_ + the parameter name; ": " keeps them apart from the
@@ -133,14 +127,9 @@ QString everyDateReceiptList(const Day_Clause& c, bool warehouseOn)
 // a receipt is taken once (R), the choices between them made from those.
 QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn, const Receipt_Numbers* part)
 {
-    QStringList keys = receiptGroupColumns(warehouseOn);
-    const QString time = keys.takeLast();
     const QString alone = QStringLiteral(" FROM XIAO_SHOU_BIAO B ") + c.where
-                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM R.N GROUP BY ") + keys.join(QLatin1Char(','))
-                        + QLatin1Char(',') + time;
-    QStringList sameButTime;
-    for (const QString& k : keys)
-        sameButTime << QStringLiteral("(COUNT(%1)=0 OR (COUNT(%1)=COUNT(*) AND MIN(%1)=MAX(%1)))").arg(k);
+                        + QStringLiteral(" AND B.LIU_SHUI_HAO IS NOT DISTINCT FROM R.N GROUP BY ")
+                        + receiptGroupColumns(warehouseOn).join(QLatin1Char(','));
     QString where = c.where;
     if (part && part->none) where += QStringLiteral(" AND A.LIU_SHUI_HAO IS NULL");
     else if (part) {
@@ -150,25 +139,20 @@ QString everyDateReceiptTotals(const Day_Clause& c, bool warehouseOn, const Rece
                      .arg(std::max<qint64>(part->from, std::numeric_limits<qint32>::min()));
         if (part->to != std::numeric_limits<qint64>::max()) where += QStringLiteral(" AND A.LIU_SHUI_HAO < %1").arg(part->to);
     }
-    return QStringLiteral("select COALESCE(SUM(CASE WHEN R.SAME=1 THEN R.TIMES ELSE (select COUNT(*) from (select 1 AS ONE")
-         + alone
-         + QStringLiteral(")) END),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(R.TAX) AS TAX,SUM(CASE WHEN R.FEES=0 THEN NULL WHEN R.SAME=1 AND R.TIMES=1 THEN R.FEE_AVG "
-                          "WHEN R.SAME=1 AND R.FEES=R.LINES AND R.FEE_MIN=R.FEE_MAX THEN R.TIMES*R.FEE_MIN "
-                          "ELSE (select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE")
-         + alone
-         + QStringLiteral(") G) END) AS YUN_FEI,COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+    return QStringLiteral("select COALESCE(SUM(")
+         + Receipt_Rows::Receipt_Rows_Of(QStringLiteral("(select COUNT(*) from (select 1 AS ONE") + alone + QStringLiteral("))"))
+         + QStringLiteral("),0) AS COUNT_ROWS,SUM(R.SHU_LIANG) AS SHU_LIANG,SUM(R.SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
+                          "SUM(R.TAX) AS TAX,SUM(")
+         + Receipt_Rows::Receipt_Fee_Of(QStringLiteral("(select SUM(G.FEE) from (select AVG(B.YUN_FEI) AS FEE") + alone
+                                        + QStringLiteral(") G)"))
+         + QStringLiteral(") AS YUN_FEI,COALESCE(SUM(R.LINES),0) AS LINE_ROWS,SUM(R.CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(R.LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(R.TI_CHENG_JIN_E) AS TI_CHENG_JIN_E FROM ("
-                          "select A.LIU_SHUI_HAO AS N,COUNT(*) AS LINES,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
+                          "select A.LIU_SHUI_HAO AS N,SUM(CHENG_BEN_JIN_E) AS CHENG_BEN_JIN_E,"
                           "SUM(LI_RUN_JIN_E) AS LI_RUN_JIN_E,SUM(TI_CHENG_JIN_E) AS TI_CHENG_JIN_E,SUM(SHU_LIANG) AS SHU_LIANG,"
                           "SUM(SHI_SHOU_JIN_E) AS SHI_SHOU_JIN_E,"
-                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,CASE WHEN ")
-         + sameButTime.join(QStringLiteral(" AND "))
-         + QStringLiteral(" THEN 1 ELSE 0 END AS SAME,(COUNT(DISTINCT %1)+CASE WHEN COUNT(%1)<COUNT(*) THEN 1 ELSE 0 END) AS TIMES,"
-                          "COUNT(YUN_FEI) AS FEES,MIN(YUN_FEI) AS FEE_MIN,MAX(YUN_FEI) AS FEE_MAX,AVG(YUN_FEI) AS FEE_AVG "
-                          "FROM XIAO_SHOU_BIAO A ")
-               .arg(time)
-         + where + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
+                          "SUM(COALESCE(TAX_VALUE1,0)+COALESCE(TAX_VALUE2,0)+COALESCE(TAX_VALUE3,0)) AS TAX,")
+         + Receipt_Rows::Receipt_Aggregates(warehouseOn) + QStringLiteral(" FROM XIAO_SHOU_BIAO A ") + where
+         + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R");
 }
 
 Currency moneyAt(const QSqlQuery& q, int column)

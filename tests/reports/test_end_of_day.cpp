@@ -926,14 +926,14 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
             auto added = [&](const QList<QList<Receipt_Numbers>>& parts) {
                 QList<Day_Search_Totals> each;
                 for (const QList<Receipt_Numbers>& part : parts) each << Read_Day_List_Part(Db(), every, warehouseOn, part);
-                const Day_Search_Totals sum =
-                    Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
-                return figures(sum.receipts) + figures(sum.lines);
+                return Day_List_Totals_Of(each, First_Line_Shipping(Db(), every.where, every.params, every.everyDate));
             };
             for (int count : {1, 2, 3, 4, 20}) {
                 const QList<QList<Receipt_Numbers>> parts = Receipt_Number_Parts(Db(), count);
                 QCOMPARE(parts.size(), std::min(count, 8));
-                QCOMPARE(added(parts), figures(whole.receipts) + figures(whole.lines));
+                const Day_Search_Totals sum = added(parts);
+                QCOMPARE(figures(sum.receipts), figures(whole.receipts));
+                QCOMPARE(figures(sum.lines), figures(whole.lines));
             }
             // The pass as the window plans it: with no filter on, the list's
             // rows and fees from the receipt rows table, then one plain read
@@ -943,7 +943,9 @@ void TestEndOfDay::everyDateListsMatchTheGroupedStatements()
                 const bool stored = shop == QStringLiteral("所有店铺") && !warehouseOn;
                 QCOMPARE(parts.first().first().read != Receipt_Numbers::Read::Walk, stored);
                 if (stored) QCOMPARE(parts.size(), 1);
-                QCOMPARE(added(parts), figures(whole.receipts) + figures(whole.lines));
+                const Day_Search_Totals sum = added(parts);
+                QCOMPARE(figures(sum.receipts), figures(whole.receipts));
+                QCOMPARE(figures(sum.lines), figures(whole.lines));
             }
         }
     }
