@@ -43,6 +43,8 @@ public:
     // openError().
     Connection& connection();
     QString openError() const { return m_openError; }
+    // True once connection() has opened it.
+    bool connected() const { return m_connection != nullptr; }
     // True once the read is cancelled or dropped: the work should end.
     bool stopped() const;
     // The work, having seen stopped(), ends now of its own accord outside

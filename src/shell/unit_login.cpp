@@ -9,6 +9,7 @@
 
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
+#include "widgets/database_wait.h"
 #include "core/dialogs.h"
 #include "core/document.h"
 #include "widgets/form_helpers.h"
@@ -40,10 +41,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 QString Login_Status_Text()
 {
@@ -61,36 +59,36 @@ const QString Network_Help_Caption = QStringLiteral("网络使用说明");
 
 QString loginIniPath() { return Program_Path(kLoginIni); }
 
-// The show's attach, held until the window's own connection is open: the
-// database stays open in the engine from the one to the other (the last
-// attachment's close shuts it down, and the next attach opens it cold).
-struct Attach_Hold {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
-
-    void release()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-    }
-    // Until released or the read is dropped; a minute at most.
-    void wait(const Background_Job& job)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!released && !job.stopped() && std::chrono::steady_clock::now() < until)
-            changed.wait_for(lock, std::chrono::milliseconds(20));
-    }
+// An active employee as the login reads it.
+struct Login_Row {
+    int id = 0;
+    QString code;
+    QString password;
 };
 
-bool sameDatabase(const ConnectionParams& a, const ConnectionParams& b)
+// What a login attempt reads on the window's connection, on its thread.
+struct Login_Read {
+    bool serverAnswered = true;
+    QString reason;      // why the server's port did not answer
+    bool opened = false;
+    QString openError;   // the engine's text when the connection could not be opened
+    QList<Login_Row> rows;
+    bool shiftColumn = false;
+    qint64 serverAheadMs = 0;
+    bool clockRead = false;
+};
+
+// The server's clock less the local one, read on c (false when it cannot be read).
+bool readServerClock(Connection& c, qint64* aheadMs)
 {
-    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user
-        && a.password == b.password;
+    try {
+        const QDateTime server = Server_Now(c);
+        if (!server.isValid()) return false;
+        *aheadMs = QDateTime::currentDateTime().msecsTo(server);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -248,6 +246,11 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
                                                       CheckBox_Auto_Login, CheckBox_Save_Password, Label9})
         w->installEventFilter(this);
     if (ComboBox_Login_Name->lineEdit()) ComboBox_Login_Name->lineEdit()->installEventFilter(this);
+    // What a person types or picks here is theirs: a read that arrives
+    // later never overwrites it.
+    connect(ComboBox_Login_Name->lineEdit(), &QLineEdit::textEdited, this, [this] { m_nameTyped = true; });
+    connect(ComboBox_Login_Name, qOverload<int>(&QComboBox::activated), this, [this] { m_nameTyped = true; });
+    connect(Edit_Login_Password, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     // The rest of FormCreate.
@@ -331,13 +334,13 @@ void Tform_login::centreOnScreen()
     move(area.x() + (area.width() - whole.width()) / 2, area.y() + (area.height() - whole.height()) / 2);
 }
 
-void Tform_login::loadRemembered(const QString& code)
+void Tform_login::loadRemembered(const QString& code, bool keepTyped)
 {
     if (code.isEmpty()) return;
     TIniFile ini(loginIniPath());
     CheckBox_Save_Password->setChecked(ini.ReadBool(code, QStringLiteral("SavePassword"), CheckBox_Save_Password->isChecked()));
     CheckBox_Auto_Login->setChecked(ini.ReadBool(code, QStringLiteral("AutoLogin"), CheckBox_Auto_Login->isChecked()));
-    if (CheckBox_Save_Password->isChecked())
+    if (CheckBox_Save_Password->isChecked() && !(keepTyped && m_passwordTyped))
         Edit_Login_Password->setText(ini.ReadString(code, QStringLiteral("Password"), QString()));
 }
 
@@ -348,23 +351,11 @@ void Tform_login::FormShow()
     BitBtn_Cancel->setText(Relogin_Mode ? QStringLiteral("取消(Esc)") : QStringLiteral("退出(Esc)"));
     setCancelHint();
     setStatus(Login_Status_Text());
-    // Help for starting the database server: only a connection to a server
-    // has one to start, and a start with an argument never shows it.
-    bool serverDown = false;
-    if (!Edit_Ip_Address->text().trimmed().isEmpty()) {
-        ConnectionParams p;
-        QString reason;
-        serverDown = Login_Connection_Params(typedConnection(), &p)
-                     && !Server_Answers(p.host, p.port, 1000, &reason);
-        if (serverDown && QCoreApplication::arguments().size() <= 1)
-            Show_Message(Start_Server_Help_Text(p.host, p.port, reason) + Look().Contact_Text + QStringLiteral(" 。\r\n"));
-    }
     loadRemembered(ComboBox_Login_Name->currentText().trimmed());
     if (Start_On_Server_Page) Show_Server_Page();
     // The name list is filled here once, not on entering the box: rebuilding
     // the list while its drop-down closes would drop the picked name.
-    if (serverDown) attached();
-    else startAttach();
+    startAttach();
 }
 
 void Tform_login::startAttach()
@@ -375,34 +366,42 @@ void Tform_login::startAttach()
         return;
     }
     m_attaching = true;
-    auto hold = std::make_shared<Attach_Hold>();
-    // The work touches nothing of the window: what it read goes through
-    // post(), which runs on this thread while the window is there.
-    m_attach.start(
+    // What the show reads, on the window's connection.
+    struct Show_Read {
+        bool serverDown = false;
+        QString reason;
+        bool read = false;
+        QStringList codes;
+    };
+    auto r = std::make_shared<Show_Read>();
+    ZConnection1.run(
         p,
-        std::function<void(Background_Job&)>([this, p, hold](Background_Job& job) {
-            Connection& c = job.connection();
-            QStringList codes;
-            bool read = false;
-            try {
-                QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
-                while (q.next()) codes << q.value(0).toString();
-                read = true;
-            } catch (const DbError&) {
+        [p, r](Background_Job& job) {
+            // Help for starting the database server: only a connection to
+            // a server has one to start.
+            if (!p.host.isEmpty() && !Server_Answers(p.host, p.port, 1000, &r->reason)) {
+                r->serverDown = true;
+                return;
             }
-            job.post([this, p, hold, codes, read] {
-                // The database is open in the engine now: this attach is quick.
-                const bool open = openLogin(p, nullptr);
-                hold->release();
-                if (!open || !read) return;
+            Connection& c = job.connection();
+            QSqlQuery q = Sql_Exec(c, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
+            while (q.next()) r->codes << q.value(0).toString();
+            r->read = true;
+        },
+        [this, p, r](std::exception_ptr) {
+            if (r->read) {
                 const QString shown = ComboBox_Login_Name->currentText();
-                showNames(codes);
+                showNames(r->codes);
                 if (ComboBox_Login_Name->currentText() != shown)
-                    loadRemembered(ComboBox_Login_Name->currentText().trimmed());
-            });
-            hold->wait(job);
-        }),
-        [this](const QString&) { attached(); });
+                    loadRemembered(ComboBox_Login_Name->currentText().trimmed(), true);
+            }
+            // Not while an OK waits: its own attempt tells why it could not
+            // connect (and the wait holds the keys a message needs); a start
+            // with an argument never shows it.
+            if (r->serverDown && !m_wait && QCoreApplication::arguments().size() <= 1)
+                Show_Message(Start_Server_Help_Text(p.host, p.port, r->reason) + Look().Contact_Text + QStringLiteral(" 。\r\n"));
+            attached();
+        });
 }
 
 void Tform_login::attached()
@@ -410,8 +409,8 @@ void Tform_login::attached()
     m_attaching = false;
     rememberName();
     // An OK that waits goes on now.
-    if (m_attachWait) {
-        m_attachWait->quit();
+    if (m_wait) {
+        m_wait->End();
         return;
     }
     if (!Relogin_Mode && CheckBox_Auto_Login->isChecked() && !Start_On_Server_Page) {
@@ -433,38 +432,59 @@ void Tform_login::rememberName()
 
 void Tform_login::replaceNames(const QStringList& codes, bool keepText)
 {
-    const QString text = ComboBox_Login_Name->currentText();
+    // The box's text, caret and selection as they stand: the items change
+    // under a person typing, what they typed does not.
+    QLineEdit* edit = ComboBox_Login_Name->lineEdit();
+    const QString text = edit->text();
+    const int caret = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const qsizetype selected = edit->selectedText().size();
     QSignalBlocker block(ComboBox_Login_Name);
+    QSignalBlocker blockEdit(edit);
     ComboBox_Login_Name->clear();
     ComboBox_Login_Name->addItems(codes);
-    if (keepText) ComboBox_Login_Name->setEditText(text);
+    if (!keepText) return;
+    ComboBox_Login_Name->setCurrentIndex(ComboBox_Login_Name->findText(text, Qt::MatchExactly));
+    if (edit->text() != text) edit->setText(text);
+    if (selectionStart >= 0 && selected > 0) {
+        // The caret at the selection's end it was at.
+        if (caret == selectionStart) edit->setSelection(selectionStart + int(selected), -int(selected));
+        else edit->setSelection(selectionStart, int(selected));
+    } else {
+        edit->setCursorPosition(caret);
+    }
 }
 
 void Tform_login::ComboBox_Login_NameEnter()
 {
     ConnectionParams p;
     if (!Login_Connection_Params(typedConnection(), &p)) return;
-    if (!openLogin(p, nullptr)) return;
-    QStringList codes;
-    try {
-        QSqlQuery q = Sql_Exec(ZConnection1, QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
-        while (q.next()) codes << q.value(0).toString();
-    } catch (const DbError&) {
+    auto codes = std::make_shared<QStringList>();
+    std::exception_ptr failure;
+    if (!runWaiting(
+            p,
+            [codes](Background_Job& job) {
+                QSqlQuery q = Sql_Exec(job.connection(), QStringLiteral("Select DAI_MA,MI_MA from YUAN_GONG_BIAO"));
+                while (q.next()) *codes << q.value(0).toString();
+            },
+            &failure))
         return;
-    }
-    showNames(codes);
+    // A connection that fails is ignored here.
+    if (failure) return;
+    showNames(*codes);
 }
 
 void Tform_login::showNames(const QStringList& codes)
 {
-    // Only the box changes here: the logged-in employee stays until a login succeeds.
+    // Only the box changes here: the logged-in employee stays until a login
+    // succeeds. What a person typed into it stays.
     if (codes.isEmpty()) {
-        replaceNames({}, false);
-        ComboBox_Login_Name->setEditText(QString());
+        replaceNames({}, true);
+        if (!m_nameTyped) ComboBox_Login_Name->setEditText(QString());
         return;
     }
     replaceNames(codes, true);
-    if (codes.size() == 1) ComboBox_Login_Name->setCurrentIndex(0);
+    if (codes.size() == 1 && !m_nameTyped) ComboBox_Login_Name->setCurrentIndex(0);
 }
 
 void Tform_login::ComboBox_Login_NameSelect(int index)
@@ -473,47 +493,33 @@ void Tform_login::ComboBox_Login_NameSelect(int index)
     loadRemembered(ComboBox_Login_Name->itemText(index).trimmed());
 }
 
-bool Tform_login::connectLogin(bool* serverAnswered)
+bool Tform_login::runWaiting(const ConnectionParams& p, std::function<void(Background_Job&)> command,
+                             std::exception_ptr* failure)
 {
-    *serverAnswered = true;
-    m_connectError.clear();
-    ConnectionParams p;
-    const QString host = Edit_Ip_Address->text().trimmed();
-    if (!Login_Connection_Params(typedConnection(), &p)) {
-        m_tried = {host, 3050, QString()};
-        *serverAnswered = !host.isEmpty() && Server_Answers(host, 3050, 500, &m_tried.reason);
+    if (m_closing) return false;
+    Database_Wait wait(this, Login_Waiting_Text());
+    m_wait = &wait;
+    std::exception_ptr thrown;
+    ZConnection1.run(p, std::move(command), [&thrown, &wait](std::exception_ptr f) {
+        thrown = f;
+        wait.End();
+    });
+    const bool ended = wait.Wait([this] { ZConnection1.close(); });
+    m_wait = nullptr;
+    if (!ended) {
+        giveUpLogin();
         return false;
     }
-    m_tried = {p.host, p.port, QString()};
-    if (!p.host.isEmpty() && !Server_Answers(p.host, p.port, 500)) {
-        const QString caption = windowTitle();
-        const QString waiting = QStringLiteral("正在启动数据服务，请稍候...");
-        if (!caption.contains(waiting)) setWindowTitle(caption + waiting);
-        bool up = Wait_For_Server(p.host, p.port, Server_Wait_Seconds, this, &m_tried.reason);
-        setWindowTitle(caption);
-        if (!up) {
-            *serverAnswered = false;
-            return false;
-        }
-    }
-    return openLogin(p, &m_connectError);
+    // The window closed meanwhile (done() ends the wait).
+    if (m_closing) return false;
+    *failure = thrown;
+    return true;
 }
 
-bool Tform_login::openLogin(const ConnectionParams& p, QString* error)
+void Tform_login::giveUpLogin()
 {
-    // The connection open on the same database as the same user is kept
-    // (on a server, while it still answers): opening anew would close it
-    // first, and the database's last attachment closed takes it down in the
-    // engine, to be opened cold again.
-    if (ZConnection1.isConnected() && sameDatabase(ZConnection1.params(), p)) {
-        if (p.host.isEmpty()) return true;
-        try {
-            Sql_Value(ZConnection1, QStringLiteral("select 1 from RDB$DATABASE"));
-            return true;
-        } catch (const DbError&) {
-        }
-    }
-    return ZConnection1.open(p, error);
+    m_attaching = false;
+    if (!m_closing) BitBtn_CancelClick();
 }
 
 void Tform_login::failureHelp(bool serverAnswered)
@@ -557,17 +563,20 @@ void Tform_login::failureHelp(bool serverAnswered)
 void Tform_login::BitBtn_OKClick()
 {
     // The show's attach still runs: the login goes on at its end, the
-    // window painting and taking keys meanwhile (a second OK is dropped,
-    // Esc leaves).
+    // window waiting for it as for every step below (a second OK is
+    // dropped, Esc gives the login up).
+    if (m_wait) return;
     if (m_attaching) {
-        if (m_attachWait) return;
-        QEventLoop wait;
-        m_attachWait = &wait;
+        Database_Wait wait(this, Login_Waiting_Text());
+        m_wait = &wait;
         setStatus(QStringLiteral("正在连接数据库，请稍候..."));
-        wait.exec();
-        m_attachWait = nullptr;
-        // Left, or every loop told to end (the program ends).
-        if (m_closing || m_attaching) return;
+        const bool ended = wait.Wait([this] { ZConnection1.close(); });
+        m_wait = nullptr;
+        if (!ended) {
+            giveUpLogin();
+            return;
+        }
+        if (m_closing) return;
         setStatus(Login_Status_Text());
     }
     // The address is checked and the connection file written before every
@@ -587,19 +596,74 @@ void Tform_login::BitBtn_OKClick()
         Edit_Database_File->setFocus();
         return;
     }
-    bool serverAnswered = true;
-    if (!connectLogin(&serverAnswered)) {
-        failureHelp(serverAnswered);
+    m_connectError.clear();
+    const QString host = Edit_Ip_Address->text().trimmed();
+    ConnectionParams p;
+    auto read = std::make_shared<Login_Read>();
+    std::exception_ptr failure;
+    if (!Login_Connection_Params(typedConnection(), &p)) {
+        // A port that is no number: whether a server answers on its usual one.
+        m_tried = {host, 3050, QString()};
+        if (host.isEmpty()) {
+            failureHelp(false);
+            return;
+        }
+        ConnectionParams usual = p;
+        usual.host = host;
+        usual.port = 3050;
+        if (!runWaiting(
+                usual, [read, host](Background_Job&) { read->serverAnswered = Server_Answers(host, 3050, 500, &read->reason); },
+                &failure))
+            return;
+        m_tried.reason = read->reason;
+        failureHelp(read->serverAnswered);
         return;
     }
-    // 3. The active employees.
-    struct Row { int id; QString code; QString password; };
-    QList<Row> rows;
-    {
-        QSqlQuery q = Sql_Exec(ZConnection1,
-                               QStringLiteral("Select ID, DAI_MA, MI_MA from YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID"));
-        while (q.next()) rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    m_tried = {p.host, p.port, QString()};
+    // 2-3. On the window's connection, off its thread: the server's port
+    // (one that refuses is told at once, one that does not answer is waited
+    // for a while), the connection (kept from the show or an earlier
+    // attempt), the active employees, whether the start of the shift has
+    // its column. A kept connection whose link was lost is opened anew once.
+    const int answerMs = qMax(1, Server_Wait_Seconds) * 1000;
+    const auto attempt = [read, p, answerMs](Background_Job& job) {
+        *read = Login_Read();
+        if (!p.host.isEmpty() && !job.connected() && !Server_Answers(p.host, p.port, answerMs, &read->reason)) {
+            read->serverAnswered = false;
+            return;
+        }
+        Connection* c = nullptr;
+        try {
+            c = &job.connection();
+        } catch (const DbError&) {
+            read->openError = job.openError();
+            return;
+        }
+        read->opened = true;
+        QSqlQuery q = Sql_Exec(*c, QStringLiteral("Select ID, DAI_MA, MI_MA from YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID"));
+        while (q.next()) read->rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+        read->shiftColumn = Column_Exists(*c, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"));
+        read->clockRead = readServerClock(*c, &read->serverAheadMs);
+    };
+    const bool wasConnected = ZConnection1.isConnected() && ZConnection1.params().database == p.database;
+    if (!runWaiting(p, attempt, &failure)) return;
+    if (failure && wasConnected) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DbError& e) {
+            if (e.connectionLost() && !runWaiting(p, attempt, &failure)) return;
+        } catch (...) {
+        }
     }
+    if (failure) std::rethrow_exception(failure);
+    m_tried.reason = read->reason;
+    m_connectError = read->openError;
+    if (!read->serverAnswered || !read->opened) {
+        failureHelp(read->serverAnswered);
+        return;
+    }
+    if (read->clockRead) m_serverClockAheadMs = read->serverAheadMs;
+    const QList<Login_Row>& rows = read->rows;
     // 4. Nobody active: the program runs with an empty code.
     if (rows.isEmpty()) {
         Change_Session().Employee_Code.clear();
@@ -613,7 +677,7 @@ void Tform_login::BitBtn_OKClick()
     // 5. Refresh a filled name list.
     if (ComboBox_Login_Name->count() > 0) {
         QStringList codes;
-        for (const Row& r : rows) codes << r.code;
+        for (const Login_Row& r : rows) codes << r.code;
         replaceNames(codes, true);
     }
     // 6. A name is needed.
@@ -625,9 +689,12 @@ void Tform_login::BitBtn_OKClick()
         return;
     }
     // 7. The employee, letter case ignored.
-    const Row* found = nullptr;
-    for (const Row& r : rows)
-        if (r.code.trimmed().compare(name, Qt::CaseInsensitive) == 0) { found = &r; break; }
+    const Login_Row* found = nullptr;
+    for (const Login_Row& r : rows)
+        if (r.code.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            found = &r;
+            break;
+        }
     if (!found) {
         Show_Message(QStringLiteral("员工编号不存在，请重新选择(默认员工：admin)。"));
         Show_User_Page();
@@ -646,20 +713,31 @@ void Tform_login::BitBtn_OKClick()
         Edit_Login_Password->setFocus();
         return;
     }
-    // 10. Logged in.
+    // 10. The start of the shift, written as a document is, off the
+    // window's thread: tills logging in as the same employee at the same
+    // moment write the same row, and the one that meets another's lock
+    // writes again instead of failing. Given up while it waits, it is
+    // written whole or not at all, and the login is left.
+    if (read->shiftColumn) {
+        const int id = found->id;
+        // The server's clock as the attempt read it a moment ago.
+        const QString now = Login_Server_Now().toString(Program_Date_Formats().time);
+        if (!runWaiting(
+                p,
+                [id, now](Background_Job& job) {
+                    Connection& c = job.connection();
+                    Write_Document(c, [&] {
+                        Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET KAI_SHI_SHI_JIAN=? WHERE ID=?"), {now, id});
+                    });
+                },
+                &failure))
+            return;
+        if (failure) std::rethrow_exception(failure);
+    }
+    // 11. Logged in.
     Change_Session().Employee_Code = name;
     if (Sales_Window_Link* sales = Sales_Window())
         if (QLineEdit* cashier = sales->Link_Edit_Cashier()) cashier->setText(Session().Employee_Code);
-    // 11. The start of the shift, written as a document is: tills logging
-    // in as the same employee at the same moment write the same row, and
-    // the one that meets another's lock writes again instead of failing.
-    if (Login_Column_Exists(QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
-        const QString now = Login_Server_Now().toString(Program_Date_Formats().time);
-        const int id = found->id;
-        Write_Document(ZConnection1, [&] {
-            Sql_Exec(ZConnection1, QStringLiteral("UPDATE YUAN_GONG_BIAO SET KAI_SHI_SHI_JIAN=? WHERE ID=?"), {now, id});
-        });
-    }
     // 12. Remember the login on this machine.
     // The login stands; a file that cannot take it is reported.
     try {
@@ -725,10 +803,11 @@ void Tform_login::done(int result)
 {
     if (m_closing) return;
     m_closing = true;
-    // An attach still running is dropped: it ends on its own thread.
-    m_attach.cancel();
+    // Work still running on the window's connection (the show's attach) is
+    // dropped: it ends on its own thread. A wait under way ends.
+    if (ZConnection1.busy()) ZConnection1.close();
     m_attaching = false;
-    if (m_attachWait) m_attachWait->quit();
+    if (m_wait) m_wait->End();
     FormCloseQuery();
     FormClose();
     if (Login_Pending && !Relogin_Mode) {
@@ -745,16 +824,21 @@ void Tform_login::done(int result)
 
 bool Tform_login::Login_Column_Exists(const QString& column, const QString& table)
 {
-    return ZConnection1.isConnected() && Column_Exists(ZConnection1, column, table);
+    if (!ZConnection1.isConnected()) return false;
+    auto exists = std::make_shared<bool>(false);
+    std::exception_ptr failure;
+    if (!runWaiting(
+            ZConnection1.params(),
+            [exists, column, table](Background_Job& job) { *exists = Column_Exists(job.connection(), column, table); },
+            &failure))
+        return false;
+    return !failure && *exists;
 }
 
-QDateTime Tform_login::Login_Server_Now()
+QDateTime Tform_login::Login_Server_Now() const
 {
-    try {
-        return Server_Now(ZConnection1);
-    } catch (const DbError&) {
-        return QDateTime::currentDateTime();
-    }
+    // No statement: the window closes at once, whatever the server does.
+    return QDateTime::currentDateTime().addMSecs(m_serverClockAheadMs);
 }
 
 bool Tform_login::Edit_Ip_AddressExit(QLineEdit* box)

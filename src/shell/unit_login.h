@@ -5,14 +5,20 @@
 // connection page ("Privates\connection.ini": the server, the database file
 // and the database account, its password masked) with its checks and help.
 // Shown modally at start-up ("用户登陆") and for a relogin ("注销登陆").
-// As it shows, the database is attached off the window's thread (the
-// engine's start and the first attach of a big database take seconds): the
-// window paints and takes keys meanwhile, an OK waits for the attach. A
-// login that went through keeps its connection until the window is
-// destroyed, so that the database stays open in the engine while the main
-// window attaches it.
-#include "core/background_read.h"
-#include "core/connection.h"
+// The window sends nothing to the engine on its own thread: its connection
+// is kept on a thread of its own (Background_Session), where every
+// statement of the login runs. As it shows, the database is attached there
+// and the employees' codes read (the engine's start and the first attach
+// of a big database take seconds): the window paints and takes keys
+// meanwhile, and what a person types is never overwritten by that read. An
+// OK waits for the attach, then for each of its own steps (the connection,
+// the employees, the start of the shift) as the settle waits for its
+// write (Database_Wait): the window paints, after a moment the notice says
+// that it waits for the server, and Esc gives the login up (a start of the
+// shift under way is written whole or not at all). A login that went
+// through keeps its connection until the window is destroyed, so that the
+// database stays open in the engine while the main window attaches it.
+#include "core/background_session.h"
 #include "shell/connection_settings.h"
 
 #include "window_base/dialog_form.h"
@@ -22,9 +28,9 @@
 #include <QDialog>
 #include <QString>
 
+class Database_Wait;
 class QCheckBox;
 class QComboBox;
-class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,7 +50,8 @@ public:
     // Show the connection page when the window comes up (after a failed
     // connection of the main window).
     bool Start_On_Server_Page = false;
-    // How long a login waits for a server that is starting (tests shorten it).
+    // How long a login waits for a server's port that does not answer (a
+    // port that refuses is reported at once; tests shorten it).
     int Server_Wait_Seconds = 15;
     // True once a login attempt went through (also when no employee is
     // active and the program goes on with an empty code).
@@ -80,9 +87,15 @@ public:
 
     // True while the attach that the show started runs (an OK waits for it).
     bool Attaching() const { return m_attaching; }
+    // True while an OK waits for the database (Database_Wait).
+    bool Waiting() const { return m_wait != nullptr; }
 
+    // Whether the window's connection finds the column (false when it is not
+    // connected or the login is given up while it waits).
     bool Login_Column_Exists(const QString& column, const QString& table);
-    QDateTime Login_Server_Now();
+    // The server's clock as the window's connection last read it, gone on
+    // by the local clock since; the local clock before it read it.
+    QDateTime Login_Server_Now() const;
     QString Status_Text() const;
 
     // Components.
@@ -109,7 +122,8 @@ public:
     QLineEdit* Edit_Database_User = nullptr;
     QLabel* Label11 = nullptr;
     QLineEdit* Edit_Database_Password = nullptr;
-    Connection ZConnection1;
+    // The window's own connection, kept on a thread of its own.
+    Background_Session ZConnection1;
 
 public slots:
     void done(int result) override;
@@ -125,20 +139,28 @@ private:
     void centreOnScreen();
     void FormCloseQuery();
     void FormClose();
-    void loadRemembered(const QString& code);
-    // The name list read off the window's thread (the show's attach), the
-    // window's own connection opened while that read holds the database
-    // open; then the rest of the show (attached() on this thread).
+    // The remembered settings of the code; keepTyped: a password a person
+    // typed stays.
+    void loadRemembered(const QString& code, bool keepTyped = false);
+    // The window's connection opened and the name list read, off the
+    // window's thread (the show's attach); then the rest of the show
+    // (attached() on this thread).
     void startAttach();
     void attached();
-    // The name list as read from the employees: the box's items.
+    // The name list as read from the employees: the box's items; the text
+    // a person typed into the box stays as typed, caret and all.
     void showNames(const QStringList& codes);
+    // Runs command on the window's connection (on p) while the window waits
+    // (Database_Wait): true once it returned, *failure what it threw;
+    // false when the login was given up meanwhile (Esc, the window closed,
+    // the program told to end).
+    bool runWaiting(const ConnectionParams& p, std::function<void(Background_Job&)> command,
+                    std::exception_ptr* failure);
+    // Esc while the login waits: the login is left as Cancel leaves it.
+    void giveUpLogin();
     // Saves the remembered name when it is not the one saved already.
     void rememberName();
     void focusSelected(QWidget* box);
-    bool connectLogin(bool* serverAnswered);
-    // Opens the window's connection on p, keeping the one open there.
-    bool openLogin(const ConnectionParams& p, QString* error);
     void failureHelp(bool serverAnswered);
     void setStatus(const QString& text);
     void replaceNames(const QStringList& codes, bool keepText);
@@ -164,9 +186,13 @@ private:
     } m_tried;
     bool m_closing = false;
     bool m_serverHelpShown = false;
-    Background_Read m_attach;
     bool m_attaching = false;
-    QEventLoop* m_attachWait = nullptr;   // an OK waiting for the attach
+    Database_Wait* m_wait = nullptr;   // the wait under way (an OK's)
+    // A person typed into the name box, or the password box, since the show.
+    bool m_nameTyped = false;
+    bool m_passwordTyped = false;
+    // The server's clock less the local one, as last read (Login_Server_Now).
+    qint64 m_serverClockAheadMs = 0;
 };
 
 extern Tform_login* form_login;

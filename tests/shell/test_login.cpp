@@ -247,24 +247,26 @@ void TestLogin::rememberedPasswordAndAutoLoginAtShow()
     Tform_login* l = f.make();
     l->Relogin_Mode = relogin;
     QCOMPARE(l->ComboBox_Login_Name->currentText(), QStringLiteral("admin"));
-    bool stillOpen = false;
+    bool clicked = false;
     // Looked at once the show's attach has ended (the click by itself
-    // follows it): polled, then one more turn of the loop.
+    // follows it): polled, then one more turn of the loop, by which the
+    // click has started the login (it waits for the database off the
+    // window's thread) or never will.
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, l, [&] {
         if (l->Attaching()) return;
         poll.stop();
         QTimer::singleShot(0, l, [&] {
-            stillOpen = l->isVisible();
-            if (l->isVisible()) l->BitBtn_CancelClick();
+            clicked = l->Waiting() || !l->isVisible();
+            if (!clicked) l->BitBtn_CancelClick();
         });
     });
     poll.start();
     l->exec();
     QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("907"));
     QVERIFY(l->CheckBox_Auto_Login->isChecked() || relogin);
-    QCOMPARE(stillOpen, relogin);
+    QCOMPARE(clicked, !relogin);
     QCOMPARE(l->Login_Succeeded, !relogin);
     QCOMPARE(Session().Employee_Code, relogin ? QStringLiteral("before") : QStringLiteral("admin"));
 }

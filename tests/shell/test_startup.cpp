@@ -86,7 +86,7 @@ public:
     bool Open_Shared_Connection(QString* error) override
     {
         if (form_login && form_login->ZConnection1.isConnected()) {
-            loginAttachment = Attachment_Id(form_login->ZConnection1);
+            loginAttachment = form_login->ZConnection1.attachmentId();
             Connection probe(QStringLiteral("attachment_probe"));
             if (probe.open(database))
                 loginAttachmentsSeen =

@@ -1,0 +1,128 @@
+#include "core/background_session.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// What the session's thread and its owner share.
+struct Background_Session::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void(Background_Job&)> command;   // the next one, until taken
+    bool quit = false;
+    // The work has returned (a lost link): no command reaches it any more.
+    std::atomic<bool> ended{false};
+    std::atomic<bool> connected{false};
+    std::atomic<qint64> attachmentId{0};
+};
+
+namespace {
+
+bool sameDatabase(const ConnectionParams& a, const ConnectionParams& b)
+{
+    return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user
+        && a.password == b.password;
+}
+
+bool lostLink(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DbError& e) {
+        return e.connectionLost();
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+Background_Session::Background_Session(QObject* parent) : QObject(parent) {}
+
+Background_Session::~Background_Session() { close(); }
+
+bool Background_Session::isConnected() const { return m_shared && m_shared->connected.load(); }
+
+qint64 Background_Session::attachmentId() const { return isConnected() ? m_shared->attachmentId.load() : 0; }
+
+void Background_Session::run(const ConnectionParams& params, std::function<void(Background_Job&)> command,
+                             std::function<void(std::exception_ptr)> done)
+{
+    if (m_busy || (m_shared && (m_shared->ended.load() || !sameDatabase(m_params, params)))) close();
+    m_params = params;
+    m_done = std::move(done);
+    m_busy = true;
+    if (!m_shared) {
+        auto shared = std::make_shared<Shared>();
+        m_shared = shared;
+        // The posts reach this object only while its read is the one that
+        // posts (never once it is dropped or this object is gone).
+        m_read.start(
+            params,
+            std::function<void(Background_Job&)>([this, shared](Background_Job& job) {
+                for (;;) {
+                    std::function<void(Background_Job&)> next;
+                    {
+                        std::unique_lock<std::mutex> lock(shared->mutex);
+                        shared->wake.wait(lock, [&shared] { return shared->quit || shared->command; });
+                        if (shared->quit) return;
+                        next = std::move(shared->command);
+                        shared->command = nullptr;
+                    }
+                    std::exception_ptr failure;
+                    try {
+                        next(job);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    // What the command held goes here, on its thread.
+                    next = nullptr;
+                    const bool lost = failure && lostLink(failure);
+                    if (job.connected() && !lost && shared->attachmentId.load() == 0) {
+                        try {
+                            shared->attachmentId = Attachment_Id(job.connection());
+                        } catch (const DbError&) {
+                        }
+                    }
+                    shared->connected = job.connected() && !lost;
+                    if (lost) shared->ended = true;
+                    job.post([this, shared, failure] {
+                        if (shared != m_shared) return;
+                        m_busy = false;
+                        auto finished = std::move(m_done);
+                        m_done = nullptr;
+                        if (finished) finished(failure);
+                    });
+                    if (lost || job.stopped()) return;
+                }
+            }),
+            [this, shared](const QString&) {
+                if (shared == m_shared) m_shared.reset();
+            });
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->command = std::move(command);
+    }
+    m_shared->wake.notify_all();
+}
+
+void Background_Session::close()
+{
+    if (m_shared) {
+        std::function<void(Background_Job&)> pending;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->quit = true;
+            pending = std::move(m_shared->command);
+            m_shared->command = nullptr;
+        }
+        m_shared->wake.notify_all();
+        m_shared->connected = false;
+    }
+    // Dropped, never waited for: a command under way ends on its own thread.
+    m_read.cancel();
+    m_shared.reset();
+    m_busy = false;
+    m_done = nullptr;
+}

@@ -1,0 +1,85 @@
+#include "widgets/database_wait.h"
+#include "core/user_input_events.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+QString Login_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃登陆。"); }
+
+Database_Wait::Database_Wait(QWidget* window, const QString& text) : m_window(window), m_text(text) {}
+
+Database_Wait::~Database_Wait() = default;
+
+void Database_Wait::End()
+{
+    if (m_givenUp) return;
+    m_ended = true;
+    if (m_loop) m_loop->quit();
+}
+
+void Database_Wait::giveUp()
+{
+    if (m_ended || m_givenUp) return;
+    m_givenUp = true;
+    if (m_loop) m_loop->quit();
+}
+
+bool Database_Wait::Wait(const std::function<void()>& giveUp)
+{
+    if (!m_ended && !m_givenUp && QCoreApplication::instance()) {
+        QEventLoop loop;
+        m_loop = &loop;
+        std::unique_ptr<Database_Work_Notice> notice;
+        QTimer later;
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+            notice = std::make_unique<Database_Work_Notice>(m_window, m_text);
+            m_notice = notice.get();
+        });
+        later.start(Waiting_Notice_Ms);
+        qApp->installEventFilter(this);
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        loop.exec();
+        QGuiApplication::restoreOverrideCursor();
+        qApp->removeEventFilter(this);
+        later.stop();
+        m_notice = nullptr;
+        notice.reset();
+        m_loop = nullptr;
+        // A loop below this one told to end meanwhile (the window closed
+        // while it waited) ends at its next turn: one is due now.
+        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    }
+    // However the loop ended (the program told to end), work that has not
+    // ended is given up.
+    if (m_ended) return true;
+    m_givenUp = true;
+    if (giveUp) giveUp();
+    return false;
+}
+
+bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        giveUp();
+        return true;
+    }
+    // A close as the window system sends it (a window's own close() in the
+    // program comes the same way): the waiting window's is its own to take
+    // (the login's close gives the login up, the lock screen's refuses
+    // it); the notice's gives the work up; any other window's is refused.
+    if (event->type() == QEvent::Close && event->spontaneous()) {
+        if (m_window && (watched == m_window.data() || watched == m_window->windowHandle())) return false;
+        if (m_notice && watched->objectName() == QLatin1String("Database_Work_Notice")) giveUp();
+        event->ignore();
+        return true;
+    }
+    if (Is_User_Input_Event(event->type())) return true;
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The user's wait for database work that runs off the window's thread and
+// that the user may give up (the login's statements, the lock screen's
+// password): the settle's wait (Write_Waiting_In_Background,
+// progress_window.h) with Esc. While it waits this thread turns a local
+// event loop: every window paints, timers and the results of reads run;
+// what the user types or clicks is dropped in every window, so that nothing
+// else starts; once the work has not ended for Waiting_Notice_Ms the notice
+// (Database_Work_Notice, over the waiting window) says that it waits for
+// the server and what Esc does. Esc, or closing the notice, gives the work
+// up: the wait runs the caller's giveUp (which drops the work:
+// Background_Read::cancel, Background_Session::close; it ends on its own
+// thread, never waited for) and returns false at once. So does the program
+// told to end (every event loop ends). The waiting window's own close is
+// its own to take or refuse (a window that closes ends the wait with End
+// and finds itself closing); every other window's is refused meanwhile.
+//
+//   Database_Wait wait(this, text);
+//   session.run(p, command, [&](std::exception_ptr f) { failure = f; wait.End(); });
+//   if (!wait.Wait([&] { session.close(); })) return;   // given up
+#include "widgets/progress_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QEventLoop;
+class QWidget;
+
+class Database_Wait : public QObject {
+public:
+    Database_Wait(QWidget* window, const QString& text);
+    ~Database_Wait() override;
+    // The work has ended (its done, on this thread): the wait returns true.
+    void End();
+    // Until End (true) or until given up (false, after giveUp has run).
+    bool Wait(const std::function<void()>& giveUp);
+    bool Waiting() const { return m_loop != nullptr; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void giveUp();
+    QPointer<QWidget> m_window;
+    QString m_text;
+    bool m_ended = false;
+    bool m_givenUp = false;
+    QEventLoop* m_loop = nullptr;
+    Database_Work_Notice* m_notice = nullptr;
+};
+
+// What the notice says while the login waits for the server.
+QString Login_Waiting_Text();
