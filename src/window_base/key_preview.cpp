@@ -26,9 +26,22 @@ public:
         }
     };
     QList<Delivery> deliveries;
+    // The key event whose handler let it go on last, and where it was
+    // delivered. While the handler ran, a filter installed on the
+    // application (a wait that drops what the user types) moved this one
+    // down the application's list of filters, so that the same delivery
+    // reaches it again at once: that is no delivery of its own.
+    const QEvent* letGoEvent = nullptr;
+    const QObject* letGoAt = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (letGoEvent) {
+            const bool again = event == letGoEvent && watched == letGoAt;
+            letGoEvent = nullptr;
+            letGoAt = nullptr;
+            if (again) return false;
+        }
         if (event->type() != QEvent::KeyPress || handlers.isEmpty()) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w) return false;
@@ -57,7 +70,12 @@ public:
                 deliveries.append({event, key->key(), key->modifiers(), key->timestamp(), w});
                 if (deliveries.size() > 16) deliveries.removeFirst();
                 auto handler = it.value();   // the handler may remove itself
-                return handler(static_cast<QKeyEvent*>(event));
+                const bool taken = handler(static_cast<QKeyEvent*>(event));
+                if (!taken) {
+                    letGoEvent = event;
+                    letGoAt = watched;
+                }
+                return taken;
             }
             if (p->isWindow()) break;
         }

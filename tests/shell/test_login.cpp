@@ -15,11 +15,14 @@
 #include "core/sql.h"
 #include "core/user_texts.h"
 #include "support/fixtures.h"
+#include "support/held_reads.h"
 #include "support/scripted_dialogs.h"
+#include "support/user_input.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -115,6 +118,9 @@ private slots:
     void hintsAndFocusColours();
     void shownLoginAttachesOffTheWindowsThread_data();
     void shownLoginAttachesOffTheWindowsThread();
+    void portThatRefusesIsToldAtOnce();
+    void typedBeforeTheNamesArriveStays_data();
+    void typedBeforeTheNamesArriveStays();
 };
 
 void TestLogin::loginChecks_data()
@@ -959,6 +965,115 @@ void TestLogin::shownLoginAttachesOffTheWindowsThread()
         QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
         l->BitBtn_Cancel->click();
     }
+}
+
+// A port where nothing listens: the login says so at once (the address,
+// the port and why), however long it would wait for a port that does not
+// answer.
+void TestLogin::portThatRefusesIsToldAtOnce()
+{
+    LoginFixture f;
+    int port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    Write_Connection_File({QStringLiteral("127.0.0.1"), QString::number(port), QStringLiteral("/srv/shop.fdb"), {}, {}});
+    const QString refused = Start_Server_Help_Text(QStringLiteral("127.0.0.1"), port, QStringLiteral("服务器拒绝连接，该端口上没有运行数据库服务"))
+                            + Look().Contact_Text + QStringLiteral(" 。\r\n");
+    Tform_login* l = f.make();
+    l->Server_Wait_Seconds = 3600;
+    QElapsedTimer clock;
+    clock.start();
+    l->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!l->Attaching(), 60000);
+    qInfo("the show found the port refused after %lld ms", clock.elapsed());
+    // (The show's own help comes only in a start without arguments.)
+    f.dialogs.clear();
+    l->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
+    l->Edit_Login_Password->setText(QStringLiteral("907"));
+    clock.restart();
+    l->BitBtn_OK->click();
+    qInfo("the login told it after %lld ms", clock.elapsed());
+    QCOMPARE(f.dialogs.messages(), QStringList{refused});
+    QVERIFY(!l->Login_Succeeded);
+    QVERIFY(l->isVisible());
+    QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
+    l->BitBtn_Cancel->click();
+}
+
+void TestLogin::typedBeforeTheNamesArriveStays_data()
+{
+    QTest::addColumn<int>("arriveAfter");   // characters of "admin" typed before the names arrive
+    QTest::addColumn<bool>("afterPassword");
+    QTest::newRow("names arrive inside the code") << 2 << false;
+    QTest::newRow("names arrive after the code") << 5 << false;
+    QTest::newRow("names arrive after the password") << 5 << true;
+}
+
+// The shop's database (one employee, admin): the name box shows the code
+// remembered last; a person presses F1, types admin, F2, 907 and Enter as
+// soon as the window shows, while the codes read as it shows are held
+// back; they arrive in the middle of the typing.
+void TestLogin::typedBeforeTheNamesArriveStays()
+{
+    QFETCH(int, arriveAfter);
+    QFETCH(bool, afterPassword);
+    LoginFixture f;
+    {
+        TIniFile ini(Program_Path("privates/login.ini"));
+        ini.WriteString("Login", "UserName", "zhang");
+        ini.WriteString("admin", "Password", "wrong");
+        ini.WriteBool("admin", "SavePassword", true);
+    }
+    auto hold = std::make_shared<Read_Hold>();
+    const Read_Hold_Release release{hold};
+    QThread* windows = QThread::currentThread();
+    Set_Sql_Statement_Observer([hold, windows](const QString& sql, int) {
+        if (QThread::currentThread() != windows && sql.startsWith(QLatin1String("Select DAI_MA,MI_MA from YUAN_GONG_BIAO")))
+            hold->enter();
+    });
+    Tform_login& login = *f.make();
+    login.show();
+    login.activateWindow();
+    QApplication::setActiveWindow(&login);
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    QTRY_VERIFY_WITH_TIMEOUT(hold->entered(), 60000);
+    QLineEdit* code = login.ComboBox_Login_Name->lineEdit();
+    QCOMPARE(code->text(), QStringLiteral("zhang"));
+    const QString typed = QStringLiteral("admin");
+    auto arrive = [&] {
+        hold->letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!login.Attaching(), 60000);
+        QCOMPARE(login.ComboBox_Login_Name->count(), 1);
+    };
+    QComboBox* codeBox = login.ComboBox_Login_Name;
+    Press_Key(Qt::Key_F1);
+    QCOMPARE(QApplication::focusWidget(), codeBox);
+    Type_Text(typed.left(arriveAfter));
+    if (!afterPassword) {
+        arrive();
+        // What was typed, the caret after it, the focus in the box.
+        QCOMPARE(code->text(), typed.left(arriveAfter));
+        QCOMPARE(code->cursorPosition(), arriveAfter);
+        QCOMPARE(QApplication::focusWidget(), codeBox);
+    }
+    Type_Text(typed.mid(arriveAfter));
+    Press_Key(Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), login.Edit_Login_Password);
+    Type_Text(QStringLiteral("907"));
+    if (afterPassword) {
+        arrive();
+        QCOMPARE(code->text(), typed);
+        QCOMPARE(login.Edit_Login_Password->text(), QStringLiteral("907"));
+        QCOMPARE(QApplication::focusWidget(), login.Edit_Login_Password);
+    }
+    Set_Sql_Statement_Observer({});
+    Press_Key(Qt::Key_Return);
+    QCOMPARE(f.dialogs.texts(), QStringList());
+    QVERIFY(login.Login_Succeeded);
+    QCOMPARE(Session().Employee_Code, typed);
 }
 
 QTEST_MAIN(TestLogin)
