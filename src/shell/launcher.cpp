@@ -25,6 +25,7 @@
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/database_wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -109,31 +110,6 @@ bool Tform_main::Pass_Gate(const Module_Gate& gate, bool quiet)
     return false;
 }
 
-void Tform_main::Recheck_Module_Rights()
-{
-    // An opening still waiting for its gate's answer was asked for the
-    // employee before: it is dropped.
-    for (Background_Read* r : m_gateReads) r->cancel();
-    // A window opened by the previous employee keeps no power the new one
-    // lacks: it stays only when one of the gates that let it in lets the new
-    // employee in too (without a prompt).
-    for (TModuleForm* f : Open_Module_Forms()) {
-        bool keep = f->Admitted_By().isEmpty();
-        for (const Module_Gate& g : f->Admitted_By())
-            if (Pass_Gate(g, true)) { keep = true; break; }
-        if (!keep) {
-            f->Close_Form();
-            continue;
-        }
-        // The other pages of the member window are usable only with the
-        // member right.
-        if (auto* members = dynamic_cast<Members_Entries*>(f))
-            members->Allow_Other_Pages(Has_Module_Right(Right_Name("Q_HUI_YUAN_GUAN_LI").Text()));
-    }
-}
-
-// --- opening module windows ------------------------------------------------------------
-
 namespace {
 // The gates whose answer the database gives: asked off the window's thread.
 bool Gate_Asks_Database(const Module_Gate& gate)
@@ -155,6 +131,52 @@ QString Gate_Refusal(const Module_Gate& gate)
     return QStringLiteral("当前用户无执行此操作的权限，请以管理员身份登陆操作。");
 }
 } // namespace
+
+void Tform_main::Recheck_Module_Rights()
+{
+    // An opening still waiting for its gate's answer was asked for the
+    // employee before: it is dropped.
+    for (Background_Read* r : m_gateReads) r->cancel();
+    // A window opened by the previous employee keeps no power the new one
+    // lacks: it stays only when one of the gates that let it in lets the new
+    // employee in too (without a prompt). The gates the database answers
+    // are asked together, off the window's thread; given up while that
+    // waits for the server, they let nobody in.
+    const Module_Gate memberRight{Module_Gate::Right, Right_Name("Q_HUI_YUAN_GUAN_LI").Text()};
+    QList<Module_Gate> asked;
+    for (TModuleForm* f : Open_Module_Forms()) {
+        for (const Module_Gate& g : f->Admitted_By())
+            if (Gate_Asks_Database(g) && !asked.contains(g)) asked << g;
+        if (dynamic_cast<Members_Entries*>(f) && !asked.contains(memberRight)) asked << memberRight;
+    }
+    auto answers = std::make_shared<QList<bool>>();
+    if (!asked.isEmpty()) {
+        Awaited_Read read;
+        read.Start(ZConnection1.params(), [asked, answers, code = Session().Employee_Code](Connection& c) {
+            for (const Module_Gate& g : asked) answers->append(Gate_Lets_In(c, g, code));
+        });
+        if (!read.Wait(this, Command_Waiting_Text()) || !read.Error().isEmpty()) answers->clear();
+    }
+    const auto lets = [&](const Module_Gate& g) {
+        if (!Gate_Asks_Database(g)) return Pass_Gate(g, true);
+        const qsizetype at = asked.indexOf(g);
+        return at >= 0 && at < answers->size() && answers->at(at);
+    };
+    for (TModuleForm* f : Open_Module_Forms()) {
+        bool keep = f->Admitted_By().isEmpty();
+        for (const Module_Gate& g : f->Admitted_By())
+            if (lets(g)) { keep = true; break; }
+        if (!keep) {
+            f->Close_Form();
+            continue;
+        }
+        // The other pages of the member window are usable only with the
+        // member right.
+        if (auto* members = dynamic_cast<Members_Entries*>(f)) members->Allow_Other_Pages(lets(memberRight));
+    }
+}
+
+// --- opening module windows ------------------------------------------------------------
 
 void Tform_main::openModuleForm(const QString& name, const Module_Gate& gate, std::function<void(TModuleForm*, bool)> entry,
                                 std::function<void(TModuleForm*)> opened)
@@ -665,12 +687,22 @@ void Tform_main::Relogin()
 
 void Tform_main::Open_Modify_Password_Form()
 {
-    if (!Sql_Sole_Row(ZConnection1, QStringLiteral("Select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                      {Session().Employee_Code})) {
+    if (Find_Component(QStringLiteral("form_modify_password"))) return;
+    // Asked off the window's thread; given up while it waits, nothing opens.
+    auto found = std::make_shared<bool>(false);
+    Awaited_Read read;
+    read.Start(ZConnection1.params(), [found, code = Session().Employee_Code](Connection& c) {
+        *found = Sql_Sole_Row(c, QStringLiteral("Select ID from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"), {code}).has_value();
+    });
+    if (!read.Wait(this, Command_Waiting_Text())) return;
+    if (!read.Error().isEmpty()) {
+        Show_Message(read.Error());
+        return;
+    }
+    if (!*found) {
         Show_Message(QStringLiteral("当前员工编号为空或员工不存在，不能修改。"));
         return;
     }
-    if (Find_Component(QStringLiteral("form_modify_password"))) return;
     Tform_modify_password dialog(this);
     dialog.exec();
     dialog.setProperty("corvane_closed", true);

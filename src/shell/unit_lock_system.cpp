@@ -45,18 +45,17 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : TDialogForm(QStringLiter
     Use_Focus_Colors({Edit_Password});
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
-    // The employee's password, read once. Nobody logged in (no active
-    // employee at login) needs none; a code without a single row (deleted
-    // or doubled while logged in) unlocks nothing.
+    // The employee's password, read once, off the window's thread. Nobody
+    // logged in (no active employee at login) needs none; a code without a
+    // single row (deleted or doubled while logged in) unlocks nothing.
     if (!Session().Employee_Code.isEmpty()) {
-        m_password = QString();
-        m_refuseAll = true;
-        if (const auto row = Sql_Sole_Row(Shared_Connection(),
-                                          QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                          {Session().Employee_Code})) {
-            m_password = row->value(0).toString();
-            m_refuseAll = false;
-        }
+        auto row = std::make_shared<std::optional<QString>>();
+        m_passwordRow = row;
+        m_passwordRead.Start(Shared_Connection().params(), [row, code = Session().Employee_Code](Connection& c) {
+            if (const auto found = Sql_Sole_Row(c, QStringLiteral("Select MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                                                {code}))
+                *row = found->value(0).toString();
+        });
     }
 }
 
@@ -90,6 +89,16 @@ void Tform_lock_system::BitBtn_OKClick()
 {
     const bool drawer = drawerMode();
     if (!drawer && Lock_Mode.toLower() != QLatin1String("unlock_system")) return;
+    if (m_passwordRow) {
+        // Given up while it waits for the server: the window stays as it was.
+        if (!m_passwordRead.Wait(this, Command_Waiting_Text())) return;
+        if (!m_passwordRead.Error().isEmpty()) {
+            Show_Message(m_passwordRead.Error());
+            return;
+        }
+        m_password = m_passwordRow->value_or(QString());
+        m_refuseAll = !m_passwordRow->has_value();
+    }
     if (m_password && (m_refuseAll || Edit_Password->text() != *m_password)) {
         Show_Message(QStringLiteral("密码错误,请重新输入。"));
         Edit_Password->clear();

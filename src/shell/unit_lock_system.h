@@ -2,10 +2,15 @@
 // The lock window Tform_lock_system (global form_lock_system): no title bar,
 // unlocked only by the logged-in employee's password ("unlock_system"), or
 // asking that password before the cash drawer opens ("open_cash_drawer").
+// The password is read off the window's thread as the window is made; OK
+// waits for it when it has not come yet (Esc gives that wait up, the lock
+// stays).
+#include "widgets/database_wait.h"
 #include "window_base/dialog_form.h"
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -45,6 +50,10 @@ private:
     // The employee's password: set when exactly one row matched.
     std::optional<QString> m_password;
     bool m_refuseAll = false;
+    // The read of the logged-in employee's password (none when nobody is
+    // logged in): its row's password when exactly one row matched.
+    std::shared_ptr<std::optional<QString>> m_passwordRow;
+    Awaited_Read m_passwordRead;
     bool m_mayClose = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/connection.h"
 #include "core/dialogs.h"
+#include "core/document.h"
 #include "widgets/form_helpers.h"
 #include "core/session.h"
 #include "core/sql.h"
@@ -51,10 +52,11 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : TDialogForm(QStr
     Bind_Text_Column(Edit_XIN_MI_MA, QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("MI_MA"), QStringLiteral("新密码"));
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
-    if (const auto row = Sql_Sole_Row(Shared_Connection(),
-                                      QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
-                                      {Session().Employee_Code}))
-        m_row = Row{row->value(0).toInt(), row->value(1).toString()};
+    m_rowRead.Start(Shared_Connection().params(), [row = m_row, code = Session().Employee_Code](Connection& c) {
+        if (const auto found = Sql_Sole_Row(c, QStringLiteral("Select ID, MI_MA from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(?)"),
+                                            {code}))
+            *row = Row{found->value(0).toInt(), found->value(1).toString()};
+    });
     setWindowTitle(windowTitle() + QStringLiteral("(操作员：") + Session().Employee_Code + QStringLiteral(")"));
 }
 
@@ -65,19 +67,34 @@ Tform_modify_password::~Tform_modify_password()
 
 void Tform_modify_password::BitBtn_OKClick()
 {
-    if (!m_row) {
+    // Given up while it waits for the server: the window stays as it was.
+    if (!m_rowRead.Wait(this, Command_Waiting_Text())) return;
+    if (!m_rowRead.Error().isEmpty()) {
+        Show_Message(m_rowRead.Error());
+        return;
+    }
+    const std::optional<Row>& row = *m_row;
+    if (!row) {
         Show_Message(QStringLiteral("当前用户名为空或用户不存在，不能修改。"));
         return;
     }
-    if (Edit_YUAN_MI_MA->text().toLower() != m_row->password.toLower()) {
+    if (Edit_YUAN_MI_MA->text().toLower() != row->password.toLower()) {
         Show_Message(QStringLiteral("原密码不正确，请重新输入。"));
         Edit_YUAN_MI_MA->clear();
         Edit_YUAN_MI_MA->setFocus();
         return;
     }
     if (!Check_Text_Columns(Shared_Connection(), {Edit_XIN_MI_MA})) return;
-    Sql_Exec(Shared_Connection(), QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"),
-             {Edit_XIN_MI_MA->text().trimmed(), m_row->id});
+    const QString password = Edit_XIN_MI_MA->text().trimmed();
+    const int id = row->id;
+    try {
+        Write_Waiting_In_Background(Shared_Connection(), Waiting_For_Server_Text(), [&](Connection& c) {
+            Write_Document(c, [&] { Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"), {password, id}); });
+        });
+    } catch (const DbError& e) {
+        Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
+        return;
+    }
     Show_Message(QStringLiteral("密码修改成功。"));
     accept();
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The password window Tform_modify_password (global form_modify_password):
-// the logged-in employee changes the own password.
+// the logged-in employee changes the own password. Its row is read off the
+// window's thread as the window is made (OK waits for it when it has not
+// come yet; Esc gives that wait up); the new password is written as the
+// settle writes, off the window's thread (Write_Waiting_In_Background).
+#include "widgets/database_wait.h"
 #include "window_base/dialog_form.h"
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -34,7 +39,8 @@ protected:
 private:
     struct Row { int id; QString password; };
     // The employee's row: set when exactly one row matched.
-    std::optional<Row> m_row;
+    std::shared_ptr<std::optional<Row>> m_row = std::make_shared<std::optional<Row>>();
+    Awaited_Read m_rowRead;
 };
 
 extern Tform_modify_password* form_modify_password;

@@ -12,6 +12,8 @@
 
 QString Login_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃登陆。"); }
 
+QString Command_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃。"); }
+
 Database_Wait::Database_Wait(QWidget* window, const QString& text) : m_window(window), m_text(text) {}
 
 Database_Wait::~Database_Wait() = default;
@@ -82,4 +84,28 @@ bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
     }
     if (Is_User_Input_Event(event->type())) return true;
     return QObject::eventFilter(watched, event);
+}
+
+void Awaited_Read::Start(const ConnectionParams& params, std::function<void(Connection&)> work)
+{
+    m_params = params;
+    m_work = std::move(work);
+    m_returned = false;
+    m_error.clear();
+    m_read.start(m_params, m_work, [this](const QString& error) {
+        m_returned = true;
+        m_error = error;
+        if (m_wait) m_wait->End();
+    });
+}
+
+bool Awaited_Read::Wait(QWidget* window, const QString& text)
+{
+    if (m_returned && m_error.isEmpty()) return true;
+    if (!m_read.running() && m_work) Start(m_params, m_work);
+    Database_Wait wait(window, text);
+    m_wait = &wait;
+    const bool ended = wait.Wait([this] { m_read.cancel(); });
+    m_wait = nullptr;
+    return ended;
 }

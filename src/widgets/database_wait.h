@@ -18,6 +18,7 @@
 //   Database_Wait wait(this, text);
 //   session.run(p, command, [&](std::exception_ptr f) { failure = f; wait.End(); });
 //   if (!wait.Wait([&] { session.close(); })) return;   // given up
+#include "core/background_read.h"
 #include "widgets/progress_window.h"
 
 #include <QObject>
@@ -53,3 +54,31 @@ private:
 
 // What the notice says while the login waits for the server.
 QString Login_Waiting_Text();
+// What it says while a window's command waits for it (Esc gives the
+// command up, the window stays).
+QString Command_Waiting_Text();
+
+// A read a window starts when it is made, whose answer a command needs
+// later (the lock screen's password at OK): work runs on a connection of
+// its own (Background_Read), and the command waits for it only when it
+// has not returned yet (Database_Wait). The work keeps its answer in what
+// it holds itself (a shared pointer the window keeps too).
+class Awaited_Read : public QObject {
+public:
+    explicit Awaited_Read(QObject* parent = nullptr) : QObject(parent) {}
+    void Start(const ConnectionParams& params, std::function<void(Connection& c)> work);
+    // True once the work has returned, waiting for it with the notice's
+    // text while it has not; false when the user gave the wait up (the
+    // read is dropped). A read that failed, or was given up, is started
+    // again first. Error(): why it failed (empty when it returned).
+    bool Wait(QWidget* window, const QString& text);
+    QString Error() const { return m_error; }
+
+private:
+    Background_Read m_read;
+    ConnectionParams m_params;
+    std::function<void(Connection&)> m_work;
+    bool m_returned = false;
+    QString m_error;
+    Database_Wait* m_wait = nullptr;
+};

@@ -242,9 +242,14 @@ void TestLockPassword::passwordChange()
     f.exec("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=1", {stored});
     QString caption;
     bool oldEmptied = false;
-    QTimer::singleShot(0, [&] {
+    // Once the window shows: its opener first asks whether the employee is
+    // there, off the window's thread.
+    QTimer shown;
+    shown.setInterval(10);
+    QObject::connect(&shown, &QTimer::timeout, [&] {
         Tform_modify_password* d = form_modify_password;
-        if (!d) return;
+        if (!d || !d->isVisible()) return;
+        shown.stop();
         caption = d->windowTitle();
         d->Edit_YUAN_MI_MA->setText(oldTyped);
         d->Edit_XIN_MI_MA->setText(newTyped);
@@ -252,6 +257,7 @@ void TestLockPassword::passwordChange()
         oldEmptied = d->Edit_YUAN_MI_MA->text().isEmpty();
         if (form_modify_password == d && d->isVisible()) QTest::keyClick(d->Edit_XIN_MI_MA, Qt::Key_Escape);
     });
+    shown.start();
     Press_Main_Window_Key(f.main, Qt::Key_PageDown);
     QCOMPARE(caption, QStringLiteral("修改密码(操作员：admin)"));
     QCOMPARE(dialogs.messages(), QStringList{message});
