@@ -14,6 +14,7 @@
 
 #include "core/background_read.h"
 #include "core/document.h"
+#include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/app_setup.h"
 
@@ -41,32 +42,6 @@ QProgressDialog* waitingNotice()
             return qobject_cast<QProgressDialog*>(w);
     return nullptr;
 }
-
-// Paint events of the waiting notice, and turns of the event loop (a
-// timer of no interval fires once a turn).
-class Loop_Watch : public QObject {
-public:
-    int paints = 0;
-    int turns = 0;
-    Loop_Watch()
-    {
-        qApp->installEventFilter(this);
-        m_turn.setInterval(0);
-        connect(&m_turn, &QTimer::timeout, this, [this] { ++turns; });
-        m_turn.start();
-    }
-    ~Loop_Watch() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Database_Work_Notice")) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTimer m_turn;
-};
 
 } // namespace
 
@@ -102,13 +77,7 @@ void TestServerComesAndGoes::initTestCase()
     QVERIFY2(m_server->start(&error), qPrintable(error));
     QVERIFY2(m_server->createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
     m_main = std::make_unique<MainWindowFixture>(MainWindowFixture::None);
-    {
-        TIniFile ini(Program_Path("Privates/connection.ini"));
-        ini.WriteString("Connection", "Ip", "127.0.0.1");
-        ini.WriteInteger("Connection", "Port", m_server->port());
-        ini.WriteString("Connection", "File", m_server->params(QStringLiteral("shop.fdb")).database);
-        ini.WriteString("Connection", "Password", m_server->password());
-    }
+    Use_Server_Database(*m_server, QStringLiteral("shop.fdb"));
     m_dialogs = std::make_unique<ScriptedDialogs>();
     QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
     QCOMPARE(m_dialogs->texts(), QStringList());

@@ -144,6 +144,17 @@ struct MainWindowFixture {
     }
 };
 
+// The program folder's connection file names the server's database (its
+// address, port, file and password): the next login goes there.
+inline void Use_Server_Database(const FirebirdServerFixture& server, const QString& file)
+{
+    TIniFile ini(Program_Path("Privates/connection.ini"));
+    ini.WriteString("Connection", "Ip", "127.0.0.1");
+    ini.WriteInteger("Connection", "Port", server.port());
+    ini.WriteString("Connection", "File", server.params(file).database);
+    ini.WriteString("Connection", "Password", server.password());
+}
+
 // An employee row with the given code, password and one right column value
 // (NULL when right is empty or value is invalid).
 inline void Add_Employee(Connection& c, int id, const QString& code, const QString& password,

@@ -37,45 +37,6 @@
 
 namespace {
 
-// Turns of the event loop (a timer of no interval fires once a turn), the
-// longest time between two of them, and paint events of the waiting notice.
-class Loop_Watch : public QObject {
-public:
-    int turns = 0;
-    int paints = 0;
-    qint64 longestGapMs = 0;
-    Loop_Watch()
-    {
-        qApp->installEventFilter(this);
-        m_turn.setInterval(0);
-        connect(&m_turn, &QTimer::timeout, this, [this] {
-            ++turns;
-            if (m_since.isValid()) longestGapMs = qMax(longestGapMs, m_since.restart());
-            else m_since.start();
-        });
-        m_turn.start();
-    }
-    ~Loop_Watch() override { qApp->removeEventFilter(this); }
-    void restart()
-    {
-        turns = 0;
-        paints = 0;
-        longestGapMs = 0;
-        m_since.invalidate();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Database_Work_Notice")) ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTimer m_turn;
-    QElapsedTimer m_since;
-};
-
 // Looks from a wait's own loop, a turn at a time: once the notice shows
 // while the server is stopped, the loop turns and the notice paints on;
 // then act(notice) runs (keys pressed meanwhile, Esc, the server going on).
@@ -188,13 +149,7 @@ void TestShellServerWaits::initTestCase()
     QVERIFY2(m_server->start(&error), qPrintable(error));
     QVERIFY2(m_server->createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
     m_main = std::make_unique<MainWindowFixture>(MainWindowFixture::None);
-    {
-        TIniFile ini(Program_Path("Privates/connection.ini"));
-        ini.WriteString("Connection", "Ip", "127.0.0.1");
-        ini.WriteInteger("Connection", "Port", m_server->port());
-        ini.WriteString("Connection", "File", m_server->params(QStringLiteral("shop.fdb")).database);
-        ini.WriteString("Connection", "Password", m_server->password());
-    }
+    Use_Server_Database(*m_server, QStringLiteral("shop.fdb"));
     ScriptedDialogs dialogs;
     QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
     QCOMPARE(dialogs.texts(), QStringList());

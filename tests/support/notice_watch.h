@@ -6,12 +6,14 @@
 #include "core/sql.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 
@@ -64,4 +66,45 @@ protected:
 private:
     QMutex m_lock;
     QString m_shownText;   // null while no notice shows
+};
+
+// Turns of the event loop while it lives (a timer of no interval fires once
+// a turn), the longest time between two of them, and the paint events of
+// the "请稍候" notice: a wait that holds the windows shows none of them.
+class Loop_Watch : public QObject {
+public:
+    int turns = 0;
+    int paints = 0;
+    qint64 longestGapMs = 0;
+    Loop_Watch()
+    {
+        qApp->installEventFilter(this);
+        m_turn.setInterval(0);
+        connect(&m_turn, &QTimer::timeout, this, [this] {
+            ++turns;
+            if (m_since.isValid()) longestGapMs = qMax(longestGapMs, m_since.restart());
+            else m_since.start();
+        });
+        m_turn.start();
+    }
+    ~Loop_Watch() override { qApp->removeEventFilter(this); }
+    // Counts from now on.
+    void restart()
+    {
+        turns = 0;
+        paints = 0;
+        longestGapMs = 0;
+        m_since.invalidate();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Database_Work_Notice")) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTimer m_turn;
+    QElapsedTimer m_since;
 };
