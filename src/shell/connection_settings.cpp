@@ -8,12 +8,9 @@
 #include "core/program_paths.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QProgressDialog>
-#include <QThread>
 
 namespace {
 const QString kSection = QStringLiteral("Connection");
@@ -92,28 +89,6 @@ bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out
     Set_Database_Account(p, shown.user, shown.password);
     *out = p;
     return true;
-}
-
-bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent, QString* reason)
-{
-    if (Server_Answers(host, port, 300, reason)) return true;
-    QProgressDialog progress(QStringLiteral("正在启动数据服务，请稍候..."), QStringLiteral("取消"), 0,
-                             waitSeconds, parent);
-    progress.setObjectName(QStringLiteral("form_server_wait"));
-    progress.setWindowTitle(Look().App_Title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
-    QDeadlineTimer deadline(qint64(waitSeconds) * 1000);
-    while (!deadline.hasExpired()) {
-        QApplication::processEvents();
-        if (progress.wasCanceled()) return false;
-        if (Server_Answers(host, port, 250, reason)) return true;
-        int elapsed = waitSeconds - int(deadline.remainingTime() / 1000);
-        progress.setValue(qBound(0, elapsed, waitSeconds));
-        QThread::msleep(100);
-    }
-    return Server_Answers(host, port, 250, reason);
 }
 
 QString Disk_Full_Text(const QString& volumeRoot, const QString& folder)

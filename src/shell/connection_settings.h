@@ -1,19 +1,17 @@
 #pragma once
 // The per-machine connection file "Privates\connection.ini" [Connection]
 // (Ip, Port, File, and the database account: User, Password), the checks
-// made before the login connects (free disk
-// space, a database file named), the wait for a database server that does
-// not answer yet, and the help texts of a failed connection.
+// made before the login connects (free disk space, a database file named),
+// and the help texts of a failed connection.
 //
 // Host empty: the embedded engine opens the database file of this machine
 // (there is no server to start). Any host: the Firebird server at host and
-// port; when it does not answer, the login waits for its port a bounded time
-// (cancellable) and then explains how to start the Firebird service.
+// port; a port that refuses is told at once, one that does not answer is
+// waited for a bounded time (the login, off its window's thread, Esc giving
+// it up), then the help explains how to start the Firebird service.
 #include "core/connection.h"
 
 #include <QString>
-
-class QWidget;
 
 struct Connection_File {
     QString ip;
@@ -53,13 +51,6 @@ bool Login_Connection_Params(const Connection_File& shown, ConnectionParams* out
 // The account a connection file names (trimmed user, password as typed),
 // the built-in one for what it leaves empty.
 void Set_Database_Account(ConnectionParams& p, const QString& user, const QString& password);
-
-// Whether a server answers at host:port within the time: Server_Answers
-// (core/connection.h).
-// Waits for the server's port, at most waitSeconds, showing a cancellable
-// progress window over the parent. True when it answers; *reason says why
-// it did not (Server_Answers).
-bool Wait_For_Server(const QString& host, int port, int waitSeconds, QWidget* parent, QString* reason = nullptr);
 
 // Free-space checks of a login attempt: the program folder's volume, then the
 // volume of the database file when it exists on this machine. Below 100 MB:
