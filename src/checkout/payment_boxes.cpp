@@ -12,6 +12,7 @@
 #include "core/lookup_sql.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
+#include "widgets/box_kinds.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -115,7 +116,7 @@ bool Tform_payment::Amount_Exit(QLineEdit* box)
 {
     Amounts_Validated = true;
     // An amount beyond what a tender holds (a barcode typed in) is no tender.
-    QString message = Typed_Amount_Refusal(box->text());
+    QString message = Box_Value_Refusal(box);
     const Currency value = message.isEmpty() ? Text_To_Currency(box->text()) : Currency();
     const Currency due = Amount_Due();
     box->setText(Money_Text(value));
@@ -141,7 +142,7 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
 {
     QLineEdit* box = Edit_CHU_ZHI_KA_JIN_E;
     Amounts_Validated = true;
-    if (const QString refusal = Typed_Amount_Refusal(box->text()); !refusal.isEmpty()) {
+    if (const QString refusal = Box_Value_Refusal(box); !refusal.isEmpty()) {
         Show_Message(refusal);
         box->setText(Money_Text(Currency()));
         return false;
@@ -202,7 +203,7 @@ bool Tform_payment::Edit_LI_PIN_KA_JIN_EExit()
 {
     Amounts_Validated = true;
     Color_On_Exit(Edit_LI_PIN_KA_JIN_E, Look().Edit_Exit_Color);
-    if (const QString refusal = Typed_Amount_Refusal(Edit_LI_PIN_KA_JIN_E->text()); !refusal.isEmpty()) {
+    if (const QString refusal = Box_Value_Refusal(Edit_LI_PIN_KA_JIN_E); !refusal.isEmpty()) {
         Amounts_Validated = false;
         Show_Message(refusal);
         Edit_LI_PIN_KA_JIN_E->clear();

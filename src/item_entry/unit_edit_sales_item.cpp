@@ -224,7 +224,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     setTabOrder(BitBtn_OK, BitBtn_Cancel);
     setTabOrder(BitBtn_Cancel, CheckBox_is_change_quantity);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(CheckBox_is_change_quantity, &QCheckBox::clicked, this, [this] { CheckBox_is_change_quantityClick(); });
     for (Line_Box b : All_Boxes) {

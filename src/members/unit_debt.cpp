@@ -214,7 +214,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
-    connect(BitBtn_Pay_Debts, &QPushButton::clicked, this, [this] { BitBtn_Pay_DebtsClick(); });
+    Keep_Button(BitBtn_Pay_Debts, [this] { BitBtn_Pay_DebtsClick(); });
     connect(MenuItem_Pay_Debts, &QAction::triggered, this, [this] { BitBtn_Pay_Debts->click(); });
     connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] {
         if (Finish_Background_Search(ZQuery_Debt_Group)) Export_Csv(*ZQuery_Debt_Group, 0, windowTitle());
@@ -496,11 +496,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
                    QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Money))
         return;
-    // A barcode typed in is no amount.
-    if (const QString refusal = Typed_Amount_Refusal(answer); !refusal.isEmpty()) {
-        Show_Message(refusal);
-        return;
-    }
+    // (The input box takes no amount beyond what its kind holds: a barcode typed in is none.)
     const Currency amount = Repayment_Amount(answer);
     const Repayment_Check check = Check_Repayment(amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
     if (check != Repayment_Check::Accepted) {

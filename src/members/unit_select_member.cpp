@@ -201,7 +201,7 @@ void Tform_select_member::buildWindow()
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn_Birthday, &QPushButton::clicked, this, [this] { BitBtn_BirthdayClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Select_All, &QPushButton::clicked, this, [this] { BitBtn_Select_AllClick(); });
     connect(ListBox_Type, &QListWidget::itemClicked, this, [this] { ListBox_TypeClick(); });
     connect(ListBox_Sex, &QListWidget::itemClicked, this, [this] { ListBox_SexClick(); });

@@ -154,7 +154,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->installEventFilter(this);
     Install_Numeric_Key_Filter(Edit3);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Keep_Button(BitBtn1, [this] { BitBtn1Click(); });
     connect(BitBtn_Qi_Yong1, &QPushButton::clicked, this, [this] { BitBtn_Qi_Yong1Click(); });
     connect(BitBtn_Guan_Bi1, &QPushButton::clicked, this, [this] { BitBtn_Guan_Bi1Click(); });
     connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });

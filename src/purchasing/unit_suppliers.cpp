@@ -171,7 +171,7 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
     page->addLayout(bottom);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Edit_MING_CHENG, Edit_XING_MING, ComboBox_XING_BIE, Edit_DIAN_HUA, Edit_CHUAN_ZHEN, Edit_YOU_XIANG,

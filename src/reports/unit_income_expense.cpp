@@ -156,7 +156,7 @@ Tform_income_expense::Tform_income_expense()
     page->addLayout(buttons);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
     connect(RadioButton_SHOURU, &QRadioButton::toggled, this, [this](bool on) { if (on) kindChecked(false); });
@@ -315,12 +315,6 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     const bool editing = RadioButton_Bian_Ji->isChecked();
     if (editing && !List_Has_Rows()) return;
     if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
-    if (const QString refusal = Typed_Amount_Refusal(Edit_JIN_E->text()); !refusal.isEmpty()) {
-        Show_Message(refusal);
-        Edit_JIN_E->setFocus();
-        Edit_JIN_E->selectAll();
-        return;
-    }
     // The money is booked under this shop and till: asked on a new machine.
     if (!Ensure_Till_Identity()) return;
     Income_Expense_Entry e;

@@ -240,7 +240,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     connect(BitBtn_Empty, &QPushButton::clicked, this, [this] { Return_Grid->Delete_All_Lines(); });
     connect(BitBtn_Delete1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_Current_Line(); });
     connect(BitBtn_Empty1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_All_Lines(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
     for (QLineEdit* e : {Edit_Enter, Edit_Enter1}) e->installEventFilter(this);
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(false); });

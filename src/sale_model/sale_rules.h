@@ -237,7 +237,7 @@ bool Line_Value_Fits(Line_Value kind, double value);
 QString Line_Value_Refusal(Line_Value kind, double value, const QString& name);
 // A sale's total, order discount or shipping fee as typed: the refusal when
 // it is beyond what a sale holds ("合计金额不能大于9999999999。"), else empty.
-inline constexpr double Max_Sale_Amount = 9999999999;
+inline constexpr double Max_Sale_Amount = Max_Sale_Amount_Value;
 QString Sale_Amount_Refusal(double value, const QString& name);
 // An amount typed into a money box (a tender, a top-up, a repayment, an
 // income or expense, a gift card's or promo code's value): the refusal when

@@ -41,13 +41,20 @@ void Tform_sales::Take_Settings_Terms()
     t.maxDiscount = Settings().Employee_Max_Discount;
 }
 
-void Tform_sales::Set_Shipping_Term(Currency fee)
+bool Tform_sales::Set_Shipping_Term(Currency fee)
 {
     // The fee as its box shows it, in the money format's decimals.
-    const QString shown = Price_Text(fee);
-    m_sale.terms.shipping = Text_To_Currency(shown);
+    Sale_Command_Result r = Set_Sale_Shipping(m_sale, Text_To_Currency(Price_Text(fee)));
+    const bool refused = r.refused();
+    if (refused) {
+        Show_Message(r.refusal);
+        r = Set_Sale_Shipping(m_sale, Currency());
+    }
+    m_sale = r.sale;
+    const QString shown = Price_Text(m_sale.terms.shipping);
     if (Edit_Shipping->text() != shown) Edit_Shipping->setText(shown);
     m_shippingTyped = false;
+    return !refused;
 }
 
 void Tform_sales::Set_Price_Type_Term(int type)

@@ -152,10 +152,10 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
             }
         });
     for (QLineEdit* e : {Edit_Price, Edit_Cost_Price, Edit_Ti_Cheng}) Install_Numeric_Key_Filter(e);
-    connect(BitBtn_Ok, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Ok); });
-    connect(BitBtn_Add_New, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Add_New); });
+    Keep_Button(BitBtn_Ok, [this] { BitBtn_OkClick(BitBtn_Ok); });
+    Keep_Button(BitBtn_Add_New, [this] { BitBtn_OkClick(BitBtn_Add_New); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(); });
+    Keep_Button(BitBtn_Save, [this] { BitBtn_SaveClick(); });
     connect(CheckBox_CAN_YU_DA_ZHE_NO_BARCODE, &QCheckBox::clicked, this,
             [this] { CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick(); });
 

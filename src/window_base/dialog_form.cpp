@@ -1,6 +1,7 @@
 #include "window_base/dialog_form.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_rows.h"
 
 #include <QEvent>
@@ -54,3 +55,14 @@ void TDialogForm::Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> 
 QString TDialogForm::Hint_Of(const QWidget* control) const { return m_hints ? m_hints->Hint(control) : QString(); }
 
 void TDialogForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Focus_Colors(controls); }
+
+void TDialogForm::Keep_Button(QAbstractButton* button, std::function<void()> keep)
+{
+    Bind_Keep(button, this, std::move(keep));
+}
+
+void TDialogForm::done(int result)
+{
+    if (result == QDialog::Accepted && isVisible() && !Check_Box_Values(this)) return;
+    QDialog::done(result);
+}

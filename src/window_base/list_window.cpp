@@ -314,7 +314,7 @@ void TListWindow::Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>
     }
     for (QPushButton* b : saves) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [save, name] { save(name); });
+        Keep_Button(b, [save, name] { save(name); });
     }
 }
 

@@ -328,7 +328,8 @@ protected:
     // The buttons at the foot of an editor page, added to row in order: at
     // least 120 pixels wide, reached with Tab and not taken by a click (a
     // click on a save leaves the focus in the box, so the save itself applies
-    // the box's rule); each of saves runs save with its object name.
+    // the box's rule); each of saves keeps the page (Keep_Button: its boxes are
+    // checked by their kinds first) and runs save with its object name.
     void Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
                              const std::function<void(const QString&)>& save);
     // The editor page TabSheet_Add ("添加") as the list windows lay it out:
