@@ -152,4 +152,13 @@ void Bind_Keep(QAbstractButton* button, QWidget* scope, std::function<void()> ke
     Bind_Keep(button, [within]() -> QWidget* { return within.data(); }, std::move(keep));
 }
 
+QWidget* Keep_Page(QWidget* button, QWidget* window)
+{
+    for (QWidget* w = button; w && w != window; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        if (qobject_cast<QStackedWidget*>(stack) && qobject_cast<QTabWidget*>(stack->parentWidget())) return w;
+    }
+    return window;
+}
+
 bool Is_Keep_Button(const QAbstractButton* button) { return button && button->property(Keep_Property).toBool(); }

@@ -55,5 +55,8 @@ bool Check_Box_Value(QWidget* box);
 void Bind_Keep(QAbstractButton* button, QWidget* scope, std::function<void()> keep);
 // The same, the scope found at each click (a page that changes).
 void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::function<void()> keep);
+// What a keep button keeps: the page of a page control (a tab widget's) it
+// stands on, the nearest, else window.
+QWidget* Keep_Page(QWidget* button, QWidget* window);
 // Whether the button's click is a keep (bound with Bind_Keep).
 bool Is_Keep_Button(const QAbstractButton* button);

@@ -4,7 +4,9 @@
 #include "widgets/box_kinds.h"
 #include "widgets/form_rows.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QPointer>
 
 TDialogForm::TDialogForm(const QString& componentName, QWidget* parent) : QDialog(parent)
 {
@@ -58,7 +60,8 @@ void TDialogForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Fo
 
 void TDialogForm::Keep_Button(QAbstractButton* button, std::function<void()> keep)
 {
-    Bind_Keep(button, this, std::move(keep));
+    QPointer<QAbstractButton> b = button;
+    Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
 }
 
 void TDialogForm::done(int result)

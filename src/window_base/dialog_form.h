@@ -43,9 +43,10 @@ public:
     void Use_Focus_Colors(const QList<QWidget*>& controls);
 
     // The dialog's keep (its OK, save or End that stores or accepts what its
-    // boxes hold): a click on the button checks every box of the dialog by
-    // its kind first, and keep runs only when each holds what its kind
-    // takes (Bind_Keep, widgets/box_kinds.h).
+    // boxes hold): a click on the button checks every box of the dialog (of
+    // its page, for a button on a page of the dialog's page control) by its
+    // kind first, and keep runs only when each holds what its kind takes
+    // (Bind_Keep, widgets/box_kinds.h).
     void Keep_Button(QAbstractButton* button, std::function<void()> keep);
     // Accepting the dialog (accept(), done(Accepted)) checks its boxes the
     // same way first: a box its kind refuses keeps the dialog open.

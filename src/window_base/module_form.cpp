@@ -123,14 +123,7 @@ void TModuleForm::Keep_Button(QAbstractButton* button, std::function<void()> kee
         return;
     }
     QPointer<QAbstractButton> b = button;
-    Bind_Keep(button, [this, b]() -> QWidget* {
-        // The page of the page control the button stands on, else the window.
-        QTabWidget* pages = pageControl();
-        for (QWidget* w = b; w && w != this; w = w->parentWidget())
-            if (pages && qobject_cast<QStackedWidget*>(w->parentWidget()) && w->parentWidget()->parentWidget() == pages)
-                return w;
-        return this;
-    }, std::move(keep));
+    Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
 }
 
 QWidget* TModuleForm::Placed_Widget() const

@@ -170,8 +170,8 @@ public:
 
     // A keep of the window (a save, OK or End that stores what its boxes
     // hold): a click on the button checks every box under scope (the page
-    // being kept; null: the button's page of PageControl1, else the whole
-    // window) by its kind first, and keep runs only when each holds what
+    // being kept; null: the page of a page control the button stands on,
+    // else the whole window) by its kind first, and keep runs only when each holds what
     // its kind takes (Bind_Keep, widgets/box_kinds.h).
     void Keep_Button(QAbstractButton* button, std::function<void()> keep, QWidget* scope = nullptr);
 
