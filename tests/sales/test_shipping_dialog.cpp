@@ -351,13 +351,8 @@ void TestShippingDialog::feeNoSaleHoldsIsRefused()
     QCOMPARE(s->Edit_Total->text(), QString("12.00"));
 }
 
-void TestShippingDialog::salesFeeBoxRefusesBelowZero_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("below zero") << "-7" << QStringLiteral("运费不能小于0。");
-    QTest::newRow("a barcode typed by hand") << "6923456789012" << QStringLiteral("运费不能大于9999999999。");
-}
+// The same fees the dialog refuses.
+void TestShippingDialog::salesFeeBoxRefusesBelowZero_data() { feeNoSaleHoldsIsRefused_data(); }
 
 // A fee typed into the sales window's own box and not left: the checkout
 // (End) takes it as leaving the box does, refuses it with its words, and
