@@ -249,11 +249,6 @@ QString Sale_Amount_Refusal(double value, const QString& name)
     return Bound_Refusal(value, Max_Sale_Amount, name);
 }
 
-QString Typed_Amount_Refusal(const QString& text)
-{
-    return Value_Refusal(Value_Kind::Money, text);
-}
-
 QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,
                                 double actual)
 {

@@ -239,11 +239,6 @@ QString Line_Value_Refusal(Line_Value kind, double value, const QString& name);
 // it is beyond what a sale holds ("合计金额不能大于9999999999。"), else empty.
 inline constexpr double Max_Sale_Amount = Max_Sale_Amount_Value;
 QString Sale_Amount_Refusal(double value, const QString& name);
-// An amount typed into a money box (a tender, a top-up, a repayment, an
-// income or expense, a gift card's or promo code's value): the refusal when
-// it is beyond a line's amount ("金额不能大于99999999。", "金额不能小于-99999999。"),
-// else empty.
-QString Typed_Amount_Refusal(const QString& text);
 // The refusal for the first value of a sale line outside its bound, in the
 // order quantity, list price, selling price, gross amount, actual amount;
 // empty when the line fits.

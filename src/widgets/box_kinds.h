@@ -50,8 +50,7 @@ bool Check_Box_Value(QWidget* box);
 // (Check_Box_Values; null: the button's window), and keep runs only when
 // each holds what its kind takes. The base classes bind their own keep
 // buttons with it (TDialogForm::Keep_Button, TModuleForm::Keep_Button, the
-// list windows' editor foot, the document pages' save buttons); a dialog
-// that answers by accept() is checked there as well.
+// list windows' editor foot, the document pages' save buttons).
 void Bind_Keep(QAbstractButton* button, QWidget* scope, std::function<void()> keep);
 // The same, the scope found at each click (a page that changes).
 void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::function<void()> keep);

@@ -63,9 +63,3 @@ void TDialogForm::Keep_Button(QAbstractButton* button, std::function<void()> kee
     QPointer<QAbstractButton> b = button;
     Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
 }
-
-void TDialogForm::done(int result)
-{
-    if (result == QDialog::Accepted && isVisible() && !Check_Box_Values(this)) return;
-    QDialog::done(result);
-}

@@ -9,8 +9,7 @@
 //
 // Like the module windows (TModuleForm), a dialog's status-line hints and
 // focus colours are set up through the base (Use_Status_Line, Set_Hint,
-// Use_Focus_Colors), and its keep goes through the keep road (Keep_Button,
-// done).
+// Use_Focus_Colors), and its keep goes through the keep road (Keep_Button).
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -47,10 +46,9 @@ public:
     // its page, for a button on a page of the dialog's page control) by its
     // kind first, and keep runs only when each holds what its kind takes
     // (Bind_Keep, widgets/box_kinds.h).
+    // (A dialog's accept() comes after its keep has stored what it keeps,
+    // so the check is the button's, never the accept's.)
     void Keep_Button(QAbstractButton* button, std::function<void()> keep);
-    // Accepting the dialog (accept(), done(Accepted)) checks its boxes the
-    // same way first: a box its kind refuses keeps the dialog open.
-    void done(int result) override;
 
 protected:
     virtual void FormShow() {}

@@ -445,6 +445,7 @@ const QHash<QString, QString>& Keep_Buttons()
         {"promo_codes_add", "BitBtn_Save"},
         {"taxes_add", "BitBtn_Save"},
         {"income_expense_add", "BitBtn_Save"},
+        {"labels_add", "BitBtn_Save"},           // 保存(End)
         {"points_exchange", "BitBtn_Point_Change"},   // 兑换积分(End)
         {"line_editor", "BitBtn_OK"},            // 确定(Enter)
         {"payment", "BitBtn_OK"},                // 结账打小票(Enter)
