@@ -96,6 +96,7 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     ComboBox_GONG_YING_SHANG = Make<QComboBox>(this, "ComboBox_GONG_YING_SHANG");
     for (QComboBox* c : {ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG}) c->setEditable(true);
     Edit_Price = Make<QLineEdit>(this, "Edit_Price", Value_Kind::Price);
+    Set_Box_Refusal_Name(Edit_Price, QStringLiteral("售价"));
     Edit_Quantity = Make<QLineEdit>(this, "Edit_Quantity", Value_Kind::Quantity);
     Edit_Amount = Make<QLineEdit>(this, "Edit_Amount", Value_Kind::Money);
     Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price", Value_Kind::Price);

@@ -17,6 +17,7 @@
 namespace {
 
 const char* const Kind_Property = "corvane_value_kind";
+const char* const Name_Property = "corvane_refusal_name";
 
 // The box a kind is about: a combo or number box for its line.
 const QWidget* kindBox(const QWidget* box)
@@ -80,6 +81,11 @@ void Set_Box_Kind(QWidget* box, Value_Kind kind)
     if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Kind_Property, int(kind));
 }
 
+void Set_Box_Refusal_Name(QWidget* box, const QString& name)
+{
+    if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Name_Property, name);
+}
+
 bool Box_Kind_Given(const QWidget* box) { return box && kindBox(box)->property(Kind_Property).isValid(); }
 
 Value_Kind Box_Kind(const QWidget* box)
@@ -111,7 +117,7 @@ QString Box_Value_Refusal(const QWidget* box)
     if (qobject_cast<const QDateTimeEdit*>(box)) return QString();
     // A drop-down that takes no typing holds one of its entries.
     if (auto* c = qobject_cast<const QComboBox*>(box); c && !c->isEditable()) return QString();
-    return Value_Refusal(Box_Kind(box), Box_Value_Text(box));
+    return Value_Refusal(Box_Kind(box), Box_Value_Text(box), box->property(Name_Property).toString());
 }
 
 bool Check_Box_Value(QWidget* box)

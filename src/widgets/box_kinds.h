@@ -26,6 +26,9 @@ void Set_Box_Kind(QWidget* box, Value_Kind kind);
 Value_Kind Box_Kind(const QWidget* box);
 // Whether the box was given a kind where it was made.
 bool Box_Kind_Given(const QWidget* box);
+// What the box is called in its kind's refusal ("售价" for a price box:
+// "售价不能大于9999999。"); by default the kind's own word ("单价").
+void Set_Box_Refusal_Name(QWidget* box, const QString& name);
 
 // The text of a box as its window reads it: a line's, a combo box's, a
 // number or date box's, a memo's.

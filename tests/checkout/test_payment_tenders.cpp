@@ -391,15 +391,21 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("settled");
-    QTest::newRow("WeChat over the amount") << "F2 wechat=60" << QStringLiteral("微信金额不能大于应收金额。") << false;
-    QTest::newRow("Alipay over the amount") << "F3 alipay=51" << QStringLiteral("支付宝金额不能大于应收金额。") << false;
+    // What the box holds afterwards: a tender over the amount due is set to
+    // 0; a value no money box holds is refused by the box's kind on the
+    // keep, before the tenders are read, and stays selected to be typed over.
+    QTest::addColumn<QString>("left");
+    QTest::newRow("WeChat over the amount") << "F2 wechat=60" << QStringLiteral("微信金额不能大于应收金额。") << false
+                                            << "0.00";
+    QTest::newRow("Alipay over the amount") << "F3 alipay=51" << QStringLiteral("支付宝金额不能大于应收金额。") << false
+                                            << "0.00";
     QTest::newRow("credit card over the amount") << "F5 credit=80" << QStringLiteral("信用卡金额不能大于应收金额。")
-                                                 << false;
-    QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true;
+                                                 << false << "0.00";
+    QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true << "";
     QTest::newRow("cash beyond what a box holds") << "cash=100000000" << QStringLiteral("金额不能大于99999999。")
-                                                  << false;
+                                                  << false << "100000000";
     QTest::newRow("WeChat beyond what a box holds") << "F2 wechat=-100000000"
-                                                    << QStringLiteral("金额不能小于-99999999。") << false;
+                                                    << QStringLiteral("金额不能小于-99999999。") << false << "-100000000";
 }
 
 void TestPaymentTenders::settleChecksTheBoxBeingTyped()
@@ -409,6 +415,7 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     QFETCH(QString, script);
     QFETCH(QString, message);
     QFETCH(bool, settled);
+    QFETCH(QString, left);
     Tform_payment* d = open("50.00");
     QVERIFY(d);
     run(d, script);
@@ -420,7 +427,8 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     if (!settled) {
         QVERIFY(m_form && m_form->isVisible());
         QCOMPARE(QApplication::focusWidget(), typedIn);
-        QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), QString("0.00"));
+        QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), left);
+        if (left != QLatin1String("0.00")) QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->selectedText(), left);
     }
 }
 

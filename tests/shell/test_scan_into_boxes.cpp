@@ -286,6 +286,7 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"ComboBox_Miao", K::Text},                // 秒
         {"Edit_Dui_Huan_Ji_Fen", K::Text},         // 兑换积分：(points)
         {"Edit_Dui_Huan_Nei_Rong", K::Text},       // 兑换商品：
+        {"Edit_Da_Yin_Shu_Liang", K::Text},        // 打印数量：(a count of labels)
         {"ComboBox_Level", K::Text},               // 会员级别：
         {"Edit_JI_FEN1", K::Text},                 // 积分比：(a member level's)
         {"Edit_Zhe_kou_Lv1", K::Text},             // 折扣率：(a member level's)
@@ -417,6 +418,16 @@ QList<Beyond_Bound> Beyond_Bounds(Value_Kind k, bool dateLine)
                 {"2026-13-01", QStringLiteral("“2026-13-01”不是有效的日期，请输入日期，例如 2026-12-31。")}};
     default: return {};
     }
+}
+
+// A box its window calls by a name of its own in the kind's words, by its
+// caption: the sale line's price "售价(&P)" (the line editor, the sale
+// without a barcode).
+QString Refusal_Said(const QString& box, const Beyond_Bound& beyond)
+{
+    if (box == QLatin1String("Edit_Price") && beyond.said.startsWith(QStringLiteral("单价")))
+        return QStringLiteral("售价") + beyond.said.mid(2);
+    return beyond.said;
 }
 
 // The keep of each page and dialog walked, by the walk's name: the button
@@ -763,8 +774,9 @@ private:
                 QCoreApplication::processEvents();
                 kept << where;
                 const QStringList said = dialogs->messages();
-                if (said != QStringList{beyond.said})
-                    faults << where + QStringLiteral(": the keep said [%1], not \"%2\"").arg(said.join(QStringLiteral(" | ")), beyond.said);
+                const QString expected = Refusal_Said(Name_Of(b), beyond);
+                if (said != QStringList{expected})
+                    faults << where + QStringLiteral(": the keep said [%1], not \"%2\"").arg(said.join(QStringLiteral(" | ")), expected);
                 if (!w->isVisible()) {
                     faults << where + QStringLiteral(": the keep closed the window");
                     return;
