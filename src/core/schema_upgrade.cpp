@@ -95,6 +95,11 @@ const char* const kCreateChaiLing =
     "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
 // The turn of the document writers (core/document.h): one row, ID 1.
 const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INTEGER NOT NULL PRIMARY KEY)";
+// The documents' marks (core/document.h): a row per document written with
+// one, the mark its key.
+const char* const kCreateDanJuBiaoJi =
+    "CREATE TABLE DAN_JU_BIAO_JI_BIAO (BIAO_JI CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY, DAN_HAO BIGINT, "
+    "SHI_JIAN TIMESTAMP)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -613,6 +618,20 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
+// Makes an index. An index of a big table is seconds of the engine's
+// sorting: on the windows' thread, it is made on a connection and thread of
+// their own while they paint (the definition, as every one, makes each
+// connection's kept catalogue read afresh). An upgrade already off that
+// thread makes it there.
+void makeIndex(Connection& c, const QString& ddl)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
+        Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
+    else
+        exec(c, ddl);
+}
+
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
     const quint64 definitionsAtStart = Sql_Schema_Generation();
@@ -908,6 +927,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // The document writers' turn; its one row is written by a one-time step
     // below.
     createTableIfMissing(c, QLatin1String(Document_Turn_Table), kCreateDanJuPaiDui);
+    // The documents' marks.
+    createTableIfMissing(c, QLatin1String(Document_Mark_Table), kCreateDanJuBiaoJi);
 
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
@@ -1099,16 +1120,7 @@ int Ensure_Lookup_Indexes(Connection& c, const QStringList& names)
         if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
         const QString ddl = Lookup_Index_Ddl(i);
         try {
-            // An index of a big table is seconds of the engine's sorting:
-            // on the windows' thread, it is made on a connection and thread
-            // of their own while they paint (the definition, as every one,
-            // makes each connection's kept catalogue read afresh). An
-            // upgrade already off that thread makes it there.
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
-                Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
-            else
-                exec(c, ddl);
+            makeIndex(c, ddl);
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

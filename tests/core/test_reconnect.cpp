@@ -263,7 +263,9 @@ private slots:
         } catch (const Document_Outcome_Unknown& e) {
             QCOMPARE(e.attachment(), committing);
             QVERIFY(e.connectionLost());
-            QCOMPARE(e.message(), Document_Outcome_Unknown_Text);
+            // Without a mark nothing tells it again: no promise that a
+            // second save stores it once.
+            QCOMPARE(e.message(), Document_Outcome_Unmarked_Text);
         }
         QCOMPARE(runs, 1);
         // The next statement attaches anew and lets the cut attachment go.

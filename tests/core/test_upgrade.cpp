@@ -178,8 +178,10 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 49);
-        // The document writers' turn: its one row, made once.
+        QCOMPARE(userTableCount(c), 50);
+        // The documents' marks, empty; the document writers' turn: its one
+        // row, made once.
+        QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt(), 0);
         QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         QCOMPARE(Sql_Value(c, "select ID from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         for (const auto& [table, order] : kFinalOrders) {
@@ -564,7 +566,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 49);
+    QCOMPARE(userTableCount(c), 50);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
