@@ -1,4 +1,5 @@
 #include "core/reader_user.h"
+#include "core/lookup_basics.h"
 
 #include "core/receipt_rows.h"
 
@@ -38,7 +39,7 @@ struct Reader {
 Reader readReader(Connection& c)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select YONG_HU, MI_MA, SHOU_QUAN from %1").arg(Reader_Table));
-    if (!q.next()) return {};
+    if (!Fetch_Next(q)) return {};
     return {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
 }
 
