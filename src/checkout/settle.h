@@ -30,23 +30,32 @@
 // the whole transaction is then run again (the receipt number stays the
 // one taken first), so concurrent tills never lose a change. The transaction
 // is Write_Document's (core/document.h): a link to the database lost before
-// the commit runs it again on a new connection, with the same receipt
-// number.
+// the commit runs it again on a new connection.
 //
-// A link lost while the commit was under way leaves unknown whether the
-// payment is stored: Settle_Outcome_Unknown, with what identifies it (its
-// receipt number; a top-up's time, till and card) as Settle_Earlier. The
-// same request sent again with it (Settle_Request::earlier) first finds out:
-// stored, nothing is written again (Settle_Result::storedBefore); not
-// stored, it is written under the same receipt number; while the engine
-// still lists the attachment that committed (its transaction may still end
-// either way) it is refused with Earlier_Settle_Pending_Text. No payment is
-// ever stored twice.
+// The database refuses a second sale under a receipt number
+// (core/receipt_numbers.h): a settle whose number is stored already (the
+// generator lost its step with a server killed and started again) is
+// rolled back whole, takes a new number (the generator moved past the
+// highest number stored) and is written again under it.
+//
+// Every settle is written with its mark (Document_Mark, core/document.h),
+// made by the first settle of the request and kept in Settle_Earlier. A
+// link lost while the commit was under way leaves unknown whether the
+// payment is stored: Settle_Outcome_Unknown, with the mark and the number
+// it took as Settle_Earlier. The same request sent again with it
+// (Settle_Request::earlier) first finds out by the mark, which no other
+// till and no other settle holds: stored, nothing is written again
+// (Settle_Result::storedBefore, with the number it was stored under); not
+// stored, it is written, under the number it took when that is still free;
+// while the engine still lists the attachment that committed (its
+// transaction may still end either way) it is refused with
+// Earlier_Settle_Pending_Text. No payment is ever stored twice.
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "checkout/tender_rules.h"
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/document.h"
 
 #include <QDateTime>
 #include <QList>
@@ -118,7 +127,8 @@ struct Settle_Debt {
 // database was lost.
 struct Settle_Earlier {
     int receiptNumber = 0;       // the receipt number it took (0: a top-up)
-    qint64 attachment = 0;       // the engine's number of the attachment that committed
+    // Its mark, with the engine's number of the attachment that committed.
+    Document_Mark mark;
 };
 
 // The settle's outcome is not known (see above); the payment window sends
@@ -166,6 +176,8 @@ struct Settle_Result {
     // The earlier settle of the request had been stored: nothing was
     // written now (the level the sale reached is not known again).
     bool storedBefore = false;
+    // The mark the settle was written with (or found by).
+    Document_Mark mark;
 };
 
 // The messages of refusals made while writing.

@@ -1,4 +1,5 @@
 #include "core/reader_user.h"
+#include "core/lookup_basics.h"
 
 #include "core/receipt_rows.h"
 
@@ -38,7 +39,7 @@ struct Reader {
 Reader readReader(Connection& c)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select YONG_HU, MI_MA, SHOU_QUAN from %1").arg(Reader_Table));
-    if (!q.next()) return {};
+    if (!Fetch_Next(q)) return {};
     return {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
 }
 
@@ -587,6 +588,7 @@ const QStringList& Reader_Program_Tables()
         QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("PAN_DIAN_BIAO"), QStringLiteral("QIAN_ZHANG_BIAO"),
         QStringLiteral("SHENG_JI_JI_LU_BIAO"), QStringLiteral("SHOU_ZHI_BIAO"), QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"),
         QStringLiteral("YING_SHOU_YING_FU_BIAO"), QStringLiteral("ZHANG_HU_BIAO"), QStringLiteral("DAN_JU_PAI_DUI_BIAO"),
+        QStringLiteral("DAN_JU_BIAO_JI_BIAO"),
         // The item search's tables.
         QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"), Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table,
         Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table,

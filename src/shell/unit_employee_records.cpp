@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "core/lookup_basics.h"
 #include "window_base/window_keys.h"
 #include "widgets/widget_factory.h"
 #include "shell/unit_main.h"
@@ -295,7 +296,7 @@ Employee_Record_Totals readTotals(Connection& c, const QString& listSql, const Q
                                "sum(TI_CHENG_JIN_E), sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO"));
     QSqlQuery q = Sql_Exec_Named(c, sql, params);
     Employee_Record_Totals t;
-    if (!q.next()) return t;
+    if (!Fetch_Next(q)) return t;
     t.rows = q.value(0).toLongLong();
     t.quantity = Currency::fromVariant(q.value(1));
     t.amount = Currency::fromVariant(q.value(2));
