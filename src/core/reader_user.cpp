@@ -503,12 +503,25 @@ void noteOnce(QStringList& list, const QString& text)
     if (!list.contains(text)) list << text;
 }
 
+// True when the engine refused a revoke for the program's user's rights
+// (not the grantor, the database's owner or SYSDBA), not for a passing
+// fault (a lock, a cancel, the link lost).
+bool refusedForRights(const DbError& e)
+{
+    if (e.connectionLost() || !e.fromEngine()) return false;
+    const QString text = e.detail();
+    return text.contains(QLatin1String("permission"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("owner"), Qt::CaseInsensitive);
+}
+
 // Every privilege the reader must not hold is taken back, from whoever
-// granted it, and the log says so (at once, or in *notes for the caller to
-// log once its transaction has committed). A privilege the program's user
-// may not take back (not the grantor, the database's owner or SYSDBA)
-// stays, and the log says that; one that reads a secret is named among
-// those kept.
+// granted it, and the log says so (at once; or, inside the caller's
+// transaction, in *notes for the caller to log once it has committed). A
+// privilege the program's user may not take back (not the grantor, the
+// database's owner or SYSDBA) stays, and the log says that; one that reads
+// a secret is named among those kept. Inside the caller's transaction any
+// other failure of a revoke ends the take-back (DbError): the caller rolls
+// back, and no revoke of it stays without the others.
 Reader_Grants takeBack(Connection& c, const QString& reader, const Access& access, const Secrets& secrets,
                        QStringList* notes = nullptr)
 {
@@ -542,7 +555,8 @@ Reader_Grants takeBack(Connection& c, const QString& reader, const Access& acces
             log(QStringLiteral("reader check: %1 on %2 taken back from %3 (%4)")
                     .arg(name, p.object, from, QLatin1String(why)));
             noteOnce(out.taken, describe(p, reader));
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            if (notes && !refusedForRights(e)) throw;
             log(QStringLiteral("reader check: %1 on %2 of %3 could not be taken back (%4): the database's owner or "
                                "SYSDBA must revoke it")
                     .arg(name, p.object, from, QLatin1String(why)));
@@ -693,6 +707,12 @@ QString Reader_Grants_Taken_Text(const QStringList& taken)
 {
     return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权，已收回：%1。此查询没有执行，请重新执行。")
         .arg(taken.join(QStringLiteral("；")));
+}
+
+QString Reader_Grants_Not_Taken_Text(const QStringList& held)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权：%1。此查询没有执行，收回授权没有成功，请重新执行。")
+        .arg(held.join(QStringLiteral("；")));
 }
 
 QString Reader_Grants_Kept_Text(const QStringList& kept)

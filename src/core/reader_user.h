@@ -108,8 +108,10 @@ QStringList Reader_Grants_Held(Connection& reader);
 // What the program's user does about a look that found something: on c,
 // in one transaction, who may read what is read again and what the reader
 // must not hold is revoked, as at a start; the log says what was taken back
-// once it is (nothing is taken back when the transaction does not commit).
-// DbError when the read fails or the database names no reader.
+// once it is. A revoke refused for the user's rights is kept; any other
+// failure (a lock, a cancel, the link lost) ends it all: DbError, and
+// nothing is taken back. DbError too when the read fails or the database
+// names no reader.
 struct Reader_Grants {
     QStringList taken;   // revoked now
     QStringList kept;    // still there: the program's user may not revoke them
@@ -122,3 +124,6 @@ QStringList Reader_Grants_Kept();
 // program may not revoke (the free statements stay refused).
 QString Reader_Grants_Taken_Text(const QStringList& taken);
 QString Reader_Grants_Kept_Text(const QStringList& kept);
+// The grants found and not taken back (the take-back failed, not for the
+// user's rights): the statement was not run.
+QString Reader_Grants_Not_Taken_Text(const QStringList& held);

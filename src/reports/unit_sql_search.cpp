@@ -612,7 +612,10 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
 void Tform_sql_search::takeBackAndRefuse(const QStringList& held, const std::shared_ptr<Arriving_Rows>& arriving)
 {
     // On a connection of the program's user, off the window's thread, in
-    // one transaction (Esc meanwhile leaves every grant as it was).
+    // one transaction that is never cancelled in the engine: Esc gives it
+    // up at once, and it commits whole or not at all on its own thread (a
+    // revoke cancelled halfway would stay the engine's until the
+    // transaction ends).
     struct Taken {
         Reader_Grants grants;
         bool failed = false;
@@ -622,6 +625,7 @@ void Tform_sql_search::takeBackAndRefuse(const QStringList& held, const std::sha
     m_read->start(
         Shared_Connection().params(), std::function<void(Background_Job&)>([taken](Background_Job& job) {
             At_Sql_Search_Step(Sql_Search_Step::Taking_Back);
+            job.leaving();
             try {
                 taken->grants = Take_Back_Reader_Grants(job.connection());
             } catch (const DbError& e) {
@@ -634,8 +638,8 @@ void Tform_sql_search::takeBackAndRefuse(const QStringList& held, const std::sha
             endResult();
             StatusBar1->Show_Default_Texts();
             if (taken->failed || !error.isEmpty()) {
-                // Still held, as far as this till knows.
-                Show_Message(!taken->failure.isEmpty() ? taken->failure : Reader_Grants_Kept_Text(held));
+                // Still held: nothing of the take-back stayed.
+                Show_Message(!taken->failure.isEmpty() ? taken->failure : Reader_Grants_Not_Taken_Text(held));
                 return;
             }
             if (!taken->grants.kept.isEmpty()) {

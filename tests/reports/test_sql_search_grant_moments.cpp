@@ -295,9 +295,13 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep()
         Sql_Exec(admin, QStringLiteral("GRANT SELECT ON YUAN_GONG_BIAO TO PUBLIC"));
         Sql_Exec(admin, QStringLiteral("GRANT SELECT ON HUI_YUAN_BIAO TO PUBLIC"));
     }
-    std::atomic<bool> stopped{false};
+    // Told once the server is stopped (not before: the test's resume must
+    // come after the pause).
+    std::atomic<bool> stopping{false}, stopped{false};
     const auto stop = [&] {
-        if (!stopped.exchange(true)) server.pause();
+        if (stopping.exchange(true)) return;
+        server.pause();
+        stopped = true;
     };
     Step_Hook hook([&, at = Sql_Search_Step(step)](Sql_Search_Step s) {
         if (step >= 0 && s == at) stop();
