@@ -47,7 +47,10 @@ public:
     bool stopped() const;
     // The work, having seen stopped(), ends now of its own accord outside
     // the engine: no cancel is sent any more (one landing on the commit of
-    // what it leaves would leave that transaction open).
+    // what it leaves would leave that transaction open). Work that must
+    // never be cancelled in the engine (a short write that commits whole or
+    // not at all) says so before its first statement: dropped, it runs to
+    // its end on its own thread.
     void leaving();
     // Runs f on the owner's thread, unless the read is cancelled, dropped
     // or replaced before it gets there.

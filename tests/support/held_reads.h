@@ -6,7 +6,9 @@
 #include "core/connection.h"
 #include "core/sql.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -57,4 +59,31 @@ private:
 struct Read_Hold_Release {
     std::shared_ptr<Read_Hold> hold;
     ~Read_Hold_Release() { hold->letGo(); }
+};
+
+// Holds a read at one of its steps, which the code under test tells a hook
+// on the read's thread as it comes to each: hook() holds the read there the
+// first time the step comes, until let go (at the latest when the hold
+// ends); the other steps pass.
+template <class Step>
+class Step_Hold {
+public:
+    explicit Step_Hold(Step at) : m_at(at) {}
+    ~Step_Hold() { letGo(); }
+    Step_Hold(const Step_Hold&) = delete;
+    Step_Hold& operator=(const Step_Hold&) = delete;
+    std::function<void(Step)> hook() const
+    {
+        return [hold = m_hold, at = m_at, taken = m_taken](Step step) {
+            if (step == at && !taken->exchange(true)) hold->enter();
+        };
+    }
+    // The read is held at the step now (or was, and has been let go).
+    bool entered() { return m_hold->entered(); }
+    void letGo() { m_hold->letGo(); }
+
+private:
+    Step m_at;
+    std::shared_ptr<Read_Hold> m_hold = std::make_shared<Read_Hold>();
+    std::shared_ptr<std::atomic<bool>> m_taken = std::make_shared<std::atomic<bool>>(false);
 };
