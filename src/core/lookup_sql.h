@@ -196,10 +196,10 @@ inline const QString Item_Records_Of_Unit = QStringLiteral(" and UPPER(DAN_WEI)=
 inline const QString Item_Records_Of_Spec = QStringLiteral(" and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
 inline const QString Item_Records_Of_Warehouse = QStringLiteral(" and CANG_KU=CAST(:CANG_KU AS VARCHAR(8191))");
 inline const QString Item_Records_Order = QStringLiteral(" ORDER BY SHI_JIAN DESC");
-// A receipt's lines for a return, each with its item's present stock and
-// points factor (ITEM_ROW null when the item is gone).
+// A receipt's lines for a return, each with its item's present stock
+// (ITEM_ROW null when the item is gone).
 inline const QString Return_Lines_Of_Receipt = QStringLiteral(
-    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK, s.JI_FEN as ITEM_POINTS from XIAO_SHOU_BIAO x "
+    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK from XIAO_SHOU_BIAO x "
     "left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO");
 // The till's last receipt number (the sales window's opening): whether the
 // till has any line (through the till's index), then the highest receipt
