@@ -57,10 +57,11 @@ void Export_Csv(TDataSet& ds, int firstField, const QString& title = QString());
 // A blank value is NULL. A column whose field is hidden (visibleOnly) or
 // is field 0 is not read.
 // The file's text is read as every file brought in is (Decode_File_Text,
-// core/gbk.h): GBK, or UTF-8 when the file is UTF-8 and not GBK or begins
-// with UTF-8's byte-order mark. A value holding a byte that decoding cannot
-// read, in any column, refuses the file too, naming its line and column:
-// nothing is ever stored in place of what the file holds.
+// core/gbk.h): UTF-8 when the file is UTF-8 throughout or begins with
+// UTF-8's byte-order mark, else GBK. A value holding a byte that decoding
+// cannot read (a cut pair, a byte no code page assigns), in any column,
+// refuses the file too, naming its line and column: nothing is ever stored
+// in place of what the file holds.
 
 // One record of a CSV file: its values; quoted[k] tells whether value k was
 // written between quotes; line is the file's line (from 1) it begins on.

@@ -175,8 +175,13 @@ private slots:
         const QString done = QStringLiteral("导入完成：共导入 1 行。");
         QTest::newRow("GBK") << To_Ansi(wang) << done << "M1 王小明 12.5 2024-03-05";
         QTest::newRow("UTF-8") << wang.toUtf8() << done << "M1 王小明 12.5 2024-03-05";
-        // The name's bytes in UTF-8 are GBK too: the mark decides.
+        // The name's bytes in UTF-8 are GBK pairs too: UTF-8 it is, with or
+        // without the mark.
         QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + zhang.toUtf8() << done << "M1 张三 12.5 2024-03-05";
+        QTest::newRow("UTF-8 without its mark") << zhang.toUtf8() << done << "M1 张三 12.5 2024-03-05";
+        QTest::newRow("GBK with a byte no code page assigns")
+            << To_Ansi(Header + QStringLiteral("\tM1,\t王")) + "\xFF" + To_Ansi(QStringLiteral(",12.50,2024-03-05\r\n"))
+            << QStringLiteral("第 2 行“会员姓名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QString();
         QTest::newRow("GBK with a broken character")
             << To_Ansi(Header + QStringLiteral("\tM1,\t王")) + "\x81" + To_Ansi(QStringLiteral(",12.50,2024-03-05\r\n"))
             << QStringLiteral("第 2 行“会员姓名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QString();
