@@ -157,6 +157,27 @@ QString decodeGbk(const char* data, qsizetype size, int* undecoded)
     return text;
 }
 
+// The whole UTF-8 character that begins at p[i], above ASCII (no overlong
+// form, no surrogate, nothing past U+10FFFF): its length, 0 when there is
+// none there.
+int utf8Character(const uchar* p, qsizetype i, qsizetype size, char32_t* code)
+{
+    const uchar b = p[i];
+    int length = 0;
+    char32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) { length = 2; *code = b & 0x1F; least = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { length = 3; *code = b & 0x0F; least = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { length = 4; *code = b & 0x07; least = 0x10000; }
+    if (length == 0 || i + length > size) return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar next = p[i + k];
+        if ((next & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (next & 0x3F);
+    }
+    if (*code < least || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return 0;
+    return length;
+}
+
 // Whether the bytes are UTF-8 throughout (as decodeUtf8 reads it, nothing
 // left unread), and whether any of them is above ASCII; stops at the first
 // byte that is not.
@@ -165,33 +186,21 @@ bool wholeUtf8(const char* data, qsizetype size, bool* aboveAscii)
     *aboveAscii = false;
     const auto* p = reinterpret_cast<const uchar*>(data);
     for (qsizetype i = 0; i < size;) {
-        const uchar b = p[i];
-        if (b < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
         *aboveAscii = true;
-        int length = 0;
         char32_t code = 0;
-        char32_t least = 0;
-        if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; least = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; least = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; least = 0x10000; }
-        if (length == 0 || i + length > size) return false;
-        for (int k = 1; k < length; ++k) {
-            const uchar next = p[i + k];
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        const int length = utf8Character(p, i, size, &code);
+        if (length == 0) return false;
         i += length;
     }
     return true;
 }
 
-// The bytes read as UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF); each byte that does not begin a whole character is marked and
-// counted.
+// The bytes read as UTF-8; each byte that does not begin a whole character
+// is marked and counted.
 QString decodeUtf8(const char* data, qsizetype size, int* undecoded)
 {
     *undecoded = 0;
@@ -205,19 +214,9 @@ QString decodeUtf8(const char* data, qsizetype size, int* undecoded)
             ++i;
             continue;
         }
-        int length = 0;
         char32_t code = 0;
-        char32_t least = 0;
-        if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; least = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; least = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; least = 0x10000; }
-        bool whole = length > 0 && i + length <= size;
-        for (int k = 1; whole && k < length; ++k) {
-            const uchar next = p[i + k];
-            if ((next & 0xC0) != 0x80) whole = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        const int length = utf8Character(p, i, size, &code);
+        if (length == 0) {
             out += undecodedMark(b);
             ++*undecoded;
             ++i;
