@@ -159,6 +159,20 @@ inline const QString Promo_Code_Id_By_Name =
 // of a member's card and of a time range.
 // A receipt's rows take its number as a positional parameter, which the
 // prepared look-ups (Run_Lookup) take as Qt's driver does.
+// Which of n values (positional, in this order; none longer than length
+// characters) are already a key of the table: each value that the key
+// column holds (letter case ignored), as bound. One look-up on the column's
+// UPPER index per value; at most 200 values (the engine's limit of
+// contexts). The values go as the column's length: a parameter of the
+// longest text costs the engine and the driver several times the look-up.
+inline QString Stored_Key_Values(const QString& table, const QString& column, int n, int length)
+{
+    QStringList values;
+    for (int i = 0; i < n; ++i)
+        values << QStringLiteral("select cast(? as varchar(%1)) V from RDB$DATABASE").arg(length);
+    return QStringLiteral("select K.V from (%1) K where exists (select 1 from %2 T where UPPER(T.%3)=UPPER(K.V))")
+        .arg(values.join(QStringLiteral(" union all ")), table, column);
+}
 inline QString Sale_Rows_Of_Receipt(const QString& table)
 {
     return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=?");
