@@ -76,7 +76,9 @@ void Tform_payment::Amount_Change(QLineEdit* box)
     TDataSet* member = saleMember(Sales());
     if (box == Edit_CHU_ZHI_KA_JIN_E && Payment_Business_Type() == 0 && member) {
         const Currency balance = memberMoney(*member, "JIN_E");
-        setTextColour(box, t.storedValue > balance ? QColor(Qt::red) : palette().color(QPalette::Text));
+        // A refund to the card (below 0) never is more than the balance.
+        const bool over = t.storedValue > Currency() && t.storedValue > balance;
+        setTextColour(box, over ? QColor(Qt::red) : palette().color(QPalette::Text));
     }
 }
 
@@ -100,8 +102,14 @@ void Tform_payment::Amount_Enter(QLineEdit* box)
     const Currency due = Amount_Due();
     const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
     Enter_Fill fill = Amount_On_Enter(due, change);
-    // The stored-value tender never goes below 0.
-    if (box == Edit_CHU_ZHI_KA_JIN_E && fill.value < Currency()) fill.value = Currency();
+    // The stored-value tender goes below 0 only as a refund to the card of
+    // the sale's member, no more than the refund.
+    if (box == Edit_CHU_ZHI_KA_JIN_E && fill.value < Currency()) {
+        Tenders t = Read_Tenders();
+        t.storedValue = fill.value;
+        if (!Stored_Value_Sign_Refusal(t, Payment_Business_Type() == 0 && saleMember(Sales())).isEmpty())
+            fill.value = Currency();
+    }
     if (fill.clearOthers) {
         for (QLineEdit* t : {Edit_XIAN_JIN_JIN_E, Edit_XIN_YONG_KA_JIN_E, Edit_JIE_JI_KA_JIN_E, Edit_ZHI_PIAO_JIN_E,
                              Edit_CHU_ZHI_KA_JIN_E, Edit_LI_PIN_KA_JIN_E, Edit_DIAN_ZI_ZHANG_HU_JIN_E})

@@ -13,6 +13,7 @@
 const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
 const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
 const QString Debt_Table_Missing_Text = QStringLiteral("欠账表不存在，不能欠账结账。");
+const QString Refund_No_Member_Text = QStringLiteral("会员不存在，不能退款到会员卡。");
 const QString Settle_Outcome_Unknown_Text =
     QStringLiteral("结账时与数据库的连接中断了，还不能确定本单是否已经保存。请在数据库服务器恢复后再按结账：已经保存的单不会重复保存。");
 const QString Earlier_Settle_Pending_Text =
@@ -84,6 +85,8 @@ void writeSale(Connection& c, const Settle_Request& r, const Settle_Sale& s, int
         const int changed = Apply_Member_Sale(c, *s.memberId, t.storedValue, s.points, s.quantity, s.total,
                                               r.saleTime.date().toString(Program_Date_Formats().shortDate), guard);
         if (changed == 0 && guard) throw Settle_Refused(Balance_Short_Text);
+        // A refund to the card never goes nowhere.
+        if (changed == 0 && t.storedValue < Currency()) throw Settle_Refused(Refund_No_Member_Text);
         if (changed > 0) {
             if (const auto m = Read_Member(c, *s.memberId))
                 result.levelCrossed = Apply_Member_Level(c, *s.memberId, m->spend, s.total);
@@ -174,7 +177,12 @@ Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
         if (const QString refusal = Line_Value_Refusal(Line_Value::Amount, v.toDouble(), QStringLiteral("金额"));
             !refusal.isEmpty())
             throw Settle_Refused(refusal);
-    if (r.payment.amounts.storedValue < Currency()) throw Settle_Refused(Balance_Negative_Text);
+    // A negative stored value is a refund to the card of the sale's member,
+    // no more than the refund; it is added back to the balance below.
+    if (const QString refusal =
+            Stored_Value_Sign_Refusal(t, r.businessType == 0 && r.sale && r.sale->memberId.has_value());
+        !refusal.isEmpty())
+        throw Settle_Refused(refusal);
     if (r.businessType == 1) {
         if (!r.topUp || r.topUp->typedCard.trimmed().toLower() != r.topUp->memberCard.trimmed().toLower())
             throw Settle_Refused(Top_Up_No_Member_Text);

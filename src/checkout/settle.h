@@ -184,6 +184,7 @@ struct Settle_Result {
 extern const QString Top_Up_No_Member_Text;   // "会员不存在，不能充值。"
 extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
 extern const QString Debt_Table_Missing_Text; // "欠账表不存在，不能欠账结账。"
+extern const QString Refund_No_Member_Text;   // "会员不存在，不能退款到会员卡。"
 // The settle's outcome is not known (Settle_Outcome_Unknown).
 extern const QString Settle_Outcome_Unknown_Text;
 // The earlier settle's transaction may still end either way.
@@ -191,8 +192,11 @@ extern const QString Earlier_Settle_Pending_Text;
 
 // Checks the request, then writes it in one transaction (see above).
 // Refusals: a top-up whose typed card is not the selected member's, or whose
-// member is gone ("会员不存在，不能充值。"); a stored-value tender below 0, or
-// above the member's balance without overdraft ("会员卡余额不足。"); a gift card
+// member is gone ("会员不存在，不能充值。"); a stored-value tender below 0 but
+// as a refund of a member's sale within the amount due
+// (Stored_Value_Sign_Refusal), a refund to the card of a member who is gone
+// ("会员不存在，不能退款到会员卡。"), or a tender above the member's balance
+// without overdraft ("会员卡余额不足。"); a gift card
 // whose balance does not cover its tender ("礼品卡余额不足。"); a credit sale
 // while the database has no QIAN_ZHANG_BIAO to hold its debt
 // ("欠账表不存在，不能欠账结账。": a sale is never stored without its debt).

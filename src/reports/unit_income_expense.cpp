@@ -397,21 +397,26 @@ void Tform_income_expense::SpeedButton_AllClick()
 
 void Tform_income_expense::SpeedButton_PrintClick()
 {
-    Print_Command(QStringLiteral("income_expense.lrf"),
-                  {{QStringLiteral("Memo_MING_CHENG"), QStringLiteral("名称")},
-                   {QStringLiteral("Memo_LEI_XING"), QStringLiteral("类型")},
-                   {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-                   {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("账户")},
-                   {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
-                   {QStringLiteral("Memo_RI_QI_FAN_WEI"),
-                    QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
-                   {QStringLiteral("Memo_SHOU_RU"), Label_SHOU_RU->text() + Edit_Shou_Ru->text()},
-                   {QStringLiteral("Memo_ZHI_CHU"), Label_ZHI_CHU->text() + Edit_Zhi_Chu->text()},
-                   {QStringLiteral("Memo_CHA_E"), Label_CHA_E->text() + Edit_Cha_E->text()},
-                   {QStringLiteral("Memo_Title"), QStringLiteral("收支资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")}},
-                  Missing_Report_Message(QStringLiteral("income_expense.lrf")), {QStringLiteral("Memo_JIN_E_VALUE")});
+    Print_Command(
+        QStringLiteral("income_expense.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_MING_CHENG"), QStringLiteral("名称")},
+                {QStringLiteral("Memo_LEI_XING"), QStringLiteral("类型")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+                {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("账户")},
+                {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+                {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                 QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
+                {QStringLiteral("Memo_SHOU_RU"), Label_SHOU_RU->text() + Edit_Shou_Ru->text()},
+                {QStringLiteral("Memo_ZHI_CHU"), Label_ZHI_CHU->text() + Edit_Zhi_Chu->text()},
+                {QStringLiteral("Memo_CHA_E"), Label_CHA_E->text() + Edit_Cha_E->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("收支资料表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+            };
+        },
+        Missing_Report_Message(QStringLiteral("income_expense.lrf")), {QStringLiteral("Memo_JIN_E_VALUE")});
 }
 
 bool Tform_income_expense::FormKeyDown(QKeyEvent* event)

@@ -134,6 +134,13 @@ Currency Compute_Line_Points(Currency actual, const Points_Rules& rules)
     else if (!rules.itemPoints->isZero()) points = actual * *rules.itemPoints;
     if (!rules.memberRatio.isZero()) points = actual * rules.memberRatio;
     if (!rules.categoryRatio.isZero()) points = actual * rules.categoryRatio;
+    if (rules.sold) {
+        // What the sold line gave, for the share of its amount this line is.
+        const Sold_Line_Points& sold = *rules.sold;
+        points = sold.amount.isZero()
+                     ? Currency()
+                     : Currency::fromDouble(actual.toDouble() * sold.points.toDouble() / sold.amount.toDouble());
+    }
     if (rules.earnsPoints == Tri_Flag::False) points = Currency();
     return points;
 }

@@ -126,17 +126,28 @@ Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currenc
 std::array<Currency, 3> Compute_Line_Taxes(Currency actual, const std::array<Currency, 3>& rates,
                                            int taxMode);
 
+// What the sold line of a returned line gave: its points for its amount.
+struct Sold_Line_Points {
+    Currency points;   // JI_FEN
+    Currency amount;   // SHI_SHOU_JIN_E
+    bool operator==(const Sold_Line_Points&) const = default;
+};
+
 // The points rule, the one every window and the end of day use. The rules
 // of a line, later ones overriding earlier ones:
 // shop ratio (money per point), item points (per unit of money; no value
 // gives 0 points at that step), member ratio, category ratio, then the
-// line's points flag (false clears, unset keeps).
+// line's points flag (false clears, unset keeps). A returned line of a
+// known sale (sold) takes back what its sold line gave, for the share of the
+// sold amount it returns, whatever the stages give now (a ratio of the shop,
+// the item or the member changed since); its points flag still clears.
 struct Points_Rules {
     Currency shopRatio;
     std::optional<Currency> itemPoints;
     Currency memberRatio;      // 0 when no member is loaded
     Currency categoryRatio;
     Tri_Flag earnsPoints = Tri_Flag::Unset;
+    std::optional<Sold_Line_Points> sold;
     bool operator==(const Points_Rules&) const = default;
 };
 Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);

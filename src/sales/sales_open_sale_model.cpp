@@ -133,13 +133,6 @@ const Sale_Model& Tform_sales::Sale_Now()
     return m_sale;
 }
 
-void Tform_sales::Look_Up_Line_Inputs(Order_Money_Line& l) const
-{
-    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
-    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
-    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
-}
-
 void Tform_sales::Line_Enters(Order_Money_Line& l) const
 {
     Put_Sale_Ratios(l, Member_Of_Boxes());

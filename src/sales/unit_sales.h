@@ -687,9 +687,6 @@ private:
     // The rate and discount boxes back to the terms (a refused change).
     void Show_Order_Terms();
     std::optional<::Sale_Member> Member_Of_Boxes() const;
-    // The item's commission and the points inputs of a line entering the
-    // sale (the member's and the shop's ratios are the sale's).
-    void Look_Up_Line_Inputs(Order_Money_Line& line) const;
     // What every line entering the sale gets: the sale's points ratios, its
     // item's quantity breaks, the marks the money and the line check read.
     void Line_Enters(Order_Money_Line& line) const;

@@ -234,11 +234,13 @@ public:
     void Import_Command();
     static inline const QString List_Closed_Import_Text =
         QStringLiteral("列表没有打开（查询已停止或失败），不能导入。请先显示列表，再导入。");
-    // Prints the shown rows through a report template: loads it (a missing
-    // file is reported by the report engine with missingMessage when given),
-    // sets the texts of its named objects, previews. False when not printed.
-    // moneyObjects: the value objects shown with Money_Format.
-    bool Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+    // Prints the shown rows through a report template (Print_List): waits
+    // for the list and its totals, loads the template (a missing file is
+    // reported by the report engine with missingMessage when given), sets
+    // the texts of its named objects as texts gives them then, previews.
+    // False when not printed. moneyObjects: the value objects shown with
+    // Money_Format.
+    bool Print_Command(const QString& templateFile, const std::function<List_Print_Texts()>& texts,
                        const QString& missingMessage = QString(), const QStringList& moneyObjects = {});
     // Asks for a value (input box) and moves to the first row whose field
     // equals the trimmed answer, letter case ignored; notFound when none.

@@ -5,6 +5,7 @@
 // failed save that writes nothing, the multi-size save, the list's filters,
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
+#include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
 #include "support/user_input.h"
@@ -92,39 +93,6 @@ void addUncodedItems(CatalogueFixture& db, int count)
                            "VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); i = i + 1; END END")
                 .arg(count));
 }
-// A statement seen on its way through the SQL helpers: where it runs, and,
-// off the window's thread, held there until released (on the window's
-// thread it would hold the window). Installed while it lives.
-struct Held_Statement {
-    struct State {
-        QSemaphore release;
-        std::atomic<int> seen{0};
-        std::atomic<bool> onWindowThread{false};
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-    explicit Held_Statement(const QString& statement)
-    {
-        QThread* windowThread = QThread::currentThread();
-        Set_Sql_Statement_Observer([held = state, windowThread, statement](const QString& sql, int) {
-            if (sql != statement) return;
-            ++held->seen;
-            if (QThread::currentThread() == windowThread) {
-                held->onWindowThread = true;
-                return;
-            }
-            (void)held->release.tryAcquire(1, 30000);
-        });
-    }
-    ~Held_Statement()
-    {
-        state->release.release(100);
-        (void)Wait_For_Stopped_Reads(30000);
-        Set_Sql_Statement_Observer({});
-    }
-    Held_Statement(const Held_Statement&) = delete;
-    Held_Statement& operator=(const Held_Statement&) = delete;
-    State* operator->() const { return state.get(); }
-};
 }
 
 class TestItemWindow : public QObject {

@@ -167,6 +167,19 @@ void TestPaymentTenders::storedValue_data()
     QTest::newRow("negative amount without a member") << "70" << "0" << "-10" << "0" << false << false << "0"
                                                       << "会员卡支付金额不能小于0。";
     QTest::newRow("no member: nothing checked") << "70" << "0" << "80" << "0" << false << false << "80" << "";
+    // A refund may go back to the card, up to what is refunded.
+    QTest::newRow("refund: part to the card") << "-60" << "-40" << "-20" << "50" << true << false << "-20" << "";
+    QTest::newRow("refund: all to the card") << "-60" << "0" << "-60" << "0" << true << false << "-60" << "";
+    QTest::newRow("refund: a negative balance is not consulted") << "-60" << "-40" << "-20" << "-50" << true << false
+                                                                 << "-20" << "";
+    QTest::newRow("refund: beyond the refund") << "-60" << "-40" << "-70" << "50" << true << true << "-20"
+                                               << "会员卡支付金额不能大于应收。";
+    QTest::newRow("refund: the cash pays it all out") << "-60" << "-60" << "-70" << "50" << true << false << "0"
+                                                      << "会员卡支付金额不能大于应收。";
+    QTest::newRow("refund: no member to refund to") << "-60" << "-40" << "-20" << "0" << false << false << "0"
+                                                    << "会员卡支付金额不能小于0。";
+    QTest::newRow("amount due 0: no refund to the card") << "0" << "0" << "-10" << "50" << true << false << "0"
+                                                         << "会员卡支付金额不能小于0。";
 }
 
 void TestPaymentTenders::storedValue()

@@ -43,6 +43,7 @@ private slots:
     void returnedLineAndMissingStock();
     void changePaidIntoTheMemberAccount();
     void memberTotals();
+    void refundToTheCard();
     void memberLevel_data();
     void memberLevel();
     void refusalsWriteNothing_data();
@@ -290,6 +291,42 @@ void TestSettlementRows::memberTotals()
     QCOMPARE(res.member->balance, M("70"));
 }
 
+// A refund of a member's sale paid back partly to the card: the balance
+// takes back exactly that part; the totals count the return as a sale of
+// a negative amount.
+void TestSettlementRows::refundToTheCard()
+{
+    const int a = Add_Item(db(), "6901", "可乐", "10");
+    const int m = Add_Member(db(), "VIP001", "赵六", "100", "7", "200");
+    Sale_Table t;
+    t.add({a, "6901", "可乐", -3, 10, 10, "4", "0", "-3"});
+    Settle_Request r = Cash_Sale(t, M("-30"), M("-10"), Sale_Time);
+    r.payment.amounts.storedValue = M("-20");
+    r.payment.change = M("0");
+    r.sale->memberCard = "VIP001";
+    r.sale->memberId = m;
+    r.sale->points = M("-3");
+    const Settle_Result res = Write_Settlement(db(), r);
+    QSqlQuery q = Sql_Exec(db(), "select JIN_E, JI_FEN, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E, XIAO_FEI_CI_SHU "
+                                 "from HUI_YUAN_BIAO where ID=?", {m});
+    QVERIFY(q.next());
+    QCOMPARE(Currency::fromVariant(q.value(0)), M("120"));
+    QCOMPARE(Currency::fromVariant(q.value(1)), M("4"));
+    QCOMPARE(Currency::fromVariant(q.value(2)), M("-3"));
+    QCOMPARE(Currency::fromVariant(q.value(3)), M("170"));
+    QCOMPARE(Currency::fromVariant(q.value(4)), M("1"));
+    QCOMPARE(res.member->balance, M("120"));
+    QSqlQuery p = Sql_Exec(db(), "select CHU_ZHI_KA_JIN_E, XIAN_JIN_JIN_E, YING_SHOU_JIN_E, SHI_SHOU_JIN_E, "
+                                 "ZHAO_LING_JIN_E from ZHI_FU_BIAO");
+    QVERIFY(p.next());
+    QCOMPARE(Currency::fromVariant(p.value(0)), M("-20"));
+    QCOMPARE(Currency::fromVariant(p.value(1)), M("-10"));
+    QCOMPARE(Currency::fromVariant(p.value(2)), M("-30"));
+    QCOMPARE(Currency::fromVariant(p.value(3)), M("-30"));
+    QCOMPARE(Currency::fromVariant(p.value(4)), M("0"));
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"), M("13"));
+}
+
 void TestSettlementRows::memberLevel_data()
 {
     QTest::addColumn<QString>("spendBefore");
@@ -336,6 +373,9 @@ void TestSettlementRows::refusalsWriteNothing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("stored value above the balance") << "balance" << "会员卡余额不足。";
     QTest::newRow("negative stored value") << "negative" << "会员卡支付金额不能小于0。";
+    QTest::newRow("a refund to the card beyond the refund") << "refund-over" << "会员卡支付金额不能大于应收。";
+    QTest::newRow("a refund to the card of no member") << "refund-no-member" << "会员卡支付金额不能小于0。";
+    QTest::newRow("a refund to the card of a member that is gone") << "refund-gone" << "会员不存在，不能退款到会员卡。";
     QTest::newRow("gift card above its balance") << "gift" << "礼品卡余额不足。";
     QTest::newRow("top-up of another card") << "topup-card" << "会员不存在，不能充值。";
     QTest::newRow("top-up of a member that is gone") << "topup-gone" << "会员不存在，不能充值。";
@@ -356,7 +396,22 @@ void TestSettlementRows::refusalsWriteNothing()
     r.sale->memberCard = "VIP001";
     r.sale->memberId = m;
     r.changeToMember = M("0");
-    if (kind == "balance") {
+    if (kind.startsWith("refund")) {
+        // Three returned: 30.00 refunded, paid out to the card and in cash.
+        Sale_Table back;
+        back.add({a, "6901", "可乐", -3, 10, 10});
+        r = Cash_Sale(back, M("-30"), M("10"));
+        r.sale->memberCard = "VIP001";
+        r.sale->memberId = m;
+        r.payment.amounts.storedValue = M("-40");
+        r.payment.change = M("0");
+        if (kind != "refund-over") {
+            r.payment.amounts.cash = M("-10");
+            r.payment.amounts.storedValue = M("-20");
+        }
+        if (kind == "refund-no-member") r.sale->memberId.reset();
+        if (kind == "refund-gone") r.sale->memberId = m + 100;
+    } else if (kind == "balance") {
         r.payment.amounts.storedValue = M("30");
     } else if (kind == "negative") {
         r.payment.amounts.cash = M("40");
