@@ -18,6 +18,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/progress_window.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -44,6 +45,7 @@ struct Tform_sql_search::Arriving_Rows {
     std::deque<QVariantList> rows;
     bool told = false;   // the window has been told of rows and takes them still
     // The window's own.
+    bool reader = false;   // read as the reader (not the administrator's own)
     bool readEnded = false;
     Held_Cut cut = Held_Cut::None;
     QList<TFieldDef> resultFields;
@@ -368,7 +370,8 @@ int Tform_sql_search::Result_Rows() const { return resultOpen() ? ZQuery1->HeldR
 void Tform_sql_search::showCut()
 {
     if (!resultOpen()) return;
-    const QString text = Sql_Search_Cut_Text(m_readerResult ? m_readerCut : ZQuery1->Cut(), ZQuery1->HeldRows());
+    const QString text =
+        Sql_Search_Cut_Text(ZQuery1->Rows_Read_Elsewhere() ? m_elsewhereCut : ZQuery1->Cut(), ZQuery1->HeldRows());
     if (!text.isEmpty()) StatusBar1->SetPanelText(1, text);
 }
 
@@ -383,7 +386,7 @@ void Tform_sql_search::endResult()
     // A big result's memory goes back to the system, not only to the heap.
     if (held) Give_Back_Free_Memory();
     m_readerResult = false;
-    m_readerCut = Held_Cut::None;
+    m_elsewhereCut = Held_Cut::None;
     ZQuery1->SetConnection(&Shared_Connection());
     MenuItem_Edit_Mode->setChecked(false);
     DBGrid1->SetRowSelect(true);
@@ -409,6 +412,7 @@ void Tform_sql_search::BitBtn_SearchClick()
     // Until then the statement counts as running: Esc stops it.
     struct Who {
         bool administrator = false;
+        bool query = false;   // the administrator's statement, by the server's type
         ConnectionParams reader;
         QString failure;
     };
@@ -418,11 +422,14 @@ void Tform_sql_search::BitBtn_SearchClick()
     StatusBar1->SetPanelText(1, Statement_Running_Text);
     const QString employee = Session().Employee_Code;
     m_read->start(
-        Shared_Connection().params(), std::function<void(Background_Job&)>([who, employee](Background_Job& job) {
+        Shared_Connection().params(), std::function<void(Background_Job&)>([who, employee, text](Background_Job& job) {
             At_Sql_Search_Step(Sql_Search_Step::Employee_Read);
             try {
                 Connection& c = job.connection();
                 who->administrator = Employee_Is_Administrator(c, employee);
+                // The server's type of the prepared statement decides what
+                // the administrator's statement is, not its text.
+                if (who->administrator) who->query = Statement_Type_Is_Query(Statement_Type(c, text));
             } catch (const DbError& e) {
                 who->failure = Sql_Search_Error_Text(e);
                 return;
@@ -442,39 +449,39 @@ void Tform_sql_search::BitBtn_SearchClick()
                 Show_Message(!who->failure.isEmpty() ? who->failure : error);
                 return;
             }
-            if (who->administrator) {
+            if (who->administrator && !who->query) {
                 m_arriving.reset();
                 StatusBar1->Show_Default_Texts();
-                runAsAdministrator(text);
+                runAdministratorsChange(text);
                 return;
             }
-            runAsReader(text, who->reader, arriving);
+            arriving->reader = !who->administrator;
+            if (who->administrator) runQuery(text, Shared_Connection().params(), arriving);
+            else runAsReader(text, who->reader, arriving);
         });
 }
 
-void Tform_sql_search::runAsAdministrator(const QString& text)
+void Tform_sql_search::runAdministratorsChange(const QString& text)
 {
-    Connection& shared = Shared_Connection();
+    // In its own transaction, on a connection of its own off the window's
+    // thread, waited for as a settled sale is (the notice after a moment;
+    // nothing given up): it commits whole or not at all.
+    int rows = 0;
     try {
-        // The server's type of the prepared statement decides, not its text.
-        if (Statement_Type_Is_Query(Statement_Type(shared, text))) {
-            ZQuery1->Open();
-            afterOpen();
-            return;
-        }
-        int rows = 0;
-        {
-            Transaction t(shared);
-            QSqlQuery q = Sql_Exec(shared, text);
+        Write_Waiting_In_Background(Shared_Connection(), Waiting_For_Server_Text(), [&rows, text](Connection& c) {
+            At_Sql_Search_Step(Sql_Search_Step::Writing);
+            Transaction t(c);
+            QSqlQuery q = Sql_Exec(c, text);
             rows = q.numRowsAffected();
             q.finish();
             t.commit();
-        }
-        StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
+        });
     } catch (const DbError& e) {
         endResult();
         Show_Message(Sql_Search_Error_Text(e));
+        return;
     }
+    StatusBar1->SetPanelText(1, QStringLiteral("语句已执行，影响 %1 行。").arg(qMax(0, rows)));
 }
 
 namespace {
@@ -494,6 +501,13 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
         Show_Message(kind == Typed_Statement::Block ? Only_Queries_Message : QStringLiteral("请以管理员admin登陆执行。"));
         return;
     }
+    runQuery(text, params, arriving);
+}
+
+void Tform_sql_search::runQuery(const QString& text, const ConnectionParams& params,
+                                const std::shared_ptr<Arriving_Rows>& arriving)
+{
+    const bool reader = arriving->reader;
     struct Outcome {
         bool connected = false;
         QString unreachable;   // the server or file cannot be reached: where and why
@@ -507,7 +521,7 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
     auto outcome = std::make_shared<Outcome>();
     m_read->start(
         params,
-        std::function<void(Background_Job&)>([this, outcome, arriving, text](Background_Job& job) {
+        std::function<void(Background_Job&)>([this, outcome, arriving, text, reader](Background_Job& job) {
             At_Sql_Search_Step(Sql_Search_Step::Before_Attach);
             Connection* own = nullptr;
             try {
@@ -542,12 +556,14 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
             // the grants as last committed; the look reads them as last
             // committed after that, so it sees every grant the statement got
             // (and a later one at worst, which then refuses it).
-            const Read_Only_Steps at = [&c, outcome](Read_Only_Step step) {
+            // The administrator's own statement is looked at by nobody.
+            const Read_Only_Steps at = [&c, outcome, reader](Read_Only_Step step) {
                 if (step == Read_Only_Step::Opened) {
                     At_Sql_Search_Step(Sql_Search_Step::Before_First_Fetch);
                     return;
                 }
                 At_Sql_Search_Step(Sql_Search_Step::Prepared);
+                if (!reader) return;
                 try {
                     outcome->held = Reader_Grants_Held(c);
                 } catch (const DbError& e) {
@@ -568,7 +584,7 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
                 outcome->refusal = Sql_Search_Refusal(c, e.detail());
             }
         }),
-        [this, outcome, arriving](const QString& error) {
+        [this, outcome, arriving, reader](const QString& error) {
             if (arriving != m_arriving) return;
             if (!outcome->held.isEmpty() && error.isEmpty()) {
                 // Nothing of the statement was read: the grants are taken
@@ -581,7 +597,9 @@ void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& 
                 endResult();
                 StatusBar1->Show_Default_Texts();
                 if (!outcome->connected) {
-                    Show_Message(!outcome->unreachable.isEmpty() ? outcome->unreachable : Reader_Setup_Message);
+                    Show_Message(!outcome->unreachable.isEmpty() ? outcome->unreachable
+                                 : reader                        ? Reader_Setup_Message
+                                                                 : QStringLiteral("SQL语句错误。"));
                     return;
                 }
                 if (!outcome->lookFailure.isEmpty()) {
@@ -672,7 +690,7 @@ void Tform_sql_search::takeArrivedRows(const std::shared_ptr<Arriving_Rows>& arr
     if (!rows.isEmpty()) {
         if (!resultOpen()) {
             ZQuery1->Open_Rows_Read_Elsewhere(fields, std::move(rows), false);
-            m_readerResult = true;
+            m_readerResult = arriving->reader;
             afterOpen();
             StatusBar1->SetPanelText(1, Statement_Running_Text);
         } else {
@@ -689,7 +707,7 @@ void Tform_sql_search::endArriving()
     const std::shared_ptr<Arriving_Rows> arriving = std::move(m_arriving);
     if (!arriving) return;
     const bool cut = arriving->cut != Held_Cut::None;
-    m_readerCut = arriving->cut;
+    m_elsewhereCut = arriving->cut;
     if (resultOpen()) {
         ZQuery1->Append_Rows_Read_Elsewhere({}, cut);
         StatusBar1->Show_Default_Texts();
@@ -698,7 +716,7 @@ void Tform_sql_search::endArriving()
     }
     // No rows: the result's columns alone.
     ZQuery1->Open_Rows_Read_Elsewhere(arriving->resultFields, {}, cut);
-    m_readerResult = true;
+    m_readerResult = arriving->reader;
     afterOpen();
 }
 
@@ -790,8 +808,9 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
         return;
     }
     try {
-        if (Result_Is_Guarded()) {
-            // The reader's rows are a copy that cannot be written: with the
+        if (ZQuery1->Rows_Read_Elsewhere()) {
+            // Rows read off the window's thread (the reader's, or the
+            // administrator's) are a copy that cannot be written: with the
             // administrator's password confirmed, the statement is read
             // again on the shared connection, and edits commit there.
             const QVariant at = ZQuery1->FieldByName(key.first())->Value();

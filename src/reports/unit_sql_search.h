@@ -6,10 +6,16 @@
 //
 // What runs where. Whether the employee is the administrator is asked of the
 // database off the window's thread, on a connection of the program's user
-// (with the reader's name and password for anyone else); the statement
-// counts as running meanwhile. The administrator's statement runs on the
-// shared connection: a query (by the server's type of the prepared
-// statement) opens, any other statement runs in its own transaction. Anyone
+// (with the reader's name and password for anyone else, and for the
+// administrator the server's type of the prepared statement); the
+// statement counts as running meanwhile. Nothing of a statement is sent on
+// the window's thread. The administrator's query is read as the reader's
+// is (below), on a connection of the program's user and without the look
+// at the grants: the rows arrive as they are read, Esc stops it. Any other
+// statement of the administrator runs in its own transaction on a
+// connection of its own, waited for as a settled sale is
+// (Write_Waiting_In_Background: the windows paint, the notice shows after
+// a moment, nothing is given up): it commits whole or not at all. Anyone
 // else may run one query only: one SELECT (or WITH ... SELECT) statement,
 // judged by its text past comments and quoted text before anything reaches
 // the engine; a block (EXECUTE ...), several statements, and any other
@@ -31,7 +37,9 @@
 // reader is answered with its reason (it would change data, call a
 // procedure, step a generator, or read a table or view the reader may not
 // read). Edit mode writes back, by key, only a result of one table that
-// holds the table's primary key.
+// holds the table's primary key: with the administrator's password
+// confirmed, the statement is read again on the shared connection, on the
+// window's thread (as are the password, the key and the edits written).
 //
 // What the window holds. Whoever runs it, a result keeps at most
 // Sql_Search_Held_Rows rows and no more than Sql_Search_Held_Bytes of values:
@@ -89,8 +97,19 @@ QString Sql_Search_Refusal(Connection& c, const QString& engineText);
 // the employee asked after (administrator or not), then as the reader:
 // before and after its connection is opened, the statement prepared, the
 // look at the grants passed, the statement run before its first row is
-// fetched; and the take-back after a look that found a grant.
-enum class Sql_Search_Step { Employee_Read, Before_Attach, Attached, Prepared, Looked, Before_First_Fetch, Taking_Back };
+// fetched; and the take-back after a look that found a grant. The
+// administrator's query takes the same steps but the look; a statement of
+// the administrator that is no query is told Writing as it is sent.
+enum class Sql_Search_Step {
+    Employee_Read,
+    Before_Attach,
+    Attached,
+    Prepared,
+    Looked,
+    Before_First_Fetch,
+    Taking_Back,
+    Writing
+};
 void Set_Sql_Search_Step_Hook(std::function<void(Sql_Search_Step)> hook);
 
 // The primary key columns of a table, in key order (empty: none).
@@ -153,8 +172,12 @@ private:
     bool resultOpen() const;
     // The result is open and every row of it is there.
     bool resultComplete() const;
-    void runAsAdministrator(const QString& text);
+    void runAdministratorsChange(const QString& text);
     void runAsReader(const QString& text, const ConnectionParams& params, const std::shared_ptr<Arriving_Rows>& arriving);
+    // The query read off the window's thread on a connection of params
+    // (the reader's, or the program's own for the administrator), its rows
+    // arriving as they are read.
+    void runQuery(const QString& text, const ConnectionParams& params, const std::shared_ptr<Arriving_Rows>& arriving);
     void takeBackAndRefuse(const QStringList& held, const std::shared_ptr<Arriving_Rows>& arriving);
     void takeArrivedRows(const std::shared_ptr<Arriving_Rows>& arriving);
     void endArriving();
@@ -164,7 +187,7 @@ private:
     Background_Read* m_read = nullptr;
     std::shared_ptr<Arriving_Rows> m_arriving;   // null when none arrive
     bool m_readerResult = false;
-    Held_Cut m_readerCut = Held_Cut::None;
+    Held_Cut m_elsewhereCut = Held_Cut::None;   // of rows read off the window's thread
 };
 
 extern Tform_sql_search* form_sql_search;

@@ -128,7 +128,7 @@ void TestSqlSearch::administratorRunsStatements()
     run(QStringLiteral("update NO_SUCH_TABLE set X=1"));
     run(QStringLiteral("  "));
     QCOMPARE(db->dialogs->messages(), (QStringList{QStringLiteral("SQL语句错误。"), QStringLiteral("请输入SQL语句。")}));
-    // The administrator's query runs on the shared connection.
+    // The administrator's query is read off the window's thread too, unguarded.
     run(QStringLiteral("select * from ZHANG_HU_BIAO"));
     QVERIFY(!w->Result_Is_Guarded());
     QCOMPARE(w->ZQuery1->RecordCount(), 2);

@@ -17,14 +17,20 @@
 // the window paints and takes keys, its status line says that a statement
 // runs, Esc gives up at once; the server let go on (SIGCONT), nothing is
 // half done (the two grants both taken back or both there) and the window
-// runs the next statement.
+// runs the next statement. So too the administrator's query, stopped at
+// each of its steps (the same but the look). The administrator's statement
+// that is no query, stopped as it is written: the windows paint, the notice
+// says that it waits for the server, Esc gives nothing up, and once the
+// server goes on it is written whole.
 #include "reports/reader_clerk.h"
 
 #include "core/background_read.h"
 #include "core/sql.h"
 #include "support/at_once.h"
 #include "support/held_reads.h"
+#include "support/notice_watch.h"
 #include "support/paint_counter.h"
+#include "widgets/progress_window.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -104,12 +110,13 @@ struct Step_Hook {
     ~Step_Hook() { Set_Sql_Search_Step_Hook({}); }
 };
 
-// The free SQL window of a clerk (001), shown and active.
+// The free SQL window of a clerk (001), or of another employee, shown and
+// active.
 class Clerk_Window {
 public:
-    Clerk_Window()
+    explicit Clerk_Window(const QString& employee = QStringLiteral("001"))
     {
-        Change_Session().Employee_Code = QStringLiteral("001");
+        Change_Session().Employee_Code = employee;
         form_sql_search = &w;
         shown = Show_Active(&w);
     }
@@ -149,6 +156,7 @@ private slots:
     void grantAtEveryStep();
     void serverStoppedAtEveryStep_data();
     void serverStoppedAtEveryStep();
+    void serverStoppedAsTheAdministratorWrites();
 };
 
 void TestSqlSearchGrantMoments::grantAtEveryStep_data()
@@ -268,14 +276,22 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep_data()
 {
     QTest::addColumn<int>("step");   // -1: between the take-back's two revokes
     QTest::addColumn<bool>("grants");
-    QTest::newRow("the clerk asked after") << int(Sql_Search_Step::Employee_Read) << false;
-    QTest::newRow("the reader attaching") << int(Sql_Search_Step::Before_Attach) << false;
-    QTest::newRow("the statement prepared") << int(Sql_Search_Step::Attached) << false;
-    QTest::newRow("the look") << int(Sql_Search_Step::Prepared) << false;
-    QTest::newRow("the statement run") << int(Sql_Search_Step::Looked) << false;
-    QTest::newRow("the first row fetched") << int(Sql_Search_Step::Before_First_Fetch) << false;
-    QTest::newRow("the take-back") << int(Sql_Search_Step::Taking_Back) << true;
-    QTest::newRow("between two revokes") << -1 << true;
+    QTest::addColumn<QString>("employee");
+    const QString clerk = QStringLiteral("001"), admin = QStringLiteral("admin");
+    using S = Sql_Search_Step;
+    QTest::newRow("the clerk asked after") << int(S::Employee_Read) << false << clerk;
+    QTest::newRow("the reader attaching") << int(S::Before_Attach) << false << clerk;
+    QTest::newRow("the statement prepared") << int(S::Attached) << false << clerk;
+    QTest::newRow("the look") << int(S::Prepared) << false << clerk;
+    QTest::newRow("the statement run") << int(S::Looked) << false << clerk;
+    QTest::newRow("the first row fetched") << int(S::Before_First_Fetch) << false << clerk;
+    QTest::newRow("the take-back") << int(S::Taking_Back) << true << clerk;
+    QTest::newRow("between two revokes") << -1 << true << clerk;
+    QTest::newRow("the administrator asked after, the statement's type") << int(S::Employee_Read) << false << admin;
+    QTest::newRow("the administrator's query attaching") << int(S::Before_Attach) << false << admin;
+    QTest::newRow("the administrator's query prepared") << int(S::Attached) << false << admin;
+    QTest::newRow("the administrator's query run") << int(S::Prepared) << false << admin;
+    QTest::newRow("the administrator's first row fetched") << int(S::Before_First_Fetch) << false << admin;
 }
 
 // The server stops as the statement comes to the step (the step's next
@@ -284,6 +300,7 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep()
 {
     QFETCH(int, step);
     QFETCH(bool, grants);
+    QFETCH(QString, employee);
     Either_Engine db(true);
     QVERIFY2(db.start(), qPrintable(db.error));
     FirebirdServerFixture& server = *db.server();
@@ -308,7 +325,7 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep()
     });
     Statements_Seen seen;
     if (step < 0) seen.atSecondRevoke(stop);
-    Clerk_Window clerk;
+    Clerk_Window clerk(employee);
     QVERIFY(clerk.shown);
     db.dialogs().clear();
     seen.arm(true);
@@ -370,6 +387,53 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep()
     QCOMPARE(db.dialogs().messages(), QStringList());
     QCOMPARE(clerk.cells(), codes);
     admin.close();
+}
+
+// The administrator's statement that is no query (two rows updated), the
+// server stopped as it is written.
+void TestSqlSearchGrantMoments::serverStoppedAsTheAdministratorWrites()
+{
+    Either_Engine db(true);
+    QVERIFY2(db.start(), qPrintable(db.error));
+    FirebirdServerFixture& server = *db.server();
+    std::atomic<bool> stopping{false}, stopped{false};
+    Step_Hook hook([&](Sql_Search_Step s) {
+        if (s != Sql_Search_Step::Writing || stopping.exchange(true)) return;
+        server.pause();
+        stopped = true;
+    });
+    Statements_Seen seen;
+    Clerk_Window administrator(QStringLiteral("admin"));
+    QVERIFY(administrator.shown);
+    db.dialogs().clear();
+    // From inside the write's wait: keys and Esc give nothing up, then the
+    // server goes on.
+    QString typed;
+    bool runningMeanwhile = true;
+    Wait_Look look(stopped, server, [&] {
+        runningMeanwhile = administrator.w.isVisible();
+        QTest::keyClicks(administrator.w.Edit_SQL, QStringLiteral("x"));
+        QTest::keyClick(administrator.w.Edit_SQL, Qt::Key_Escape);
+        typed = administrator.w.Edit_SQL->text();
+        server.resume();
+    });
+    const QString change = QStringLiteral("update YUAN_GONG_BIAO set XING_MING='改' where ID in (1, 900)");
+    seen.arm(true);
+    administrator.press(change);
+    QTRY_VERIFY_WITH_TIMEOUT(look.seen, 180000);
+    QTRY_COMPARE_WITH_TIMEOUT(administrator.w.StatusBar1->PanelText(1), QStringLiteral("语句已执行，影响 2 行。"), 120000);
+    seen.arm(false);
+    look.report();
+    QCOMPARE(look.noticeText, Waiting_For_Server_Text());
+    QVERIFY(runningMeanwhile);
+    QCOMPARE(typed, change);
+    QVERIFY(administrator.w.isVisible());
+    QVERIFY2(seen.onWindow().isEmpty(), qPrintable(seen.onWindow().join(QLatin1Char('\n'))));
+    QCOMPARE(db.dialogs().messages(), QStringList());
+    // Written whole, once.
+    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select count(*) from YUAN_GONG_BIAO where XING_MING='改'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
 }
 
 QTEST_MAIN(TestSqlSearchGrantMoments)

@@ -1,6 +1,6 @@
 // What the free SQL window holds: a result is cut at its bound of rows or of
-// bytes, whoever runs it (the reader off the window's thread, the
-// administrator on the shared connection as the grid reads on), on the
+// bytes, whoever runs it (the reader, and the administrator on a connection
+// of the program's user: both read off the window's thread), on the
 // embedded engine and on a private server; the status line says where; a
 // new statement and closing the window give the rows' memory back to the
 // system.
@@ -184,13 +184,13 @@ void TestSqlSearchMemory::administratorsResultIsBoundToo()
     QVERIFY(Show_Active(w));
     run(w, kWideRows);
     QVERIFY(!w->Result_Is_Guarded());
-    // The first rows only, as the grid reads them.
-    QVERIFY(w->Result_Rows() < 1000);
-    QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
-    // A sort reads on to the bound, and says so.
+    // Read off the window's thread up to the bound, which the status line
+    // tells; a sort reads nothing more and still tells it.
+    const int expectedRows = int(Sql_Search_Held_Bytes / kWideRowBytes);
+    QCOMPARE(w->Result_Rows(), expectedRows);
+    QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("结果超过 64 MB，只显示前 %1 行。").arg(expectedRows));
     QVERIFY(!w->MenuItem_Sort->actions().isEmpty());
     w->MenuItem_Sort->actions().first()->trigger();
-    const int expectedRows = int(Sql_Search_Held_Bytes / kWideRowBytes);
     QCOMPARE(w->Result_Rows(), expectedRows);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("结果超过 64 MB，只显示前 %1 行。").arg(expectedRows));
     QVERIFY(db.dialogs->messages().isEmpty());

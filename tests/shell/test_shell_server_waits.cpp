@@ -37,65 +37,6 @@
 
 namespace {
 
-// Looks from a wait's own loop, a turn at a time: once the notice shows
-// while the server is stopped, the loop turns and the notice paints on;
-// then act(notice) runs (keys pressed meanwhile, Esc, the server going on).
-// Without a notice for two minutes the server goes on (the test then
-// fails on seen).
-class Wait_Look : public QObject {
-public:
-    bool seen = false;
-    QString noticeText;
-    int turns = 0;
-    int paints = 0;
-    qint64 longestGapMs = 0;
-
-    Wait_Look(const std::atomic<bool>& stopped, FirebirdServerFixture& server, std::function<void()> act)
-        : m_stopped(stopped), m_server(server), m_act(std::move(act))
-    {
-        m_look.setInterval(10);
-        connect(&m_look, &QTimer::timeout, this, [this] { look(); });
-        m_limit.start();
-        m_look.start();
-    }
-    void report() const
-    {
-        qInfo("while the server was stopped the event loop turned %d times (the longest gap %lld ms) and the notice "
-              "was painted %d times",
-              turns, longestGapMs, paints);
-    }
-
-private:
-    void look()
-    {
-        QProgressDialog* notice = Notice_Watch::Shown_Notice();
-        if (!m_stopped.load() || !notice) {
-            if (m_limit.elapsed() > 120000) m_server.resume();
-            return;
-        }
-        if (!m_noticed) {
-            m_noticed = true;
-            noticeText = notice->labelText();
-            m_watch.restart();
-            return;
-        }
-        if (m_watch.turns < 20 || m_watch.paints < 3) return;
-        m_look.stop();
-        turns = m_watch.turns;
-        paints = m_watch.paints;
-        longestGapMs = m_watch.longestGapMs;
-        seen = true;
-        m_act();
-    }
-    const std::atomic<bool>& m_stopped;
-    FirebirdServerFixture& m_server;
-    std::function<void()> m_act;
-    Loop_Watch m_watch;
-    QTimer m_look;
-    QElapsedTimer m_limit;
-    bool m_noticed = false;
-};
-
 // Runs f once on the window the global names, as soon as it shows (its
 // opener may wait for a read first).
 template <class Window>

@@ -2,8 +2,11 @@
 // What the program showed the user while its database work ran: at every
 // statement sent (on whichever thread the work runs), the text of the shown
 // "请稍候" notice (Database_Work_Notice) if one is shown, and how often it
-// was painted. Lives around the work; made on the windows' thread.
+// was painted. Lives around the work; made on the windows' thread. And the
+// turns of the loop (Loop_Watch), and a look from inside a wait's own loop
+// while a private server is stopped (Wait_Look).
 #include "core/sql.h"
+#include "support/fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 class Notice_Watch : public QObject {
 public:
@@ -107,4 +111,63 @@ protected:
 private:
     QTimer m_turn;
     QElapsedTimer m_since;
+};
+
+// Looks from a wait's own loop, a turn at a time: once the notice shows
+// while the server is stopped, the loop turns and the notice paints on;
+// then act(notice) runs (keys pressed meanwhile, Esc, the server going on).
+// Without a notice for two minutes the server goes on (the test then
+// fails on seen).
+class Wait_Look : public QObject {
+public:
+    bool seen = false;
+    QString noticeText;
+    int turns = 0;
+    int paints = 0;
+    qint64 longestGapMs = 0;
+
+    Wait_Look(const std::atomic<bool>& stopped, FirebirdServerFixture& server, std::function<void()> act)
+        : m_stopped(stopped), m_server(server), m_act(std::move(act))
+    {
+        m_look.setInterval(10);
+        connect(&m_look, &QTimer::timeout, this, [this] { look(); });
+        m_limit.start();
+        m_look.start();
+    }
+    void report() const
+    {
+        qInfo("while the server was stopped the event loop turned %d times (the longest gap %lld ms) and the notice "
+              "was painted %d times",
+              turns, longestGapMs, paints);
+    }
+
+private:
+    void look()
+    {
+        QProgressDialog* notice = Notice_Watch::Shown_Notice();
+        if (!m_stopped.load() || !notice) {
+            if (m_limit.elapsed() > 120000) m_server.resume();
+            return;
+        }
+        if (!m_noticed) {
+            m_noticed = true;
+            noticeText = notice->labelText();
+            m_watch.restart();
+            return;
+        }
+        if (m_watch.turns < 20 || m_watch.paints < 3) return;
+        m_look.stop();
+        turns = m_watch.turns;
+        paints = m_watch.paints;
+        longestGapMs = m_watch.longestGapMs;
+        seen = true;
+        m_act();
+    }
+    const std::atomic<bool>& m_stopped;
+    FirebirdServerFixture& m_server;
+    std::function<void()> m_act;
+    Loop_Watch m_watch;
+    QTimer m_look;
+    QElapsedTimer m_limit;
+    bool m_noticed = false;
 };
