@@ -5,11 +5,7 @@
 #include "core/lookup_statements.h"
 #include "core/rights_table.h"
 #include "core/session.h"
-#include "widgets/database_wait.h"
 #include "window_base/main_window_link.h"
-
-#include <QApplication>
-#include <memory>
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
@@ -69,18 +65,9 @@ std::optional<QString> Stored_Admin_Password(Connection& c)
 
 bool Confirm_Admin_Password(Connection& c)
 {
-    // Read on a connection of its own off the window's thread, waited for
-    // with the notice after a moment; Esc gives the command up.
-    auto stored = std::make_shared<std::optional<QString>>();
-    Awaited_Read read;
-    read.Start(c.params(), [stored](Connection& own) { *stored = Stored_Admin_Password(own); });
-    if (!read.Wait(QApplication::activeWindow(), Command_Waiting_Text())) return false;
-    if (!read.Error().isEmpty()) {
-        Show_Message(read.Error());
-        return false;
-    }
-    if (!*stored) return false;
-    const QString expected = (*stored)->trimmed().toLower();
+    const std::optional<QString> stored = Stored_Admin_Password(c);
+    if (!stored) return false;
+    const QString expected = stored->trimmed().toLower();
     QString typed;
     if (!Input_Box(QStringLiteral("输入密码"), QStringLiteral("请输入admin密码："), typed, InputKind::Password)) return false;
     if (typed.trimmed().toLower() != expected) {

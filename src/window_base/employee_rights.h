@@ -30,8 +30,5 @@ std::optional<QString> Stored_Admin_Password(Connection& c);
 // The administrator password prompt: the stored password of "admin" (exactly
 // one row, else false without a message) against the answer of an input box
 // "输入密码" / "请输入admin密码：", both trimmed and lower-cased; a wrong answer
-// says "admin密码错误。". Cancelling gives false. The stored password is read
-// on a connection of its own to c's database, off the window's thread
-// (Awaited_Read): given up with Esc while it waits for the server, false;
-// a read that failed says why, false.
+// says "admin密码错误。". Cancelling gives false.
 bool Confirm_Admin_Password(Connection& c);
