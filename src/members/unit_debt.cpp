@@ -480,11 +480,11 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
 {
     // A repayment whose save's outcome was not known is sent again as it
     // was confirmed, without asking again.
+    TZQuery* g = ZQuery_Debt_Group;
     if (m_repayment.Kept()) {
         writeRepayment(nullptr);
         return;
     }
-    TZQuery* g = ZQuery_Debt_Group;
     if (!g->Active() || g->IsEmpty()) return;
     Repayment r;
     r.debt = g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency();
@@ -539,18 +539,26 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
             return id;
         });
     };
-    Repayment r;
+    // The kept repayment compared with the debtor chosen now: another one
+    // chosen meanwhile is told (the kept repayment is not theirs).
+    TZQuery* g = ZQuery_Debt_Group;
+    Repayment now = confirmed ? *confirmed : m_repayment.Kept_Values();
+    if (!confirmed && g->Active() && !g->IsEmpty()) {
+        now.name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
+        now.phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
+    }
+    Kept_Document<Repayment>::Sent sent;
     try {
-        r = confirmed ? m_repayment.Send(*confirmed, write).values : m_repayment.Send_Kept(write).values;
+        sent = m_repayment.Send(now, write);
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e));
         return;
     }
+    const Repayment& r = sent.values;
     const QString name = r.name.toString();
     const QString phone = r.phone.toString();
 
     // The summary again; the same debtor (name and phone) when it still owes.
-    TZQuery* g = ZQuery_Debt_Group;
     openSummary(false);
     bool found = false;
     Currency remaining;
@@ -588,6 +596,7 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
     if (CheckBox_debt_print_receipt->isChecked())
         Print_Receipt(Repayment_Receipt_Text(name, r.debt, r.amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
     if (CheckBox_debt_open_cash_drawer->isChecked()) Open_Cash_Drawer();
+    if (sent.changed) Show_Message(Kept_Document_Sent_Text);
 }
 
 // --- the sale behind a debt ----------------------------------------------------------------

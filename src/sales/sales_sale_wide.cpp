@@ -204,12 +204,20 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
         });
     };
     // Uses whose save's outcome was not known are given up again as they
-    // were, without asking again.
+    // were, without asking again; when another member is loaded now, the
+    // clerk is told that these uses were not taken.
     if (m_cardUses.Kept()) {
+        Kept_Document<Card_Uses>::Sent sent;
         try {
-            m_cardUses.Send_Kept(write);
+            const QVariant loaded = m->Active() && m->RecordCount() == 1 ? m->FieldByName(QStringLiteral("ID"))->Value() : QVariant();
+            sent = m_cardUses.Send(Card_Uses{loaded, m_cardUses.Kept_Values().count}, write);
         } catch (const DbError& e) {
             Show_Message(Document_Error_Text(e));
+            return;
+        }
+        if (sent.changed) {
+            if (m->Active()) m->Refresh();
+            Show_Message(Kept_Document_Sent_Text);
             return;
         }
     } else {

@@ -752,6 +752,7 @@ private slots:
     void savedAgainAfterACut();
     void savedAgainOnAServer_data();
     void savedAgainOnAServer();
+    void changedValuesAfterACut_data();
     void changedValuesAfterACut();
     void deleteSaysOnlyWhatHolds_data();
     void deleteSaysOnlyWhatHolds();
@@ -813,11 +814,33 @@ void TestKeptDocuments::savedAgainOnAServer()
 // The clerk changes the write-off after the cut (2 becomes 1): the next save
 // stores the kept write-off of 2, says the change was not saved and leaves
 // it in the boxes; saved once more, the change is a write-off of its own.
+// The clerk chooses another debtor after the cut: the next "还款" stores the
+// kept repayment of the first and says the one chosen was not paid.
+void TestKeptDocuments::changedValuesAfterACut_data()
+{
+    QTest::addColumn<bool>("writeOff");
+    QTest::newRow("write-off changed") << true;
+    QTest::newRow("another debtor chosen") << false;
+}
+
 void TestKeptDocuments::changedValuesAfterACut()
 {
+    QFETCH(bool, writeOff);
     QVERIFY(start(false));
-    Kind k = Stock_Change();
+    Kind k = writeOff ? Stock_Change() : Repayment();
+    if (!writeOff) {
+        const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
+        Sql_Exec(Db(),
+                 "insert into QIAN_ZHANG_BIAO (ID, KE_HU_XING_MING, LIAN_XI_DIAN_HUA, ZONG_JIN_E, YE_WU_LEI_XING, "
+                 "YE_WU_HAO_MA, SHI_JIAN) values (?, 'E', '246', -50, '1', 'R2', ?)",
+                 {id, QDateTime::currentDateTime().addSecs(-3600)});
+    }
     w = k.open(dialogs());
+    if (!writeOff) {
+        auto* debts = static_cast<TForm_debts*>(w);
+        QVERIFY(debts->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("D")));
+        QVERIFY(Wait_For_Searches(w));
+    }
     qint64 attachment = 0;
     {
         Commit_Cut cut(Commit_Cut::Cut_After_Commit, Db().name());
@@ -826,8 +849,21 @@ void TestKeptDocuments::changedValuesAfterACut()
         attachment = cut.attachment();
     }
     QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
-    Type_Into(w, "Edit_SHU_LIANG", QStringLiteral("1"));
-    saveAgainAsTold(k, attachment, k.one);
+    if (writeOff) {
+        Type_Into(w, "Edit_SHU_LIANG", QStringLiteral("1"));
+    } else {
+        QVERIFY(static_cast<TForm_debts*>(w)->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("E")));
+        QVERIFY(Wait_For_Searches(w));
+    }
+    saveAgainAsTold(k, attachment, k.figures());
+    if (!writeOff) {
+        // D's repayment of 30 stored once; E owes what E owed.
+        QCOMPARE(dialogs().messages(), (QStringList{QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-70"), Kept_Document_Sent_Text}));
+        QCOMPARE(Money_Of("select sum(ZONG_JIN_E) from QIAN_ZHANG_BIAO where KE_HU_XING_MING='D'"), QStringLiteral("-70.00"));
+        QCOMPARE(Money_Of("select sum(ZONG_JIN_E) from QIAN_ZHANG_BIAO where KE_HU_XING_MING='E'"), QStringLiteral("-50.00"));
+        QCOMPARE(Count("select count(*) from QIAN_ZHANG_BIAO where ZONG_JIN_E>0"), 1);
+        return;
+    }
     QCOMPARE(dialogs().messages(), QStringList{Kept_Document_Sent_Text});
     QCOMPARE(k.figures(), k.one);
     QCOMPARE(Child<QLineEdit>(w, "Edit_SHU_LIANG")->text(), QStringLiteral("1"));
