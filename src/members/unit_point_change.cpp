@@ -166,7 +166,7 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     if (sent.changed) {
         // The boxes changed after the redemption that is saved now stay for the clerk.
         Show_Message(Kept_Document_Sent_Text);
-        return false;
+        return true;
     }
     accept();
     return true;

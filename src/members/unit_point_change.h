@@ -34,7 +34,9 @@ public:
 
     // The member line for the card box (on every change of the box).
     void Edit_Dui_Huan_Ka_HaoChange();
-    // The redemption; true when it was written (the dialog then closes).
+    // The redemption; true when it was written (the dialog then closes,
+    // unless a kept redemption was written while the boxes held another:
+    // they stay, and the clerk is told).
     bool BitBtn_Point_ChangeClick();
     bool FormKeyDown(QKeyEvent* event);
 
