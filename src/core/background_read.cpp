@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
@@ -454,6 +455,23 @@ void Background_Read::cancel()
     if (m_thread.joinable()) {
         if (state->finished.load()) m_thread.join();
         else Stopped_Reads::instance().add(state, std::move(m_thread));
+    }
+}
+
+void Finish_Figures_Reads(QObject* owner)
+{
+    if (!owner) return;
+    // A finished read's show may start further reads (the parts of a split
+    // read): until none runs.
+    for (bool finished = true; finished;) {
+        finished = false;
+        QList<QPointer<QObject>> children;
+        for (QObject* child : owner->findChildren<QObject*>()) children << child;
+        for (const QPointer<QObject>& child : children) {
+            // A show handed over before may have ended a read.
+            auto* read = dynamic_cast<Background_Read*>(child.data());
+            if (read && read->Figures() && read->running()) finished = read->finish() || finished;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/engine_transactions.h"
 #include "core/item_fragments.h"
 #include "core/item_fragments_batch.h"
 #include "core/item_fragments_fill.h"
@@ -12,6 +13,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
+#include "core/receipt_numbers.h"
 #include "core/receipt_rows.h"
 #include "core/sql.h"
 
@@ -623,13 +625,19 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
 // their own while they paint (the definition, as every one, makes each
 // connection's kept catalogue read afresh). An upgrade already off that
 // thread makes it there.
-void makeIndex(Connection& c, const QString& ddl)
+// apart: in a transaction of its own, rolled back whole when the engine
+// refuses the index (a unique index over duplicates).
+void makeIndex(Connection& c, const QString& ddl, bool apart = false)
 {
+    const auto run = [&ddl, apart](Connection& on) {
+        if (apart) Exec_Definition_No_Wait(on, ddl);
+        else Sql_Exec(on, ddl);
+    };
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
         && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
-        Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
+        Write_In_Background(c, run);
     else
-        exec(c, ddl);
+        run(c);
 }
 
 void upgrade(Connection& c, bool& resetGridLayouts)
@@ -952,6 +960,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         ensureItemSearchTable(c, made);
         ensureReceiptRows(c, made);
     }
+
+    // One sale per receipt number (core/receipt_numbers.h).
+    Receipt_Numbers::Ensure_One_Sale_Per_Number(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table

@@ -3,6 +3,7 @@
 // category rules, an item's commission and points by id, opening a big pack,
 // the till's last receipt number and the warehouse drop-down.
 #include "core/currency.h"
+#include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
 
 #include <QString>
@@ -21,6 +22,11 @@ Currency Sales_Category_Points_Ratio(const QString& category);
 // exactly one item row or the column is NULL.
 std::optional<Currency> Sales_Item_Commission(const QString& itemId);
 std::optional<Currency> Sales_Item_Points(const QString& itemId);
+// What a line entering a sale or a document (a line taken back, a returned
+// line) looks up of its item and category for its commission and points:
+// the one look-up of the sale's own rule (an item not found, or without a
+// points value, as a gift card, gives 0 at its points stage).
+void Sales_Line_Inputs(Order_Money_Line& line);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
 Currency Sales_Active_Tax_Rate(const QString& name);
