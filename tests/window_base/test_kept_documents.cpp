@@ -15,6 +15,8 @@
 
 #include "catalogue/unit_import_item.h"
 #include "catalogue/unit_items.h"
+#include "checkout/settle.h"
+#include "checkout/unit_payment.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/ini_file.h"
@@ -44,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -756,6 +759,8 @@ private slots:
     void changedValuesAfterACut();
     void deleteSaysOnlyWhatHolds_data();
     void deleteSaysOnlyWhatHolds();
+    void topUpSettledAgainAfterACut_data();
+    void topUpSettledAgainAfterACut();
 };
 
 void TestKeptDocuments::savedAgainAfterACut_data()
@@ -917,6 +922,86 @@ void TestKeptDocuments::deleteSaysOnlyWhatHolds()
     deleteListed();
     QCOMPARE(dialogs().messages(), QStringList());
     QCOMPARE(k.figures(), deleted);
+}
+
+void TestKeptDocuments::topUpSettledAgainAfterACut_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::newRow("cut after commit") << int(Commit_Cut::Cut_After_Commit);
+    QTest::newRow("cut before commit") << int(Commit_Cut::Cut_Before_Commit);
+}
+
+// A member's top-up is settled by the payment window, on the settle's road:
+// its commit cut, the payment window says its outcome is not known and stays
+// with the same top-up; OK again once the earlier commit has ended: one
+// top-up, under its mark.
+void TestKeptDocuments::topUpSettledAgainAfterACut()
+{
+    QFETCH(int, cut);
+    QVERIFY(start(false));
+    const int id = Add_Member(QStringLiteral("A100"), QStringLiteral("0"));
+    const auto figures = [] {
+        return Figures({QString::number(Count("select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=1")) + " top-ups",
+                        "balance " + Money_Of("select JIN_E from HUI_YUAN_BIAO where KA_HAO='A100'")});
+    };
+    const QString none = QStringLiteral("0 top-ups, balance 0.00"), one = QStringLiteral("1 top-ups, balance 100.00");
+    const int marks = Count("select count(*) from DAN_JU_BIAO_JI_BIAO");
+    auto* members = new Tform_members;
+    form_members = members;
+    w = members;
+    QVERIFY(Show_Active(w));
+    QVERIFY(Wait_For_Searches(w));
+    QVERIFY(members->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id));
+    members->SpeedButton_Member_ChargeClick();
+    QCOMPARE(members->Edit_Chong_Zhi_Ka_Hao->text(), QStringLiteral("A100"));
+    members->Edit_Jiao_Fei_Jin_E->setText(QStringLiteral("100"));
+    QStringList afterCut;
+    QString figuresAfterCut;
+    bool heldAfterCut = false, ran = false;
+    int cuts = 0;
+    QTimer::singleShot(0, this, [&] {
+        Tform_payment* d = form_payment;
+        if (!d) return;
+        ran = true;
+        d->Edit_XIAN_JIN_JIN_E->setText(QStringLiteral("100.00"));
+        qint64 attachment = 0;
+        {
+            // The settle writes off the window's thread, on a connection of its own.
+            Commit_Cut commitCut{Commit_Cut::Kind(cut)};
+            d->BitBtn_OKClick();
+            cuts = commitCut.cut();
+            attachment = commitCut.attachment();
+        }
+        afterCut = dialogs().messages();
+        figuresAfterCut = figures();
+        heldAfterCut = form_payment == d && d->isVisible();
+        // A failed check leaves no payment window waiting for the clerk.
+        const auto closeOnFailure = qScopeGuard([d] {
+            if (QTest::currentTestFailed() && form_payment == d) d->QDialog::done(QDialog::Rejected);
+        });
+        // OK again as told: while the earlier commit may still end either
+        // way the window says to wait (nothing written), and the clerk
+        // presses again once the engine has let its attachment go.
+        for (int round = 0;; ++round) {
+            dialogs().clear();
+            d->BitBtn_OKClick();
+            if (dialogs().messages() != QStringList{Earlier_Settle_Pending_Text}) break;
+            QCOMPARE(figures(), figuresAfterCut);
+            QVERIFY2(round < 3, "still pending after the earlier commit's attachment went");
+            QTRY_VERIFY_WITH_TIMEOUT(!Attachment_Still_Known(Db(), attachment), 60000);
+        }
+    });
+    dialogs().clear();
+    const bool settled = members->BitBtn_ChargeClick();
+    QVERIFY(ran);
+    QCOMPARE(cuts, 1);
+    QCOMPARE(afterCut, QStringList{Settle_Outcome_Unknown_Text});
+    QCOMPARE(figuresAfterCut, cut == Commit_Cut::Cut_After_Commit ? one : none);
+    QVERIFY(heldAfterCut);
+    QVERIFY(settled);
+    QCOMPARE(dialogs().messages(), QStringList());
+    QCOMPARE(figures(), one);
+    QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
 }
 
 QTEST_MAIN(TestKeptDocuments)
