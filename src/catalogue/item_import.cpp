@@ -221,10 +221,24 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
 
 Item_Import_Result Write_Item_Import(Connection& c, const Item_Import_Request& request)
 {
+    Document_Send send;
+    return Write_Item_Import(c, send, request);
+}
+
+Item_Import_Result Write_Item_Import(Connection& c, Document_Send& send, const Item_Import_Request& request)
+{
     // One purchase number for the stock records of every matched row, drawn
-    // once: a rerun of the transaction keeps it.
-    const int batch = Next_Generator_Id(c, QStringLiteral("PI_CI"));
+    // once: a rerun of the transaction keeps it, and so does the import
+    // sent again.
+    const int batch = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PI_CI")); }));
     Item_Import_Result result;
-    Write_Document(c, [&] { result = importWriteItems(c, request, batch); });
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        result = importWriteItems(c, request, batch);
+        return batch;
+    });
+    if (written.storedBefore) {
+        result = Item_Import_Result();
+        result.storedBefore = true;
+    }
     return result;
 }

@@ -10,6 +10,7 @@
 // its own. Its stock record, like a matched one's, carries the item's texts
 // and cost (the staged cost, else the cost the item has).
 #include "core/connection.h"
+#include "core/document_send.h"
 
 #include <QList>
 #include <functional>
@@ -48,6 +49,13 @@ struct Item_Import_Request {
     QString operatorCode;           // JING_SHOU_REN
     // Told the rows written so far and their number (may be empty).
     std::function<void(int done, int total)> progress;
+    // The same import (the progress left out).
+    bool operator==(const Item_Import_Request& o) const
+    {
+        return rows == o.rows && allowDuplicates == o.allowDuplicates && stockRecords == o.stockRecords
+               && warehouse == o.warehouse && matchInWarehouse == o.matchInWarehouse && discountType == o.discountType
+               && operatorCode == o.operatorCode;
+    }
 };
 
 struct Item_Import_Result {
@@ -56,8 +64,15 @@ struct Item_Import_Result {
     int skipped = 0;
     int stockRecords = 0;
     QStringList reasons;   // one per staged row: "" when imported
+    // Sent again, it was stored before: nothing was written now (the counts
+    // are not known and 0).
+    bool storedBefore = false;
 };
 
 // Writes the import in one transaction (all of it, or nothing on an error,
-// which reaches the caller as DbError).
+// which reaches the caller as DbError), with the send's mark
+// (core/document_send.h; the stock records' purchase number drawn once,
+// kept in the send).
+Item_Import_Result Write_Item_Import(Connection& c, Document_Send& send, const Item_Import_Request& request);
+// The same as a new document.
 Item_Import_Result Write_Item_Import(Connection& c, const Item_Import_Request& request);

@@ -103,7 +103,7 @@ namespace {
 
 // The whole document; runs again from the start when the transaction is
 // rerun (generator values of an undone run are simply not used).
-Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
+Item_Save_Result writeItems(Connection& c, Document_Send& send, const Item_Save_Request& request)
 {
     Item_Save_Result result;
     const QDateTime now = Server_Now(c);
@@ -113,7 +113,7 @@ Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
         Item_Record row = request.rows[i];
         row.Set(QStringLiteral("JIAN_MA"), Pinyin_Search_Code(row.Text(QStringLiteral("PIN_MING")).trimmed()));
         if (request.adding) {
-            const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+            const int id = int(send.Number(i, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
             Item_Record inserted;
             inserted.Set(QStringLiteral("ID"), id);
             inserted.Set(QStringLiteral("SHI_JIAN"), now);
@@ -175,9 +175,26 @@ Item_Save_Result writeItems(Connection& c, const Item_Save_Request& request)
 
 Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request)
 {
+    Document_Send send;
+    return Write_Items(c, send, request);
+}
+
+Item_Save_Result Write_Items(Connection& c, Document_Send& send, const Item_Save_Request& request)
+{
     // Another till selling the item at the same moment makes the engine
     // report a conflict: the whole save runs again.
     Item_Save_Result result;
-    Write_Document(c, [&] { result = writeItems(c, request); });
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        result = writeItems(c, send, request);
+        return result.ids.isEmpty() ? 0 : result.ids.constLast();
+    });
+    if (written.storedBefore) {
+        result = Item_Save_Result();
+        result.storedBefore = true;
+        if (written.reference) result.ids << int(written.reference);
+        // The mode the stored save set, for the settings cache to follow.
+        for (const Item_Record& row : request.rows)
+            if (!Currency::fromVariant(row.Value(QStringLiteral("HUI_YUAN_JIA"))).isZero()) result.memberPriceMode = true;
+    }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "catalogue/item_rules.h"
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/document_send.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -28,6 +29,7 @@ public:
     QVariant Value(const QString& column) const;
     QString Text(const QString& column) const { return Value(column).toString(); }
     const QList<QPair<QString, QVariant>>& Columns() const { return m_columns; }
+    bool operator==(const Item_Record&) const = default;
 private:
     QList<QPair<QString, QVariant>> m_columns;
 };
@@ -46,16 +48,24 @@ struct Item_Save_Request {
     // New contents of the pick lists (SHU_XING_BIAO columns DAN_WEI, GUI_GE,
     // LEI_BIE); a list left out is not written.
     std::optional<QStringList> units, sizes, categories;
+    bool operator==(const Item_Save_Request&) const = default;
 };
 
 struct Item_Save_Result {
     QList<int> ids;             // the written rows
     bool memberPriceMode = false; // HUI_YUAN_JIA_GE_LEI_XING was set to 1
+    // Sent again, it was stored before: nothing was written now; ids holds
+    // the last row's id (the one the save is known by).
+    bool storedBefore = false;
 };
 
 // Writes the request in one transaction on the connection and returns what
 // was written. Database errors raise DbError (nothing stays written); an
 // edited row that no longer exists raises DbError "要保存的记录已不存在。".
+// Written with the send's mark (core/document_send.h; the new rows' ids
+// drawn once, kept in the send).
+Item_Save_Result Write_Items(Connection& c, Document_Send& send, const Item_Save_Request& request);
+// The same as a new document.
 Item_Save_Result Write_Items(Connection& c, const Item_Save_Request& request);
 
 // One row into the table, the record's columns as they stand (values bound).

@@ -130,9 +130,8 @@ void Tform_import_item::showEvent(QShowEvent* event)
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
 }
 
-void Tform_import_item::BitBtn_OKClick()
+Item_Import_Request Tform_import_item::importRequest()
 {
-    if (!Import_Confirmed(QStringLiteral("要导入的商品资料为空。"))) return;
     Item_Import_Request request;
     request.rows = Staged_Rows();
     request.allowDuplicates = CheckBox_Chong_Fu->isChecked();
@@ -142,28 +141,51 @@ void Tform_import_item::BitBtn_OKClick()
     request.matchInWarehouse = !ComboBox_CANG_KU->isHidden() && !warehouse.isEmpty() && warehouse != All_Warehouses_Text;
     request.discountType = Settings().Discount_Type;
     request.operatorCode = Session().Employee_Code;
-    Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
-    request.progress = [&progress](int done, int) { progress.Step(done); };
+    return request;
+}
+
+void Tform_import_item::BitBtn_OKClick()
+{
+    // An import whose outcome was not known is sent again as it was,
+    // without asking again.
+    if (!m_import.Kept() && !Import_Confirmed(QStringLiteral("要导入的商品资料为空。"))) return;
+    MemDataset1->CheckBrowseMode();
     Item_Import_Result result;
+    Kept_Document<Item_Import_Request>::Sent sent;
     try {
-        result = Write_Item_Import(Shared_Connection(), request);
+        sent = m_import.Send(importRequest(), [&](const Item_Import_Request& d, Document_Send& send) {
+            Item_Import_Request request = d;
+            Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
+            request.progress = [&progress](int done, int) { progress.Step(done); };
+            result = Write_Item_Import(Shared_Connection(), send, request);
+        });
     } catch (const DbError& e) {
-        // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何商品：") + User_Error_Text(e));
+        // Nothing was written (the staged rows stay for another try), or
+        // that is not known.
+        Show_Message(Document_Error_Text(e, QStringLiteral("导入失败，没有导入任何商品：")));
         return;
     }
-    Import_Written(
-        [] {
-            if (!form_items) return;
-            form_items->Reopen_List_Queries();
-            form_items->Show_List();
-        },
-        result.skipped, result.reasons,
-        QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品。").arg(result.updated).arg(result.added),
-        QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品，%3 行未导入，原因见列表。")
-            .arg(result.updated)
-            .arg(result.added)
-            .arg(result.skipped));
+    const auto showList = [] {
+        if (!form_items) return;
+        form_items->Reopen_List_Queries();
+        form_items->Show_List();
+    };
+    if (sent.changed) {
+        // The rows staged after the import that is saved now stay for the clerk.
+        showList();
+        Show_Message(Kept_Document_Sent_Text);
+        return;
+    }
+    if (result.storedBefore) {
+        Import_Written(showList, 0, {}, QStringLiteral("导入完成：上一次导入的商品已经保存。"), QString());
+        return;
+    }
+    Import_Written(showList, result.skipped, result.reasons,
+                   QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品。").arg(result.updated).arg(result.added),
+                   QStringLiteral("导入完成：更新 %1 个商品，新增 %2 个商品，%3 行未导入，原因见列表。")
+                       .arg(result.updated)
+                       .arg(result.added)
+                       .arg(result.skipped));
 }
 
 void Open_Import_Item_Form()

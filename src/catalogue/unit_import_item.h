@@ -7,7 +7,9 @@
 // quantity is also written as a stock record. Rows that could not be
 // imported stay in the grid with their reason. The item window, when open,
 // shows the result; the import does not need it.
+#include "catalogue/item_import.h"
 #include "window_base/import_staging_form.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
 class QCheckBox;
@@ -29,6 +31,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The import the OK writes: the staged rows and the options.
+    Item_Import_Request importRequest();
+    // The import whose outcome was not known, sent again by the next OK.
+    Kept_Document<Item_Import_Request> m_import;
 };
 
 extern Tform_import_item* form_import_item;

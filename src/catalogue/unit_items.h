@@ -16,6 +16,7 @@
 #include "catalogue/item_rules.h"
 #include "catalogue/item_save.h"
 #include "window_base/batch_changes.h"
+#include "window_base/kept_document.h"
 #include "window_base/list_window.h"
 #include "window_base/module_entries.h"
 
@@ -340,7 +341,30 @@ private:
     void setZeroTexts();
     void loadCurrentRow();
     Item_Record editorRecord(bool forVariant) const;
-    bool writeSave(const Item_Save_Request& request);
+    // A save of the editor: the request, and the editor as it stood then,
+    // which tells whether the clerk changed it since (compared alone).
+    struct Item_Document {
+        Item_Save_Request request;
+        Item_Record boxes;
+        QString quantity;
+        QList<QStringList> sizes;
+        bool adding = false;
+        int editId = 0;
+        bool operator==(const Item_Document& o) const
+        {
+            return boxes == o.boxes && quantity == o.quantity && sizes == o.sizes && adding == o.adding && editId == o.editId;
+        }
+    };
+    Item_Document editorDocument(const Item_Save_Request& request) const;
+    enum class Items_Sent { Failed, Saved, Changed };
+    // Writes the request (none: the save kept), shows the list on the saved
+    // row; Changed: the kept save was written while the editor holds other
+    // values (they stay, the clerk is told).
+    Items_Sent writeSave(const Item_Save_Request* request);
+    // The editor after a save, as the sender's command leaves it.
+    bool showSaved(bool adding, const QString& senderName);
+    // The save whose outcome was not known, sent again by the next save.
+    Kept_Document<Item_Document> m_items;
     void afterAddSave(bool keepValues);
     void updateCaptionCount();
     void showEditor(bool addMode);

@@ -849,23 +849,42 @@ Item_Record TForm_Items::editorRecord(bool forVariant) const
     return r;
 }
 
-bool TForm_Items::writeSave(const Item_Save_Request& request)
+TForm_Items::Item_Document TForm_Items::editorDocument(const Item_Save_Request& request) const
 {
+    Item_Document d;
+    d.request = request;
+    d.boxes = editorRecord(false);
+    d.quantity = Edit_Shu_Liang->text().trimmed();
+    for (const Size_Grid_Row& r : Size_Grid_Rows()) d.sizes << QStringList{r.colour, r.size, r.quantity};
+    d.adding = Add_Mode();
+    d.editId = m_editId;
+    return d;
+}
+
+TForm_Items::Items_Sent TForm_Items::writeSave(const Item_Save_Request* request)
+{
+    Item_Save_Result result;
+    Kept_Document<Item_Document>::Sent sent;
     try {
-        const Item_Save_Result result = Write_Items(connection(), request);
-        if (result.memberPriceMode) {
-            Change_Settings().Member_Price_By_Price = true;
-            Change_Settings().Member_Price_By_Discount = false;
-        }
-        QVariant id = result.ids.isEmpty() ? QVariant() : QVariant(result.ids.constLast());
-        Open_Item_List();
-        Go_To_Listed_Id(id);
-        return true;
+        sent = m_items.Send(editorDocument(request ? *request : Item_Save_Request()),
+                            [&](const Item_Document& d, Document_Send& send) { result = Write_Items(connection(), send, d.request); });
     } catch (const DbError& e) {
-        // Nothing was written; the editor keeps every value for another try.
-        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
-        return false;
+        // Not written (the editor keeps every value for another try), or not known.
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
+        return Items_Sent::Failed;
     }
+    if (result.memberPriceMode) {
+        Change_Settings().Member_Price_By_Price = true;
+        Change_Settings().Member_Price_By_Discount = false;
+    }
+    QVariant id = result.ids.isEmpty() ? QVariant() : QVariant(result.ids.constLast());
+    Open_Item_List();
+    Go_To_Listed_Id(id);
+    if (sent.changed) {
+        Show_Message(Kept_Document_Sent_Text);
+        return Items_Sent::Changed;
+    }
+    return Items_Sent::Saved;
 }
 
 void TForm_Items::updateCaptionCount()
@@ -885,6 +904,13 @@ void TForm_Items::afterAddSave(bool keepValues)
 
 bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
 {
+    // A save whose outcome was not known is sent again as it was: it was
+    // checked then.
+    if (m_items.Kept()) {
+        const Items_Sent sent = writeSave(nullptr);
+        if (sent != Items_Sent::Saved) return sent == Items_Sent::Changed;
+        return showSaved(Add_Mode(), senderName);
+    }
     if (auto refusal = Check_Item_Inputs(Edit_Tiao_Ma->text(), Edit_Pin_Ming->text(), ComboBox_Lei_Bie->currentText(),
                                          CheckBox_lei_bie->isChecked())) {
         Show_Message(refusal->message);
@@ -951,8 +977,12 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
     request.units = lines(ComboBox_Dan_Wei);
     request.sizes = lines(Combobox_Gui_Ge);
     request.categories = lines(ComboBox_Lei_Bie);
-    if (!writeSave(request)) return false;
+    if (writeSave(&request) != Items_Sent::Saved) return false;
+    return showSaved(adding, senderName);
+}
 
+bool TForm_Items::showSaved(bool adding, const QString& senderName)
+{
     const bool copy = senderName.contains(QLatin1String("Copy"));
     if (adding) afterAddSave(copy);
     else Edit_Li_Run_Lv->setText(Format_Money(Current_Money_Format(), Currency()));
@@ -1011,6 +1041,8 @@ void TForm_Items::Append_Size_Row(const QString& colour, const QString& size, Cu
 
 bool TForm_Items::Button1Click()
 {
+    // A save whose outcome was not known goes first, as it was.
+    if (m_items.Kept()) return BitBtn_SaveClick(QStringLiteral("BitBtn_Save"));
     if (!Add_Mode()) return false;
     if (MemDataset1->State() == dsEdit || MemDataset1->State() == dsInsert) MemDataset1->Post();
     const QList<Size_Variant> variants = Expand_Size_Grid(Size_Grid_Rows());
@@ -1045,7 +1077,7 @@ bool TForm_Items::Button1Click()
     request.sizes = merged(Combobox_Gui_Ge, sizes);
     request.categories = merged(ComboBox_Lei_Bie, {});
     CheckBox_Chong_Fu_Tiao_Ma->setChecked(true);
-    if (!writeSave(request)) {
+    if (writeSave(&request) != Items_Sent::Saved) {
         CheckBox_Chong_Fu_Tiao_Ma->setChecked(false);
         return false;
     }

@@ -1,4 +1,5 @@
 #include "catalogue/unit_taxes.h"
+#include "core/document_send.h"
 
 #include "catalogue/unit_items.h"
 
@@ -366,7 +367,7 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
             }
         });
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();

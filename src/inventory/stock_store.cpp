@@ -196,13 +196,20 @@ Warehouse_Change Rename_Warehouse(Connection& c, int id, const QString& oldName,
 
 Count_Save_Result Save_Count_Sheet(Connection& c, const Count_Header& header, const QList<Count_Line>& lines)
 {
+    Document_Send send;
+    return Save_Count_Sheet(c, send, header, lines);
+}
+
+Count_Save_Result Save_Count_Sheet(Connection& c, Document_Send& send, const Count_Header& header,
+                                   const QList<Count_Line>& lines)
+{
     Count_Save_Result result;
-    int sheetNo = 0;
     const bool byWarehouse = !header.warehouse.trimmed().isEmpty();
-    Write_Document(c, [&] {
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         result = Count_Save_Result();
-        // The number is drawn once and kept when the transaction is run again.
-        if (!sheetNo) sheetNo = Next_Generator_Id(c, QStringLiteral("PAN_DIAN_DAN_HAO"));
+        // The number is drawn once and kept when the transaction is run
+        // again, and when the sheet is sent again.
+        const int sheetNo = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PAN_DIAN_DAN_HAO")); }));
         result.sheetNo = sheetNo;
         Sql_Prepared row(c, QStringLiteral("insert into PAN_DIAN_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,"
                                            "HUO_HAO,PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,KU_CUN_SHU_LIANG,PAN_DIAN_SHU_LIANG,"
@@ -227,17 +234,24 @@ Count_Save_Result Save_Count_Sheet(Connection& c, const Count_Header& header, co
             stock.run(p);
             if (stock.changed() < 1) result.unchanged << i;
         }
+        return sheetNo;
     });
+    if (written.storedBefore) {
+        result = Count_Save_Result();
+        result.storedBefore = true;
+        result.sheetNo = int(written.reference);
+    }
     return result;
 }
 
 namespace {
 
-int runOverSavedSheet(Connection& c, int sheetNo, const QString& statement, bool withCount, const QString& warehouse)
+int runOverSavedSheet(Connection& c, Document_Send* send, int sheetNo, const QString& statement, bool withCount,
+                      const QString& warehouse)
 {
     int unchanged = 0;
     const bool byWarehouse = !warehouse.trimmed().isEmpty();
-    Write_Document(c, [&] {
+    const auto write = [&]() -> qint64 {
         unchanged = 0;
         QList<QPair<QVariant, QVariant>> rows;
         Sql_Prepared read(c, QStringLiteral("select ID1, PAN_DIAN_SHU_LIANG from PAN_DIAN_BIAO where DAN_HAO=? order by ID"));
@@ -256,22 +270,36 @@ int runOverSavedSheet(Connection& c, int sheetNo, const QString& statement, bool
             stock.run(p);
             if (stock.changed() < 1) ++unchanged;
         }
-    });
+        return sheetNo;
+    };
+    if (!send) {
+        Write_Document(c, [&] { write(); });
+        return unchanged;
+    }
+    if (Write_Document(c, *send, write).storedBefore) return -1;
     return unchanged;
 }
 
 } // namespace
 
+int Write_Saved_Count(Connection& c, Document_Send& send, int sheetNo, bool accumulate, const QString& warehouse)
+{
+    // Added counts are added once however often the command is sent.
+    return runOverSavedSheet(c, &send, sheetNo, Count_Stock_Statement(accumulate, !warehouse.trimmed().isEmpty()), true,
+                             warehouse);
+}
+
 int Write_Saved_Count(Connection& c, int sheetNo, bool accumulate, const QString& warehouse)
 {
-    return runOverSavedSheet(c, sheetNo, Count_Stock_Statement(accumulate, !warehouse.trimmed().isEmpty()), true, warehouse);
+    Document_Send send;
+    return Write_Saved_Count(c, send, sheetNo, accumulate, warehouse);
 }
 
 int Clear_Saved_Count_Stock(Connection& c, int sheetNo, const QString& warehouse)
 {
     QString sql = QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=0 where ID=?");
     if (!warehouse.trimmed().isEmpty()) sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
-    return runOverSavedSheet(c, sheetNo, sql, false, warehouse);
+    return runOverSavedSheet(c, nullptr, sheetNo, sql, false, warehouse);
 }
 
 // --- transfers -----------------------------------------------------------------------
@@ -325,84 +353,144 @@ const QString kMatchNullSafe = QStringLiteral(
 
 Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header, const QList<Transfer_Line>& lines)
 {
+    Document_Send send;
+    return Save_Transfer(c, send, header, lines);
+}
+
+const QString Transfer_Not_Moved_Before_Text = QStringLiteral("上一次保存时未能调拔。");
+
+namespace {
+
+// Thrown inside the transfer's transaction when no line could be moved:
+// nothing is written, the mark neither.
+struct No_Line_Moved {};
+
+// The lines a stored transfer sheet holds: its rows, in the order written,
+// matched line by line (barcode, quantity and target warehouse).
+QList<int> storedTransferLines(Connection& c, int sheetNo, const QList<Transfer_Line>& lines)
+{
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select TIAO_MA, SHU_LIANG, DIAO_RU_CANG_KU from DIAO_BO_BIAO where DAN_HAO=? order by ID"),
+                           {sheetNo});
+    struct Row {
+        QString code;
+        Currency quantity;
+        QString to;
+    };
+    QList<Row> rows;
+    while (q.next()) rows << Row{q.value(0).toString(), Currency::fromVariant(q.value(1)), q.value(2).toString().trimmed()};
+    QList<int> moved;
+    int at = 0;
+    for (int i = 0; i < lines.size() && at < rows.size(); ++i) {
+        const Transfer_Line& l = lines.at(i);
+        const Row& r = rows.at(at);
+        if (r.code == text(l.tiaoMa).toString() && r.quantity == l.quantity
+            && r.to.compare(l.to.trimmed(), Qt::CaseInsensitive) == 0) {
+            moved << i;
+            ++at;
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
+Transfer_Save_Result Save_Transfer(Connection& c, Document_Send& send, const Transfer_Header& header,
+                                   const QList<Transfer_Line>& lines)
+{
     Transfer_Save_Result result;
-    int sheetNo = 0;
     const QStringList warehouses = Warehouse_Names(c);
-    QList<int> newIds;   // one per line, drawn once across reruns
-    for (int i = 0; i < lines.size(); ++i) newIds << 0;
     QString copySql;     // read from the table's columns when first needed
     QList<int> copyOrder;
-    Write_Document(c, [&] {
-        result = Transfer_Save_Result();
-        // Statements prepared when a line first needs them (once per transaction).
-        std::map<QString, std::unique_ptr<Sql_Prepared>> prepared;
-        auto stmt = [&](const QString& sql) -> Sql_Prepared& {
-            auto& p = prepared[sql];
-            if (!p) p = std::make_unique<Sql_Prepared>(c, sql);
-            return *p;
-        };
-        const QString byId = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1");
-        const QString byCode = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe;
-        const QString inWarehouse = QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
-        Sql_Prepared& target = stmt(QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where ") + kMatchNullSafe + inWarehouse);
-        Sql_Prepared& gain = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"));
-        Sql_Prepared& lose = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? where ID=?"));
-        Sql_Prepared& row = stmt(QStringLiteral("insert into DIAO_BO_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,"
-                                                "PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,"
-                                                "DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
-                                                "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (int i = 0; i < lines.size(); ++i) {
-            const Transfer_Line& l = lines.at(i);
-            const QString from = l.from.trimmed();
-            QString to;
-            if (const auto refusal = Transfer_Warehouse_Refusal(from, l.to, warehouses, &to)) {
-                result.refused << qMakePair(i, refusal->message);
-                continue;
-            }
-            const QString code = l.tiaoMa, unit = l.danWei.isNull() ? QStringLiteral("") : l.danWei,
-                          spec = l.guiGe.isNull() ? QStringLiteral("") : l.guiGe;
-            QVariantList sp = l.id1.isValid() ? QVariantList{l.id1} : QVariantList{text(code), unit, spec};
-            if (!from.isEmpty()) sp << from;
-            QSqlQuery* s = &stmt((l.id1.isValid() ? byId : byCode) + (from.isEmpty() ? QString() : inWarehouse)).run(sp);
-            QList<QPair<int, QString>> sources;
-            while (s->next()) sources << qMakePair(s->value(0).toInt(), s->value(1).toString());
-            if (sources.size() != 1) {
-                result.refused << qMakePair(i, QStringLiteral("调出仓库中找不到此商品。"));
-                continue;
-            }
-            QSqlQuery& t = target.run({text(code), unit, spec, to});
-            QList<int> targets;
-            while (t.next()) targets << t.value(0).toInt();
-            if (targets.size() > 1) {
-                result.refused << qMakePair(i, QStringLiteral("调入仓库中有多条相同商品。"));
-                continue;
-            }
-            if (!sheetNo) sheetNo = Next_Generator_Id(c, QStringLiteral("DIAO_BO_BIAO_DAN_HAO"));
-            result.sheetNo = sheetNo;
-            const int sourceId = sources.first().first;
-            if (targets.isEmpty()) {
-                if (!newIds[i]) newIds[i] = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
-                if (copySql.isEmpty()) {
-                    copySql = copyRowStatement(c);
-                    copyOrder = copyRowParamOrder(c);
+    // The numbers the sheet draws, in the send: 0 the sheet's, 1 + i the
+    // new target row of line i. Drawn once, kept across the runs and when
+    // the sheet is sent again.
+    const auto sheetNumber = [&] { return int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("DIAO_BO_BIAO_DAN_HAO")); })); };
+    Document_Write written;
+    try {
+        written = Write_Document(c, send, [&]() -> qint64 {
+            result = Transfer_Save_Result();
+            // Statements prepared when a line first needs them (once per transaction).
+            std::map<QString, std::unique_ptr<Sql_Prepared>> prepared;
+            auto stmt = [&](const QString& sql) -> Sql_Prepared& {
+                auto& p = prepared[sql];
+                if (!p) p = std::make_unique<Sql_Prepared>(c, sql);
+                return *p;
+            };
+            const QString byId = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ID=? and ZHUANG_TAI=1");
+            const QString byCode = QStringLiteral("select first 2 ID, CANG_KU from SHANG_PIN_BIAO where ") + kMatchNullSafe;
+            const QString inWarehouse = QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+            Sql_Prepared& target = stmt(QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where ") + kMatchNullSafe + inWarehouse);
+            Sql_Prepared& gain = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)+? where ID=?"));
+            Sql_Prepared& lose = stmt(QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? where ID=?"));
+            Sql_Prepared& row = stmt(QStringLiteral("insert into DIAO_BO_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,HUO_HAO,"
+                                                    "PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,SHU_LIANG,DAN_JIA,JIN_E,DIAO_CHU_CANG_KU,"
+                                                    "DIAO_RU_CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                                    "values (GEN_ID(S_DIAO_BO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            for (int i = 0; i < lines.size(); ++i) {
+                const Transfer_Line& l = lines.at(i);
+                const QString from = l.from.trimmed();
+                QString to;
+                if (const auto refusal = Transfer_Warehouse_Refusal(from, l.to, warehouses, &to)) {
+                    result.refused << qMakePair(i, refusal->message);
+                    continue;
                 }
-                const QVariantList byKind{newIds[i], to, money(l.quantity)};
-                QVariantList p;
-                for (int k : copyOrder) p << byKind.at(k);
-                p << sourceId;
-                stmt(copySql).run(p);
-            } else {
-                gain.run({money(l.quantity), targets.first()});
+                const QString code = l.tiaoMa, unit = l.danWei.isNull() ? QStringLiteral("") : l.danWei,
+                              spec = l.guiGe.isNull() ? QStringLiteral("") : l.guiGe;
+                QVariantList sp = l.id1.isValid() ? QVariantList{l.id1} : QVariantList{text(code), unit, spec};
+                if (!from.isEmpty()) sp << from;
+                QSqlQuery* s = &stmt((l.id1.isValid() ? byId : byCode) + (from.isEmpty() ? QString() : inWarehouse)).run(sp);
+                QList<QPair<int, QString>> sources;
+                while (s->next()) sources << qMakePair(s->value(0).toInt(), s->value(1).toString());
+                if (sources.size() != 1) {
+                    result.refused << qMakePair(i, QStringLiteral("调出仓库中找不到此商品。"));
+                    continue;
+                }
+                QSqlQuery& t = target.run({text(code), unit, spec, to});
+                QList<int> targets;
+                while (t.next()) targets << t.value(0).toInt();
+                if (targets.size() > 1) {
+                    result.refused << qMakePair(i, QStringLiteral("调入仓库中有多条相同商品。"));
+                    continue;
+                }
+                const int sheetNo = sheetNumber();
+                result.sheetNo = sheetNo;
+                const int sourceId = sources.first().first;
+                if (targets.isEmpty()) {
+                    const int newId = int(send.Number(1 + i, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
+                    if (copySql.isEmpty()) {
+                        copySql = copyRowStatement(c);
+                        copyOrder = copyRowParamOrder(c);
+                    }
+                    const QVariantList byKind{newId, to, money(l.quantity)};
+                    QVariantList p;
+                    for (int k : copyOrder) p << byKind.at(k);
+                    p << sourceId;
+                    stmt(copySql).run(p);
+                } else {
+                    gain.run({money(l.quantity), targets.first()});
+                }
+                lose.run({money(l.quantity), sourceId});
+                const QString sourceWarehouse = from.isEmpty() ? sources.first().second.trimmed() : from;
+                row.run({sheetNo, sourceId, text(code), text(l.pinMing), unit, spec, text(l.leiBie), text(l.huoHao),
+                         text(l.pinPai), text(l.yanSe), text(l.chiMa), text(l.caiZhi), text(l.chanDi), money(l.quantity),
+                         money(l.price), money(l.quantity * l.price), sourceWarehouse, to, header.person, text(l.beiZhu),
+                         header.date, l.shiJian.isValid() ? QVariant(l.shiJian) : QVariant(QDateTime::currentDateTime())});
+                result.moved << i;
             }
-            lose.run({money(l.quantity), sourceId});
-            const QString sourceWarehouse = from.isEmpty() ? sources.first().second.trimmed() : from;
-            row.run({sheetNo, sourceId, text(code), text(l.pinMing), unit, spec, text(l.leiBie), text(l.huoHao),
-                     text(l.pinPai), text(l.yanSe), text(l.chiMa), text(l.caiZhi), text(l.chanDi), money(l.quantity),
-                     money(l.price), money(l.quantity * l.price), sourceWarehouse, to, header.person, text(l.beiZhu),
-                     header.date, l.shiJian.isValid() ? QVariant(l.shiJian) : QVariant(QDateTime::currentDateTime())});
-            result.moved << i;
-        }
-    });
+            if (result.moved.isEmpty()) throw No_Line_Moved{};
+            return result.sheetNo;
+        });
+    } catch (const No_Line_Moved&) {
+        return result;
+    }
+    if (written.storedBefore) {
+        result = Transfer_Save_Result();
+        result.storedBefore = true;
+        result.sheetNo = int(written.reference);
+        result.moved = storedTransferLines(c, result.sheetNo, lines);
+        for (int i = 0; i < lines.size(); ++i)
+            if (!result.moved.contains(i)) result.refused << qMakePair(i, Transfer_Not_Moved_Before_Text);
+    }
     return result;
 }
 
@@ -410,30 +498,51 @@ Transfer_Save_Result Save_Transfer(Connection& c, const Transfer_Header& header,
 
 Write_Off_Result Save_Write_Off(Connection& c, const Write_Off& w, int* newId)
 {
+    Document_Send send;
+    return Save_Write_Off(c, send, w, newId);
+}
+
+namespace {
+// Thrown inside the write-off's transaction when it is refused: nothing is
+// written, the mark neither.
+struct Write_Off_Refused {};
+} // namespace
+
+Write_Off_Result Save_Write_Off(Connection& c, Document_Send& send, const Write_Off& w, int* newId)
+{
     Write_Off_Result result = Write_Off_Result::Saved;
-    int id = 0;
-    Write_Document(c, [&] {
+    qint64 id = 0;
+    try {
+        const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+            result = Write_Off_Result::Saved;
+            // The check and the lowering in one statement.
+            Sql_Prepared lower(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? "
+                                                 "where ID=? and COALESCE(KU_CUN_SHU_LIANG,0)>=?"));
+            lower.run({money(w.quantity), w.itemId, money(w.quantity)});
+            if (lower.changed() < 1) {
+                const bool exists =
+                    Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toInt() == 1;
+                result = exists ? Write_Off_Result::Over_Stock : Write_Off_Result::No_Item;
+                throw Write_Off_Refused{};
+            }
+            const QString warehouse =
+                Sql_Value(c, QStringLiteral("select CANG_KU from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toString();
+            // The row's id is drawn once: kept across the runs and when the
+            // write-off is sent again.
+            const qint64 rowId = send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("YI_DONG_BIAO")); });
+            Sql_Prepared(c, QStringLiteral("insert into YI_DONG_BIAO (ID,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,DAN_JIA,JIN_E,"
+                                           "YUAN_YIN,CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
+                                           "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"))
+                .run({rowId, w.itemId, w.tiaoMa.trimmed(), w.pinMing.trimmed(), w.danWei.trimmed(), w.guiGe.trimmed(),
+                      money(w.quantity), money(w.price), money(w.quantity * w.price), w.yuanYin.trimmed(),
+                      text(warehouse), w.caoZuoYuan.trimmed(), w.beiZhu.trimmed(), w.date});
+            return rowId;
+        });
+        id = written.reference;
         result = Write_Off_Result::Saved;
-        // The check and the lowering in one statement.
-        Sql_Prepared lower(c, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=COALESCE(KU_CUN_SHU_LIANG,0)-? "
-                                             "where ID=? and COALESCE(KU_CUN_SHU_LIANG,0)>=?"));
-        lower.run({money(w.quantity), w.itemId, money(w.quantity)});
-        if (lower.changed() < 1) {
-            const bool exists = Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toInt() == 1;
-            result = exists ? Write_Off_Result::Over_Stock : Write_Off_Result::No_Item;
-            return;
-        }
-        const QString warehouse =
-            Sql_Value(c, QStringLiteral("select CANG_KU from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toString();
-        if (!id) id = Next_Generator_Id(c, QStringLiteral("YI_DONG_BIAO"));
-        Sql_Prepared(c, QStringLiteral("insert into YI_DONG_BIAO (ID,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,DAN_JIA,JIN_E,"
-                                       "YUAN_YIN,CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
-                                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"))
-            .run({id, w.itemId, w.tiaoMa.trimmed(), w.pinMing.trimmed(), w.danWei.trimmed(), w.guiGe.trimmed(),
-                  money(w.quantity), money(w.price), money(w.quantity * w.price), w.yuanYin.trimmed(),
-                  text(warehouse), w.caoZuoYuan.trimmed(), w.beiZhu.trimmed(), w.date});
-    });
-    if (newId) *newId = result == Write_Off_Result::Saved ? id : 0;
+    } catch (const Write_Off_Refused&) {
+    }
+    if (newId) *newId = result == Write_Off_Result::Saved ? int(id) : 0;
     return result;
 }
 

@@ -441,17 +441,8 @@ bool Tform_stock_change::eventFilter(QObject* watched, QEvent* event)
     return TModuleForm::eventFilter(watched, event);
 }
 
-bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
+Write_Off Tform_stock_change::writeOffDocument() const
 {
-    if (!Check_Text_Columns(Shared_Connection(), Panel_Center)) return false;
-    // A barcode typed and saved without leaving its box (End) is looked up
-    // as leaving the box would.
-    if (!Edit_TIAO_MAExit()) return false;
-    if (const auto refusal = Write_Off_Entry_Refusal(Edit_ID1->text(), Edit_TIAO_MA->text(), Edit_SHU_LIANG->text())) {
-        Show_Message(refusal->message);
-        if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
-        return false;
-    }
     Write_Off w;
     w.itemId = Edit_ID1->text().trimmed().toInt();
     w.tiaoMa = Edit_TIAO_MA->text();
@@ -464,12 +455,33 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     w.caoZuoYuan = ComboBox_CAO_ZUO_YUAN->currentText();
     w.beiZhu = Edit_BEI_ZHU->text();
     w.date = DateEdit1->date();
-    Write_Off_Result r;
+    return w;
+}
+
+bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
+{
+    // A write-off whose save's outcome was not known is sent again as it
+    // was: it was checked then.
+    if (!m_writeOff.Kept()) {
+        if (!Check_Text_Columns(Shared_Connection(), Panel_Center)) return false;
+        // A barcode typed and saved without leaving its box (End) is looked up
+        // as leaving the box would.
+        if (!Edit_TIAO_MAExit()) return false;
+        if (const auto refusal = Write_Off_Entry_Refusal(Edit_ID1->text(), Edit_TIAO_MA->text(), Edit_SHU_LIANG->text())) {
+            Show_Message(refusal->message);
+            if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
+            return false;
+        }
+    }
+    Write_Off_Result r = Write_Off_Result::Saved;
     int id = 0;
+    Kept_Document<Write_Off>::Sent sent;
     try {
-        r = Save_Write_Off(Shared_Connection(), w, &id);
+        sent = m_writeOff.Send(writeOffDocument(), [&](const Write_Off& w, Document_Send& send) {
+            r = Save_Write_Off(Shared_Connection(), send, w, &id);
+        });
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败，库存异动未保存：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，库存异动未保存：")));
         return false;
     }
     if (r == Write_Off_Result::No_Item) {
@@ -483,11 +495,16 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     }
     if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     const bool copy = sender.contains(QStringLiteral("Copy"));
-    clearInputs(copy);
+    // Boxes changed after the write-off that is saved now stay for the clerk.
+    if (!sent.changed) clearInputs(copy);
     openList(false);
     ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
-    DateEdit1->setDate(QDate::currentDate());
     Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(Table_Row_Count(QStringLiteral("YI_DONG_BIAO"))));
+    if (sent.changed) {
+        Show_Message(Kept_Document_Sent_Text);
+        return true;
+    }
+    DateEdit1->setDate(QDate::currentDate());
     if (copy) {
         Edit_TIAO_MA->setFocus();
     } else if (sender == QStringLiteral("BitBtn_Save")) {
@@ -637,7 +654,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
     try {
         Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败，库存未改变：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("删除失败，库存未改变：")));
         return;
     }
     openList(false);

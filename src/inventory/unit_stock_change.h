@@ -3,6 +3,8 @@
 // off stock of one item row (damaged, lost, own use, given away, other); its
 // list page lists, filters, sums, prints, exports and deletes write-offs
 // (deleting gives the stock back).
+#include "inventory/stock_store.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
@@ -129,6 +131,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The write-off the save writes, as the boxes hold it.
+    Write_Off writeOffDocument() const;
+    // The write-off whose save's outcome was not known, sent again by the next save.
+    Kept_Document<Write_Off> m_writeOff;
     void clearInputs(bool keepForCopy);
     void setupColumns();
     void sums();

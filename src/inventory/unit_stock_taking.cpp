@@ -352,11 +352,10 @@ void Tform_stock_taking::reportUnchanged(int count)
         Show_Message(QStringLiteral("有 %1 条商品的库存未更新：商品已不存在或不属于所选仓库。").arg(count));
 }
 
-void Tform_stock_taking::Save_Sheet(bool print)
+Tform_stock_taking::Count_Document Tform_stock_taking::countDocument() const
 {
     TMemDataset* m = MemDataset_Stocks;
-    if (!m->Active() || m->IsEmpty()) return;
-    QList<Count_Line> lines;
+    Count_Document d;
     For_Each_Line([&] {
         Count_Line l;
         Read_Line_Item(m, l);
@@ -366,26 +365,38 @@ void Tform_stock_taking::Save_Sheet(bool print)
         l.difference = Line_Money(m, "KU_CUN_CHA_E");
         l.retail = Line_Money(m, "LING_SHOU_JIA");
         l.amount = Line_Money(m, "JIN_E");
-        lines << l;
+        d.lines << l;
     });
-    Count_Header h;
-    h.date = DateEdit1->date();
-    h.person = ComboBox_Person->currentText().trimmed();
-    h.warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
-    h.updateStock = CheckBox_Update_Ku_Cun->isChecked();
-    h.accumulate = CheckBox_Lei_Jia->isChecked();
+    d.header.date = DateEdit1->date();
+    d.header.person = ComboBox_Person->currentText().trimmed();
+    d.header.warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
+    d.header.updateStock = CheckBox_Update_Ku_Cun->isChecked();
+    d.header.accumulate = CheckBox_Lei_Jia->isChecked();
+    return d;
+}
+
+void Tform_stock_taking::Save_Sheet(bool print)
+{
+    TMemDataset* m = MemDataset_Stocks;
+    // A sheet whose save's outcome was not known is sent again as it was.
+    if (!m_sheet.Kept() && (!m->Active() || m->IsEmpty())) return;
     Count_Save_Result saved;
+    Kept_Document<Count_Document>::Sent sent;
     try {
-        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Count_Sheet(c, h, lines); });
+        sent = m_sheet.Send(countDocument(), [&](const Count_Document& d, Document_Send& send) {
+            Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Count_Sheet(c, send, d.header, d.lines); });
+        });
     } catch (const DbError& e) {
-        // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，盘点单未保存：") + User_Error_Text(e));
+        // Not written, or not known: the lines stay for another try.
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，盘点单未保存：")));
         return;
     }
-    Clear_All_Lines();
-    if (h.updateStock)
+    // Lines changed after the sheet that is saved now stay for the clerk.
+    if (!sent.changed) Clear_All_Lines();
+    if (sent.values.header.updateStock)
         if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
-    Show_Saved_Sheet(saved.sheetNo, print);
+    Show_Saved_Sheet(saved.sheetNo, print && !sent.changed);
+    if (sent.changed) Show_Message(Kept_Document_Sent_Text);
     reportUnchanged(int(saved.unchanged.size()));
 }
 
@@ -408,18 +419,25 @@ void Tform_stock_taking::BitBtn1Click()
     Show_Message(QStringLiteral("操作完毕．"));
 }
 
-bool Tform_stock_taking::writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
-                                         const std::function<void(Connection& c, int sheet)>& write)
+int Tform_stock_taking::askSavedSheet(const QString& question, DialogDefault enter)
 {
     // Lines of the sheet still being read are waited for: the sheet is
     // written only when it has lines.
     const int sheet = Current_Sheet();
-    if (!sheet || !Finish_Detail() || ZQuery_Detail->IsEmpty()) return false;
-    if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, enter) != DialogAnswer::Yes) return false;
+    if (!sheet || !Finish_Detail() || ZQuery_Detail->IsEmpty()) return 0;
+    if (Ask(question, QStringLiteral("确认"), DialogButtons::YesNo, enter) != DialogAnswer::Yes) return 0;
+    return sheet;
+}
+
+bool Tform_stock_taking::writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
+                                         const std::function<void(Connection& c, int sheet)>& write)
+{
+    const int sheet = askSavedSheet(question, enter);
+    if (!sheet) return false;
     try {
         Save_Document_In_Background(StatusBar1, [&](Connection& c) { write(c, sheet); });
     } catch (const DbError& e) {
-        Show_Message(failure + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, failure));
         return false;
     }
     if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
@@ -428,13 +446,30 @@ bool Tform_stock_taking::writeSavedSheet(const QString& question, DialogDefault 
 
 void Tform_stock_taking::BitBtn_Update_OrdersClick()
 {
+    // An "更新" whose outcome was not known is sent again as it was, on its
+    // own sheet, without asking again.
+    Count_Update update;
+    if (!m_update.Kept()) {
+        update.sheet = askSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), DialogDefault::Yes);
+        if (!update.sheet) return;
+        update.accumulate = CheckBox_Lei_Jia->isChecked();
+        update.warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
+    }
     int unchanged = 0;
-    const bool accumulate = CheckBox_Lei_Jia->isChecked();
-    const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
-    if (writeSavedSheet(QStringLiteral("确认更新盘点数量为商品库存 ？"), DialogDefault::Yes,
-                        QStringLiteral("更新失败，库存未改变："),
-                        [&](Connection& c, int sheet) { unchanged = Write_Saved_Count(c, sheet, accumulate, warehouse); }))
-        reportUnchanged(unchanged);
+    const auto write = [&](const Count_Update& u, Document_Send& send) {
+        Save_Document_In_Background(StatusBar1, [&](Connection& c) {
+            unchanged = Write_Saved_Count(c, send, u.sheet, u.accumulate, u.warehouse);
+        });
+    };
+    try {
+        if (m_update.Kept()) m_update.Send_Kept(write);
+        else m_update.Send(update, write);
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e, QStringLiteral("更新失败，库存未改变：")));
+        return;
+    }
+    if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
+    reportUnchanged(unchanged);
 }
 
 void Tform_stock_taking::BitBtn_ClearClick()

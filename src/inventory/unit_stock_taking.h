@@ -6,6 +6,8 @@
 // the stock again ("更新") or clears the stock of its items ("清零").
 #include "core/dialogs.h"
 #include "inventory/stock_sheet_form.h"
+#include "inventory/stock_store.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
 class QCheckBox;
@@ -59,10 +61,32 @@ private:
     void reportUnchanged(int count);
     // Asks the question, then runs write on the saved sheet under the list's
     // cursor; false when there is none, the answer is no or the write failed
-    // (its message shown, nothing changed).
+    // (its message shown: failure and the error's text when nothing
+    // changed, the error's own when that is not known).
     // The write runs off the window's thread (Save_Document_In_Background).
     bool writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
                          const std::function<void(Connection& c, int sheet)>& write);
+    // The saved sheet under the list's cursor once the question is answered
+    // yes (its lines read); 0 when there is none or the answer is no.
+    int askSavedSheet(const QString& question, DialogDefault enter);
+    // The sheet the save writes: the header's boxes and the lines.
+    struct Count_Document {
+        Count_Header header;
+        QList<Count_Line> lines;
+        bool operator==(const Count_Document&) const = default;
+    };
+    Count_Document countDocument() const;
+    // "更新" of a saved sheet, with its options.
+    struct Count_Update {
+        int sheet = 0;
+        bool accumulate = false;
+        QString warehouse;
+        bool operator==(const Count_Update&) const = default;
+    };
+    // The sheet and the "更新" whose outcome was not known, sent again by the
+    // next save and the next "更新".
+    Kept_Document<Count_Document> m_sheet;
+    Kept_Document<Count_Update> m_update;
 };
 
 extern Tform_stock_taking* form_stock_taking;

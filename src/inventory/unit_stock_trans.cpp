@@ -319,11 +319,10 @@ QList<QPair<QString, QString>> Tform_stock_trans::Print_Texts(bool group) const
             {"Memo_Title", "调拔详情 单号(" + QString::number(Detail_Sheet()) + ")"}};
 }
 
-void Tform_stock_trans::Save_Sheet(bool print)
+Tform_stock_trans::Transfer_Document Tform_stock_trans::transferDocument() const
 {
     TMemDataset* m = MemDataset_Trans;
-    if (!m->Active() || m->IsEmpty()) return;
-    QList<Transfer_Line> lines;
+    Transfer_Document d;
     For_Each_Line([&] {
         auto s = [m](const char* f) { return m->FieldByName(QString::fromLatin1(f))->AsString(); };
         Transfer_Line l;
@@ -332,21 +331,38 @@ void Tform_stock_trans::Save_Sheet(bool print)
         l.to = s("DIAO_RU_CANG_KU");
         l.quantity = Line_Money(m, "SHU_LIANG");
         l.price = Line_Money(m, "DAN_JIA");
-        lines << l;
+        d.lines << l;
     });
-    Transfer_Header h;
-    h.date = DateEdit1->date();
-    h.person = ComboBox_Person->currentText().trimmed();
+    d.header.date = DateEdit1->date();
+    d.header.person = ComboBox_Person->currentText().trimmed();
+    return d;
+}
+
+void Tform_stock_trans::Save_Sheet(bool print)
+{
+    TMemDataset* m = MemDataset_Trans;
+    // A sheet whose save's outcome was not known is sent again as it was.
+    if (!m_sheet.Kept() && (!m->Active() || m->IsEmpty())) return;
     Transfer_Save_Result saved;
+    Kept_Document<Transfer_Document>::Sent sent;
     try {
-        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Transfer(c, h, lines); });
+        sent = m_sheet.Send(transferDocument(), [&](const Transfer_Document& d, Document_Send& send) {
+            Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Transfer(c, send, d.header, d.lines); });
+        });
     } catch (const DbError& e) {
-        // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，调拔单未保存：") + User_Error_Text(e));
+        // Not written, or not known: the lines stay for another try.
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，调拔单未保存：")));
         return;
     }
     if (!saved.moved.isEmpty())
         if (Main_Window_Link* main = Main_Window()) main->Stock_Changed();
+    const QList<Transfer_Line>& lines = sent.values.lines;
+    if (sent.changed) {
+        // The lines changed after the sheet that is saved now stay for the clerk.
+        if (saved.sheetNo) Show_Saved_Sheet(saved.sheetNo, false);
+        Show_Message(Kept_Document_Sent_Text);
+        return;
+    }
     // Only the moved lines leave the sheet.
     QList<int> moved = saved.moved;
     std::sort(moved.begin(), moved.end(), std::greater<int>());

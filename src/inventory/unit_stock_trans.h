@@ -4,6 +4,8 @@
 // quantity from the source row to the target row. Its list page finds,
 // prints, exports and deletes saved transfer sheets.
 #include "inventory/stock_sheet_form.h"
+#include "inventory/stock_store.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
 class Tform_stock_trans : public TStock_Sheet_Form, public Stock_Trans_Entries {
@@ -42,6 +44,15 @@ protected:
 private:
     QString m_target;   // the target as the warehouse list spells it (set by Before_Read)
     void warehouseChosen(QComboBox* box);
+    // The sheet the save writes: the header's boxes and the lines.
+    struct Transfer_Document {
+        Transfer_Header header;
+        QList<Transfer_Line> lines;
+        bool operator==(const Transfer_Document&) const = default;
+    };
+    Transfer_Document transferDocument() const;
+    // The sheet whose save's outcome was not known, sent again by the next save.
+    Kept_Document<Transfer_Document> m_sheet;
 };
 
 extern Tform_stock_trans* form_stock_trans;

@@ -2,6 +2,7 @@
 #include "widgets/progress_window.h"
 
 #include "inventory/stock_store.h"
+#include "core/document_send.h"
 #include "window_base/module_form.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
@@ -148,7 +149,7 @@ void Tform_warehouse::BitBtn_AddClick()
     try {
         r = Add_Warehouse(Shared_Connection(), name, Session().Employee_Code, &id);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("添加失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("添加失败：")));
         return;
     }
     if (r != Warehouse_Change::Done) {
@@ -187,9 +188,11 @@ void Tform_warehouse::BitBtn_EditClick()
     } catch (const Progress_Stopped&) {
         Show_Message(QStringLiteral("已停止，仓库名称未改变，所有记录仍是原来的仓库名称。"));
         return;
-    } catch (const DbError&) {
-        // One transaction: neither the row nor any copy of the name changed.
-        Show_Message(QStringLiteral("编辑失败，仓库名称未改变，所有记录仍是原来的仓库名称。"));
+    } catch (const DbError& e) {
+        // One transaction: neither the row nor any copy of the name changed,
+        // unless the commit's answer was lost (then that is not known).
+        Show_Message(Document_May_Be_Stored(e) ? e.message()
+                                               : QStringLiteral("编辑失败，仓库名称未改变，所有记录仍是原来的仓库名称。"));
         return;
     }
     if (r != Warehouse_Change::Done) {

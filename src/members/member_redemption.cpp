@@ -39,15 +39,23 @@ QString Check_Redemption_Lines(const QList<Redemption_Line>& lines)
 
 Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r)
 {
+    Document_Send send;
+    return Write_Redemption(c, send, r);
+}
+
+Redemption_Result Write_Redemption(Connection& c, Document_Send& send, const Redemption_Request& r)
+{
     // Lines that would give points or stock back are never written.
     if (const QString refusal = Check_Redemption_Lines(r.lines); !refusal.isEmpty()) throw DbError(refusal);
     const Currency total = r.lines.isEmpty() ? r.total : Redemption_Total(r.lines);
-    // What a rerun must not take again: the rows' ids and the time.
+    // What a rerun must not take again: the rows' ids (kept in the send for
+    // the redemption sent again too) and the time.
     QList<int> ids;
-    for (int i = 0; i < qMax(1, int(r.lines.size())); ++i) ids << Next_Generator_Id(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"));
+    for (int i = 0; i < qMax(1, int(r.lines.size())); ++i)
+        ids << int(send.Number(i, [&] { return Next_Generator_Id(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO")); }));
     const QDateTime now = Server_Now(c);
     Redemption_Result result;
-    Write_Document(c, [&] {
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         QSqlQuery member = Sql_Exec(c, QStringLiteral("select KA_HAO, JI_FEN from HUI_YUAN_BIAO where ID=?"), {r.memberId});
         if (!Fetch_Next(member)) throw DbError(QStringLiteral("会员卡号不存在，请重新输入。"));
         result.card = member.value(0).toString();
@@ -78,7 +86,17 @@ Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r)
         }
         result.pointsAfter =
             Currency::fromVariant(Sql_Value(c, QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where ID=?"), {r.memberId}));
+        return ids.first();
     });
+    if (written.storedBefore) {
+        result = Redemption_Result();
+        result.storedBefore = true;
+        if (const auto member = Sql_Sole_Row(c, QStringLiteral("select KA_HAO, JI_FEN from HUI_YUAN_BIAO where ID=?"), {r.memberId})) {
+            result.card = member->value(0).toString();
+            result.pointsAfter = Currency::fromVariant(member->value(1));
+            result.pointsBefore = result.pointsAfter + total;
+        }
+    }
     return result;
 }
 

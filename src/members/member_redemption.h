@@ -4,6 +4,7 @@
 // relative updates, one JI_FEN_DUI_HUAN_BIAO row per line (one row for the
 // whole total without goods), each under the card as stored.
 #include "core/currency.h"
+#include "core/document_send.h"
 
 #include <QDate>
 #include <QList>
@@ -17,6 +18,7 @@ struct Redemption_Line {
     QString name;        // PIN_MING
     Currency quantity;
     Currency points;     // what the line costs (not per unit)
+    bool operator==(const Redemption_Line&) const = default;
 };
 
 // The total of the lines.
@@ -38,15 +40,22 @@ struct Redemption_Request {
     QDate date;                     // DUI_HUAN_RI_QI
     QString shopName, operatorCode;
     QString content;                // DUI_HUAN_NEI_RONG of the row written without goods
+    bool operator==(const Redemption_Request&) const = default;
 };
 struct Redemption_Result {
     QString card;                   // KA_HAO as stored
     Currency pointsBefore, pointsAfter;
+    // Sent again, it was stored before: nothing was written now; the points
+    // after are the member's now, those before the same and the total.
+    bool storedBefore = false;
 };
 
-// Writes the redemption. Throws DbError with the check's message when the
-// member no longer has the points (another till spent them meanwhile), or
-// with the database's message; nothing is written then.
+// Writes the redemption with the send's mark (core/document_send.h; the
+// rows' ids drawn once, kept in the send). Throws DbError with the check's
+// message when the member no longer has the points (another till spent
+// them meanwhile), or with the database's message; nothing is written then.
+Redemption_Result Write_Redemption(Connection& c, Document_Send& send, const Redemption_Request& r);
+// The same as a new document.
 Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r);
 
 // The slip printed on request, lines joined by CR LF, four line breaks after.

@@ -79,14 +79,21 @@ void columns(const Member_Values_Typed& v, bool adding, bool openingDateColumn, 
 
 int Save_Member(Connection& c, const Member_Save_Request& r)
 {
+    Document_Send send;
+    return Save_Member(c, send, r);
+}
+
+int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r)
+{
     const bool openingDateColumn = Column_Exists(c, QStringLiteral("KAI_KA_RI_QI"), QStringLiteral("HUI_YUAN_BIAO"));
     QStringList names;
     QVariantList values;
     columns(r.values, r.adding, openingDateColumn, names, values);
-    // What a rerun must not take again: the new row's id and time.
+    // What a rerun must not take again: the new row's id (kept in the send
+    // for the member sent again too) and time.
     int id = r.editId;
     if (r.adding) {
-        id = Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO"));
+        id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")); }));
         names.prepend(QStringLiteral("SHI_JIAN"));
         values.prepend(Server_Now(c));
         names.prepend(QStringLiteral("ID"));
@@ -104,7 +111,7 @@ int Save_Member(Connection& c, const Member_Save_Request& r)
         statement = QStringLiteral("UPDATE HUI_YUAN_BIAO SET %1 WHERE ID=?").arg(sets.join(QLatin1Char(',')));
         values << id;
     }
-    Write_Document(c, [&] {
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         if (!r.adding) {
             const QVariant stored = Sql_Value(c, QStringLiteral("select KA_HAO from HUI_YUAN_BIAO where ID=?"), {id});
             if (!stored.isValid()) throw DbError(QStringLiteral("要保存的记录已不存在。"));
@@ -114,11 +121,12 @@ int Save_Member(Connection& c, const Member_Save_Request& r)
         for (auto it = r.pickLists.cbegin(); it != r.pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
         if (r.setDiscountPriceMode)
             Sql_Exec(c, QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=0"));
+        return id;
     });
     // The settings cache follows the stored options only after the commit.
     if (r.setDiscountPriceMode) {
         Change_Settings().Member_Price_By_Price = false;
         Change_Settings().Member_Price_By_Discount = true;
     }
-    return id;
+    return int(written.reference);
 }

@@ -5,6 +5,7 @@
 // the member row, the sex and level pick lists and, on request, the member
 // price mode.
 #include "core/currency.h"
+#include "core/document_send.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,6 +28,7 @@ struct Member_Values_Typed {
     bool active = true;                   // ZHUANG_TAI
     std::optional<QDate> openingDate;     // KAI_KA_RI_QI; none: not written
     QByteArray picture;                   // TU_PIAN as JPEG; empty: NULL
+    bool operator==(const Member_Values_Typed&) const = default;
 };
 
 struct Member_Save_Request {
@@ -35,6 +37,7 @@ struct Member_Save_Request {
     int editId = 0;                       // the row being edited
     QHash<QString, QStringList> pickLists;   // XING_BIE / LEI_XING entries to store
     bool setDiscountPriceMode = false;    // HUI_YUAN_JIA_GE_LEI_XING := 0 (a discount rate other than 0)
+    bool operator==(const Member_Save_Request&) const = default;
 };
 
 // The refusals before anything is written, "" when the save may go on:
@@ -42,9 +45,13 @@ struct Member_Save_Request {
 QString Check_Member_Card(Connection& c, const QString& card, bool adding, int editId);
 
 // Writes the member (a new row, or the edited one with the card's copies
-// carried to its number) in one document transaction; returns the row's ID.
-// On failure nothing is stored and the error is thrown on. The settings
-// cache follows the price mode after the commit.
+// carried to its number) in one document transaction with the send's mark
+// (core/document_send.h; a new row's ID drawn once, kept in the send);
+// returns the row's ID (the stored row's when it was stored before). On
+// failure nothing is stored and the error is thrown on. The settings cache
+// follows the price mode after the commit.
+int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r);
+// The same as a new document.
 int Save_Member(Connection& c, const Member_Save_Request& r);
 
 // The picture as the member row stores it (JPEG, quality 80); empty for none.

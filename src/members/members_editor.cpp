@@ -272,29 +272,39 @@ Member_Values_Typed Tform_members::typedValues() const
 
 bool Tform_members::BitBtn_SaveClick(const QString& senderName)
 {
-    const bool adding = Add_Mode();
     Connection& c = connection();
-    if (!Check_Text_Columns(c, Panel_Center)) return false;
-    if (Member_Card_Refused(c, Edit_KA_HAO, adding, m_editId)) return false;
+    // A member whose save's outcome was not known is sent again as it was:
+    // it was checked then.
+    if (!m_member.Kept()) {
+        if (!Check_Text_Columns(c, Panel_Center)) return false;
+        if (Member_Card_Refused(c, Edit_KA_HAO, Add_Mode(), m_editId)) return false;
+    }
     Member_Save_Request r;
     r.values = typedValues();
-    r.adding = adding;
+    r.adding = Add_Mode();
     r.editId = m_editId;
-    // Typed sexes and levels join their pick lists, merged with the lists as
-    // stored now.
-    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
-    r.setDiscountPriceMode = r.values.discount != Currency();
     int id = 0;
+    Kept_Document<Member_Save_Request>::Sent sent;
     try {
-        id = Save_Member(c, r);
+        // Typed sexes and levels join their pick lists, merged with the lists as
+        // stored now.
+        Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
+        r.setDiscountPriceMode = r.values.discount != Currency();
+        sent = m_member.Send(r, [&](const Member_Save_Request& v, Document_Send& send) { id = Save_Member(c, send, v); });
     } catch (const std::exception& e) {
-        Show_Message(User_Error_Text(e));
+        Show_Message(Document_Error_Text(e));
         return false;
     }
-    if (!adding) m_loadedPoints = Edit_JI_FEN->text();
+    const bool adding = sent.values.adding;
     // The list shows the row as stored, read again off the window's thread
     // and standing on the saved row wherever it is in the list.
-    reopenListOn(adding ? id : m_editId);
+    reopenListOn(id);
+    if (sent.changed) {
+        // The boxes changed after the member that is saved now stay for the clerk.
+        Show_Message(Kept_Document_Sent_Text);
+        return true;
+    }
+    if (!adding) m_loadedPoints = Edit_JI_FEN->text();
 
     const bool copy = senderName.contains(QLatin1String("Copy"));
     if (adding && !copy) {

@@ -310,48 +310,61 @@ bool Tform_members::BitBtn_Point_ChangeClick()
                     QStringLiteral("必须先关闭[统计查询]窗口才能兑换积分，要现在关闭吗 ？"), go);
     if (!go) return false;
     const QString card = Edit_Dui_Huan_Ka_Hao->text().trimmed();
-    if (card.isEmpty()) {
+    // A redemption whose save's outcome was not known is sent again as it
+    // was: it was checked then.
+    const bool kept = m_redemption.Kept();
+    if (!kept && card.isEmpty()) {
         Show_Message(QStringLiteral("会员卡号不能为空，请输入。"));
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return false;
     }
-    const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
-    if (found.size() != 1) {
+    const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(connection(), card);
+    if (!kept && found.size() != 1) {
         Show_Message(QStringLiteral("会员卡号不存在，请重新输入。"));
         Edit_Dui_Huan_Ka_Hao->clear();
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return false;
     }
     Redemption_Request r;
-    r.memberId = found.first().id;
+    r.memberId = found.size() == 1 ? found.first().id : 0;
     TMemDataset* m = MemDataset_DUI_HUAN_SHANG_PIN;
     for (m->First(); !m->Eof(); m->Next())
         r.lines.append({m->FieldByName(QStringLiteral("ID"))->AsString(), m->FieldByName(QStringLiteral("PIN_MING"))->AsString(),
                         m->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency(),
                         m->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency()});
     r.total = r.lines.isEmpty() ? Text_To_Currency(Edit_Point->text()) : Redemption_Total(r.lines);
-    QString refusal = Check_Redemption_Lines(r.lines);
-    if (refusal.isEmpty()) refusal = Check_Redemption(found.first().points, r.total, !r.lines.isEmpty());
-    if (!refusal.isEmpty()) {
-        Show_Message(refusal);
-        return false;
+    if (!kept) {
+        QString refusal = Check_Redemption_Lines(r.lines);
+        if (refusal.isEmpty()) refusal = Check_Redemption(found.first().points, r.total, !r.lines.isEmpty());
+        if (!refusal.isEmpty()) {
+            Show_Message(refusal);
+            return false;
+        }
     }
     r.lowerStock = CheckBox_Kou_Jian_Ku_Cun->isChecked();
     r.date = DateEdit1->date();
     r.shopName = Settings().Shop_Name;
     r.operatorCode = Session().Employee_Code;
     Redemption_Result done;
+    Kept_Document<Redemption_Request>::Sent sent;
     try {
-        done = Write_Redemption(connection(), r);
+        sent = m_redemption.Send(r, [&](const Redemption_Request& v, Document_Send& send) {
+            done = Write_Redemption(connection(), send, v);
+        });
     } catch (const std::exception& e) {
-        Show_Message(User_Error_Text(e));
+        Show_Message(Document_Error_Text(e));
         return false;
+    }
+    reopenListOn(sent.values.memberId);
+    if (sent.changed) {
+        // The page changed after the redemption that is saved now stays for the clerk.
+        Show_Message(Kept_Document_Sent_Text);
+        return true;
     }
     m->EmptyTable();
     updateRedemptionTotal();
-    reopenListOn(r.memberId);
     if (CheckBox_Print_Point_Receipt->isChecked())
-        Print_Receipt(Redemption_Slip_Text(card, done.pointsBefore, r.total, done.pointsAfter,
+        Print_Receipt(Redemption_Slip_Text(card, done.pointsBefore, sent.values.total, done.pointsAfter,
                                            Edit_Dui_Huan_Nei_Rong->text(), DateEdit1->text()),
                       1);
     Clear_Inputs(GroupBox_JI_FEN_DUI_HUAN);

@@ -224,18 +224,29 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     const int editId = adding || ZQuery_HUI_YUAN_BIAO->IsEmpty()
                            ? 0
                            : ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
-    if (!Check_Text_Columns(c, this)) return false;
-    if (Member_Card_Refused(c, Edit_KA_HAO, adding, editId)) return false;
+    // A member whose save's outcome was not known is sent again as it was:
+    // it was checked then.
+    if (!m_member.Kept()) {
+        if (!Check_Text_Columns(c, this)) return false;
+        if (Member_Card_Refused(c, Edit_KA_HAO, adding, editId)) return false;
+    }
     Member_Save_Request r;
     r.adding = adding;
     r.editId = editId;
     r.values = Read_Member_Boxes(boxes(), adding, m_loadedPoints, m_picture);
-    Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
+    Kept_Document<Member_Save_Request>::Sent sent;
     try {
-        Save_Member(c, r);
+        Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
+        sent = m_member.Send(r, [&](const Member_Save_Request& v, Document_Send& send) { Save_Member(c, send, v); });
     } catch (const std::exception& e) {
-        Show_Message(User_Error_Text(e));
+        Show_Message(Document_Error_Text(e));
         return false;
+    }
+    if (sent.changed) {
+        // The boxes changed after the member that is saved now stay for the clerk.
+        if (TModuleForm* members = Find_Module_Form(QStringLiteral("form_members"))) members->Reopen_List_Queries();
+        Show_Message(Kept_Document_Sent_Text);
+        return true;
     }
     m_picture = QImage();
     Clear_Inputs(this);

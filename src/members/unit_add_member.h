@@ -4,7 +4,9 @@
 // member window's checks and save (an edited card number is carried into
 // the sale lines, payments and redemptions the same way). It never writes
 // the points ratio, the end date or the member price mode.
+#include "members/member_save.h"
 #include "window_base/dialog_form.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
 #include "core/dataset.h"
@@ -84,6 +86,8 @@ private:
     void resetBoxes();
     QImage m_picture;
     QString m_loadedPoints;
+    // The member whose save's outcome was not known, sent again by the next save.
+    Kept_Document<Member_Save_Request> m_member;
 };
 
 extern Tform_add_member* form_add_member;

@@ -478,27 +478,33 @@ void TForm_debts::BitBtn1Click()
 
 void TForm_debts::BitBtn_Pay_DebtsClick()
 {
+    // A repayment whose save's outcome was not known is sent again as it
+    // was confirmed, without asking again.
     TZQuery* g = ZQuery_Debt_Group;
+    if (m_repayment.Kept()) {
+        writeRepayment(nullptr);
+        return;
+    }
     if (!g->Active() || g->IsEmpty()) return;
-    const Currency debt = g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency();
-    if (debt >= Currency()) {
+    Repayment r;
+    r.debt = g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency();
+    if (r.debt >= Currency()) {
         Show_Message(QStringLiteral("当前客户无欠款。"));
         return;
     }
-    const QVariant nameValue = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
-    const QVariant phoneValue = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
-    const QString name = nameValue.toString();
-    const QString phone = phoneValue.toString();
+    r.name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
+    r.phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
+    const QString name = r.name.toString();
     if (!Ask_Yes_No(QStringLiteral("对当前客户 ") + name + QStringLiteral(" 执行还款操作 ？"), QStringLiteral("确认"),
                     DialogDefault::Yes)) return;
-    const QString proposal = Repayment_Proposal_Text(debt);
-    QString answer = proposal;
+    const QString proposal = Repayment_Proposal_Text(r.debt);
+    r.answer = proposal;
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
-                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Money))
+                   QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), r.answer, InputKind::Money))
         return;
     // (The input box takes no amount beyond what its kind holds: a barcode typed in is none.)
-    const Currency amount = Repayment_Amount(answer);
-    const Repayment_Check check = Check_Repayment(amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
+    r.amount = Repayment_Amount(r.answer);
+    const Repayment_Check check = Check_Repayment(r.amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
     if (check != Repayment_Check::Accepted) {
         Show_Message(Repayment_Check_Message(check));
         return;
@@ -506,27 +512,47 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     // The money is booked under this shop and till: asked on a new machine.
     if (!Ensure_Till_Identity()) return;
     // The address of the debtor's newest debt: its list still being read is waited for.
-    QVariant address;
     if (finishDetail(ZQuery_Debt_Detail) && !ZQuery_Debt_Detail->IsEmpty())
-        address = ZQuery_Debt_Detail->FieldByName(QStringLiteral("LIAN_XI_DI_ZHI"))->Value();
+        r.address = ZQuery_Debt_Detail->FieldByName(QStringLiteral("LIAN_XI_DI_ZHI"))->Value();
+    writeRepayment(&r);
+}
 
-    // The repayment row, in one transaction; the id is taken once, outside it.
+void TForm_debts::writeRepayment(const Repayment* confirmed)
+{
+    // The repayment row, in one transaction, with its mark; the id is taken
+    // once, outside it, and kept when the repayment is sent again.
     Connection& c = ZQuery1->GetConnection();
-    try {
-        const int id = Next_Generator_Id(c, QStringLiteral("QIAN_ZHANG_BIAO"));
+    const auto write = [&](const Repayment& v, Document_Send& send) {
+        const int id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("QIAN_ZHANG_BIAO")); }));
         const QDateTime now = Server_Now(c);
-        Write_Document(c, [&] {
+        Write_Document(c, send, [&]() -> qint64 {
             Sql_Exec(c,
                      QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
                                     "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
                                     "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
-                     {id, nameValue, phoneValue, address, amount.toVariant(), Session().Employee_Code, Settings().Shop_Name,
+                     {id, v.name, v.phone, v.address, v.amount.toVariant(), Session().Employee_Code, Settings().Shop_Name,
                       Session().Employee_Code, Settings().Till_Id, now});
+            return id;
         });
+    };
+    // The kept repayment compared with the debtor chosen now: another one
+    // chosen meanwhile is told (the kept repayment is not theirs).
+    TZQuery* g = ZQuery_Debt_Group;
+    Repayment now = confirmed ? *confirmed : m_repayment.Kept_Values();
+    if (!confirmed && g->Active() && !g->IsEmpty()) {
+        now.name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
+        now.phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
+    }
+    Kept_Document<Repayment>::Sent sent;
+    try {
+        sent = m_repayment.Send(now, write);
     } catch (const DbError& e) {
-        Show_Message(User_Error_Text(e));
+        Show_Message(Document_Error_Text(e));
         return;
     }
+    const Repayment& r = sent.values;
+    const QString name = r.name.toString();
+    const QString phone = r.phone.toString();
 
     // The summary again; the same debtor (name and phone) when it still owes.
     openSummary(false);
@@ -546,26 +572,27 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
         g->EnableControls();
     }
     if (found) {
-        Show_Message(Repayment_Success_Message(answer, remaining));
+        Show_Message(Repayment_Success_Message(r.answer, remaining));
     } else {
         // Paid off: what the debtor's rows in the range add up to now (0, or
         // above when another till took a repayment at the same time).
-        remaining = debt + amount;
+        remaining = r.debt + r.amount;
         TZQuery t;
         t.SetSQL(QStringLiteral("select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<:BEFORE_RI_QI) "
                                 "and KE_HU_XING_MING IS NOT DISTINCT FROM :KE_HU_XING_MING "
                                 "and LIAN_XI_DIAN_HUA IS NOT DISTINCT FROM :LIAN_XI_DIAN_HUA"));
         t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
         t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
-        t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(nameValue);
-        t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(phoneValue);
+        t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(r.name);
+        t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(r.phone);
         t.Open();
         if (!t.IsEmpty() && !t.Fields(0)->IsNull()) remaining = t.Fields(0)->AsCurrency();
         Show_Message(name + QStringLiteral("客户欠款已付清，不再显示。"));
     }
     if (CheckBox_debt_print_receipt->isChecked())
-        Print_Receipt(Repayment_Receipt_Text(name, debt, amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
+        Print_Receipt(Repayment_Receipt_Text(name, r.debt, r.amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
     if (CheckBox_debt_open_cash_drawer->isChecked()) Open_Cash_Drawer();
+    if (sent.changed) Show_Message(Kept_Document_Sent_Text);
 }
 
 // --- the sale behind a debt ----------------------------------------------------------------

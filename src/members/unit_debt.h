@@ -7,6 +7,7 @@
 // CSV export, the search by name, the sale behind a debt, and the repayment
 // (F2) with its receipt and drawer. The two options "还款后打小票" and
 // "还款后开钱箱" live in "Privates/sort.ini" [set].
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
@@ -142,6 +143,19 @@ private:
     void setupGrid(TDBGrid* grid);
     QString m_name;    // the debtor the detail lists show
     QString m_phone;
+    // A repayment as the clerk confirmed it: the debtor as the summary
+    // holds it, the debt then, the amount as typed and read.
+    struct Repayment {
+        QVariant name, phone, address;
+        Currency debt, amount;
+        QString answer;
+        bool operator==(const Repayment&) const = default;
+    };
+    // Writes the repayment (none: the kept one), then shows it saved.
+    void writeRepayment(const Repayment* confirmed);
+    // The repayment whose save's outcome was not known, sent again by the
+    // next "还款" without asking again.
+    Kept_Document<Repayment> m_repayment;
     int m_summaryGeneration = 0;   // openings of the summary
     int m_filledGeneration = -1;   // the opening the detail lists were filled for
     bool m_layoutsSaved = false;

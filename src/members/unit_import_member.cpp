@@ -1,4 +1,5 @@
 #include "members/unit_import_member.h"
+#include "core/document_send.h"
 
 #include "members/member_import.h"
 #include "members/unit_members.h"
@@ -84,7 +85,7 @@ void Tform_import_member::BitBtn_OKClick()
     } catch (const DbError& e) {
         setEnabled(true);
         // Nothing was written; the staged rows stay for another try.
-        Show_Message(QStringLiteral("导入失败，没有导入任何会员：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("导入失败，没有导入任何会员：")));
         return;
     }
     setEnabled(true);

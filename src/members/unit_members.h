@@ -13,6 +13,9 @@
 //
 // A top-up writes nothing here: the payment window settles it (one
 // transaction, relative updates of the member) and reports back.
+#include "members/member_redemption.h"
+#include "members/member_save.h"
+#include "window_base/kept_document.h"
 #include "window_base/list_window.h"
 #include "window_base/module_entries.h"
 
@@ -308,6 +311,10 @@ private:
     QImage m_picture;
     int m_editId = 0;
     QString m_loadedPoints;   // the points box as the edit loaded it
+    // The member save and the redemption whose outcome was not known, sent
+    // again by the next save and the next redemption.
+    Kept_Document<Member_Save_Request> m_member;
+    Kept_Document<Redemption_Request> m_redemption;
 };
 
 extern Tform_members* form_members;

@@ -112,47 +112,61 @@ void Tform_point_change::Edit_Dui_Huan_Ka_HaoChange()
 bool Tform_point_change::BitBtn_Point_ChangeClick()
 {
     const QString card = Edit_Dui_Huan_Ka_Hao->text().trimmed();
-    if (card.isEmpty()) {
+    const QString typedPoints = Edit_Dui_Huan_Ji_Fen->text().trimmed();
+    const Currency points = Text_To_Currency(typedPoints);
+    // A redemption whose save's outcome was not known is sent again as it
+    // was: it was checked then.
+    const bool kept = m_redemption.Kept();
+    if (!kept && card.isEmpty()) {
         Show_Message(QStringLiteral("请输入要兑换的会员卡号。"));
         Edit_Dui_Huan_Ka_Hao->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const QList<Member_Card_Row> found = Members_With_Card(Shared_Connection(), card);
-    if (found.size() != 1) {
-        Show_Message(QStringLiteral("会员卡号不存在，请重新输入。"));
-        Edit_Dui_Huan_Ka_Hao->clear();
-        Edit_Dui_Huan_Ka_Hao->setFocus(Qt::OtherFocusReason);
-        return false;
+    const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(Shared_Connection(), card);
+    if (!kept) {
+        if (found.size() != 1) {
+            Show_Message(QStringLiteral("会员卡号不存在，请重新输入。"));
+            Edit_Dui_Huan_Ka_Hao->clear();
+            Edit_Dui_Huan_Ka_Hao->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        // Nothing to take, or points given instead of taken: refused.
+        if (typedPoints.isEmpty() || points <= Currency()) {
+            Show_Message(QStringLiteral("请输入要兑换的积分。"));
+            Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (points > found.first().points) {
+            Show_Message(QStringLiteral("当前会员可用积分小于要兑换的积分，请重新输入。"));
+            Edit_Dui_Huan_Ji_Fen->clear();
+            Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (!Check_Text_Columns(Shared_Connection(), this)) return false;
     }
-    const Currency points = Text_To_Currency(Edit_Dui_Huan_Ji_Fen->text().trimmed());
-    // Nothing to take, or points given instead of taken: refused.
-    if (Edit_Dui_Huan_Ji_Fen->text().trimmed().isEmpty() || points <= Currency()) {
-        Show_Message(QStringLiteral("请输入要兑换的积分。"));
-        Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (points > found.first().points) {
-        Show_Message(QStringLiteral("当前会员可用积分小于要兑换的积分，请重新输入。"));
-        Edit_Dui_Huan_Ji_Fen->clear();
-        Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (!Check_Text_Columns(Shared_Connection(), this)) return false;
     Redemption_Request r;
-    r.memberId = found.first().id;
+    r.memberId = found.size() == 1 ? found.first().id : 0;
     r.total = points;
     r.date = DateEdit1->date();
     r.shopName = Settings().Shop_Name;
     r.operatorCode = Session().Employee_Code;
     r.content = Edit_Dui_Huan_Nei_Rong->text();
+    Kept_Document<Redemption_Request>::Sent sent;
     try {
-        Write_Redemption(Shared_Connection(), r);
+        sent = m_redemption.Send(r, [](const Redemption_Request& v, Document_Send& send) {
+            Write_Redemption(Shared_Connection(), send, v);
+        });
     } catch (const DbError& e) {
         // Another till spent the points meanwhile, or the database refused:
-        // nothing was written.
-        Show_Message(User_Error_Text(e));
+        // nothing was written. Or the outcome is not known: it says so.
+        Show_Message(Document_Error_Text(e));
         Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
         return false;
+    }
+    if (sent.changed) {
+        // The boxes changed after the redemption that is saved now stay for the clerk.
+        Show_Message(Kept_Document_Sent_Text);
+        return true;
     }
     accept();
     return true;

@@ -5,7 +5,9 @@
 // the points by a relative update, its JI_FEN_DUI_HUAN_BIAO row under the
 // card as the member row stores it. Opened by the member records window
 // (F2) with the card filled in.
+#include "members/member_redemption.h"
 #include "window_base/dialog_form.h"
+#include "window_base/kept_document.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -32,12 +34,18 @@ public:
 
     // The member line for the card box (on every change of the box).
     void Edit_Dui_Huan_Ka_HaoChange();
-    // The redemption; true when it was written (the dialog then closes).
+    // The redemption; true when it was written (the dialog then closes,
+    // unless a kept redemption was written while the boxes held another:
+    // they stay, and the clerk is told).
     bool BitBtn_Point_ChangeClick();
     bool FormKeyDown(QKeyEvent* event);
 
 protected:
     void FormShow() override;
+
+private:
+    // The redemption whose save's outcome was not known, sent again by the next OK.
+    Kept_Document<Redemption_Request> m_redemption;
 };
 
 extern Tform_point_change* form_point_change;

@@ -38,6 +38,7 @@ struct Order_Line {
     QVariant id1;    // the item row's ID (int), invalid when none
     QString tiaoMa, pinMing, huoHao, leiBie, cangKu, pinPai, danWei, guiGe, yanSe, chiMa, chanDi, caiZhi, beiZhu;
     std::optional<Currency> lingShouJia, huiYuanJia, jinJia, shuLiang;
+    bool operator==(const Order_Line&) const = default;
 };
 
 // What the save reads of the entry page's header.
@@ -51,6 +52,7 @@ struct Order_Header {
     bool updateCost = false;
     bool updateRetail = false;
     bool updateMember = false;
+    bool operator==(const Order_Header&) const = default;
 };
 
 // The refusal of a save before anything is asked: the message and the name

@@ -26,6 +26,13 @@ QVariant text(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
 Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header, const QList<Order_Line>& lines)
 {
+    Document_Send send;
+    return Save_Purchase_Order(c, send, header, lines);
+}
+
+Order_Save_Result Save_Purchase_Order(Connection& c, Document_Send& send, const Order_Header& header,
+                                      const QList<Order_Line>& lines)
+{
     Order_Save_Result result;
     const bool byWarehouse = !header.warehouse.trimmed().isEmpty();
     QStringList sets;
@@ -34,13 +41,13 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
     if (updateCost) sets << QStringLiteral("JIN_JIA=COALESCE(?,JIN_JIA)");
     if (header.updateRetail) sets << QStringLiteral("LING_SHOU_JIA=COALESCE(?,LING_SHOU_JIA)");
     if (header.updateMember) sets << QStringLiteral("HUI_YUAN_JIA=COALESCE(?,HUI_YUAN_JIA)");
-    int orderId = 0;
-    Write_Document(c, [&] {
+    // The numbers the order draws, in the send: 0 the order's, 1 + i the new
+    // item of line i, 1 + the lines the new supplier's. Drawn once, they are
+    // kept when the transaction runs again and when the order is sent again.
+    const int supplierNumber = 1 + int(lines.size());
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         result = Order_Save_Result();
-        // The order's number is drawn once and kept when the transaction is
-        // run again after a conflict with another till.
-        if (!orderId) orderId = Next_Generator_Id(c, QStringLiteral("PI_CI"));
-        result.orderId = orderId;
+        result.orderId = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PI_CI")); }));
         const QString type = Purchase_Document_Type(header.mode);
         Sql_Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
                                          "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)")
@@ -56,7 +63,8 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
                                        "values (GEN_ID(S_JIN_HUO_BIAO_ID,1),?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                                        "CURRENT_TIMESTAMP,?)"));
         auto orNull = [](const std::optional<Currency>& v) { return v ? QVariant::fromValue(*v) : QVariant(); };
-        for (Order_Line line : lines) {
+        for (int lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+            Order_Line line = lines.at(lineIndex);
             const Currency q = Signed_Quantity(line.shuLiang.value_or(Currency()), header.mode);
             line.shuLiang = q;
             // Matching: exactly one item row by barcode, name, unit and spec.
@@ -89,7 +97,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
                         c, QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
                                           "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
                                           "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"));
-                const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
+                const int id = int(send.Number(1 + lineIndex, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
                 line.id1 = id;
                 newItem->run({id, text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe),
                               text(line.leiBie), text(line.cangKu), money(line.lingShouJia), money(line.huiYuanJia),
@@ -111,9 +119,16 @@ Order_Save_Result Save_Purchase_Order(Connection& c, const Order_Header& header,
                          {header.supplier})
                        .toInt() == 0) {
             Sql_Exec(c, QStringLiteral("insert into GONG_YING_SHANG_BIAO (ID,SHI_JIAN,MING_CHENG) values (?,CURRENT_TIMESTAMP,?)"),
-                     {Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO")), header.supplier});
+                     {send.Number(supplierNumber, [&] { return Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO")); }),
+                      header.supplier});
         }
+        return result.orderId;
     });
+    if (written.storedBefore) {
+        result = Order_Save_Result();
+        result.storedBefore = true;
+        result.orderId = int(written.reference);
+    }
     return result;
 }
 

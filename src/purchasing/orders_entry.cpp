@@ -767,20 +767,8 @@ QList<Order_Line> Tform_orders::Order_Lines() const
 
 // --- save --------------------------------------------------------------------------------
 
-void Tform_orders::BitBtn_SaveClick(bool print)
+Order_Header Tform_orders::orderHeader() const
 {
-    if (!MemDataset_Orders->Active()) return;
-    const auto refusal = Order_Save_Refusal(MemDataset_Orders->RecordCount(), ComboBox_Supplier->currentText(),
-                                            DateEdit1->text(), ComboBox_Person->currentText());
-    if (refusal) {
-        Show_Message(refusal->message);
-        if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
-        return;
-    }
-    if (!Check_Text_Columns(Shared_Connection(), TabSheet_Add)) return;
-    if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
-                    QStringLiteral("确认"), DialogDefault::Yes))
-        return;
     Order_Header h;
     h.mode = Mode();
     h.supplier = ComboBox_Supplier->currentText().trimmed();
@@ -793,18 +781,46 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     h.updateCost = counts(CheckBox_Update_Jin_Jia) && h.mode == Order_Mode::Purchase;
     h.updateRetail = counts(CheckBox_Update_Ling_Shou_Jia);
     h.updateMember = counts(CheckBox_Update_Hui_Yuan_Jia);
+    return h;
+}
+
+void Tform_orders::BitBtn_SaveClick(bool print)
+{
+    if (!MemDataset_Orders->Active()) return;
+    // An order whose save's outcome was not known is sent again as it was,
+    // without asking again: it was checked and confirmed then.
+    if (!m_order.Kept()) {
+        const auto refusal = Order_Save_Refusal(MemDataset_Orders->RecordCount(), ComboBox_Supplier->currentText(),
+                                                DateEdit1->text(), ComboBox_Person->currentText());
+        if (refusal) {
+            Show_Message(refusal->message);
+            if (QWidget* w = findChild<QWidget*>(refusal->focus)) w->setFocus();
+            return;
+        }
+        if (!Check_Text_Columns(Shared_Connection(), TabSheet_Add)) return;
+        if (!Ask_Yes_No(QStringLiteral("保存当前") + ComboBox_Mode->currentText().trimmed() + QStringLiteral(" ？"),
+                        QStringLiteral("确认"), DialogDefault::Yes))
+            return;
+    }
     // Written off the window's thread: the window paints meanwhile and takes
     // no keys or clicks, so the lines stay as they were read here.
-    const QList<Order_Line> lines = Order_Lines();
     Order_Save_Result saved;
+    Kept_Document<Order_Document>::Sent sent;
     try {
-        Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Purchase_Order(c, h, lines); });
+        sent = m_order.Send(Order_Document{orderHeader(), Order_Lines()},
+                            [&](const Order_Document& d, Document_Send& send) {
+                                Save_Document_In_Background(StatusBar1, [&](Connection& c) {
+                                    saved = Save_Purchase_Order(c, send, d.header, d.lines);
+                                });
+                            });
     } catch (const DbError& e) {
-        // Nothing was written: the lines stay for another try.
-        Show_Message(QStringLiteral("保存失败，进货单未保存：") + User_Error_Text(e));
+        // Not written, or not known: the lines stay for another try.
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，进货单未保存：")));
         return;
     }
-    Clear_All_Lines();
+    const Order_Header& h = sent.values.header;
+    // Lines changed after the order that is saved now stay for the clerk.
+    if (!sent.changed) Clear_All_Lines();
     if (h.updateStock || h.updateCost || h.updateRetail || h.updateMember)
         if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     // The list shows this month and the order just saved.
@@ -813,6 +829,11 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     ComboBox_Select_Supplier->setEditText(QString());
     ComboBox_Select_Barcode->setEditText(QString());
     Reopen_List_On(saved.orderId);
+    if (sent.changed) {
+        showNextOrderId();
+        Show_Message(Kept_Document_Sent_Text);
+        return;
+    }
     Edit_Enter->setFocus();
     Show_List();
     if (print) Print_Order_By_Number(saved.orderId);

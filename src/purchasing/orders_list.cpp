@@ -1,6 +1,7 @@
 // The purchase order window: the list page (orders, their lines, search,
 // find, delete, print, export) and reading an order back.
 #include "purchasing/unit_orders.h"
+#include "core/document_send.h"
 
 #include "purchasing/order_store.h"
 #include "window_base/document_entry.h"
@@ -511,7 +512,7 @@ void Tform_orders::BitBtn_Delete_Order_GroupClick()
     try {
         Delete_Purchase_Order(Shared_Connection(), g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("删除失败：")));
         return;
     }
     Reopen_List_Queries();
@@ -527,7 +528,7 @@ void Tform_orders::BitBtn_Delete_Order_DetialClick()
     try {
         Delete_Purchase_Row(Shared_Connection(), d->FieldByName(QStringLiteral("ID"))->AsInteger());
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("删除失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("删除失败：")));
         return;
     }
     // The order's lines read again, on the line where the deleted one was.

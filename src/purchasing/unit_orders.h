@@ -9,6 +9,7 @@
 // line editor through Add_Item_Line and the current line; "批量导入" pastes
 // columns of a spreadsheet into the lines through the paste dialog
 // (target "jinhuobiao", orders_paste.cpp).
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "window_base/unit_import_mode.h"
@@ -223,6 +224,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The order the save writes: the header's boxes and the lines.
+    struct Order_Document {
+        Order_Header header;
+        QList<Order_Line> lines;
+        bool operator==(const Order_Document&) const = default;
+    };
+    Order_Header orderHeader() const;
+    // The order whose save's outcome was not known, sent again by the next save.
+    Kept_Document<Order_Document> m_order;
     // The item columns both line grids start with (序号, 条码, 品名, 单位, 规格, 类别).
     static QList<GridColumnSetup> itemColumns();
     void buildEntryPage();

@@ -1,4 +1,5 @@
 #include "purchasing/unit_suppliers.h"
+#include "core/document_send.h"
 
 #include "core/user_texts.h"
 #include "core/document.h"
@@ -304,7 +305,7 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     try {
         id = Save_Supplier(c, s);
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")));
         return;
     }
     Reopen_List_Queries();

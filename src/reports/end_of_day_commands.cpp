@@ -13,6 +13,7 @@
 #include "core/lookup_sql.h"
 #include "core/dialogs.h"
 #include "core/document.h"
+#include "core/document_send.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
 #include "core/os_helpers.h"
@@ -128,6 +129,30 @@ void correctPayment(Connection& c, const QVariant& receipt, Currency lineAmount)
                  {QVariant::fromValue(before.debt - after.debt), debtRow->value(0)});
 }
 
+// Voids a receipt: its lines, read inside the transaction, with their stock,
+// the counters of the cards asked about, its payment and debt rows.
+void voidReceipt(Connection& c, const QVariant& receipt, const QStringList& cards)
+{
+    Write_Document(c, [&] {
+        QList<int> ids;
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID"), {receipt});
+        while (Fetch_Next(q)) ids << q.value(0).toInt();
+        QHash<QString, Deleted_Line> perCard;
+        for (int id : ids) {
+            Deleted_Line line;
+            if (!deleteLine(c, id, &line)) continue;
+            Deleted_Line& sum = perCard[line.card.toUpper()];
+            sum.card = line.card;
+            sum.quantity += line.quantity;
+            sum.amount += line.amount;
+            sum.points += line.points;
+        }
+        for (const Deleted_Line& s : perCard)
+            if (cards.contains(s.card, Qt::CaseInsensitive)) lowerMember(c, s.card, s.quantity, s.amount, s.points, true);
+        if (!perCard.isEmpty()) deleteReceiptRows(c, receipt);
+    });
+}
+
 } // namespace
 
 bool Tform_end_of_day::confirmVoid(bool administratorRule)
@@ -162,24 +187,16 @@ void Tform_end_of_day::MenuItem_Delete_GroupClick()
             if (!card.isEmpty() && !cards.contains(card, Qt::CaseInsensitive)) cards << card;
         }
     }
-    Write_Document(c, [&] {
-        QList<int> ids;
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID from XIAO_SHOU_BIAO where LIU_SHUI_HAO=? order by ID"), {receipt});
-        while (Fetch_Next(q)) ids << q.value(0).toInt();
-        QHash<QString, Deleted_Line> perCard;
-        for (int id : ids) {
-            Deleted_Line line;
-            if (!deleteLine(c, id, &line)) continue;
-            Deleted_Line& sum = perCard[line.card.toUpper()];
-            sum.card = line.card;
-            sum.quantity += line.quantity;
-            sum.amount += line.amount;
-            sum.points += line.points;
-        }
-        for (const Deleted_Line& s : perCard)
-            if (cards.contains(s.card, Qt::CaseInsensitive)) lowerMember(c, s.card, s.quantity, s.amount, s.points, true);
-        if (!perCard.isEmpty()) deleteReceiptRows(c, receipt);
-    });
+    // A void is the same however often it runs: the rows are read and
+    // deleted inside it, so a void sent again after a commit whose answer
+    // was lost finds them gone and changes nothing. Its message promises
+    // nothing more (Document_Outcome_Unmarked_Text); the search is not run.
+    try {
+        voidReceipt(c, receipt, cards);
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e));
+        return;
+    }
     BitBtn_Search->click();
 }
 
@@ -194,17 +211,24 @@ void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
     const QVariant receipt = list->FieldValue(QStringLiteral("LIU_SHUI_HAO"));
     Connection& c = Shared_Connection();
     const QString card = memberToReverse(c, list->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString());
-    Write_Document(c, [&] {
-        Deleted_Line line;
-        if (deleteLine(c, id, &line)) {
-            const int left = Sql_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
-                                       {receipt})
-                                 .toInt();
-            correctPayment(c, receipt, line.amount);
-            if (!card.isEmpty()) lowerMember(c, card, line.quantity, line.amount, line.points, left == 0);
-            if (left == 0) deleteReceiptRows(c, receipt);
-        }
-    });
+    // The line is read and deleted inside the void: sent again, it finds
+    // the line gone and changes nothing (see MenuItem_Delete_GroupClick).
+    try {
+        Write_Document(c, [&] {
+            Deleted_Line line;
+            if (deleteLine(c, id, &line)) {
+                const int left = Sql_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
+                                           {receipt})
+                                     .toInt();
+                correctPayment(c, receipt, line.amount);
+                if (!card.isEmpty()) lowerMember(c, card, line.quantity, line.amount, line.points, left == 0);
+                if (left == 0) deleteReceiptRows(c, receipt);
+            }
+        });
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e));
+        return;
+    }
     BitBtn_Search->click();
 }
 

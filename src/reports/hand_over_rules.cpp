@@ -89,15 +89,22 @@ QString Handover_Slip(const Handover_Slip_Texts& t)
 
 int Write_Handover(Connection& c, const Handover_Row& r)
 {
-    // The id is taken once: a rerun after a conflict keeps it.
-    const int id = Next_Generator_Id(c, QStringLiteral("JIAO_BAN_BIAO"));
-    Write_Document(c, [&] {
+    Document_Send send;
+    return Write_Handover(c, send, r);
+}
+
+int Write_Handover(Connection& c, Document_Send& send, const Handover_Row& r)
+{
+    // The id is taken once: a rerun after a conflict keeps it, and so does
+    // the hand-over sent again.
+    const int id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("JIAO_BAN_BIAO")); }));
+    return int(Write_Document(c, send, [&]() -> qint64 {
         Sql_Exec(c,
                  QStringLiteral("insert into JIAO_BAN_BIAO (ID,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,YING_JIAO_JIN_E,"
                                 "SHI_JIAO_JIN_E,CHANG_DUAN_KUAN_JIN_E,RI_QI,KAI_SHI_SHI_JIAN,JIE_SHU_SHI_JIAN,CAO_ZUO_YUAN,"
                                 "SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"),
                  {id, r.shop, r.cashier, r.till, QVariant::fromValue(r.expected), QVariant::fromValue(r.counted),
                   QVariant::fromValue(r.overShort), r.date, r.startTime, r.endTime, r.operatorCode});
-    });
-    return id;
+        return id;
+    }).reference);
 }

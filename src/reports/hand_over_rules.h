@@ -3,6 +3,7 @@
 // row leaves in the drawer, the expected cash of a cashier's shift, the
 // over/short, the question and the slip, and the hand-over row.
 #include "core/connection.h"
+#include "core/document_send.h"
 #include "core/currency.h"
 
 #include <QDate>
@@ -63,7 +64,12 @@ struct Handover_Row {
     QTime startTime;   // KAI_SHI_SHI_JIAN
     QTime endTime;     // JIE_SHU_SHI_JIAN
     QString operatorCode;   // CAO_ZUO_YUAN: the logged-in employee
+    bool operator==(const Handover_Row&) const = default;
 };
 // Writes the row in one transaction (ID from S_JIAO_BAN_BIAO_ID, SHI_JIAN
-// the server's clock); returns its ID. Raises DbError.
+// the server's clock) with the send's mark (core/document_send.h; the ID
+// drawn once, kept in the send); returns its ID, the stored row's when it
+// was stored before. Raises DbError.
+int Write_Handover(Connection& c, Document_Send& send, const Handover_Row& row);
+// The same as a new document.
 int Write_Handover(Connection& c, const Handover_Row& row);

@@ -56,9 +56,15 @@ bool moveAccount(Connection& c, const Account_Move& m, bool createMissing, const
 
 Income_Expense_Saved Save_Income_Expense(Connection& c, const Income_Expense_Entry& e)
 {
+    Document_Send send;
+    return Save_Income_Expense(c, send, e);
+}
+
+Income_Expense_Saved Save_Income_Expense(Connection& c, Document_Send& send, const Income_Expense_Entry& e)
+{
     Income_Expense_Saved saved;
-    const int newId = e.id == 0 ? Next_Generator_Id(c, QStringLiteral("SHOU_ZHI_BIAO")) : e.id;
-    Write_Document(c, [&] {
+    const int newId = e.id == 0 ? int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("SHOU_ZHI_BIAO")); })) : e.id;
+    const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         saved = Income_Expense_Saved{newId, {}};
         const QDateTime now = Server_Now(c);
         std::optional<QPair<QString, Currency>> previous;
@@ -82,7 +88,9 @@ Income_Expense_Saved Save_Income_Expense(Connection& c, const Income_Expense_Ent
         if (Entry_Account_Moves(previous, e.account, e.amount).isEmpty() && !e.account.trimmed().isEmpty()
             && e.amount == Currency())
             if (moveAccount(c, {e.account.trimmed(), Currency()}, true, now)) saved.newAccounts << e.account.trimmed();
+        return newId;
     });
+    if (written.storedBefore) saved = Income_Expense_Saved{int(written.reference), {}, true};
     return saved;
 }
 

@@ -5,6 +5,7 @@
 // transaction with relative balance updates.
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/document_send.h"
 
 #include <QDate>
 #include <QList>
@@ -35,16 +36,24 @@ struct Income_Expense_Entry {
     QString account;        // BEI_ZHU
     QDate date;             // RI_QI
     QString shop;           // GONG_SI
+    bool operator==(const Income_Expense_Entry&) const = default;
 };
 struct Income_Expense_Saved {
     int id = 0;
     QStringList newAccounts;   // accounts the save created
+    // Sent again, it was stored before: nothing was written now (id is the
+    // stored entry's, newAccounts empty).
+    bool storedBefore = false;
 };
 // Writes the entry (a new row: ID from the generator, SHI_JIAN the server's
 // clock; an edit: its row by ID, the stored amount and account taken as the
 // previous ones) and its account moves, in one transaction. A move onto an
 // account that does not exist creates it (balance = the move); a move off
 // a missing account, or onto a name two accounts share, moves nothing.
+// Written with the send's mark (core/document_send.h; a new row's ID drawn
+// once, kept in the send).
+Income_Expense_Saved Save_Income_Expense(Connection& c, Document_Send& send, const Income_Expense_Entry& e);
+// The same as a new document.
 Income_Expense_Saved Save_Income_Expense(Connection& c, const Income_Expense_Entry& e);
 
 // Adds an account; false (nothing written) when the name exists, letter

@@ -1,4 +1,5 @@
 #include "reports/unit_account.h"
+#include "core/document_send.h"
 #include "reports/income_expense_rules.h"
 #include "reports/unit_income_expense.h"
 
@@ -131,7 +132,7 @@ void Tform_account::BitBtn_AddClick()
             return;
         }
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")));
         return;
     }
     Edit_JIN_E->setText(Format_Money(Currency()));

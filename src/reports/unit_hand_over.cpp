@@ -252,37 +252,55 @@ void Tform_hand_over::CheckBox_DoublesClick()
     if (CheckBox_Doubles->isChecked()) CheckBox_Print_Receipt->setChecked(true);
 }
 
-void Tform_hand_over::BitBtn_OKClick()
+Handover_Row Tform_hand_over::rowOfBoxes() const
 {
-    const QString cashier = ComboBox_Cashier->currentText().trimmed();
-    // The counted cash as typed ("320") stands in the question and on the slip as money ("320.00").
-    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Text_To_Currency(Edit_SHI_JIAO_JIN_E->text())));
-    if (!Ask_Yes_No(Handover_Question(cashier, Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
-                                      Edit_CHANG_DUAN_KUAN_JIN_E->text()),
-                    QStringLiteral("确认"), DialogDefault::Yes))
-        return;
     Handover_Row r;
     r.startTime = Parse_Time_Text(Edit_Start_Time->text());
     r.endTime = Parse_Time_Text(Edit_End_Time->text());
-    for (QLineEdit* e : {Edit_Start_Time, Edit_End_Time}) {
-        if (!Parse_Time_Text(e->text()).isValid()) {
-            Show_Message(QStringLiteral("“") + e->text() + QStringLiteral("”不是有效的时间，请输入时间，例如 08:30:00。"));
-            e->setFocus();
-            return;
-        }
-    }
     r.shop = ComboBox_Company_Name->currentText().trimmed();
-    r.cashier = cashier;
+    r.cashier = ComboBox_Cashier->currentText().trimmed();
     r.till = ComboBox_Cashier_Id->currentText().trimmed();
     r.expected = Text_To_Currency(Edit_YING_JIAO_JIN_E->text());
     r.counted = Text_To_Currency(Edit_SHI_JIAO_JIN_E->text());
     r.overShort = Text_To_Currency(Edit_CHANG_DUAN_KUAN_JIN_E->text());
     r.date = DateEdit_End_Date->date();
     r.operatorCode = Session().Employee_Code;
+    return r;
+}
+
+void Tform_hand_over::BitBtn_OKClick()
+{
+    const QString cashier = ComboBox_Cashier->currentText().trimmed();
+    // The counted cash as typed ("320") stands in the question and on the slip as money ("320.00").
+    Edit_SHI_JIAO_JIN_E->setText(Format_Money(Text_To_Currency(Edit_SHI_JIAO_JIN_E->text())));
+    // A hand-over whose save's outcome was not known is sent again as it was
+    // confirmed, without asking again.
+    if (!m_handover.Kept()) {
+        if (!Ask_Yes_No(Handover_Question(cashier, Edit_YING_JIAO_JIN_E->text(), Edit_SHI_JIAO_JIN_E->text(),
+                                          Edit_CHANG_DUAN_KUAN_JIN_E->text()),
+                        QStringLiteral("确认"), DialogDefault::Yes))
+            return;
+        for (QLineEdit* e : {Edit_Start_Time, Edit_End_Time}) {
+            if (!Parse_Time_Text(e->text()).isValid()) {
+                Show_Message(QStringLiteral("“") + e->text() + QStringLiteral("”不是有效的时间，请输入时间，例如 08:30:00。"));
+                e->setFocus();
+                return;
+            }
+        }
+    }
+    Kept_Document<Handover_Row>::Sent sent;
     try {
-        Write_Handover(Shared_Connection(), r);
+        sent = m_handover.Send(rowOfBoxes(), [](const Handover_Row& r, Document_Send& send) {
+            Write_Handover(Shared_Connection(), send, r);
+        });
     } catch (const DbError& e) {
-        Show_Message(QStringLiteral("交班保存失败：") + User_Error_Text(e));
+        Show_Message(Document_Error_Text(e, QStringLiteral("交班保存失败：")));
+        return;
+    }
+    if (sent.changed) {
+        // The boxes changed after the hand-over that is saved now stay for the clerk.
+        if (TModuleForm* history = Find_Module_Form(QStringLiteral("form_handovers"))) history->Reopen_List_Queries();
+        Show_Message(Kept_Document_Sent_Text);
         return;
     }
     const QString slip = Handover_Slip({ComboBox_Company_Name->currentText(), ComboBox_Cashier_Id->currentText(),

@@ -5,7 +5,9 @@
 // hand-over (one JIAO_BAN_BIAO row), prints the slip once, twice or not at
 // all, and offers to log the user out. Opened modally by
 // Open_Hand_Over_Form.
+#include "reports/hand_over_rules.h"
 #include "window_base/dialog_form.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
 #include "core/currency.h"
@@ -70,6 +72,10 @@ private:
     void formCreate();
     void saveCheckBoxes();
     bool m_saved = false;
+    // The hand-over as the boxes hold it.
+    Handover_Row rowOfBoxes() const;
+    // The hand-over whose save's outcome was not known, sent again by the next OK.
+    Kept_Document<Handover_Row> m_handover;
 };
 
 extern Tform_hand_over* form_hand_over;

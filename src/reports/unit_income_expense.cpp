@@ -304,45 +304,61 @@ void Tform_income_expense::SpeedButton_EditClick()
     Edit_MING_CHENG->setFocus();
 }
 
-void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
+Income_Expense_Entry Tform_income_expense::entryOfBoxes() const
 {
-    const QString name = Edit_MING_CHENG->text().trimmed();
-    if (name.isEmpty()) {
-        Show_Message(QStringLiteral("收支名称不能为空。"));
-        Edit_MING_CHENG->setFocus();
-        return;
-    }
-    const bool editing = RadioButton_Bian_Ji->isChecked();
-    if (editing && !List_Has_Rows()) return;
-    if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
-    // The money is booked under this shop and till: asked on a new machine.
-    if (!Ensure_Till_Identity()) return;
     Income_Expense_Entry e;
-    e.id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    e.name = name;
+    const bool editing = RadioButton_Bian_Ji->isChecked();
+    e.id = editing && List_Query->Active() && !List_Query->IsEmpty() ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    e.name = Edit_MING_CHENG->text().trimmed();
     e.amount = Text_To_Currency(Edit_JIN_E->text());
-    {
-        const QSignalBlocker b1(RadioButton_SHOURU), b2(RadioButton_ZHICHU);
-        (e.amount < Currency() ? RadioButton_ZHICHU : RadioButton_SHOURU)->setChecked(true);
-    }
     e.account = ComboBox_Account->currentText().trimmed();
     if (e.account == Add_Entry_Text) e.account.clear();
     e.date = DateEdit1->date().isValid() ? DateEdit1->date() : QDate::currentDate();
     e.shop = Settings().Shop_Name.trimmed();
+    return e;
+}
+
+void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
+{
+    // An entry whose save's outcome was not known is sent again as it was:
+    // it was checked then.
+    if (!m_entry.Kept()) {
+        const QString name = Edit_MING_CHENG->text().trimmed();
+        if (name.isEmpty()) {
+            Show_Message(QStringLiteral("收支名称不能为空。"));
+            Edit_MING_CHENG->setFocus();
+            return;
+        }
+        if (RadioButton_Bian_Ji->isChecked() && !List_Has_Rows()) return;
+        if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
+        // The money is booked under this shop and till: asked on a new machine.
+        if (!Ensure_Till_Identity()) return;
+        const QSignalBlocker b1(RadioButton_SHOURU), b2(RadioButton_ZHICHU);
+        (Text_To_Currency(Edit_JIN_E->text()) < Currency() ? RadioButton_ZHICHU : RadioButton_SHOURU)->setChecked(true);
+    }
     Income_Expense_Saved saved;
+    Kept_Document<Income_Expense_Entry>::Sent sent;
     try {
-        saved = Save_Income_Expense(List_Query->GetConnection(), e);
+        sent = m_entry.Send(entryOfBoxes(), [&](const Income_Expense_Entry& e, Document_Send& send) {
+            saved = Save_Income_Expense(List_Query->GetConnection(), send, e);
+        });
     } catch (const DbError& err) {
-        Show_Message(QStringLiteral("保存失败：") + err.message());
+        Show_Message(Document_Error_Text(err, QStringLiteral("保存失败：")));
         return;
     }
+    const bool editing = sent.values.id != 0;
     // A new account goes before "[ 添加 ]", which stays last.
     for (const QString& account : saved.newAccounts)
         ComboBox_Account->insertItem(qMax(0, ComboBox_Account->count() - 1), account);
     List_Query->SetFiltered(false);
     Reopen_Query(List_Query);
-    if (editing) Go_To_Listed_Id(saved.id);
+    if (editing || sent.changed) Go_To_Listed_Id(saved.id);
     else List_Query->Last();
+    if (sent.changed) {
+        // The boxes changed after the entry that is saved now stay for the clerk.
+        Show_Message(Kept_Document_Sent_Text);
+        return;
+    }
     if (!editing && buttonName != QStringLiteral("BitBtn_Copy_One")) clearEntry();
     DateEdit1->setDate(QDate::currentDate());
     int rows = 0;

@@ -6,6 +6,8 @@
 // entry that names an account moves that account's balance; a new account
 // name creates the account. Openers: Open_Income_Expense_Add and
 // Open_Income_Expense_List.
+#include "reports/income_expense_rules.h"
+#include "window_base/kept_document.h"
 #include "window_base/list_window.h"
 #include "window_base/module_entries.h"
 
@@ -91,6 +93,10 @@ private:
     void clearEntry();
     void kindChecked(bool expense);
     void accountChosen(int index);
+    // The entry the save writes, as the page's boxes hold it.
+    Income_Expense_Entry entryOfBoxes() const;
+    // The entry whose save's outcome was not known, sent again by the next save.
+    Kept_Document<Income_Expense_Entry> m_entry;
 };
 
 extern Tform_income_expense* form_income_expense;

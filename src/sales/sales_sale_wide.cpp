@@ -188,42 +188,68 @@ void Tform_sales::BitBtn_No_Barcode_SalesClick() { Open_No_Barcode_Sale(); }
 void Tform_sales::MenuItem_Reduce_TimesClick()
 {
     const QString card = Edit_Card_Id->text().trimmed();
-    if (card.isEmpty()) return;
     TZQuery* m = ZQuery_HUI_YUAN_BIAO;
-    if (!m->Active() || m->RecordCount() != 1 || m->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed() != card)
-        return;
-    const Currency left = m->FieldByName(QStringLiteral("CI_SHU"))->AsCurrency();
-    if (left <= Currency()) {
-        Show_Message(QStringLiteral("会员可用次数小于等于0，不能扣减。"));
-        return;
-    }
-    QString answer = QStringLiteral("1");
-    if (!Input_Box(QStringLiteral("次数扣减"), QStringLiteral("请输入扣减次数："), answer)) return;
-    bool whole = false;
-    const int n = answer.trimmed().toInt(&whole);
-    if (!whole || n <= 0) {
-        Show_Message(QStringLiteral("扣减数数不正确，请重新操作!"));
-        return;
-    }
     const QString tooMany = QStringLiteral("扣减次数大于会员可用次数，请重新操作!");
-    if (Currency::fromInt(n) > left) {
-        Show_Message(tooMany);
-        return;
+    const auto write = [&](const Card_Uses& u, Document_Send& send) {
+        // Taken off what the card holds now: another till may have used it
+        // since. Nothing taken: nothing written, the mark neither.
+        Connection& c = Shared_Connection();
+        Write_Document(c, send, [&]() -> qint64 {
+            if (Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET CI_SHU = CI_SHU - ? WHERE ID = ? AND CI_SHU >= ?"),
+                         {u.count, u.memberId, u.count})
+                    .numRowsAffected()
+                != 1)
+                throw DbError(tooMany);
+            return u.memberId.toLongLong();
+        });
+    };
+    // Uses whose save's outcome was not known are given up again as they
+    // were, without asking again; when another member is loaded now, the
+    // clerk is told that these uses were not taken.
+    if (m_cardUses.Kept()) {
+        Kept_Document<Card_Uses>::Sent sent;
+        try {
+            const QVariant loaded = m->Active() && m->RecordCount() == 1 ? m->FieldByName(QStringLiteral("ID"))->Value() : QVariant();
+            sent = m_cardUses.Send(Card_Uses{loaded, m_cardUses.Kept_Values().count}, write);
+        } catch (const DbError& e) {
+            Show_Message(Document_Error_Text(e));
+            return;
+        }
+        if (sent.changed) {
+            if (m->Active()) m->Refresh();
+            Show_Message(Kept_Document_Sent_Text);
+            return;
+        }
+    } else {
+        if (card.isEmpty()) return;
+        if (!m->Active() || m->RecordCount() != 1 || m->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed() != card)
+            return;
+        const Currency left = m->FieldByName(QStringLiteral("CI_SHU"))->AsCurrency();
+        if (left <= Currency()) {
+            Show_Message(QStringLiteral("会员可用次数小于等于0，不能扣减。"));
+            return;
+        }
+        QString answer = QStringLiteral("1");
+        if (!Input_Box(QStringLiteral("次数扣减"), QStringLiteral("请输入扣减次数："), answer)) return;
+        bool whole = false;
+        const int n = answer.trimmed().toInt(&whole);
+        if (!whole || n <= 0) {
+            Show_Message(QStringLiteral("扣减数数不正确，请重新操作!"));
+            return;
+        }
+        if (Currency::fromInt(n) > left) {
+            Show_Message(tooMany);
+            return;
+        }
+        try {
+            m_cardUses.Send(Card_Uses{m->FieldByName(QStringLiteral("ID"))->Value(), n}, write);
+        } catch (const DbError& e) {
+            if (!Document_May_Be_Stored(e)) m->Refresh();
+            Show_Message(Document_Error_Text(e));
+            return;
+        }
     }
-    // Taken off what the card holds now: another till may have used it since.
-    Connection& c = Shared_Connection();
-    const QVariant id = m->FieldByName(QStringLiteral("ID"))->Value();
-    int taken = 0;
-    Write_Document(c, [&] {
-        taken = Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET CI_SHU = CI_SHU - ? WHERE ID = ? AND CI_SHU >= ?"),
-                         {n, id, n})
-                    .numRowsAffected();
-    });
-    m->Refresh();
-    if (taken != 1) {
-        Show_Message(tooMany);
-        return;
-    }
+    if (m->Active()) m->Refresh();
     if (m->RecordCount() != 1) return;
     const QString crlf = QStringLiteral("\r\n");
     auto t = [&](const char* f) { return m->FieldByName(QLatin1String(f))->AsString(); };

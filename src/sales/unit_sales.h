@@ -19,6 +19,7 @@
 #include "sale_model/order_money.h"
 #include "sale_model/sale_model.h"
 #include "sale_model/sale_rules.h"
+#include "window_base/kept_document.h"
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
 
@@ -639,6 +640,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The uses a count card gives up ("次数扣减"): its member and the count.
+    struct Card_Uses {
+        QVariant memberId;
+        int count = 0;
+        bool operator==(const Card_Uses&) const = default;
+    };
+    // The uses whose save's outcome was not known, sent again by the next "次数扣减".
+    Kept_Document<Card_Uses> m_cardUses;
     void buildWindow();
     void Paint_Own_Backgrounds();
     void buildMenus();

@@ -10,11 +10,13 @@
 #include "widgets/date_presets.h"
 #include "widgets/form_helpers.h"
 #include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/ini_file.h"
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "core/shop_settings.h"
 #include "reports/unit_end_of_day.h"
+#include "support/cut_commit.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
 #include "platform/report/report_engine.h"
@@ -125,6 +127,8 @@ private slots:
     void lineVoidGivesStockPaymentAndMemberBack();
     void receiptVoidRemovesEverything();
     void voidNeedsTheAdministrator();
+    void voidCutAfterItsCommitIsDoneOnce_data();
+    void voidCutAfterItsCommitIsDoneOnce();
     void profitViewIsNeverSavedInLayouts();
     void reprintWritesTheReceiptAndKeepsTheOpenDelivery();
     void lineGridStylesFollowTheTableOrder();
@@ -1249,6 +1253,74 @@ void TestEndOfDay::receiptVoidRemovesEverything()
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("150.00"));
     // The receipt rows table follows the void.
     QCOMPARE(storedReceiptRows(), groupedReceiptRows());
+}
+
+void TestEndOfDay::voidCutAfterItsCommitIsDoneOnce_data()
+{
+    QTest::addColumn<bool>("wholeReceipt");
+    QTest::newRow("receipt void") << true;
+    QTest::newRow("line void") << false;
+}
+
+// A void whose commit is cut after the server received it: the window says
+// only that its outcome is not known; the administrator voids again from
+// the list as it stood (nothing searched since): the stock and the member's
+// counters come back once.
+void TestEndOfDay::voidCutAfterItsCommitIsDoneOnce()
+{
+    QFETCH(bool, wholeReceipt);
+    const int a = Add_Item(Db(), QStringLiteral("A"), QStringLiteral("甲"), 10);
+    const int member = Add_Member(Db(), QStringLiteral("C"), QStringLiteral("会员"), QStringLiteral("0"));
+    Sale_Table t;
+    t.add({.itemId = a, .barcode = QStringLiteral("A"), .name = QStringLiteral("甲"), .quantity = 2, .listPrice = 15,
+           .price = 15, .points = QStringLiteral("2")}, QDateTime(Today, QTime(9, 0)));
+    Settle_Request r = sale(t, C("30"));
+    r.sale->memberCard = QStringLiteral("C");
+    r.sale->memberId = member;
+    const int receipt = Write_Settlement(Db(), r).receiptNumber;
+    const auto figures = [&] {
+        return db->column(QStringLiteral("select (select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?)||' lines, '||"
+                                         "(select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO=?)||' payments, stock '||"
+                                         "(select cast(KU_CUN_SHU_LIANG as numeric(18,2)) from SHANG_PIN_BIAO where ID=?)||"
+                                         "', spent '||cast(XIAO_FEI_JIN_E as numeric(18,2))||', bought '||"
+                                         "cast(XIAO_FEI_SHU_LIANG as numeric(18,2)) from HUI_YUAN_BIAO where ID=?"),
+                          {receipt, receipt, a, member})
+            .value(0);
+    };
+    QCOMPARE(figures(), QStringLiteral("1 lines, 1 payments, stock 8.00, spent 30.00, bought 2.00"));   // 10 - 2
+    Change_Session().Employee_Code = QStringLiteral("admin");
+    openWindow();
+    const auto voidListed = [&] {
+        db->dialogs->answer(DialogAnswer::Yes);   // 删除记录 ？
+        if (wholeReceipt) {
+            // The receipt's card is asked about while the receipt has lines.
+            if (Int_Value(Db(), QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt}) > 0)
+                db->dialogs->answer(DialogAnswer::Yes);   // 删除会员积分记录 ？
+            w->MenuItem_Delete_Group->trigger();
+        } else {
+            db->dialogs->answer(DialogAnswer::Yes);   // 删除会员积分记录 ？ (the list's card)
+            w->MenuItem_DELETE_DETIAL->trigger();
+        }
+    };
+    QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("LIU_SHUI_HAO"), receipt));
+    QVERIFY(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("A")));
+    db->dialogs->clear();
+    {
+        Commit_Cut cut(Commit_Cut::Cut_After_Commit, Db().name());
+        voidListed();
+        QCOMPARE(cut.cut(), 1);
+    }
+    // Done, and not known to be: the list is not searched again.
+    const QString voided = QStringLiteral("0 lines, 0 payments, stock 10.00, spent 0.00, bought 0.00");
+    QCOMPARE(db->dialogs->messages(), QStringList{Document_Outcome_Unmarked_Text});
+    QCOMPARE(figures(), voided);
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 1);
+    db->dialogs->clear();
+    voidListed();
+    w->Finish_Search();
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(figures(), voided);
+    QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
 }
 
 void TestEndOfDay::voidNeedsTheAdministrator()

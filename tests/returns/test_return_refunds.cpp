@@ -13,9 +13,11 @@
 #include "returns/unit_return_exchange_item.h"
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
+#include "support/cut_commit.h"
 #include "support/scripted_dialogs.h"
 
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void storedValueOfASaleNeverTopsUp();
     void pointsGoBackAsTheSaleGaveThem_data();
     void pointsGoBackAsTheSaleGaveThem();
+    void returnSettledAgainAfterACut();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -336,6 +339,91 @@ void TestReturnRefunds::pointsGoBackAsTheSaleGaveThem()
     QCOMPARE(lines, giftCard ? 2 : 1);
     // The member has the points it had before the sale.
     QCOMPARE(member(m).points, M("0"));
+}
+
+// A return and exchange goes into the open sale and is settled as a sale
+// is, with its mark: its commit cut after the server received it, the
+// payment window says its outcome is not known and keeps it; Enter again
+// once the cut commit has ended: the goods come back once, the card gets
+// its refund once, one refund receipt.
+void TestReturnRefunds::returnSettledAgainAfterACut()
+{
+    Add_Test_Item(db(), "A1", "10");
+    Sql_Exec(db(), "update SHANG_PIN_BIAO set JI_FEN=0");
+    const int m = Add_Member(db(), "VIP1", "张三", "100");
+    const Currency stock = Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='A1'");
+    QVERIFY(openSales());
+    findMember("VIP1");
+    scan("A1");
+    scan("A1");
+    QVERIFY(checkout([](Tform_payment* d) {
+        QCOMPARE(d->Edit_XIAN_JIN_JIN_E->text(), QString("20.00"));
+        Type("0");
+        Press(Qt::Key_F4);
+        Press(Qt::Key_Return);
+    }));
+    QVERIFY(Payment_Done);
+    const int sold = lastReceipt();
+    QCOMPARE(member(m).balance, M("80"));
+    const auto figures = [&] {
+        return QStringList{
+            QString::number(Int_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO>?", {sold})) + " refunds",
+            "returned " + Money_Value(db(), "select coalesce(sum(SHU_LIANG),0) from XIAO_SHOU_BIAO where SHU_LIANG<0").toPlainString(),
+            "stock " + (Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='A1'") - stock).toPlainString(),
+            "card " + member(m).balance.toPlainString()}
+            .join(", ");
+    };
+    // Both sold, 20.00 from the card.
+    const QString none = "0 refunds, returned 0, stock -2, card 80";
+    const QString one = "1 refunds, returned -2, stock 0, card 100";
+    QCOMPARE(figures(), none);
+    returnGoods(sold, {});
+    QCOMPARE(form_sales->Edit_Total->text(), QString("-20.00"));
+    int cuts = 0;
+    QStringList afterCut;
+    QString figuresAfterCut;
+    bool held = false;
+    m_dialogs->clear();
+    QVERIFY(checkout([&](Tform_payment* d) {
+        // All of the refund back onto the card.
+        Type("0");
+        Press(Qt::Key_F4);
+        QCOMPARE(d->Edit_CHU_ZHI_KA_JIN_E->text(), QString("-20.00"));
+        qint64 attachment = 0;
+        {
+            // The settle writes off the window's thread, on a connection of its own.
+            Commit_Cut cut(Commit_Cut::Cut_After_Commit);
+            Press(Qt::Key_Return);
+            cuts = cut.cut();
+            attachment = cut.attachment();
+        }
+        afterCut = m_dialogs->messages();
+        figuresAfterCut = figures();
+        held = form_payment == d && d->isVisible() && !Payment_Done;
+        // A failed check leaves no payment window waiting for the cashier.
+        const auto closeOnFailure = qScopeGuard([d] {
+            if (QTest::currentTestFailed() && form_payment == d) d->QDialog::done(QDialog::Rejected);
+        });
+        // Enter again as told: while the earlier commit may still end either
+        // way the window says to wait (nothing written), and the cashier
+        // presses again once the engine has let its attachment go.
+        for (int round = 0;; ++round) {
+            m_dialogs->clear();
+            Press(Qt::Key_Return);
+            if (m_dialogs->messages() != QStringList{Earlier_Settle_Pending_Text}) break;
+            QCOMPARE(figures(), figuresAfterCut);
+            QVERIFY2(round < 3, "still pending after the earlier commit's attachment went");
+            QTRY_VERIFY_WITH_TIMEOUT(!Attachment_Still_Known(db(), attachment), 60000);
+        }
+    }));
+    QCOMPARE(cuts, 1);
+    QCOMPARE(afterCut, QStringList{Settle_Outcome_Unknown_Text});
+    QCOMPARE(figuresAfterCut, one);
+    QVERIFY(held);
+    QVERIFY(Payment_Done);
+    QCOMPARE(m_dialogs->messages(), QStringList());
+    QCOMPARE(figures(), one);
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
 }
 
 QTEST_MAIN(TestReturnRefunds)
