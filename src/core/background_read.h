@@ -110,6 +110,29 @@ void Cut_Connection(const QString& connectionName);
 // closed. Asked of the engine: from the connection's own thread only.
 qint64 Attachment_Id(const Connection& c);
 
+// Database work of this program's own on a thread and connection of its
+// own outside Background_Read that nothing waits for any more (a read of
+// the writers' kept thread the user stopped, background_write.h): handed
+// over, it is a stopped read like those above (its statement cancelled
+// again and again, on a server also through the monitoring tables; the
+// program's end waits for it a few seconds and cuts it off). Its thread
+// calls Closing() before it closes its connection (no cancel lands after
+// that) and Finished() once it is closed; the thread is joined after that.
+class Stopped_Work {
+public:
+    void Closing();
+    void Finished();
+    explicit operator bool() const { return bool(m_state); }
+
+private:
+    friend Stopped_Work Hand_Over_Stopped_Work(const QString&, const ConnectionParams&, qint64, std::thread);
+    std::shared_ptr<Background_Job::State> m_state;
+};
+// attachmentId: the engine's number of the connection's attachment on a
+// server (0: none known, or the embedded engine).
+Stopped_Work Hand_Over_Stopped_Work(const QString& connectionName, const ConnectionParams& params, qint64 attachmentId,
+                                    std::thread thread);
+
 // The reads dropped whose threads have not ended yet.
 int Stopped_Reads_Running();
 // Waits (at most timeoutMs) until every stopped read has ended and its
