@@ -141,7 +141,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
+        m_jobStopped = true;
         m_stopped = Hand_Over_Stopped_Work(m_name, m_params, m_attachmentId.load(), std::move(m_thread));
+        // Cut, it fails, and does not attach anew to run it again (an
+        // attach no cancel reaches, were the server still not answering).
+        // The connection lives until the loop sees m_quit, which it cannot
+        // before this lock is let go; a job not started yet never runs.
+        if (m_live) m_live->setReconnects(false);
         Cut_Connection(m_name);
         m_wake.notify_all();
     }
@@ -182,9 +188,11 @@ private:
     {
         if (!m_connection) {
             auto c = std::make_unique<Connection>(m_name);
+            // Not made again by itself until a job that runs says so below.
+            c->setReconnects(false);
             QString error;
             if (!c->open(m_params, &error)) {
-                job(nullptr, error);
+                if (!jobStopped()) job(nullptr, error);
                 return;
             }
             // On a server a stopped job's statement is also cancelled
@@ -192,7 +200,22 @@ private:
             if (!m_params.host.isEmpty()) m_attachmentId = c->attachmentId();
             m_connection = std::move(c);
         }
+        {
+            // A job stopped before it started is not run (nothing waits
+            // for it); one that runs makes a lost link again (a document's
+            // write, Write_Document; a scan waiting for the server) until a
+            // stop says otherwise: both under the mutex, in either order.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_jobStopped) return;
+            m_live = m_connection.get();
+            m_live->setReconnects(true);
+        }
         job(m_connection.get(), QString());
+    }
+    bool jobStopped()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jobStopped;
     }
 
     ConnectionParams m_params;
@@ -204,8 +227,13 @@ private:
     std::function<void()> m_done;
     bool m_busy = false;
     bool m_quit = false;
+    // The running job was stopped (Stop_Running_Job).
+    bool m_jobStopped = false;
     Stopped_Work m_stopped;
     std::atomic<qint64> m_attachmentId{0};
+    // The connection, once a job runs on it; set and read under the mutex
+    // (it lives until the loop has seen m_quit).
+    Connection* m_live = nullptr;
     // Used on the writer's thread only.
     std::unique_ptr<Connection> m_connection;
 };
@@ -295,8 +323,6 @@ struct Wait_Job {
             failure = std::make_exception_ptr(DbError(Connection_Lost_Text(params, reason), QString(), true));
             return;
         }
-        // A document's writer makes a lost link again (Write_Document).
-        c->setReconnects(true);
         try {
             work(*c);
         } catch (...) {
@@ -382,12 +408,16 @@ void waitInBackground(Connection& like, std::function<void(Connection&)> work, c
         Background_Read thread;
         thread.start(
             job->params,
-            std::function<void(Background_Job&)>([job](Background_Job& job_) {
+            std::function<void(Background_Job&)>([job, stoppable = bool(terms.stoppable)](Background_Job& job_) {
                 Connection* c = nullptr;
                 try {
                     c = &job_.connection();
                 } catch (const DbError&) {
                 }
+                // A document's write makes a lost link again
+                // (Write_Document); a read that may be stopped does not (a
+                // stopped read's connection is cut on purpose).
+                if (c && !stoppable) c->setReconnects(true);
                 job->run(c, job_.openError());
             }),
             [end](const QString&) { end(); });
