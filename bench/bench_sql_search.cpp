@@ -13,12 +13,13 @@
 // - the resident memory before the window opens, with the result shown and
 //   after the window has closed (no memory handed back by the bench).
 //
-// - the look at the reader's grants before an employee's statement (one
-//   read of the catalogue, then the judgement; nothing to take back), beside
-//   the employee's statement alone as the reader runs it on a connection of
-//   its own (attach, one small query, detach), and the window's whole run of
-//   that statement (the look and the administrator question included) to its
-//   rows shown.
+// - the look at the reader's grants in an employee's statement (one read of
+//   the catalogue on the reader's connection between the statement's
+//   prepare and its run, then the judgement; nothing found), beside the
+//   employee's statement alone as the reader runs it on a connection of its
+//   own (attach, one small query, detach), and the window's whole run of
+//   that statement (the administrator question and the look included) to
+//   its rows shown; on the fresh shop and with 10,000 more privileges.
 //
 //   bench_sql_search [rounds]       (default 3)
 #include "core/lookup_statements.h"
@@ -182,45 +183,71 @@ int main(int argc, char** argv)
     Give_Back_Free_Memory();
     std::printf("load %.1f\n", load());
 
-    // The look before an employee's statement, beside the statement itself.
+    // The look at the reader's grants, on the reader's own connection between
+    // the statement's prepare and its run, beside the statement alone: each
+    // run attaches as the reader, runs the statement (with the look, or
+    // without) and detaches, as the window's read does; the look's own time
+    // is taken inside. On the fresh shop, then with the privilege table grown
+    // past 10,000 rows (ALL on the shop's tables to 60 other users).
     {
         const QString small = QStringLiteral("select first 20 ID, DAI_MA from V_YUAN_GONG_BIAO");
         const int repeats = 50;
-        QList<double> looks, bare, window;
+        const ConnectionParams reader = Reader_Params(c);
         int rows = 0;
-        for (int i = 0; i < rounds; ++i) {
-            const bool lookFirst = i % 2 == 0;
-            for (int side = 0; side < 2; ++side) {
-                QElapsedTimer t;
-                if ((side == 0) == lookFirst) {
+        const auto runAsReader = [&](bool look, QList<double>* lookTimes) {
+            Connection r(QStringLiteral("bench_reader"));
+            if (!r.open(reader)) qFatal("the reader could not attach");
+            Read_Only_Steps at;
+            if (look)
+                at = [&r, lookTimes](Read_Only_Step step) {
+                    if (step != Read_Only_Step::Prepared) return;
+                    QElapsedTimer t;
                     t.start();
-                    for (int k = 0; k < repeats; ++k) {
-                        const Reader_Check check = Check_Reader_Grants(c);
-                        if (!check.grants.taken.isEmpty() || !check.grants.kept.isEmpty()) qFatal("grants found");
-                    }
-                    looks << double(t.nsecsElapsed()) / 1e6 / repeats;
-                } else {
-                    const ConnectionParams reader = Reader_Params(c);
+                    if (!Reader_Grants_Held(r).isEmpty()) qFatal("grants found");
+                    *lookTimes << double(t.nsecsElapsed()) / 1e6;
+                };
+            rows = int(Run_Read_Only_Statement(r, small, {}, Sql_Search_Lock_Timeout, -1, -1, nullptr, {}, at).rows.size());
+            r.close();
+        };
+        for (const bool grown : {false, true}) {
+            if (grown)
+                Sql_Exec(c, QStringLiteral(
+                                "EXECUTE BLOCK AS DECLARE N VARCHAR(63); DECLARE U INTEGER = 0; BEGIN "
+                                "WHILE (U < 60) DO BEGIN "
+                                "FOR SELECT FIRST 40 TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1 INTO :N DO "
+                                "EXECUTE STATEMENT 'GRANT ALL ON \"' || N || '\" TO USER BENCH_USER_' || U; "
+                                "U = U + 1; END END"));
+            QList<double> looks, withLook, bare, window;
+            for (int i = 0; i < rounds; ++i) {
+                const bool lookFirst = i % 2 == 0;
+                for (int side = 0; side < 2; ++side) {
+                    const bool look = (side == 0) == lookFirst;
+                    QElapsedTimer t;
                     t.start();
-                    for (int k = 0; k < repeats; ++k) {
-                        Connection r(QStringLiteral("bench_reader"));
-                        if (!r.open(reader)) qFatal("the reader could not attach");
-                        rows = int(Run_Read_Only_Statement(r, small, {}, Sql_Search_Lock_Timeout).rows.size());
-                        r.close();
-                    }
-                    bare << double(t.nsecsElapsed()) / 1e6 / repeats;
+                    for (int k = 0; k < repeats; ++k) runAsReader(look, &looks);
+                    (look ? withLook : bare) << double(t.nsecsElapsed()) / 1e6 / repeats;
                 }
+                window << runOnce(QStringLiteral("001"), small, -1).shown;
             }
-            window << runOnce(QStringLiteral("001"), small, -1).shown;
+            const auto count = [&c](const char* sql) {
+                const auto found = Read_Small(c, QString::fromLatin1(sql)).rows;
+                return found.isEmpty() ? QStringLiteral("?") : found.first().value(0).toString();
+            };
+            std::printf("the look at the reader's grants on the reader's connection, between the prepare and the run "
+                        "(load %.1f; %s rows in the privilege table, %s dependencies):\n"
+                        "  the look itself: %s\n"
+                        "  the statement as the reader with the look (attach, %d rows, detach): %s\n"
+                        "  the same without the look: %s\n"
+                        "  the window's run of it to the rows shown (who the employee is asked on a connection of "
+                        "its own, then the reader's read with the look): %s\n",
+                        load(), qPrintable(count("select count(*) from RDB$USER_PRIVILEGES")),
+                        qPrintable(count("select count(*) from RDB$DEPENDENCIES")),
+                        qPrintable(QStringLiteral("median %1 ms").arg(median(looks), 0, 'f', 2)), rows,
+                        qPrintable(QStringLiteral("median %1 ms").arg(median(withLook), 0, 'f', 2)),
+                        qPrintable(QStringLiteral("median %1 ms").arg(median(bare), 0, 'f', 2)), qPrintable(figures(window)));
+            std::fflush(stdout);
         }
-        const auto rowsRead = Read_Small(c, QStringLiteral("select count(*) from RDB$DEPENDENCIES")).rows;
-        std::printf("the look at the reader's grants before an employee's statement (load %.1f; %s dependencies in the "
-                    "catalogue):\n  the look: %s\n  the statement alone as the reader (attach, %d rows, detach): %s\n"
-                    "  the window's run of it to the rows shown: %s\n",
-                    load(), rowsRead.isEmpty() ? "?" : qPrintable(rowsRead.first().value(0).toString()),
-                    qPrintable(QStringLiteral("median %1 ms").arg(median(looks), 0, 'f', 2)), rows,
-                    qPrintable(QStringLiteral("median %1 ms").arg(median(bare), 0, 'f', 2)), qPrintable(figures(window)));
-        std::fflush(stdout);
     }
 
     const QString oneWide =

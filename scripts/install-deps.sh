@@ -36,14 +36,20 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   # A Debian installed with a root password alone has no sudo: say how to
-  # install the packages instead of failing on a missing command.
+  # install the packages instead of failing on a missing command. "su -"
+  # (a login shell) gives root its own PATH; plain "su -c" keeps the
+  # caller's, and dpkg then stops on programs it finds only in /usr/sbin.
   if ! command -v sudo >/dev/null 2>&1; then
     echo "install-deps: packages missing (${missing[*]}) and there is no sudo on this machine." >&2
-    echo "install-deps: run once as root: su -c 'bash $(cd "$(dirname "$0")" && pwd)/install-deps.sh', then run this command again." >&2
+    echo "install-deps: run once as root: su - -c 'bash $(cd "$(dirname "$0")" && pwd)/install-deps.sh', then run this command again." >&2
     exit 1
   fi
   SUDO="sudo"
 fi
+# Root reached without a login shell (plain "su", "su -c") may still have
+# the user's PATH, without the system folders where dpkg and apt look for
+# ldconfig and start-stop-daemon.
+export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 export DEBIAN_FRONTEND=noninteractive
 # The Firebird server package asks for a SYSDBA password; let it choose one.
 echo "firebird3.0-server shared/firebird/enabled boolean false" | $SUDO debconf-set-selections 2>/dev/null || true

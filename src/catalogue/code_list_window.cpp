@@ -154,7 +154,7 @@ void TCode_List_Window::buildEditor()
     Panel_Center->setFixedSize(Panel_Center->sizeHint());
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Key_Edit, Edit_BEI_ZHU});
@@ -176,9 +176,7 @@ QLineEdit* TCode_List_Window::Number_Box(const char* name, const QString& captio
 
 QLineEdit* TCode_List_Window::Amount_Box(const char* name, const QString& caption, QGridLayout* grid, int row)
 {
-    QLineEdit* box = Number_Box(name, caption, grid, row, Value_Kind::Money);
-    m_amountBoxes << box;
-    return box;
+    return Number_Box(name, caption, grid, row, Value_Kind::Money);
 }
 
 void TCode_List_Window::Format_Box(QLineEdit* box, const QString& format)
@@ -334,14 +332,6 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     if (!adding && !List_Has_Rows()) return false;
     Connection& c = List_Query->GetConnection();
     if (!Check_Text_Columns(c, Group_Box)) return false;
-    for (QLineEdit* box : m_amountBoxes) {
-        if (const QString refusal = Typed_Amount_Refusal(box->text()); !refusal.isEmpty()) {
-            Show_Message(refusal);
-            box->setFocus();
-            box->selectAll();
-            return false;
-        }
-    }
     const int id = adding ? 0 : List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     // The code once, letter case ignored; the edited row itself excluded.
     const QString& duplicate = m_texts.duplicateSql;

@@ -162,5 +162,4 @@ private:
     void clearEditor();
 
     Code_Window_Texts m_texts;
-    QList<QLineEdit*> m_amountBoxes;
 };

@@ -47,8 +47,8 @@ Tform_add_size_color::Tform_add_size_color(QWidget* parent) : TDialogForm(QStrin
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, 3, 0, 1, 2);
-    connect(BitBtn_Ok, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Ok->objectName()); });
-    connect(BitBtn_Add_New, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Add_New->objectName()); });
+    Keep_Button(BitBtn_Ok, [this] { BitBtn_OkClick(BitBtn_Ok->objectName()); });
+    Keep_Button(BitBtn_Add_New, [this] { BitBtn_OkClick(BitBtn_Add_New->objectName()); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox_Dan_Wei, &QListWidget::itemClicked, this, [this] { Update_Caption(); });
     connect(ListBox_Gui_Ge, &QListWidget::itemClicked, this, [this] { Update_Caption(); });

@@ -57,7 +57,7 @@ Tform_add_tax::Tform_add_tax(QWidget* parent) : QDialog(parent)
 
     Bind_Text_Columns(QStringLiteral("SHUI_LV_BIAO"), {{Edit_MING_CHENG, "MING_CHENG", QStringLiteral("名称")},
                                                        {Edit_BEI_ZHU, "BEI_ZHU", QStringLiteral("备注")}});
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 }
 

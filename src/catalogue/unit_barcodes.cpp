@@ -261,7 +261,7 @@ void Tform_barcodes::buildAddPage()
     connect(Edit_Tiao_Ma, &QLineEdit::editingFinished, this, [this] { ListBox_Barcodes->hide(); });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New})
-        connect(b, &QPushButton::clicked, this, [this, b] { BitBtn_SaveClick(b->objectName()); });
+        Keep_Button(b, [this, b] { BitBtn_SaveClick(b->objectName()); });
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
     connect(BitBtn_Select_Item, &QPushButton::clicked, this, [this] { BitBtn_Select_ItemClick(); });
 }

@@ -106,7 +106,7 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     connect(Edit_ID, &QLineEdit::textChanged, this, [this] { Edit_PIN_MING->setReadOnly(!Edit_ID->text().trimmed().isEmpty()); });
     Edit_TIAO_MA->installEventFilter(this);
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Keep_Button(Button1, [this] { Button1Click(); });
     connect(Button_Delete, &QPushButton::clicked, this, [this] { Button_DeleteClick(); });
     connect(Button_Close, &QPushButton::clicked, this, &QDialog::reject);
     zeroBoxes();

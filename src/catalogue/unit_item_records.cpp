@@ -375,26 +375,28 @@ bool Tform_item_records::MenuItem_PrintClick()
         Show_Message(QStringLiteral("找不到报表文件Item_Records.lrf。"));
         return false;
     }
-    // The lines and their totals as the search running will have them.
+    // The lines as the search running will have them (the print waits for
+    // their totals).
     Finish_Background_Search(ZQuery_Item_Records);
-    if (m_totalsPending) m_totalsRead->finish();
     List_Print print;
     print.templateFile = QStringLiteral("Item_Records.lrf");
     print.missingMessage = QStringLiteral("找不到报表文件Item_Records.lrf。");
-    print.texts = {
-        {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
-        {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
-        {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
-        {QStringLiteral("Memo_GUI_GE"), QStringLiteral("规格")},
-        {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
-        {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-        {QStringLiteral("Memo_RI_QI_FAN_WEI"),
-         QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
-        {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Sales_Quantity->text()},
-        {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Sales_Amount->text()},
-        {QStringLiteral("Memo_Title"), QStringLiteral("商品销售记录表 ") + Edit_Barcode->text().trimmed()},
-        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    print.texts = [&] {
+        return List_Print_Texts{
+            {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+            {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+            {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
+            {QStringLiteral("Memo_GUI_GE"), QStringLiteral("规格")},
+            {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+            {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+            {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+             QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
+            {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Sales_Quantity->text()},
+            {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Sales_Amount->text()},
+            {QStringLiteral("Memo_Title"), QStringLiteral("商品销售记录表 ") + Edit_Barcode->text().trimmed()},
+            {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+            {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+        };
     };
     print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE")};
     print.numberFormat = Current_Money_Format();

@@ -826,7 +826,9 @@ Item_Record TForm_Items::editorRecord(bool forVariant) const
     r.Set(QStringLiteral("CAN_YU_JI_FEN"), CheckBox_Can_Yu_Ji_Fen->isChecked() ? 1 : 0);
     r.Set(QStringLiteral("CAN_YU_TI_CHENG"), CheckBox_Can_Yu_Ti_Cheng->isChecked() ? 1 : 0);
     r.Set(QStringLiteral("ZHUANG_TAI"), CheckBox_Zhuang_Tai->isChecked() ? 1 : 0);
-    // Every item row holds an expiry date: the one typed, or none (9999-12-31).
+    // Every item row holds an expiry date: the one typed, or none (9999-12-31)
+    // for an empty box. A text that is no day never gets here: the save's
+    // keep refuses it by the box's kind (a date).
     QDate expiry = No_Expiry;
     if (expiryShown() && !DateEdit_YOU_XIAO_QI->text().trimmed().isEmpty()) {
         bool ok = false;

@@ -191,7 +191,7 @@ void Tform_taxes::buildEditor()
     Panel_Center->setFixedSize(Panel_Center->sizeHint());
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
     Use_Focus_Colors({Edit_MING_CHENG, Edit_SHUI_LV, Edit_BEI_ZHU});

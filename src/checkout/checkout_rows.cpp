@@ -1,4 +1,5 @@
 #include "checkout/checkout_rows.h"
+#include "core/lookup_basics.h"
 
 #include "core/dataset.h"
 #include "core/db_helpers.h"
@@ -309,7 +310,7 @@ std::optional<Member_Values> Read_Member(Connection& c, int memberId)
                            QStringLiteral("SELECT ID, KA_HAO, XING_MING, LEI_XING, JIN_E, CI_SHU, JI_FEN, XIAO_FEI_JIN_E, "
                                           "ZHE_KOU_LV, JI_FEN_BI FROM HUI_YUAN_BIAO WHERE ID = ?"),
                            {memberId});
-    if (!q.next()) return std::nullopt;
+    if (!Fetch_Next(q)) return std::nullopt;
     Member_Values m;
     m.id = q.value(0).toInt();
     m.card = q.value(1).toString();

@@ -12,6 +12,7 @@
 #include "core/lookup_sql.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
+#include "widgets/box_kinds.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -75,7 +76,9 @@ void Tform_payment::Amount_Change(QLineEdit* box)
     TDataSet* member = saleMember(Sales());
     if (box == Edit_CHU_ZHI_KA_JIN_E && Payment_Business_Type() == 0 && member) {
         const Currency balance = memberMoney(*member, "JIN_E");
-        setTextColour(box, t.storedValue > balance ? QColor(Qt::red) : palette().color(QPalette::Text));
+        // A refund to the card (below 0) never is more than the balance.
+        const bool over = t.storedValue > Currency() && t.storedValue > balance;
+        setTextColour(box, over ? QColor(Qt::red) : palette().color(QPalette::Text));
     }
 }
 
@@ -99,8 +102,14 @@ void Tform_payment::Amount_Enter(QLineEdit* box)
     const Currency due = Amount_Due();
     const Currency change = Text_To_Currency(Edit_ZHAO_LING_JIN_E->text());
     Enter_Fill fill = Amount_On_Enter(due, change);
-    // The stored-value tender never goes below 0.
-    if (box == Edit_CHU_ZHI_KA_JIN_E && fill.value < Currency()) fill.value = Currency();
+    // The stored-value tender goes below 0 only as a refund to the card of
+    // the sale's member, no more than the refund.
+    if (box == Edit_CHU_ZHI_KA_JIN_E && fill.value < Currency()) {
+        Tenders t = Read_Tenders();
+        t.storedValue = fill.value;
+        if (!Stored_Value_Sign_Refusal(t, Payment_Business_Type() == 0 && saleMember(Sales())).isEmpty())
+            fill.value = Currency();
+    }
     if (fill.clearOthers) {
         for (QLineEdit* t : {Edit_XIAN_JIN_JIN_E, Edit_XIN_YONG_KA_JIN_E, Edit_JIE_JI_KA_JIN_E, Edit_ZHI_PIAO_JIN_E,
                              Edit_CHU_ZHI_KA_JIN_E, Edit_LI_PIN_KA_JIN_E, Edit_DIAN_ZI_ZHANG_HU_JIN_E})
@@ -115,7 +124,7 @@ bool Tform_payment::Amount_Exit(QLineEdit* box)
 {
     Amounts_Validated = true;
     // An amount beyond what a tender holds (a barcode typed in) is no tender.
-    QString message = Typed_Amount_Refusal(box->text());
+    QString message = Box_Value_Refusal(box);
     const Currency value = message.isEmpty() ? Text_To_Currency(box->text()) : Currency();
     const Currency due = Amount_Due();
     box->setText(Money_Text(value));
@@ -141,7 +150,7 @@ bool Tform_payment::Edit_CHU_ZHI_KA_JIN_EExit()
 {
     QLineEdit* box = Edit_CHU_ZHI_KA_JIN_E;
     Amounts_Validated = true;
-    if (const QString refusal = Typed_Amount_Refusal(box->text()); !refusal.isEmpty()) {
+    if (const QString refusal = Box_Value_Refusal(box); !refusal.isEmpty()) {
         Show_Message(refusal);
         box->setText(Money_Text(Currency()));
         return false;
@@ -202,7 +211,7 @@ bool Tform_payment::Edit_LI_PIN_KA_JIN_EExit()
 {
     Amounts_Validated = true;
     Color_On_Exit(Edit_LI_PIN_KA_JIN_E, Look().Edit_Exit_Color);
-    if (const QString refusal = Typed_Amount_Refusal(Edit_LI_PIN_KA_JIN_E->text()); !refusal.isEmpty()) {
+    if (const QString refusal = Box_Value_Refusal(Edit_LI_PIN_KA_JIN_E); !refusal.isEmpty()) {
         Amounts_Validated = false;
         Show_Message(refusal);
         Edit_LI_PIN_KA_JIN_E->clear();

@@ -175,10 +175,10 @@ void Tform_payment::buildWindow()
     }
     connect(Edit_ZHAO_LING_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_ZHAO_LING_JIN_EChange(); });
     Edit_ZHAO_LING_JIN_E->installEventFilter(this);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(BitBtn_Print_Order, &QPushButton::clicked, this, [this] { BitBtn_Print_OrderClick(); });
-    connect(BitBtn_Payment, &QPushButton::clicked, this, [this] { BitBtn_PaymentClick(); });
+    Keep_Button(BitBtn_Payment, [this] { BitBtn_PaymentClick(); });
     connect(BitBtn_Debt, &QPushButton::clicked, this, [this] { BitBtn_DebtClick(); });
     connect(MenuItem2, &QAction::triggered, this, [this] { BitBtn_Payment->click(); });
     connect(MenuItem1, &QAction::triggered, this, [this] { MenuItem1Click(); });

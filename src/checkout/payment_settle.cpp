@@ -141,12 +141,13 @@ bool Tform_payment::Settle(const Settle_Command& command)
         Edit_XIAN_JIN_JIN_E->selectAll();
         return false;
     }
-    if (t.storedValue < Currency()) {
-        Show_Message(Balance_Negative_Text);
+    const bool sale = Payment_Business_Type() == 0;
+    // A card refunded only as a member's sale's refund, and no more than it.
+    if (const QString refusal = Stored_Value_Sign_Refusal(t, sale && saleMember(Sales())); !refusal.isEmpty()) {
+        Show_Message(refusal);
         Focus_Box(Edit_CHU_ZHI_KA_JIN_E);
         return false;
     }
-    const bool sale = Payment_Business_Type() == 0;
     // A top-up of a card that is not the selected member writes nothing.
     if (!sale && (!Payment_Top_Up
                   || Payment_Top_Up->cardText.trimmed().toLower() != Payment_Top_Up->topUp.memberCard.trimmed().toLower())) {

@@ -3,6 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/os_helpers.h"
+#include "core/receipt_numbers.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
@@ -12,12 +13,19 @@
 const QString Top_Up_No_Member_Text = QStringLiteral("会员不存在，不能充值。");
 const QString Gift_Card_Short_Text = QStringLiteral("礼品卡余额不足。");
 const QString Debt_Table_Missing_Text = QStringLiteral("欠账表不存在，不能欠账结账。");
+const QString Refund_No_Member_Text = QStringLiteral("会员不存在，不能退款到会员卡。");
 const QString Settle_Outcome_Unknown_Text =
     QStringLiteral("结账时与数据库的连接中断了，还不能确定本单是否已经保存。请在数据库服务器恢复后再按结账：已经保存的单不会重复保存。");
 const QString Earlier_Settle_Pending_Text =
     QStringLiteral("上一次结账还没有结束，还不能确定本单是否已经保存，请稍后再按结账。");
 
 namespace {
+
+// The settle's receipt number is stored already: it is rolled back and
+// written again under a new one.
+struct Receipt_Number_Taken {
+    int number = 0;
+};
 
 // What the sale (or the top-up) comes to: a sale's own total, as the open
 // sale gave it; a top-up's the amount due typed.
@@ -77,6 +85,8 @@ void writeSale(Connection& c, const Settle_Request& r, const Settle_Sale& s, int
         const int changed = Apply_Member_Sale(c, *s.memberId, t.storedValue, s.points, s.quantity, s.total,
                                               r.saleTime.date().toString(Program_Date_Formats().shortDate), guard);
         if (changed == 0 && guard) throw Settle_Refused(Balance_Short_Text);
+        // A refund to the card never goes nowhere.
+        if (changed == 0 && t.storedValue < Currency()) throw Settle_Refused(Refund_No_Member_Text);
         if (changed > 0) {
             if (const auto m = Read_Member(c, *s.memberId))
                 result.levelCrossed = Apply_Member_Level(c, *s.memberId, m->spend, s.total);
@@ -139,7 +149,12 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
         if (Add_Member_Balance(c, *r.sale->memberId, r.changeToMember) > 0)
             Insert_Payment_Row(c, Change_Credit_Row(pay, r.changeToMember));
     }
-    Insert_Payment_Row(c, pay);
+    try {
+        Insert_Payment_Row(c, pay);
+    } catch (const DbError& e) {
+        if (Receipt_Numbers::Is_Taken(e)) throw Receipt_Number_Taken{receiptNumber};
+        throw;
+    }
     const Settle_Payment& p = r.payment;
     if (!p.giftCardNo.trimmed().isEmpty() && p.giftCardId && !p.amounts.giftCard.isZero()) {
         if (Reduce_Gift_Card(c, *p.giftCardId, p.amounts.giftCard) == 0) throw Settle_Refused(Gift_Card_Short_Text);
@@ -152,23 +167,6 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
     }
 }
 
-// Whether the payment of the request's earlier settle is stored: a sale's
-// by its receipt number, a top-up's by its time, till and card.
-bool earlierStored(Connection& c, const Settle_Request& r)
-{
-    if (r.earlier->receiptNumber > 0)
-        return Sql_Value(c, QStringLiteral("select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO = ? and YE_WU_LEI_XING = ?"),
-                         {r.earlier->receiptNumber, r.businessType})
-                   .toInt()
-               > 0;
-    return Sql_Value(c,
-                     QStringLiteral("select count(*) from ZHI_FU_BIAO where SHI_JIAN = ? and LIU_SHUI_HAO = 0 "
-                                    "and YE_WU_LEI_XING = ? and SHOU_YIN_TAI = ? and HUI_YUAN_KA_HAO = ?"),
-                     {r.saleTime, r.businessType, Sql_Text(r.tillId), Sql_Text(r.paymentMemberCard)})
-               .toInt()
-           > 0;
-}
-
 } // namespace
 
 Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
@@ -179,39 +177,59 @@ Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
         if (const QString refusal = Line_Value_Refusal(Line_Value::Amount, v.toDouble(), QStringLiteral("金额"));
             !refusal.isEmpty())
             throw Settle_Refused(refusal);
-    if (r.payment.amounts.storedValue < Currency()) throw Settle_Refused(Balance_Negative_Text);
+    // A negative stored value is a refund to the card of the sale's member,
+    // no more than the refund; it is added back to the balance below.
+    if (const QString refusal =
+            Stored_Value_Sign_Refusal(t, r.businessType == 0 && r.sale && r.sale->memberId.has_value());
+        !refusal.isEmpty())
+        throw Settle_Refused(refusal);
     if (r.businessType == 1) {
         if (!r.topUp || r.topUp->typedCard.trimmed().toLower() != r.topUp->memberCard.trimmed().toLower())
             throw Settle_Refused(Top_Up_No_Member_Text);
     }
-    // A request sent again keeps the number its earlier settle took.
+    // A request sent again keeps its mark, and first tries the number its
+    // earlier settle took.
+    const Document_Mark mark = r.earlier && !r.earlier->mark.isNull() ? r.earlier->mark : Document_Mark::New();
     std::optional<int> receiptNumber;
     if (r.earlier && r.earlier->receiptNumber > 0) receiptNumber = r.earlier->receiptNumber;
     Settle_Result result;
-    try {
-        const Document_Write written = Write_Document(c, [&] {
-            result = Settle_Result();
-            if (r.earlier) {
-                // The earlier settle's attachment gone, its transaction has
-                // ended: stored or not, as the table says.
-                if (Attachment_Still_Known(c, r.earlier->attachment)) throw Settle_Refused(Earlier_Settle_Pending_Text);
-                if (earlierStored(c, r)) {
-                    result.storedBefore = true;
-                    result.receiptNumber = r.earlier->receiptNumber;
-                    if (r.businessType == 0 && r.sale && r.sale->memberId) result.member = Read_Member(c, *r.sale->memberId);
-                    if (r.businessType == 1 && r.topUp) result.member = Read_Member(c, r.topUp->memberId);
-                    return;
-                }
-            }
-            // The number is taken once: the generator is not undone by a
-            // rollback, so a rerun keeps the number it already owns.
-            if (!receiptNumber) receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
-            result.receiptNumber = *receiptNumber;
-            writeAll(c, r, *receiptNumber, result);
-        });
-        result.attempts = written.attempts;
-    } catch (const Document_Outcome_Unknown& e) {
-        throw Settle_Outcome_Unknown(Settle_Outcome_Unknown_Text, Settle_Earlier{receiptNumber.value_or(0), e.attachment()});
+    Document_Write written;
+    // A number met stored goes for the next free one; a few times at most
+    // (each time the generator is moved past every number stored).
+    for (int round = 0;; ++round) {
+        try {
+            written = Write_Document(c, mark, [&](int) -> qint64 {
+                result = Settle_Result();
+                // The number is taken once: the generator is not undone by a
+                // rollback, so a rerun keeps the number it already owns.
+                if (!receiptNumber)
+                    receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
+                result.receiptNumber = *receiptNumber;
+                writeAll(c, r, *receiptNumber, result);
+                return *receiptNumber;
+            });
+            break;
+        } catch (const Receipt_Number_Taken& taken) {
+            if (round >= 4) throw DbError(QStringLiteral("收银台之间的小票号一再冲突，请稍后再试。"));
+            receiptNumber = Receipt_Numbers::Next_Free(c);
+            qWarning("receipt number %d is stored for another sale already: this sale takes %d", taken.number, *receiptNumber);
+        } catch (const Document_Pending&) {
+            // The earlier settle's attachment is still listed: its
+            // transaction may still end either way.
+            throw Settle_Refused(Earlier_Settle_Pending_Text);
+        } catch (const Document_Outcome_Unknown& e) {
+            throw Settle_Outcome_Unknown(Settle_Outcome_Unknown_Text, Settle_Earlier{receiptNumber.value_or(0), e.mark()});
+        }
     }
+    if (written.storedBefore) {
+        // Stored by the earlier settle: nothing written now.
+        result = Settle_Result();
+        result.storedBefore = true;
+        result.receiptNumber = int(written.reference);
+        if (r.businessType == 0 && r.sale && r.sale->memberId) result.member = Read_Member(c, *r.sale->memberId);
+        if (r.businessType == 1 && r.topUp) result.member = Read_Member(c, r.topUp->memberId);
+    }
+    result.attempts = written.attempts;
+    result.mark = mark;
     return result;
 }

@@ -30,23 +30,32 @@
 // the whole transaction is then run again (the receipt number stays the
 // one taken first), so concurrent tills never lose a change. The transaction
 // is Write_Document's (core/document.h): a link to the database lost before
-// the commit runs it again on a new connection, with the same receipt
-// number.
+// the commit runs it again on a new connection.
 //
-// A link lost while the commit was under way leaves unknown whether the
-// payment is stored: Settle_Outcome_Unknown, with what identifies it (its
-// receipt number; a top-up's time, till and card) as Settle_Earlier. The
-// same request sent again with it (Settle_Request::earlier) first finds out:
-// stored, nothing is written again (Settle_Result::storedBefore); not
-// stored, it is written under the same receipt number; while the engine
-// still lists the attachment that committed (its transaction may still end
-// either way) it is refused with Earlier_Settle_Pending_Text. No payment is
-// ever stored twice.
+// The database refuses a second sale under a receipt number
+// (core/receipt_numbers.h): a settle whose number is stored already (the
+// generator lost its step with a server killed and started again) is
+// rolled back whole, takes a new number (the generator moved past the
+// highest number stored) and is written again under it.
+//
+// Every settle is written with its mark (Document_Mark, core/document.h),
+// made by the first settle of the request and kept in Settle_Earlier. A
+// link lost while the commit was under way leaves unknown whether the
+// payment is stored: Settle_Outcome_Unknown, with the mark and the number
+// it took as Settle_Earlier. The same request sent again with it
+// (Settle_Request::earlier) first finds out by the mark, which no other
+// till and no other settle holds: stored, nothing is written again
+// (Settle_Result::storedBefore, with the number it was stored under); not
+// stored, it is written, under the number it took when that is still free;
+// while the engine still lists the attachment that committed (its
+// transaction may still end either way) it is refused with
+// Earlier_Settle_Pending_Text. No payment is ever stored twice.
 #include "checkout/checkout_rows.h"
 #include "checkout/shipping_details.h"
 #include "checkout/tender_rules.h"
 #include "core/connection.h"
 #include "core/currency.h"
+#include "core/document.h"
 
 #include <QDateTime>
 #include <QList>
@@ -118,7 +127,8 @@ struct Settle_Debt {
 // database was lost.
 struct Settle_Earlier {
     int receiptNumber = 0;       // the receipt number it took (0: a top-up)
-    qint64 attachment = 0;       // the engine's number of the attachment that committed
+    // Its mark, with the engine's number of the attachment that committed.
+    Document_Mark mark;
 };
 
 // The settle's outcome is not known (see above); the payment window sends
@@ -166,12 +176,15 @@ struct Settle_Result {
     // The earlier settle of the request had been stored: nothing was
     // written now (the level the sale reached is not known again).
     bool storedBefore = false;
+    // The mark the settle was written with (or found by).
+    Document_Mark mark;
 };
 
 // The messages of refusals made while writing.
 extern const QString Top_Up_No_Member_Text;   // "会员不存在，不能充值。"
 extern const QString Gift_Card_Short_Text;    // "礼品卡余额不足。"
 extern const QString Debt_Table_Missing_Text; // "欠账表不存在，不能欠账结账。"
+extern const QString Refund_No_Member_Text;   // "会员不存在，不能退款到会员卡。"
 // The settle's outcome is not known (Settle_Outcome_Unknown).
 extern const QString Settle_Outcome_Unknown_Text;
 // The earlier settle's transaction may still end either way.
@@ -179,8 +192,11 @@ extern const QString Earlier_Settle_Pending_Text;
 
 // Checks the request, then writes it in one transaction (see above).
 // Refusals: a top-up whose typed card is not the selected member's, or whose
-// member is gone ("会员不存在，不能充值。"); a stored-value tender below 0, or
-// above the member's balance without overdraft ("会员卡余额不足。"); a gift card
+// member is gone ("会员不存在，不能充值。"); a stored-value tender below 0 but
+// as a refund of a member's sale within the amount due
+// (Stored_Value_Sign_Refusal), a refund to the card of a member who is gone
+// ("会员不存在，不能退款到会员卡。"), or a tender above the member's balance
+// without overdraft ("会员卡余额不足。"); a gift card
 // whose balance does not cover its tender ("礼品卡余额不足。"); a credit sale
 // while the database has no QIAN_ZHANG_BIAO to hold its debt
 // ("欠账表不存在，不能欠账结账。": a sale is never stored without its debt).

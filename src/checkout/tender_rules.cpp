@@ -33,17 +33,44 @@ bool Capped_Tender_Refused(Currency due, Currency value)
     return false;
 }
 
+namespace {
+
+// What the tenders other than the stored value come to.
+Currency Others_Than_Stored_Value(const Tenders& t)
+{
+    return t.cash + t.creditCard + t.debitCard + t.cheque + t.eAccount + t.giftCard;
+}
+
+} // namespace
+
+QString Stored_Value_Sign_Refusal(const Tenders& t, bool member)
+{
+    const Currency zero;
+    if (t.storedValue >= zero) return QString();
+    if (!member || t.due >= zero) return Balance_Negative_Text;
+    if (t.storedValue < t.due) return Balance_Over_Due_Text;
+    return QString();
+}
+
 Stored_Value_Fix Check_Stored_Value(const Tenders& t, bool memberLoaded, Currency balance, bool overdraftAllowed)
 {
     const Currency zero;
     Stored_Value_Fix fix{t.storedValue, QString()};
-    if (fix.value < zero) return {zero, Balance_Negative_Text};
+    if (fix.value < zero) {
+        const QString refusal = Stored_Value_Sign_Refusal(t, memberLoaded);
+        if (refusal.isEmpty()) return fix;
+        if (refusal == Balance_Negative_Text) return {zero, refusal};
+        // More than the refund: what the other tenders leave to refund.
+        Currency left = t.due - Others_Than_Stored_Value(t);
+        if (left > zero) left = zero;
+        if (left < t.due) left = t.due;
+        return {left, refusal};
+    }
     if (!memberLoaded) return fix;
     if (!overdraftAllowed) {
         if (fix.value > balance) fix = {balance, Balance_Short_Text};
     } else if (t.due > zero && fix.value > t.due) {
-        const Currency others = t.cash + t.creditCard + t.debitCard + t.cheque + t.eAccount + t.giftCard;
-        fix = {t.due - others, Balance_Over_Due_Text};
+        fix = {t.due - Others_Than_Stored_Value(t), Balance_Over_Due_Text};
     }
     if (fix.value < zero) fix.value = zero;
     return fix;

@@ -45,14 +45,22 @@ bool Capped_Tender_Refused(Currency due, Currency value);
 
 // The stored-value tender as leaving its box corrects it. memberLoaded: a
 // sale whose sales window shows one member (balance is that member's JIN_E).
-// The tender is never negative: a negative amount becomes 0, and a
-// correction that would come out negative (a negative balance, or other
-// tenders that already cover the amount due) gives 0 too.
+// A payment takes from the card: never a negative amount (a negative amount
+// becomes 0, and a correction that would come out negative, from a negative
+// balance or other tenders that already cover the amount due, gives 0 too),
+// so a sale never tops a card up. A refund (a negative amount due) of a
+// member's sale may go back to the card, up to what is refunded: an amount
+// below the amount due becomes what the other tenders leave to refund.
 struct Stored_Value_Fix {
     Currency value;
     QString message;   // empty when the amount stands
 };
 Stored_Value_Fix Check_Stored_Value(const Tenders& t, bool memberLoaded, Currency balance, bool overdraftAllowed);
+// The one check of a stored-value tender's sign, which the settle makes
+// again before anything is written: "" when it may stand, else the refusal.
+// A negative tender stands only as a refund to the card of the sale's
+// member (member: the sale has one), at most the amount due.
+QString Stored_Value_Sign_Refusal(const Tenders& t, bool member);
 
 // The acceptance test of every settle: the tenders cover the amount due, and
 // a refund (negative amount due) is paid out exactly.

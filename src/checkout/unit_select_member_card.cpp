@@ -33,7 +33,7 @@ Tform_select_member_card::Tform_select_member_card(QWidget* parent)
     layout->addWidget(Edit_Card_Id, 1, 0, 1, 2);
     layout->addWidget(BitBtn_OK, 2, 0);
     layout->addWidget(BitBtn_Cancel, 2, 1);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Edit_Card_Id});
     Edit_Card_Id->installEventFilter(this);

@@ -88,6 +88,8 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     edit(Edit_Send_Company, "Edit_Send_Company", d, QStringLiteral("公司："));
     edit(Edit_Send_PO, "Edit_Send_PO", d, QStringLiteral("单号："));
     edit(Edit_Send_Amount, "Edit_Send_Amount", d, QStringLiteral("运费："));
+    // The fee is a sale's shipping fee: money, never below zero.
+    Set_Box_Kind(Edit_Send_Amount, Value_Kind::Shipping_Fee);
     DateEdit_Send_Date = Make<QDateEdit>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
     DateEdit_Send_Date->setCalendarPopup(true);
     DateEdit_Send_Date->setDisplayFormat(Program_Date_Formats().shortDate);
@@ -127,9 +129,9 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     for (QWidget* w : boxes) w->installEventFilter(this);
     for (QComboBox* c : {ComboBox_Country, ComboBox_State, ComboBox_City})
         connect(c, QOverload<int>::of(&QComboBox::activated), this, [this, c](int i) { Pick_List_Chosen(c, i); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(); });
+    Keep_Button(BitBtn_Save, [this] { BitBtn_SaveClick(); });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 }
 
@@ -238,7 +240,7 @@ bool Tform_shipping_information::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (key == Qt::Key_Insert) {
-        BitBtn_SaveClick();
+        BitBtn_Save->click();
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

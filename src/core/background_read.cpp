@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSqlQuery>
 #include <algorithm>
 #include <chrono>
@@ -482,6 +483,23 @@ Stopped_Work Hand_Over_Stopped_Work(const QString& connectionName, const Connect
     work.m_state = state;
     Stopped_Reads::instance().add(state, std::move(thread));
     return work;
+}
+
+void Finish_Figures_Reads(QObject* owner)
+{
+    if (!owner) return;
+    // A finished read's show may start further reads (the parts of a split
+    // read): until none runs.
+    for (bool finished = true; finished;) {
+        finished = false;
+        QList<QPointer<QObject>> children;
+        for (QObject* child : owner->findChildren<QObject*>()) children << child;
+        for (const QPointer<QObject>& child : children) {
+            // A show handed over before may have ended a read.
+            auto* read = dynamic_cast<Background_Read*>(child.data());
+            if (read && read->Figures() && read->running()) finished = read->finish() || finished;
+        }
+    }
 }
 
 int Stopped_Reads_Running() { return Stopped_Reads::instance().running(); }

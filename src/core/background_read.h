@@ -47,7 +47,10 @@ public:
     bool stopped() const;
     // The work, having seen stopped(), ends now of its own accord outside
     // the engine: no cancel is sent any more (one landing on the commit of
-    // what it leaves would leave that transaction open).
+    // what it leaves would leave that transaction open). Work that must
+    // never be cancelled in the engine (a short write that commits whole or
+    // not at all) says so before its first statement: dropped, it runs to
+    // its end on its own thread.
     void leaving();
     // Runs f on the owner's thread, unless the read is cancelled, dropped
     // or replaced before it gets there.
@@ -85,13 +88,26 @@ public:
     // it ends on its own thread (a stopped read).
     void cancel();
     bool running() const { return m_thread.joinable(); }
+    // A read of figures its window shows (totals): what the window prints
+    // waits for it (Finish_Figures_Reads). Start_Totals_Read and
+    // Start_Split_Totals_Read mark their reads so.
+    void Mark_Figures() { m_figures = true; }
+    bool Figures() const { return m_figures; }
 
 private:
     friend class Background_Job;
     void deliver(std::shared_ptr<Background_Job::State> state);
     std::thread m_thread;
     std::shared_ptr<Background_Job::State> m_state;
+    bool m_figures = false;
 };
+
+// Waits for every read of figures (Mark_Figures) that owner, or an object
+// it owns, runs now, and hands each over (its show fills the boxes), also
+// the parts a finished read starts: then the window shows every figure a
+// print of it takes. The one road of every printed list
+// (window_base/window_parts.h, Print_List).
+void Finish_Figures_Reads(QObject* owner);
 
 // Cancels the statement the named connection runs now (from any thread);
 // the statement fails with the engine's cancel error. On a server the
@@ -104,6 +120,11 @@ void Cancel_Running_Statement(const QString& connectionName);
 // had open. For a read that must end now and whose statement a cancel did
 // not stop; the connection is of no use afterwards but to close.
 void Cut_Connection(const QString& connectionName);
+// The same, and the named connection does not attach anew by itself
+// (Connection::reconnectIfLost) until it is closed: from any thread, for
+// work nothing waits for any more whose connection must not wait again for
+// a server that does not answer.
+void Cut_Connection_For_Good(const QString& connectionName);
 
 // The engine's number of the connection's attachment (its
 // CURRENT_CONNECTION, the monitoring tables' MON$ATTACHMENT_ID); 0 while
@@ -152,6 +173,7 @@ void Start_Totals_Read(Background_Read& read, const int& newestRun, bool& pendin
 {
     const int run = newestRun;
     auto result = std::make_shared<Totals>();
+    read.Mark_Figures();
     read.start(
         Shared_Connection().params(), std::function<void(Connection&)>([result, work](Connection& c) { *result = work(c); }),
         [&newestRun, &pending, run, result, show](const QString& error) {
@@ -181,6 +203,7 @@ void Start_Split_Totals_Read(const QList<Background_Read*>& reads, const int& ne
     const int run = newestRun;
     const ConnectionParams params = Shared_Connection().params();
     auto planned = std::make_shared<Planned>();
+    for (Background_Read* r : reads) r->Mark_Figures();
     // Whether the search that asked is still the newest and its totals wanted;
     // a failure drops the other parts and is told once.
     auto wanted = [run, &newestRun, &pending, reads](const QString& error) {

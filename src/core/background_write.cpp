@@ -144,11 +144,9 @@ public:
         m_jobStopped = true;
         m_stopped = Hand_Over_Stopped_Work(m_name, m_params, m_attachmentId.load(), std::move(m_thread));
         // Cut, it fails, and does not attach anew to run it again (an
-        // attach no cancel reaches, were the server still not answering).
-        // The connection lives until the loop sees m_quit, which it cannot
-        // before this lock is let go; a job not started yet never runs.
-        if (m_live) m_live->setReconnects(false);
-        Cut_Connection(m_name);
+        // attach no cancel reaches, were the server still not answering);
+        // a job not started yet never runs.
+        Cut_Connection_For_Good(m_name);
         m_wake.notify_all();
     }
 
@@ -188,8 +186,6 @@ private:
     {
         if (!m_connection) {
             auto c = std::make_unique<Connection>(m_name);
-            // Not made again by itself until a job that runs says so below.
-            c->setReconnects(false);
             QString error;
             if (!c->open(m_params, &error)) {
                 if (!jobStopped()) job(nullptr, error);
@@ -200,16 +196,12 @@ private:
             if (!m_params.host.isEmpty()) m_attachmentId = c->attachmentId();
             m_connection = std::move(c);
         }
-        {
-            // A job stopped before it started is not run (nothing waits
-            // for it); one that runs makes a lost link again (a document's
-            // write, Write_Document; a scan waiting for the server) until a
-            // stop says otherwise: both under the mutex, in either order.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_jobStopped) return;
-            m_live = m_connection.get();
-            m_live->setReconnects(true);
-        }
+        // A job stopped before it started is not run: nothing waits for it.
+        if (jobStopped()) return;
+        // One that runs makes a lost link again (a document's write,
+        // Write_Document; a scan waiting for the server) unless a stop has
+        // cut its connection for good meanwhile.
+        m_connection->setReconnects(true);
         job(m_connection.get(), QString());
     }
     bool jobStopped()
@@ -231,9 +223,6 @@ private:
     bool m_jobStopped = false;
     Stopped_Work m_stopped;
     std::atomic<qint64> m_attachmentId{0};
-    // The connection, once a job runs on it; set and read under the mutex
-    // (it lives until the loop has seen m_quit).
-    Connection* m_live = nullptr;
     // Used on the writer's thread only.
     std::unique_ptr<Connection> m_connection;
 };

@@ -15,6 +15,7 @@
 #include <ibase.h>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 QAtomicInt g_counter;
@@ -36,6 +37,20 @@ std::map<QString, isc_db_handle>& openAttachments()
 {
     static auto* m = new std::map<QString, isc_db_handle>;
     return *m;
+}
+
+// The connections cut for good (Cut_Connection_For_Good), by name, until
+// they are closed: they do not attach anew.
+std::set<QString>& cutForGood()
+{
+    static auto* s = new std::set<QString>;
+    return *s;
+}
+
+bool isCutForGood(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    return cutForGood().count(name) > 0;
 }
 
 void cancelEveryAttachment()
@@ -148,6 +163,8 @@ void Connection::close()
 {
     m_owned = false;
     detach();
+    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+    cutForGood().erase(m_name);
 }
 
 void Connection::detach()
@@ -201,7 +218,7 @@ void Connection::reconnectIfLost()
 {
     if (m_inTransaction || !m_owned || !m_reconnects) return;
     const quint64 losses = g_losses.load();
-    if (losses == m_lossesChecked) return;
+    if (losses == m_lossesChecked || isCutForGood(m_name)) return;
     if (isConnected() && attachmentAnswers()) {
         m_lossesChecked = losses;
         return;
@@ -550,6 +567,15 @@ void cancelAttachment(const QString& connectionName, ISC_USHORT kind)
 void Cancel_Running_Statement(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_raise); }
 
 void Cut_Connection(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_abort); }
+
+void Cut_Connection_For_Good(const QString& connectionName)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
+        cutForGood().insert(connectionName);
+    }
+    Cut_Connection(connectionName);
+}
 
 Connection& Shared_Connection()
 {

@@ -4,7 +4,6 @@
 // Any host, "127.0.0.1" and "localhost" included: the Firebird server at
 // host/port (several tills share one database there).
 #include <QSqlDatabase>
-#include <atomic>
 #include <QSqlError>
 #include <QString>
 #include <functional>
@@ -136,8 +135,7 @@ public:
     // outside a transaction only); DbError as above.
     void reconnect();
     // A connection that must not come back by itself (a stopped read's,
-    // which may have been cut off the engine on purpose) says so; from any
-    // thread (a read stopped while its statement runs).
+    // which may have been cut off the engine on purpose) says so.
     void setReconnects(bool on) { m_reconnects = on; }
     QSqlDatabase database() const;
     const ConnectionParams& params() const { return m_params; }
@@ -185,7 +183,7 @@ private:
     quint64 m_openSerial = 0;
     // Opened by the owner and not closed by it since.
     bool m_owned = false;
-    std::atomic<bool> m_reconnects{true};
+    bool m_reconnects = true;
     // The lost links the process had seen when this connection last knew
     // its attachment to stand.
     quint64 m_lossesChecked = 0;

@@ -6,6 +6,7 @@
 #include "core/ini_file.h"
 #include "core/lookup_sql.h"
 #include "core/save_path.h"
+#include "core/sql.h"
 #include "core/unit_money.h"
 #include "core/user_texts.h"
 
@@ -13,8 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <optional>
 
 namespace {
@@ -357,9 +361,89 @@ QString undecodedRefusal(TDataSet& ds, const CsvImport& file, const CsvRecord& r
     return QString();
 }
 
+// The column of a table that is its rows' key (a member's card): no two
+// rows hold the same value, letter case ignored.
+struct Import_Key {
+    const char* table;
+    const char* column;
+};
+const Import_Key Import_Keys[] = {{"HUI_YUAN_BIAO", "KA_HAO"}};
+
+// How many values one look-up of stored keys asks about.
+constexpr int Stored_Key_Batch = 200;
+
+// Why the rows of the file cannot be the table's rows: a key value (trimmed,
+// not blank) that a row before it in the file holds, or that the table
+// holds already; "" when none.
+QString keyRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly, const QString& tableName)
+{
+    const Import_Key* key = nullptr;
+    for (const Import_Key& k : Import_Keys)
+        if (tableName.compare(QLatin1String(k.table), Qt::CaseInsensitive) == 0) key = &k;
+    if (!key) return QString();
+    int column = -1;
+    for (int k = 0; k < file.targets.size(); ++k) {
+        const int t = file.targets.at(k);
+        if (t < 0) continue;
+        const TField* f = ds.Fields(t);
+        if (visibleOnly && !f->Visible()) continue;
+        if (f->FieldName().compare(QLatin1String(key->column), Qt::CaseInsensitive) == 0) column = k;
+    }
+    if (column < 0) return QString();
+    const TField* field = ds.Fields(file.targets.at(column));
+    const auto valueOf = [&](const CsvRecord& rec) {
+        return importText(rec.values.value(column), rec.quoted.value(column)).trimmed();
+    };
+    // Every value once, with the line that first holds it.
+    QHash<QString, int> first;
+    QStringList values;
+    for (int r = 1; r < file.records.size(); ++r) {
+        const CsvRecord& rec = file.records.at(r);
+        const QString value = valueOf(rec);
+        if (value.isEmpty()) continue;
+        const auto it = first.constFind(value.toUpper());
+        if (it != first.constEnd())
+            return QStringLiteral("第 %1 行“%2”列的“%3”与第 %4 行的相同")
+                       .arg(rec.line)
+                       .arg(field->DisplayLabel(), shownValue(value))
+                       .arg(*it)
+                 + kNothingImported;
+        first.insert(value.toUpper(), rec.line);
+        values << value;
+    }
+    // Those the table holds already, looked up a batch at a time.
+    QSet<QString> stored;
+    auto* query = qobject_cast<TZQuery*>(&ds);
+    if (!query) return QString();
+    Connection& c = query->GetConnection();
+    const QString table = QString::fromLatin1(key->table), name = QString::fromLatin1(key->column);
+    // Every value fits the field (checked before).
+    const int length = field->Size() > 0 ? field->Size() : 255;
+    for (qsizetype at = 0; at < values.size(); at += Stored_Key_Batch) {
+        const qsizetype n = qMin<qsizetype>(Stored_Key_Batch, values.size() - at);
+        QVariantList batch;
+        for (qsizetype i = 0; i < n; ++i) batch << values.at(at + i);
+        QSqlQuery q = Sql_Exec(c, Lookup_Sql::Stored_Key_Values(table, name, int(n), length), batch);
+        while (q.next()) stored.insert(q.value(0).toString());
+    }
+    if (stored.isEmpty()) return QString();
+    for (int r = 1; r < file.records.size(); ++r) {
+        const CsvRecord& rec = file.records.at(r);
+        const QString value = valueOf(rec);
+        if (!value.isEmpty() && stored.contains(value))
+            return QStringLiteral("第 %1 行“%2”列的“%3”已经存在")
+                       .arg(rec.line)
+                       .arg(field->DisplayLabel(), shownValue(value))
+                 + kNothingImported;
+    }
+    return QString();
+}
+
 // Why the file cannot be imported; "" when every line can. A value holding a
-// byte the file's decoding (decoded) could not read is refused first.
-QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly, const Decoded_Text& decoded)
+// byte the file's decoding (decoded) could not read is refused first; a key
+// of the table (tableName) held twice, or held already, last.
+QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly, const Decoded_Text& decoded,
+                    const QString& tableName)
 {
     const CsvRecord& header = file.records.constFirst();
     const int columns = int(header.values.size());
@@ -392,7 +476,7 @@ QString fileRefusal(TDataSet& ds, const CsvImport& file, bool visibleOnly, const
                      + kNothingImported;
         }
     }
-    return QString();
+    return keyRefusal(ds, file, visibleOnly, tableName);
 }
 
 int appendCsvRows(TDataSet& ds, const CsvImport& file, const QString& tableName, bool visibleOnly,
@@ -450,7 +534,7 @@ QList<CsvRecord> Csv_File_Records(const QString& fileName)
     return Csv_Parse(Decode_File_Text(file.readAll()).text);
 }
 
-bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out)
+bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out, const QString& tableName)
 {
     out = CsvImport();
     if (!QFileInfo::exists(fileName)) {
@@ -475,7 +559,7 @@ bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, Cs
     out.targets = columnTargets(ds, out.records.constFirst(), int(out.records.constFirst().values.size()));
     for (int i = 0; i < ds.FieldCount(); ++i)
         if (ds.Fields(i)->FieldName().toLower() == QLatin1String("tu_pian")) out.pictures << ds.Fields(i);
-    const QString refusal = fileRefusal(ds, out, visibleOnly, decoded);
+    const QString refusal = fileRefusal(ds, out, visibleOnly, decoded, tableName);
     if (!refusal.isEmpty()) {
         out = CsvImport();
         Show_Message(refusal);
@@ -518,7 +602,7 @@ int Import_Csv(TDataSet& ds, const QString& fileName, const QString& tableName, 
                const std::function<void(int, int)>& progress)
 {
     CsvImport file;
-    if (!Read_Csv_Import(ds, fileName, visibleOnly, file)) return 0;
+    if (!Read_Csv_Import(ds, fileName, visibleOnly, file, tableName)) return 0;
     return Append_Csv_Import(ds, file, tableName, visibleOnly, progress);
 }
 
@@ -534,7 +618,7 @@ void Import_Csv_Dialog(TDataSet& ds, const QString& tableName)
     const QString name = Choose_File(r);
     if (name.isEmpty()) return;
     CsvImport file;
-    if (!Read_Csv_Import(ds, name, true, file)) return;
+    if (!Read_Csv_Import(ds, name, true, file, tableName)) return;
     int rows = 0;
     try {
         rows = Append_Csv_Import(ds, file, tableName, true);

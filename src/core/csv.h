@@ -53,14 +53,20 @@ void Export_Csv(TDataSet& ds, int firstField, const QString& title = QString());
 //   - a value cannot be read as its field: a number (digits with at most
 //     one point, a sign, thousands grouped by commas and a currency sign
 //     allowed), a whole number, a date, a time; or a text is longer than
-//     its field.
+//     its field;
+//   - into a table whose rows a column identifies (a member by its card:
+//     the card is the key every look-up of a member goes by), a value of
+//     that column (trimmed, letter case ignored) that an earlier line of the
+//     file holds, or that the table holds already (importing a file twice
+//     adds nobody twice). A blank value is not checked.
 // A blank value is NULL. A column whose field is hidden (visibleOnly) or
 // is field 0 is not read.
 // The file's text is read as every file brought in is (Decode_File_Text,
-// core/gbk.h): GBK, or UTF-8 when the file is UTF-8 and not GBK or begins
-// with UTF-8's byte-order mark. A value holding a byte that decoding cannot
-// read, in any column, refuses the file too, naming its line and column:
-// nothing is ever stored in place of what the file holds.
+// core/gbk.h): UTF-8 when the file is UTF-8 throughout or begins with
+// UTF-8's byte-order mark, else GBK. A value holding a byte that decoding
+// cannot read (a cut pair, a byte no code page assigns), in any column,
+// refuses the file too, naming its line and column: nothing is ever stored
+// in place of what the file holds.
 
 // One record of a CSV file: its values; quoted[k] tells whether value k was
 // written between quotes; line is the file's line (from 1) it begins on.
@@ -81,10 +87,11 @@ struct CsvImport {
 // be opened): for a look at its header before the import.
 QList<CsvRecord> Csv_File_Records(const QString& fileName);
 
-// Reads and checks the file against the dataset (opened when closed). Shows
-// the message of a missing, unreadable, empty or refused file and returns
-// false then.
-bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out);
+// Reads and checks the file against the dataset (opened when closed) and,
+// with a table name, against the table's key. Shows the message of a
+// missing, unreadable, empty or refused file and returns false then.
+bool Read_Csv_Import(TDataSet& ds, const QString& fileName, bool visibleOnly, CsvImport& out,
+                     const QString& tableName = QString());
 
 // Appends the rows read, one per data line. With a table name the ID field
 // takes Next_Generator_Id of that table. A row the dataset refuses (a post

@@ -1,5 +1,6 @@
 #include "core/db_helpers.h"
 #include "core/engine_transactions.h"
+#include "core/lookup_basics.h"
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 
@@ -26,9 +27,23 @@ int generatorValue(Connection& c, const QString& table, int step)
         if (found.rows.isEmpty()) throw DbError(QStringLiteral("生成子加1错误"));
         value = found.rows.constFirst().value(0);
     } else {
-        QSqlQuery q = Sql_Exec(c, sql);
-        if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
-        value = q.value(0);
+        // A fetch that fails is the engine's error as it gave it: a lost
+        // link is a lost link (Write_Document runs its document again on a
+        // new attachment). Outside a transaction the step is taken once
+        // more on the new attachment (a step lost with the old one leaves
+        // a gap, never a number twice); where no server answers, the error
+        // says where and why.
+        for (int round = 0;; ++round) {
+            try {
+                QSqlQuery q = Sql_Exec(c, sql);
+                if (!Fetch_Next(q)) throw DbError(QStringLiteral("生成子加1错误"));
+                value = q.value(0);
+                break;
+            } catch (const DbError& e) {
+                if (!e.connectionLost() || c.inTransaction() || round > 0) throw;
+                c.reconnectIfLost();
+            }
+        }
     }
     bool ok = false;
     const qlonglong v = value.toLongLong(&ok);
@@ -199,7 +214,16 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
     Kept_Catalogue& k = keptCatalogueOf(c);
     const quint64 generation = Sql_Schema_Generation();
     if (k.opening == 0 || k.opening != c.openSerial() || k.generation != generation) {
-        k.catalogue = readCatalogue(c);
+        try {
+            k.catalogue = readCatalogue(c);
+        } catch (const DbError& e) {
+            // A read: on a lost link it runs again on a new attachment
+            // (outside a transaction; inside one the transaction went with
+            // the link, and its writer decides).
+            if (!e.connectionLost() || c.inTransaction()) throw;
+            c.reconnectIfLost();
+            k.catalogue = readCatalogue(c);
+        }
         k.opening = c.openSerial();
         k.generation = generation;
     }

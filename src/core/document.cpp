@@ -8,12 +8,14 @@
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUuid>
 #include <QtEndian>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 const char* const Document_Turn_Table = "DAN_JU_PAI_DUI_BIAO";
+const char* const Document_Mark_Table = "DAN_JU_BIAO_JI_BIAO";
 
 namespace {
 // Firebird's SQLCODE for isc_deadlock (335544336), isc_update_conflict
@@ -295,6 +297,10 @@ void Set_Document_Commit_Hook(std::function<void(Connection&)> hook) { commitHoo
 
 const QString Document_Outcome_Unknown_Text =
     QStringLiteral("保存时与数据库的连接中断了，还不能确定是否已经保存。请在数据库服务器恢复后再保存一次：已经保存的不会重复保存。");
+const QString Document_Outcome_Unmarked_Text =
+    QStringLiteral("保存时与数据库的连接中断了，还不能确定是否已经保存。请在数据库服务器恢复后先查看是否已经保存，没有保存的再保存一次。");
+const QString Document_Pending_Text =
+    QStringLiteral("上一次保存还没有结束，还不能确定是否已经保存，请稍后再保存一次。");
 
 bool Attachment_Still_Known(Connection& c, qint64 attachment)
 {
@@ -304,7 +310,40 @@ bool Attachment_Still_Known(Connection& c, qint64 attachment)
            > 0;
 }
 
-Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write)
+Document_Mark Document_Mark::New()
+{
+    Document_Mark m;
+    // Version 4: 122 bits from the system's random source.
+    m.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return m;
+}
+
+namespace {
+
+// The statements of the marks: the mark is kept as the engine's 16 bytes,
+// given and compared as its UUID text.
+const char* const Mark_Look_Sql = "select coalesce(DAN_HAO, 0) from DAN_JU_BIAO_JI_BIAO where BIAO_JI = CHAR_TO_UUID(?)";
+const char* const Mark_Write_Sql =
+    "insert into DAN_JU_BIAO_JI_BIAO (BIAO_JI, DAN_HAO, SHI_JIAN) values (CHAR_TO_UUID(?), ?, CURRENT_TIMESTAMP)";
+
+// The mark's row written by a transaction that committed after this one
+// looked (the earlier commit of the same document, ending late).
+struct Mark_Taken {};
+
+// Firebird's SQLCODE of a duplicate in a unique key or index.
+constexpr int Sqlcode_Duplicate = -803;
+
+bool isDuplicate(const DbError& e)
+{
+    bool ok = false;
+    const int code = e.nativeCode().trimmed().toInt(&ok);
+    return ok && code == Sqlcode_Duplicate;
+}
+
+bool keepsMarks(Connection& c) { return Table_Exists(c, QLatin1String(Document_Mark_Table)); }
+
+// The one transaction (see the header); mark: the document's, or null.
+Document_Write writeDocument(Connection& c, const std::function<void(int attempt)>& write, const Document_Mark* mark)
 {
     if (c.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
     // A link lost since the last statement is made again first.
@@ -337,7 +376,8 @@ Document_Write Write_Document(Connection& c, const std::function<void(int attemp
             if (e.connectionLost()) {
                 if (committing) {
                     qWarning("the link to the database was lost while a document was committed");
-                    throw Document_Outcome_Unknown(Document_Outcome_Unknown_Text, attachment);
+                    if (mark) throw Document_Outcome_Unknown(Document_Outcome_Unknown_Text, attachment, *mark);
+                    throw Document_Outcome_Unknown(Document_Outcome_Unmarked_Text, attachment);
                 }
                 if (!rerunAfterLoss && attempt < Document_Max_Attempts) {
                     // Nothing was committed: the whole document once more on
@@ -356,7 +396,80 @@ Document_Write Write_Document(Connection& c, const std::function<void(int attemp
     }
 }
 
+} // namespace
+
+Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write)
+{
+    return writeDocument(c, write, nullptr);
+}
+
 Document_Write Write_Document(Connection& c, const std::function<void()>& write)
 {
     return Write_Document(c, std::function<void(int)>([&](int) { write(); }));
+}
+
+std::optional<qint64> Stored_Document_Mark(Connection& c, const Document_Mark& mark)
+{
+    if (mark.isNull() || !keepsMarks(c)) return std::nullopt;
+    const QVariant stored = Sql_Value(c, QLatin1String(Mark_Look_Sql), {mark.id});
+    if (!stored.isValid()) return std::nullopt;
+    return stored.toLongLong();
+}
+
+Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write)
+{
+    bool storedBefore = false;
+    qint64 reference = 0;
+    if (mark.isNull()) {
+        Document_Write w = writeDocument(c, [&](int attempt) { reference = write(attempt); }, nullptr);
+        w.reference = reference;
+        return w;
+    }
+    Document_Write w;
+    try {
+        w = writeDocument(
+            c,
+            [&](int attempt) {
+                storedBefore = false;
+                reference = 0;
+                // The earlier commit of this document may still end either
+                // way while its attachment is listed: nothing is read as
+                // stored or written meanwhile.
+                if (mark.attachment > 0 && Attachment_Still_Known(c, mark.attachment))
+                    throw Document_Pending(Document_Pending_Text);
+                const bool kept = keepsMarks(c);
+                if (kept) {
+                    const QVariant stored = Sql_Value(c, QLatin1String(Mark_Look_Sql), {mark.id});
+                    if (stored.isValid()) {
+                        storedBefore = true;
+                        reference = stored.toLongLong();
+                        return;
+                    }
+                }
+                reference = write(attempt);
+                if (!kept) return;
+                try {
+                    Sql_Exec(c, QLatin1String(Mark_Write_Sql), {mark.id, reference});
+                } catch (const DbError& e) {
+                    // Stored by the earlier commit after this run looked.
+                    if (isDuplicate(e)) throw Mark_Taken{};
+                    throw;
+                }
+            },
+            &mark);
+    } catch (const Mark_Taken&) {
+        const std::optional<qint64> stored = Stored_Document_Mark(c, mark);
+        if (!stored) throw Document_Pending(Document_Pending_Text);
+        w = Document_Write{1};
+        storedBefore = true;
+        reference = *stored;
+    }
+    w.storedBefore = storedBefore;
+    w.reference = reference;
+    return w;
+}
+
+Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64()>& write)
+{
+    return Write_Document(c, mark, std::function<qint64(int)>([&](int) { return write(); }));
 }

@@ -58,8 +58,11 @@ QString From_Ansi(const QByteArray& bytes)
 
 QByteArray File_Text_Bytes(const QString& text)
 {
+    // GBK only when the file reads back as the same text (a text whose GBK
+    // bytes read as UTF-8, or hold a byte the reader refuses, goes as UTF-8).
     QByteArray gbk = To_Ansi(text);
-    if (From_Ansi(gbk) == text) return gbk;
+    const Decoded_Text back = Decode_File_Text(gbk);
+    if (back.undecoded == 0 && back.text == text) return gbk;
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
@@ -93,7 +96,14 @@ void markUndecodedBytes(const void* context, UConverterToUnicodeArgs* args, cons
     }
 }
 
-// The bytes read as GBK; the bytes it could not read marked and counted.
+// A character the GBK table gives for a byte sequence that stands for no
+// character: the table maps the bytes no code page assigns (0x80 aside,
+// 0xFF among them) and the user-defined pairs to the private use area.
+bool isPrivateUse(char16_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+// The bytes read as GBK; the bytes it could not read (a cut or unknown pair,
+// a byte the table gives only a private-use character for) marked and
+// counted.
 QString decodeGbk(const char* data, qsizetype size, int* undecoded)
 {
     *undecoded = 0;
@@ -116,17 +126,81 @@ QString decodeGbk(const char* data, qsizetype size, int* undecoded)
     UErrorCode err = U_ZERO_ERROR;
     ucnv_reset(c.cnv);
     ucnv_setToUCallBack(c.cnv, markUndecodedBytes, undecoded, nullptr, nullptr, &err);
-    std::vector<UChar> out(static_cast<size_t>(size) * 2 + 16);
+    const size_t room = static_cast<size_t>(size) * 2 + 16;
+    std::vector<UChar> out(room);
+    // Where in the bytes each character begins.
+    std::vector<int32_t> offsets(room, -1);
     UChar* target = out.data();
     const char* source = data;
-    ucnv_toUnicode(c.cnv, &target, out.data() + out.size(), &source, data + size, nullptr, true, &err);
+    ucnv_toUnicode(c.cnv, &target, out.data() + out.size(), &source, data + size, offsets.data(), true, &err);
     ucnv_setToUCallBack(c.cnv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
-    return QString(reinterpret_cast<const QChar*>(out.data()), qsizetype(target - out.data()));
+    const qsizetype n = qsizetype(target - out.data());
+    QString text;
+    text.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = out[size_t(i)];
+        if (!isPrivateUse(ch) || offsets[size_t(i)] < 0) {
+            text += QChar(ch);
+            continue;
+        }
+        // Each byte of the sequence becomes its mark.
+        const int32_t from = offsets[size_t(i)];
+        int32_t to = int32_t(size);
+        for (qsizetype j = i + 1; j < n; ++j)
+            if (offsets[size_t(j)] > from) {
+                to = offsets[size_t(j)];
+                break;
+            }
+        for (int32_t k = from; k < to; ++k) text += undecodedMark(uchar(data[k]));
+        *undecoded += to - from;
+    }
+    return text;
 }
 
-// The bytes read as UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF); each byte that does not begin a whole character is marked and
-// counted.
+// The whole UTF-8 character that begins at p[i], above ASCII (no overlong
+// form, no surrogate, nothing past U+10FFFF): its length, 0 when there is
+// none there.
+int utf8Character(const uchar* p, qsizetype i, qsizetype size, char32_t* code)
+{
+    const uchar b = p[i];
+    int length = 0;
+    char32_t least = 0;
+    if (b >= 0xC2 && b <= 0xDF) { length = 2; *code = b & 0x1F; least = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { length = 3; *code = b & 0x0F; least = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { length = 4; *code = b & 0x07; least = 0x10000; }
+    if (length == 0 || i + length > size) return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar next = p[i + k];
+        if ((next & 0xC0) != 0x80) return 0;
+        *code = (*code << 6) | (next & 0x3F);
+    }
+    if (*code < least || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// Whether the bytes are UTF-8 throughout (as decodeUtf8 reads it, nothing
+// left unread), and whether any of them is above ASCII; stops at the first
+// byte that is not.
+bool wholeUtf8(const char* data, qsizetype size, bool* aboveAscii)
+{
+    *aboveAscii = false;
+    const auto* p = reinterpret_cast<const uchar*>(data);
+    for (qsizetype i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        *aboveAscii = true;
+        char32_t code = 0;
+        const int length = utf8Character(p, i, size, &code);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+// The bytes read as UTF-8; each byte that does not begin a whole character
+// is marked and counted.
 QString decodeUtf8(const char* data, qsizetype size, int* undecoded)
 {
     *undecoded = 0;
@@ -140,19 +214,9 @@ QString decodeUtf8(const char* data, qsizetype size, int* undecoded)
             ++i;
             continue;
         }
-        int length = 0;
         char32_t code = 0;
-        char32_t least = 0;
-        if (b >= 0xC2 && b <= 0xDF) { length = 2; code = b & 0x1F; least = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { length = 3; code = b & 0x0F; least = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { length = 4; code = b & 0x07; least = 0x10000; }
-        bool whole = length > 0 && i + length <= size;
-        for (int k = 1; whole && k < length; ++k) {
-            const uchar next = p[i + k];
-            if ((next & 0xC0) != 0x80) whole = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        const int length = utf8Character(p, i, size, &code);
+        if (length == 0) {
             out += undecodedMark(b);
             ++*undecoded;
             ++i;
@@ -180,22 +244,27 @@ Decoded_Text Decode_File_Text(const QByteArray& bytes, Text_Origin origin)
         d.text = decodeUtf8(bytes.constData() + 3, bytes.size() - 3, &d.undecoded);
         return d;
     }
-    const bool gbkFirst = origin == Text_Origin::Shop_Code_Page;
-    auto decode = [&bytes](Text_Encoding e, int* undecoded) {
-        return e == Text_Encoding::Gbk ? decodeGbk(bytes.constData(), bytes.size(), undecoded)
-                                       : decodeUtf8(bytes.constData(), bytes.size(), undecoded);
-    };
-    const Text_Encoding first = gbkFirst ? Text_Encoding::Gbk : Text_Encoding::Utf8;
-    const Text_Encoding second = gbkFirst ? Text_Encoding::Utf8 : Text_Encoding::Gbk;
-    d.encoding = first;
-    d.text = decode(first, &d.undecoded);
+    const Text_Encoding preferred = origin == Text_Origin::Shop_Code_Page ? Text_Encoding::Gbk : Text_Encoding::Utf8;
+    // Text in UTF-8 throughout is UTF-8: short Chinese text in UTF-8 nearly
+    // always reads as GBK pairs too, GBK text almost never as UTF-8. Plain
+    // ASCII reads the same either way.
+    bool aboveAscii = false;
+    if (wholeUtf8(bytes.constData(), bytes.size(), &aboveAscii)) {
+        d.encoding = aboveAscii ? Text_Encoding::Utf8 : preferred;
+        d.text = decodeUtf8(bytes.constData(), bytes.size(), &d.undecoded);
+        return d;
+    }
+    d.encoding = Text_Encoding::Gbk;
+    d.text = decodeGbk(bytes.constData(), bytes.size(), &d.undecoded);
     if (d.undecoded == 0) return d;
-    int otherUndecoded = 0;
-    QString other = decode(second, &otherUndecoded);
-    if (otherUndecoded < d.undecoded) {
-        d.encoding = second;
-        d.text = std::move(other);
-        d.undecoded = otherUndecoded;
+    // Neither: the one that leaves fewer bytes unread, the preferred one
+    // when they tie.
+    int utf8Undecoded = 0;
+    QString utf8 = decodeUtf8(bytes.constData(), bytes.size(), &utf8Undecoded);
+    if (utf8Undecoded < d.undecoded || (utf8Undecoded == d.undecoded && preferred == Text_Encoding::Utf8)) {
+        d.encoding = Text_Encoding::Utf8;
+        d.text = std::move(utf8);
+        d.undecoded = utf8Undecoded;
     }
     return d;
 }

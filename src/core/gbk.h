@@ -10,9 +10,9 @@ QByteArray To_Ansi(const QString& text);
 QString From_Ansi(const QByteArray& bytes);
 
 // The bytes of a text file the program writes for the shop (a CSV export, a
-// held order): GBK when GBK holds every character of the text, else UTF-8
-// behind its byte-order mark, so that no character is lost; the file
-// reader below reads both.
+// held order): GBK when GBK holds every character of the text and the file
+// reader below reads those bytes back as the same text, else UTF-8 behind
+// its byte-order mark, so that no character is lost.
 QByteArray File_Text_Bytes(const QString& text);
 
 // --- the text of a file brought in ------------------------------------------
@@ -21,19 +21,22 @@ QByteArray File_Text_Bytes(const QString& text);
 // whole, by one rule for the whole file:
 //   - a file that begins with UTF-8's byte-order mark is UTF-8 (the mark is
 //     not part of the text);
-//   - otherwise, for a file in the shop's code page, GBK when every byte of
-//     the file reads as GBK, else UTF-8 when every byte reads as UTF-8 (a
-//     file valid in both is GBK); for a file the program writes in UTF-8,
-//     the other way round;
+//   - otherwise a file that is UTF-8 throughout (strictly: no overlong form,
+//     no surrogate) is UTF-8: short Chinese text in UTF-8 nearly always
+//     reads as GBK pairs too, while GBK text is almost never UTF-8;
+//   - else GBK when every byte of it reads as GBK: a character of its own
+//     for every byte or pair (a byte no code page assigns, 0xFF among them,
+//     or a user-defined pair, which the GBK table maps to the private use
+//     area, is not read);
 //   - a file valid in neither takes the decoding that leaves fewer bytes
-//     unread (the preferred one when they tie).
+//     unread (the origin's preferred one when they tie).
 // A byte the decoding cannot read is never dropped nor guessed: it stays in
 // the text as a mark of its own (a character no decoding gives), so that
 // whoever takes a value from the text refuses that value where it stands.
 enum class Text_Encoding { Gbk, Utf8 };
 enum class Text_Origin {
-    Shop_Code_Page,   // files of the shop and the program's CSV files: GBK first
-    Program_Utf8      // text files the program writes in UTF-8: UTF-8 first
+    Shop_Code_Page,   // files of the shop and the program's CSV files: GBK preferred
+    Program_Utf8      // text files the program writes in UTF-8: UTF-8 preferred
 };
 struct Decoded_Text {
     QString text;

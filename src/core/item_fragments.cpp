@@ -303,7 +303,7 @@ qint64 Item_Fragments_Batch::Next_Key()
     // The keys drawn so far are written before the mark moves past them.
     if (m_on && m_pending.size() >= Flush_Items) flush();
     QSqlQuery& q = m_next->run({});
-    if (!q.next()) throw DbError(QStringLiteral("生成子加1错误"));
+    if (!Fetch_Next(q)) throw DbError(QStringLiteral("生成子加1错误"));
     const qint64 id = q.value(0).toLongLong();
     q.finish();
     if (m_on) m_pending << id;

@@ -159,6 +159,20 @@ inline const QString Promo_Code_Id_By_Name =
 // of a member's card and of a time range.
 // A receipt's rows take its number as a positional parameter, which the
 // prepared look-ups (Run_Lookup) take as Qt's driver does.
+// Which of n values (positional, in this order; none longer than length
+// characters) are already a key of the table: each value that the key
+// column holds (letter case ignored), as bound. One look-up on the column's
+// UPPER index per value; at most 200 values (the engine's limit of
+// contexts). The values go as the column's length: a parameter of the
+// longest text costs the engine and the driver several times the look-up.
+inline QString Stored_Key_Values(const QString& table, const QString& column, int n, int length)
+{
+    QStringList values;
+    for (int i = 0; i < n; ++i)
+        values << QStringLiteral("select cast(? as varchar(%1)) V from RDB$DATABASE").arg(length);
+    return QStringLiteral("select K.V from (%1) K where exists (select 1 from %2 T where UPPER(T.%3)=UPPER(K.V))")
+        .arg(values.join(QStringLiteral(" union all ")), table, column);
+}
 inline QString Sale_Rows_Of_Receipt(const QString& table)
 {
     return QStringLiteral("select * from ") + table + QStringLiteral(" where LIU_SHUI_HAO=?");
@@ -196,10 +210,10 @@ inline const QString Item_Records_Of_Unit = QStringLiteral(" and UPPER(DAN_WEI)=
 inline const QString Item_Records_Of_Spec = QStringLiteral(" and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
 inline const QString Item_Records_Of_Warehouse = QStringLiteral(" and CANG_KU=CAST(:CANG_KU AS VARCHAR(8191))");
 inline const QString Item_Records_Order = QStringLiteral(" ORDER BY SHI_JIAN DESC");
-// A receipt's lines for a return, each with its item's present stock and
-// points factor (ITEM_ROW null when the item is gone).
+// A receipt's lines for a return, each with its item's present stock
+// (ITEM_ROW null when the item is gone).
 inline const QString Return_Lines_Of_Receipt = QStringLiteral(
-    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK, s.JI_FEN as ITEM_POINTS from XIAO_SHOU_BIAO x "
+    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK from XIAO_SHOU_BIAO x "
     "left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO");
 // The till's last receipt number (the sales window's opening): whether the
 // till has any line (through the till's index), then the highest receipt

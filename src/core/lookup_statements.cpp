@@ -783,7 +783,7 @@ qint64 Engine_Next_Transaction(Connection& c)
 
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
                                     int lockTimeoutSeconds, int maxRows, qint64 maxBytes, Held_Cut* cut,
-                                    const Row_Arrived& arrived)
+                                    const Row_Arrived& arrived, const Read_Only_Steps& at)
 {
     c.reconnectIfLost();
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
@@ -808,10 +808,12 @@ Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVa
         }
     } end{&tr, {}};
     end.statement = prepareStatement(db, tr, sql);
+    if (at) at(Read_Only_Step::Prepared);
     bindLookup(*end.statement, params);
     Lookup_Statement& s = *end.statement;
     if (isc_dsql_execute(status, &tr, &s.handle, Lookup_Dialect, s.in->sqld ? s.in.get() : nullptr))
         raiseLookup(status, sql);
+    if (at) at(Read_Only_Step::Opened);
     return fetchRows(db, tr, s, sql, maxRows, maxBytes, cut, arrived);
 }
 

@@ -86,11 +86,18 @@ private:
 // back before returning: nothing the statement did stays, and nothing stays
 // locked or in use. With `arrived`, each row goes there as soon as it is
 // read (with the result's columns) instead of into the result, which then
-// holds the columns only.
+// holds the columns only. With `at`, the caller acts at two moments of the
+// run, on the connection's thread: Prepared (the engine has prepared the
+// statement and checked the rights it runs with; nothing of it has run)
+// and Opened (it runs, no row is fetched yet). What `at` throws ends the
+// run there: nothing is fetched, the transaction rolls back.
 using Row_Arrived = std::function<void(const QList<TFieldDef>& fields, QVariantList&& row)>;
+enum class Read_Only_Step { Prepared, Opened };
+using Read_Only_Steps = std::function<void(Read_Only_Step)>;
 Lookup_Rows Run_Read_Only_Statement(Connection& c, const QString& sql, const QVariantList& params,
                                     int lockTimeoutSeconds, int maxRows = -1, qint64 maxBytes = -1,
-                                    Held_Cut* cut = nullptr, const Row_Arrived& arrived = {});
+                                    Held_Cut* cut = nullptr, const Row_Arrived& arrived = {},
+                                    const Read_Only_Steps& at = {});
 
 // A small read a user waits on (a pick list, a setting, a right, a number
 // peeked): with no transaction of ours open on the connection it runs as a

@@ -1,4 +1,5 @@
 #include "core/reader_user.h"
+#include "core/lookup_basics.h"
 
 #include "core/receipt_rows.h"
 
@@ -38,7 +39,7 @@ struct Reader {
 Reader readReader(Connection& c)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select YONG_HU, MI_MA, SHOU_QUAN from %1").arg(Reader_Table));
-    if (!q.next()) return {};
+    if (!Fetch_Next(q)) return {};
     return {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString()};
 }
 
@@ -124,24 +125,36 @@ struct Access {
 // only narrow what the catalogue sends).
 const char* const Secret_Words[] = {"MI_MA", "MI_YAO", "PASSWORD", "PASSWD", "SECRET", "TOKEN"};
 
+// Who reads who may read what: the program's user, which names the reader
+// by its table, or the reader itself on its own connection (it may not read
+// its table: the catalogue's CURRENT_USER names it, no password comes).
+enum class Read_By { Program_User, Reader };
+
 // One statement: a few hundred catalogue rows. Each row is its kind and
 // seven values: the reader (name, password, ...), a privilege (grantee,
 // object, -, object type, privilege, grantor, -), a dependency (dependent,
 // its computed column, what it reads, dependent type, the column read, -,
 // the type of what it reads), a routine not followed (name, -, -, type,
 // -, -, -), a column named like a secret (relation, column, ...).
-const QString& accessStatement()
+const QString& accessStatement(Read_By by)
 {
-    static const QString sql = [] {
+    static const auto make = [](Read_By who) {
         QStringList words;
         for (const char* w : Secret_Words) words << QStringLiteral("f.RDB$FIELD_NAME containing '%1'").arg(QLatin1String(w));
+        const QString reader = who == Read_By::Reader ? QStringLiteral("CURRENT_USER")
+                                                      : QStringLiteral("(select first 1 trim(YONG_HU) from %1)").arg(Reader_Table);
+        const QString readerRow = who == Read_By::Reader
+                                      ? QStringLiteral("select 'U', trim(CURRENT_USER), null, null, null, null, null, null "
+                                                       "from RDB$DATABASE")
+                                      : QStringLiteral("select 'U', trim(YONG_HU), MI_MA, null, null, null, null, null from %1")
+                                            .arg(Reader_Table);
         return QStringLiteral(
                    "select cast('P' as varchar(1)), cast(trim(p.RDB$USER) as varchar(63)), "
                    "cast(trim(p.RDB$RELATION_NAME) as varchar(63)), cast(null as varchar(63)), "
                    "cast(p.RDB$OBJECT_TYPE as integer), cast(trim(p.RDB$PRIVILEGE) as varchar(63)), "
                    "cast(trim(p.RDB$GRANTOR) as varchar(63)), cast(null as integer) "
                    "from RDB$USER_PRIVILEGES p where p.RDB$USER_TYPE=8 "
-                   "and (p.RDB$USER=(select first 1 trim(YONG_HU) from %1) or p.RDB$USER='PUBLIC') "
+                   "and (p.RDB$USER=%1 or p.RDB$USER='PUBLIC') "
                    "and p.RDB$OBJECT_TYPE<>13 and not (p.RDB$OBJECT_TYPE in (0, 1) and exists (select 1 from RDB$RELATIONS r "
                    "where r.RDB$RELATION_NAME=p.RDB$RELATION_NAME and r.RDB$SYSTEM_FLAG=1)) "
                    "union all "
@@ -168,11 +181,12 @@ const QString& accessStatement()
                    "union all "
                    "select 'C', trim(f.RDB$RELATION_NAME), trim(f.RDB$FIELD_NAME), null, null, null, null, null "
                    "from RDB$RELATION_FIELDS f where coalesce(f.RDB$SYSTEM_FLAG, 0)=0 and (%2) "
-                   "union all "
-                   "select 'U', trim(YONG_HU), MI_MA, null, null, null, null, null from %1")
-            .arg(Reader_Table, words.join(QStringLiteral(" or ")));
-    }();
-    return sql;
+                   "union all %3")
+            .arg(reader, words.join(QStringLiteral(" or ")), readerRow);
+    };
+    static const QString program = make(Read_By::Program_User);
+    static const QString own = make(Read_By::Reader);
+    return by == Read_By::Reader ? own : program;
 }
 
 void takeRow(Access& a, const QVariantList& v)
@@ -194,20 +208,19 @@ void takeRow(Access& a, const QVariantList& v)
     }
 }
 
-// The start reads it with the upgrade's statements; a free statement's
-// look reads it as a small read, in the connection's standing read-only
-// transaction (which sees every grant committed until now).
-enum class Read_By { Upgrade, Small_Read };
-
+// The program's user reads it with the upgrade's statements (in the
+// transaction open on c, if any). The reader's look reads it as a small
+// read, in its connection's standing read-only read-committed transaction:
+// each row as last committed when it is read.
 Access readAccess(Connection& c, Read_By by)
 {
     Access a;
-    if (by == Read_By::Small_Read) {
-        const Lookup_Rows rows = Read_Small(c, accessStatement());
+    if (by == Read_By::Reader) {
+        const Lookup_Rows rows = Read_Small(c, accessStatement(by));
         for (const QVariantList& row : rows.rows) takeRow(a, row);
         return a;
     }
-    QSqlQuery q = Sql_Exec(c, accessStatement());
+    QSqlQuery q = Sql_Exec(c, accessStatement(by));
     const int n = q.record().count();
     while (q.next()) {
         QVariantList row;
@@ -477,30 +490,58 @@ QString describe(const Privilege& p, const QString& reader)
     return QStringLiteral("%1 的%2权限（授予%3）").arg(p.object, right, who);
 }
 
-// Every privilege of the reader or of PUBLIC that lets it read a secret,
-// and every privilege of the reader's but SELECT (it reads and does nothing
-// else), is taken back, from whoever granted it, and the log says so. A
+// A privilege the reader must not hold: one of the reader's or PUBLIC's
+// that lets it read a secret (*secret then), and one of the reader's but
+// SELECT (it reads and does nothing else).
+bool mustGo(const Privilege& p, const QString& reader, const Secrets& secrets, bool* secret)
+{
+    *secret = secrets.reads(p.objectType, p.object);
+    return *secret || (p.grantee == reader && p.privilege != QLatin1String("S"));
+}
+
+void noteOnce(QStringList& list, const QString& text)
+{
+    if (!list.contains(text)) list << text;
+}
+
+// True when the engine refused a revoke for the program's user's rights
+// (not the grantor, the database's owner or SYSDBA), not for a passing
+// fault (a lock, a cancel, the link lost).
+bool refusedForRights(const DbError& e)
+{
+    if (e.connectionLost() || !e.fromEngine()) return false;
+    const QString text = e.detail();
+    return text.contains(QLatin1String("permission"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("owner"), Qt::CaseInsensitive);
+}
+
+// Every privilege the reader must not hold is taken back, from whoever
+// granted it, and the log says so (at once; or, inside the caller's
+// transaction, in *notes for the caller to log once it has committed). A
 // privilege the program's user may not take back (not the grantor, the
 // database's owner or SYSDBA) stays, and the log says that; one that reads
-// a secret is named among those kept.
-Reader_Grants takeBack(Connection& c, const QString& reader, const Access& access, const Secrets& secrets)
+// a secret is named among those kept. Inside the caller's transaction any
+// other failure of a revoke ends the take-back (DbError): the caller rolls
+// back, and no revoke of it stays without the others.
+Reader_Grants takeBack(Connection& c, const QString& reader, const Access& access, const Secrets& secrets,
+                       QStringList* notes = nullptr)
 {
     Reader_Grants out;
     QSet<QString> done;
-    const auto note = [](QStringList& list, const QString& text) {
-        if (!list.contains(text)) list << text;
+    const auto log = [notes](const QString& line) {
+        if (notes) *notes << line;
+        else qWarning("%s", qPrintable(line));
     };
     for (const Privilege& p : access.privileges) {
-        const bool secret = secrets.reads(p.objectType, p.object);
-        const bool beyondReading = p.grantee == reader && p.privilege != QLatin1String("S");
-        if (!secret && !beyondReading) continue;
+        bool secret = false;
+        if (!mustGo(p, reader, secrets, &secret)) continue;
         const QString name = privilegeName(p.privilege);
         const QString word = objectWord(p.objectType);
         const QString from = p.grantee == reader ? QStringLiteral("the free statements' reader") : p.grantee;
         if (name.isEmpty() || word.isEmpty()) {
-            qWarning("reader check: %s of %s on %s cannot be taken back by the program", qPrintable(p.privilege),
-                     qPrintable(from), qPrintable(p.object));
-            if (secret) note(out.kept, describe(p, reader));
+            log(QStringLiteral("reader check: %1 of %2 on %3 cannot be taken back by the program")
+                    .arg(p.privilege, from, p.object));
+            if (secret) noteOnce(out.kept, describe(p, reader));
             continue;
         }
         const QString key = p.grantee + QLatin1Char('|') + name + QLatin1Char('|') + word + QLatin1Char('|') + p.object
@@ -512,14 +553,15 @@ Reader_Grants takeBack(Connection& c, const QString& reader, const Access& acces
         const char* why = secret ? "it reads a password" : "the reader only reads";
         try {
             Sql_Exec(c, statement);
-            qWarning("reader check: %s on %s taken back from %s (%s)", qPrintable(name), qPrintable(p.object),
-                     qPrintable(from), why);
-            note(out.taken, describe(p, reader));
-        } catch (const DbError&) {
-            qWarning("reader check: %s on %s of %s could not be taken back (%s): the database's owner or SYSDBA "
-                     "must revoke it",
-                     qPrintable(name), qPrintable(p.object), qPrintable(from), why);
-            note(out.kept, describe(p, reader));
+            log(QStringLiteral("reader check: %1 on %2 taken back from %3 (%4)")
+                    .arg(name, p.object, from, QLatin1String(why)));
+            noteOnce(out.taken, describe(p, reader));
+        } catch (const DbError& e) {
+            if (notes && !refusedForRights(e)) throw;
+            log(QStringLiteral("reader check: %1 on %2 of %3 could not be taken back (%4): the database's owner or "
+                               "SYSDBA must revoke it")
+                    .arg(name, p.object, from, QLatin1String(why)));
+            noteOnce(out.kept, describe(p, reader));
         }
     }
     return out;
@@ -587,6 +629,7 @@ const QStringList& Reader_Program_Tables()
         QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("PAN_DIAN_BIAO"), QStringLiteral("QIAN_ZHANG_BIAO"),
         QStringLiteral("SHENG_JI_JI_LU_BIAO"), QStringLiteral("SHOU_ZHI_BIAO"), QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"),
         QStringLiteral("YING_SHOU_YING_FU_BIAO"), QStringLiteral("ZHANG_HU_BIAO"), QStringLiteral("DAN_JU_PAI_DUI_BIAO"),
+        QStringLiteral("DAN_JU_BIAO_JI_BIAO"),
         // The item search's tables.
         QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"), Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table,
         Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table,
@@ -613,29 +656,47 @@ void Ensure_Reader_User(Connection& c, bool definitionsChanged)
     if (onServer(c)) ensureServerUser(c, reader);
     // Every start: who may read what, compared with what the reader may
     // read.
-    Access access = readAccess(c, Read_By::Upgrade);
+    Access access = readAccess(c, Read_By::Program_User);
     Secrets secrets = judge(access);
     if (definitionsChanged || tablesSignature(Catalogue_Of(c), secrets) != reader.granted
         || programViewsAmiss(Catalogue_Of(c), secrets)) {
         if (makeList(c, reader, access, secrets)) {
-            access = readAccess(c, Read_By::Upgrade);
+            access = readAccess(c, Read_By::Program_User);
             secrets = judge(access);
         }
     }
     noteKept(takeBack(c, reader.user, access, secrets).kept);
 }
 
-Reader_Check Check_Reader_Grants(Connection& c)
+QStringList Reader_Grants_Held(Connection& reader)
 {
-    const Access access = readAccess(c, Read_By::Small_Read);
+    const Access access = readAccess(reader, Read_By::Reader);
     if (access.reader.isEmpty()) throw DbError(QStringLiteral("数据库没有只读查询用户。"));
-    Reader_Check check;
-    check.params = c.params();
-    check.params.user = access.reader;
-    check.params.password = access.readerPassword;
-    check.grants = takeBack(c, access.reader, access, judge(access));
-    noteKept(check.grants.kept);
-    return check;
+    const Secrets secrets = judge(access);
+    QStringList held;
+    for (const Privilege& p : access.privileges) {
+        bool secret = false;
+        if (mustGo(p, access.reader, secrets, &secret)) noteOnce(held, describe(p, access.reader));
+    }
+    // Nothing held: nothing kept either (what a look finds is the take-back's).
+    if (held.isEmpty()) noteKept({});
+    return held;
+}
+
+Reader_Grants Take_Back_Reader_Grants(Connection& c)
+{
+    QStringList notes;
+    Reader_Grants grants;
+    {
+        Transaction t(c);
+        const Access access = readAccess(c, Read_By::Program_User);
+        if (access.reader.isEmpty()) throw DbError(QStringLiteral("数据库没有只读查询用户。"));
+        grants = takeBack(c, access.reader, access, judge(access), &notes);
+        t.commit();
+    }
+    for (const QString& line : notes) qWarning("%s", qPrintable(line));
+    noteKept(grants.kept);
+    return grants;
 }
 
 QStringList Reader_Grants_Kept()
@@ -648,6 +709,12 @@ QString Reader_Grants_Taken_Text(const QStringList& taken)
 {
     return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权，已收回：%1。此查询没有执行，请重新执行。")
         .arg(taken.join(QStringLiteral("；")));
+}
+
+QString Reader_Grants_Not_Taken_Text(const QStringList& held)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权：%1。此查询没有执行，收回授权没有成功，请重新执行。")
+        .arg(held.join(QStringLiteral("；")));
 }
 
 QString Reader_Grants_Kept_Text(const QStringList& kept)

@@ -23,13 +23,15 @@
 // when it holds one, or when its dependencies reach one, directly or
 // through views, routines and computed columns; a routine whose reading
 // its dependencies cannot show (a dynamic statement, an external body, a
-// body the database does not hold) counts as reading one. At every start,
-// and before each free statement a non-administrator runs, the reader's and
-// PUBLIC's privileges are read with what everything reads (one statement),
-// and every privilege of either on something that reads a secret, and
-// every privilege of the reader's but SELECT, is revoked from whoever
-// granted it and logged: a grant an administrator makes while the program
-// runs is taken back before the reader's next statement, which is refused.
+// body the database does not hold) counts as reading one. At every start
+// the reader's and PUBLIC's privileges are read with what everything reads
+// (one statement), and every privilege of either on something that reads a
+// secret, and every privilege of the reader's but SELECT, is revoked from
+// whoever granted it and logged. Each free statement a non-administrator
+// runs is looked at on its own connection, as the reader, between its
+// prepare and its run (Reader_Grants_Held): the statement runs only when
+// the reader holds nothing of that kind; otherwise no row of it is fetched,
+// and the program's user takes such grants back (Take_Back_Reader_Grants).
 // One the program's user may not revoke (a till's user that is neither
 // SYSDBA, the database's owner nor the grantor) stays: the administrator
 // is told on screen at the start, and the free statements stay refused
@@ -82,24 +84,39 @@ QString Reader_View_Of(const QString& table);
 // the database names no reader).
 ConnectionParams Reader_Params(Connection& c);
 
-// What a look at the grants found that the reader must not hold (a grant
-// that lets it read a secret, one of the reader's but SELECT), each named
-// for a user: "YUAN_GONG_BIAO 的读取权限（授予所有用户）".
+// What the reader must not hold (a grant that lets it read a secret, one of
+// the reader's but SELECT), each named for a user:
+// "YUAN_GONG_BIAO 的读取权限（授予所有用户）".
+//
+// The look at a free statement of a non-administrator, on the reader's own
+// connection (`reader`, CURRENT_USER naming the reader) once the statement
+// is prepared and before it runs: one small read of who may read what, in
+// the connection's standing read-only read-committed transaction. The
+// statement runs only when nothing is found. Why then and there: the engine
+// checks a statement's rights as it prepares it, against the grants as last
+// committed when its attachment first needs them (not as the statement's
+// own snapshot saw them: a snapshot begun before a grant's commit still
+// prepares with the grant), and keeps them for the attachment's life. A
+// read after the prepare, of the grants as last committed, sees every grant
+// the statement was prepared with; a grant committed after the prepare
+// gives the statement nothing, and is seen by that read at worst (the
+// statement is then refused, and the grant taken back). A read in the
+// statement's snapshot, or before the prepare, would miss a grant committed
+// in between. Nothing found, nothing is kept (Reader_Grants_Kept). DbError
+// when the read fails.
+QStringList Reader_Grants_Held(Connection& reader);
+// What the program's user does about a look that found something: on c,
+// in one transaction, who may read what is read again and what the reader
+// must not hold is revoked, as at a start; the log says what was taken back
+// once it is. A revoke refused for the user's rights is kept; any other
+// failure (a lock, a cancel, the link lost) ends it all: DbError, and
+// nothing is taken back. DbError too when the read fails or the database
+// names no reader.
 struct Reader_Grants {
     QStringList taken;   // revoked now
     QStringList kept;    // still there: the program's user may not revoke them
 };
-struct Reader_Check {
-    ConnectionParams params;   // opens the database of c as the reader
-    Reader_Grants grants;
-};
-// The look before a free statement of a non-administrator: one small read
-// on c (in its standing read-only transaction, which sees every grant
-// committed until now: the reader's name and password with who may read
-// what), then what the reader must not hold is revoked as at a start. The
-// statement runs only when both lists are empty. DbError when the read
-// fails or the database names no reader.
-Reader_Check Check_Reader_Grants(Connection& c);
+Reader_Grants Take_Back_Reader_Grants(Connection& c);
 // What the last look in this process (a start's, a statement's) could not
 // revoke.
 QStringList Reader_Grants_Kept();
@@ -107,3 +124,6 @@ QStringList Reader_Grants_Kept();
 // program may not revoke (the free statements stay refused).
 QString Reader_Grants_Taken_Text(const QStringList& taken);
 QString Reader_Grants_Kept_Text(const QStringList& kept);
+// The grants found and not taken back (the take-back failed, not for the
+// user's rights): the statement was not run.
+QString Reader_Grants_Not_Taken_Text(const QStringList& held);

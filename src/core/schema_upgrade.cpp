@@ -3,6 +3,7 @@
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/engine_transactions.h"
 #include "core/item_fragments.h"
 #include "core/item_fragments_batch.h"
 #include "core/item_fragments_fill.h"
@@ -12,6 +13,7 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
+#include "core/receipt_numbers.h"
 #include "core/receipt_rows.h"
 #include "core/sql.h"
 
@@ -95,6 +97,11 @@ const char* const kCreateChaiLing =
     "DA_TIAO_MA VARCHAR(100), SHU_LIANG D_MONEY DEFAULT 0, QI_YONG D_BOOLEAN, SHI_JIAN TIMESTAMP)";
 // The turn of the document writers (core/document.h): one row, ID 1.
 const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INTEGER NOT NULL PRIMARY KEY)";
+// The documents' marks (core/document.h): a row per document written with
+// one, the mark its key.
+const char* const kCreateDanJuBiaoJi =
+    "CREATE TABLE DAN_JU_BIAO_JI_BIAO (BIAO_JI CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY, DAN_HAO BIGINT, "
+    "SHI_JIAN TIMESTAMP)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -613,6 +620,26 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
+// Makes an index. An index of a big table is seconds of the engine's
+// sorting: on the windows' thread, it is made on a connection and thread of
+// their own while they paint (the definition, as every one, makes each
+// connection's kept catalogue read afresh). An upgrade already off that
+// thread makes it there.
+// apart: in a transaction of its own, rolled back whole when the engine
+// refuses the index (a unique index over duplicates).
+void makeIndex(Connection& c, const QString& ddl, bool apart = false)
+{
+    const auto run = [&ddl, apart](Connection& on) {
+        if (apart) Exec_Definition_No_Wait(on, ddl);
+        else Sql_Exec(on, ddl);
+    };
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
+        Write_In_Background(c, run);
+    else
+        run(c);
+}
+
 void upgrade(Connection& c, bool& resetGridLayouts)
 {
     const quint64 definitionsAtStart = Sql_Schema_Generation();
@@ -908,6 +935,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     // The document writers' turn; its one row is written by a one-time step
     // below.
     createTableIfMissing(c, QLatin1String(Document_Turn_Table), kCreateDanJuPaiDui);
+    // The documents' marks.
+    createTableIfMissing(c, QLatin1String(Document_Mark_Table), kCreateDanJuBiaoJi);
 
     // An older upgrade added these columns and filled them apart: one that
     // was cut between the two left NULL in the rows of the day. The fill
@@ -931,6 +960,9 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         ensureItemSearchTable(c, made);
         ensureReceiptRows(c, made);
     }
+
+    // One sale per receipt number (core/receipt_numbers.h).
+    Receipt_Numbers::Ensure_One_Sale_Per_Number(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table
@@ -1099,16 +1131,7 @@ int Ensure_Lookup_Indexes(Connection& c, const QStringList& names)
         if (!Table_Exists(c, i.table) || Index_Exists(c, i.name)) continue;
         const QString ddl = Lookup_Index_Ddl(i);
         try {
-            // An index of a big table is seconds of the engine's sorting:
-            // on the windows' thread, it is made on a connection and thread
-            // of their own while they paint (the definition, as every one,
-            // makes each connection's kept catalogue read afresh). An
-            // upgrade already off that thread makes it there.
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                && QThread::currentThread() == QCoreApplication::instance()->thread() && !c.inTransaction())
-                Write_In_Background(c, [&ddl](Connection& own) { Sql_Exec(own, ddl); });
-            else
-                exec(c, ddl);
+            makeIndex(c, ddl);
             ++created;
         } catch (const DbError&) {
             // Another till holds the table: the look-ups still work, only

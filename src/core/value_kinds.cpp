@@ -1,5 +1,6 @@
 #include "core/value_kinds.h"
 
+#include "core/dataset.h"
 #include "core/unit_money.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@ QString Kind_Scan_Refusal(Value_Kind kind)
     switch (kind) {
     case Value_Kind::Code: return QString();
     case Value_Kind::Money:
-    case Value_Kind::Price: return Amount_Burst_Text;
+    case Value_Kind::Price:
+    case Value_Kind::Shipping_Fee: return Amount_Burst_Text;
     default: return Box_Burst_Text;
     }
 }
@@ -76,6 +78,25 @@ Value_Kind Column_Value_Kind(const QString& column)
     return Value_Kind::Text;
 }
 
+QString Date_Text_Refusal(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    Parse_Date_Time_Text(t, &ok);
+    if (ok || Parse_Time_Text(t).isValid()) return QString();
+    // A time of day written wrong is told as a time, anything else as a date.
+    const bool time = t.contains(QLatin1Char(':')) && !t.contains(QLatin1Char('-')) && !t.contains(QLatin1Char('/'))
+                   && !t.contains(QLatin1Char('.'));
+    if (time) return QStringLiteral("“") + t + QStringLiteral("”不是有效的时间，请输入时间，例如 08:30:00。");
+    return QStringLiteral("“") + t + QStringLiteral("”不是有效的日期，请输入日期，例如 2026-12-31。");
+}
+
+QString Shipping_Fee_Refusal(double fee)
+{
+    if (std::isfinite(fee) && fee < -0.00005) return QStringLiteral("运费不能小于0。");
+    return Bound_Refusal(fee, Max_Sale_Amount_Value, QStringLiteral("运费"));
+}
+
 QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name)
 {
     if (text.trimmed().isEmpty()) return QString();
@@ -86,6 +107,8 @@ QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name)
     case Value_Kind::Quantity: return Bound_Refusal(Typed_Number(text), Max_Quantity_Value, named("数量"));
     case Value_Kind::Till_Number: return Till_Number_Refusal(text);
     case Value_Kind::Shop_Name: return Shop_Name_Refusal(text);
+    case Value_Kind::Date: return Date_Text_Refusal(text);
+    case Value_Kind::Shipping_Fee: return Shipping_Fee_Refusal(Typed_Number(text));
     default: return QString();
     }
 }

@@ -18,13 +18,14 @@ enum class Value_Kind {
     Shop_Name,    // the shop's name
     Code,         // a barcode, a card, a member, a gift card, a promo code, a document number, a search text
     Date,         // a date or a time
+    Shipping_Fee, // a sale's shipping fee: money, never below zero
 };
 
 // A barcode scanner types a code and Enter within milliseconds; a box of
 // this kind takes it (Code alone).
 bool Kind_Takes_Scans(Value_Kind kind);
 // What a scanner's burst into a box of this kind is refused with: the money
-// message for money and prices, the plain one for the rest; empty for a
+// message for money, prices and fees, the plain one for the rest; empty for a
 // kind that takes codes.
 QString Kind_Scan_Refusal(Value_Kind kind);
 extern const QString Amount_Burst_Text;     // "金额框不能扫描条码，请用键盘输入金额。"
@@ -38,6 +39,8 @@ extern const QString Box_Burst_Text;        // "此框不能扫描条码，请�
 inline constexpr double Max_Quantity_Value = 999999;
 inline constexpr double Max_Price_Value = 9999999;
 inline constexpr double Max_Money_Value = 99999999;
+// The largest total, order discount or shipping fee a sale holds.
+inline constexpr double Max_Sale_Amount_Value = 9999999999;
 
 // The number a box's text stands for, read as Text_To_Currency reads it but
 // without its range: a long barcode typed into a box stays a long number.
@@ -64,8 +67,17 @@ QString Shop_Name_Refusal(const QString& text);
 // A grid's cell edits its column's kind.
 Value_Kind Column_Value_Kind(const QString& column);
 
+// A date or a time as typed (a date box's, a time box's, a date cell's): a
+// day that exists ("2026-02-28", "2026-2-28 8:30"), or a time of day
+// ("08:30:00"). Empty when it is one, else the refusal naming the text: a
+// day that does not exist ("2026-02-30", "2026-13-01") or a barcode is none.
+QString Date_Text_Refusal(const QString& text);
+// A shipping fee as typed: never below zero, and no more than a sale holds
+// ("运费不能小于0。", "运费不能大于9999999999。"); empty when it stands.
+QString Shipping_Fee_Refusal(double fee);
+
 // The refusal of a value typed into a box of the kind; empty when it stands.
 // An empty text stands (what an empty box means is its window's to say).
 // name is what the box is called in the bound's message; empty: the kind's
-// own ("金额", "单价", "数量").
+// own ("金额", "单价", "数量", "运费").
 QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name = QString());

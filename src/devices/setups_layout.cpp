@@ -744,10 +744,10 @@ void Tform_setups::wireFields()
     connect(SpeedButton_HardWare_Set, &QToolButton::clicked, this, [this] { SpeedButton_HardWare_SetClick(); });
     connect(SpeedButton_Receipt_Set, &QToolButton::clicked, this, [this] { SpeedButton_Receipt_SetClick(); });
     connect(SpeedButton_Cashier_Set, &QToolButton::clicked, this, [this] { SpeedButton_Cashier_SetClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); }, this);
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(BitBtn_Default, &QPushButton::clicked, this, [this] { BitBtn_DefaultClick(); });
-    connect(BitBtn_OK1, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK1, [this] { BitBtn_OKClick(); }, this);   // every page is kept
     connect(BitBtn_Cancel1, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
 

@@ -75,7 +75,7 @@ Tform_auto_backup_set::Tform_auto_backup_set(QWidget* parent)
             &Tform_auto_backup_set::CheckBox_Enable_Auto_BackupClick);
     connect(BitBtn_Select_Path, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_Select_PathClick);
     connect(BitBtn_Open_Folder, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_Open_FolderClick);
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_auto_backup_set::BitBtn_OKClick);
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     Watch_Edit(Edit_Auto_Backup_Path);
     Watch_Edit(CheckListBox1);
     Watch_Edit(ComboBox_Backup_Time);

@@ -74,7 +74,7 @@ Tform_backup::Tform_backup(QWidget* parent) : TMaintenanceDialog(QStringLiteral(
     connect(RadioButton_Backup_To_Special_Location, &QRadioButton::clicked, this,
             &Tform_backup::RadioButton_Backup_To_Special_LocationClick);
     connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_backup::BitBtn_Select_FileClick);
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_backup::BitBtn_OKClick);
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     Watch_Edit(Edit_Default_File);
     Watch_Edit(Edit_Special_File);
 

@@ -215,7 +215,7 @@ Tform_initialize::Tform_initialize(QWidget* parent)
             &Tform_initialize::MenuItem_Select_All_CheckBoxClick);
     connect(MenuItem_Cancel_Select_All_Checkbox, &QAction::triggered, this,
             &Tform_initialize::MenuItem_Cancel_Select_All_CheckboxClick);
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_initialize::BitBtn_OKClick);
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Backup, &QPushButton::clicked, this, &Tform_initialize::BitBtn_BackupClick);
     Watch_Edit(ComboBox_Date);
     Watch_Edit(DateEdit_Min);

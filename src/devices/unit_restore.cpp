@@ -90,7 +90,7 @@ Tform_restore::Tform_restore(QWidget* parent)
     connect(BitBtn_Delete_All, &QPushButton::clicked, this, &Tform_restore::BitBtn_Delete_AllClick);
     connect(MenuItem_Delete_All, &QAction::triggered, this, &Tform_restore::BitBtn_Delete_AllClick);
     connect(BitBtn_Select_File, &QPushButton::clicked, this, &Tform_restore::BitBtn_Select_FileClick);
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_restore::BitBtn_OKClick);
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     Watch_Edit(Edit_Special_File);
     Watch_Edit(ListBox1, false);
     ListBox1->installEventFilter(this);

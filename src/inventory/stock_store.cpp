@@ -1,4 +1,5 @@
 #include "inventory/stock_store.h"
+#include "core/lookup_basics.h"
 
 #include "inventory/stock_rules.h"
 #include "window_base/document_entry.h"
@@ -136,7 +137,7 @@ void renameInSteps(Connection& c, const Name_Copy& copy, const QString& from, co
     bool first = true;
     for (;;) {
         QSqlQuery& q = next.run({at});
-        if (!q.next()) break;
+        if (!Fetch_Next(q)) break;
         const qint64 start = q.value(0).toLongLong();
         if (first) firstKey = start;
         first = false;

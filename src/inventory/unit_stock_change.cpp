@@ -278,7 +278,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     connect(Edit_TIAO_MA, &QLineEdit::textEdited, Edit_ID1, &QLineEdit::clear);
     Edit_TIAO_MA->installEventFilter(this);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One})
-        connect(b, &QPushButton::clicked, this, [this, b] { BitBtn_SaveClick(b->objectName()); });
+        Keep_Button(b, [this, b] { BitBtn_SaveClick(b->objectName()); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });

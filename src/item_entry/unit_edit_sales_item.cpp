@@ -224,7 +224,7 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     setTabOrder(BitBtn_OK, BitBtn_Cancel);
     setTabOrder(BitBtn_Cancel, CheckBox_is_change_quantity);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     connect(CheckBox_is_change_quantity, &QCheckBox::clicked, this, [this] { CheckBox_is_change_quantityClick(); });
     for (Line_Box b : All_Boxes) {
@@ -285,6 +285,9 @@ QLineEdit* Tform_edit_sales_item::Box(Line_Box box) const
 
 void Tform_edit_sales_item::FormShow()
 {
+    // The price box is called as the line's price is: a purchase's cost price, a sale's selling price.
+    const auto caller = Line_Editor_Target_For(Line_Editor_Caller_Key);
+    Set_Box_Refusal_Name(Edit_Price, caller && caller->purchaseOrder ? QStringLiteral("进价") : QStringLiteral("售价"));
     for (Line_Box b : All_Boxes) Box(b)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The box of the command.
     QWidget* first = ComboBox_Salesman;
@@ -498,6 +501,8 @@ bool Tform_edit_sales_item::FormKeyPress(QKeyEvent* event)
     // Enter commits, Esc cancels, from any control.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         BitBtn_OK->setFocus(Qt::OtherFocusReason);
+        // The box left refused what it holds (said once; the focus goes back to it).
+        if (m_refocus) return true;
         BitBtn_OK->click();
         return true;
     }

@@ -1,4 +1,5 @@
 #include "members/member_redemption.h"
+#include "core/lookup_basics.h"
 
 #include "core/connection.h"
 #include "core/db_helpers.h"
@@ -48,7 +49,7 @@ Redemption_Result Write_Redemption(Connection& c, const Redemption_Request& r)
     Redemption_Result result;
     Write_Document(c, [&] {
         QSqlQuery member = Sql_Exec(c, QStringLiteral("select KA_HAO, JI_FEN from HUI_YUAN_BIAO where ID=?"), {r.memberId});
-        if (!member.next()) throw DbError(QStringLiteral("会员卡号不存在，请重新输入。"));
+        if (!Fetch_Next(member)) throw DbError(QStringLiteral("会员卡号不存在，请重新输入。"));
         result.card = member.value(0).toString();
         result.pointsBefore = Currency::fromVariant(member.value(1));
         // The points are taken only while the member still has them.

@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "core/value_kinds.h"
 #include "sale_model/sale_rules.h"
 
 #include <QDateTime>
@@ -73,12 +74,12 @@ Top_Up_Check Check_Top_Up(const QString& cardText, int matches, const QString& a
         r.clearCard = true;
         return r;
     }
-    if (const QString refusal = Typed_Amount_Refusal(amountText); !refusal.isEmpty()) {
+    if (const QString refusal = Value_Refusal(Value_Kind::Money, amountText); !refusal.isEmpty()) {
         r.message = refusal;
         r.focus = Top_Up_Check::Amount;
         return r;
     }
-    if (const QString refusal = Typed_Amount_Refusal(giftText); !refusal.isEmpty()) {
+    if (const QString refusal = Value_Refusal(Value_Kind::Money, giftText); !refusal.isEmpty()) {
         r.message = refusal;
         r.focus = Top_Up_Check::Gift;
         return r;

@@ -158,9 +158,9 @@ void Tform_members::buildEditor()
     }
     pageLayout->addWidget(Panel3);
     Bind_Member_Text_Columns(boxes());
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
-    connect(BitBtn_Save_New, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
-    connect(BitBtn_Copy_One, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Copy_One")); });
+    Keep_Button(BitBtn_Save, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
+    Keep_Button(BitBtn_Save_New, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
+    Keep_Button(BitBtn_Copy_One, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Copy_One")); });
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
 
     // Number boxes.

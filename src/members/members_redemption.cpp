@@ -171,7 +171,7 @@ void Tform_members::buildRedemptionPage()
     });
     connect(BitBtn_Select_Items, &QPushButton::clicked, this, [this] { BitBtn_Select_ItemsClick(); });
     connect(BitBtn_Delete_Select, &QPushButton::clicked, this, [this] { BitBtn_Delete_SelectClick(); });
-    connect(BitBtn_Point_Change, &QPushButton::clicked, this, [this] { BitBtn_Point_ChangeClick(); });
+    Keep_Button(BitBtn_Point_Change, [this] { BitBtn_Point_ChangeClick(); });
     connect(BitBtn_Point_Change_Cancel, &QPushButton::clicked, this, [this] { BitBtn_Point_Change_CancelClick(); });
 
     Set_Hint(BitBtn_Point_Change, QStringLiteral("点击此按钮，进行会员积分兑换操作。快捷键：End。"));

@@ -115,7 +115,7 @@ void Tform_members::buildTopUpPage()
     connect(Edit_Chong_Zhi_Ka_Hao, &QLineEdit::textChanged, this, [this] { Edit_Chong_Zhi_Ka_HaoChange(); });
     connect(RadioButton_Chu_Zhi_Ka, &QRadioButton::clicked, this, [this] { Top_Up_Mode_Click(RadioButton_Chu_Zhi_Ka); });
     connect(RadioButton_Ji_Ci_Ka, &QRadioButton::clicked, this, [this] { Top_Up_Mode_Click(RadioButton_Ji_Ci_Ka); });
-    connect(BitBtn_Charge, &QPushButton::clicked, this, [this] { BitBtn_ChargeClick(); });
+    Keep_Button(BitBtn_Charge, [this] { BitBtn_ChargeClick(); });
     connect(BitBtn_Cancel_Charge, &QPushButton::clicked, this, [this] { BitBtn_Cancel_ChargeClick(); });
     Enable_Children(GroupBox_JI_CI_KA, false);
 
@@ -162,7 +162,7 @@ void Tform_members::buildCardChangePage()
         const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
         LabelInformation->setText(found.isEmpty() ? QString() : Member_Information_Line(found.first()));
     });
-    connect(BitBtn_Change_Card, &QPushButton::clicked, this, [this] { BitBtn_Change_CardClick(); });
+    Keep_Button(BitBtn_Change_Card, [this] { BitBtn_Change_CardClick(); });
     connect(BitBtn_Cancel_Change_Card, &QPushButton::clicked, this, [this] { BitBtn_Cancel_Change_CardClick(); });
     Set_Hint(BitBtn_Change_Card, QStringLiteral("点击此按钮，进行会员换卡操作。快捷键：End。"));
     Set_Hint(Edit_YUAN_KA_HAO, QStringLiteral("在此输入要换卡的会员原会员卡号。按Tab或Enter转到下一个输入框。"));

@@ -124,8 +124,8 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     }
     layout->addLayout(buttons);
     Bind_Member_Text_Columns(boxes());
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
-    connect(BitBtn_Save_New, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
+    Keep_Button(BitBtn_Save, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save")); });
+    Keep_Button(BitBtn_Save_New, [this] { BitBtn_SaveClick(QStringLiteral("BitBtn_Save_New")); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 }

@@ -78,7 +78,7 @@ Tform_birthday_remind::Tform_birthday_remind(QWidget* parent)
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         connect(r, &QRadioButton::clicked, this, [this, r] { RadioButtonClick(r); });
     connect(DateEdit1, &QLineEdit::textChanged, this, [this] { DateEdit1Change(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     RadioButton1->setChecked(true);

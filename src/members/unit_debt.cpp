@@ -214,7 +214,7 @@ TForm_debts::TForm_debts() : TModuleForm(QStringLiteral("form_debts"))
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { Close_Form(); });
-    connect(BitBtn_Pay_Debts, &QPushButton::clicked, this, [this] { BitBtn_Pay_DebtsClick(); });
+    Keep_Button(BitBtn_Pay_Debts, [this] { BitBtn_Pay_DebtsClick(); });
     connect(MenuItem_Pay_Debts, &QAction::triggered, this, [this] { BitBtn_Pay_Debts->click(); });
     connect(MenuItem_Export_Debt_Group, &QAction::triggered, this, [this] {
         if (Finish_Background_Search(ZQuery_Debt_Group)) Export_Csv(*ZQuery_Debt_Group, 0, windowTitle());
@@ -496,11 +496,7 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
     if (!Input_Box(QStringLiteral("还款金额 (客户：") + name + QStringLiteral(")"),
                    QStringLiteral("请输入本次还款金额(欠款金额") + proposal + QStringLiteral(")："), answer, InputKind::Money))
         return;
-    // A barcode typed in is no amount.
-    if (const QString refusal = Typed_Amount_Refusal(answer); !refusal.isEmpty()) {
-        Show_Message(refusal);
-        return;
-    }
+    // (The input box takes no amount beyond what its kind holds: a barcode typed in is none.)
     const Currency amount = Repayment_Amount(answer);
     const Repayment_Check check = Check_Repayment(amount, g->FieldByName(QStringLiteral("ZONG_JIN_E"))->AsCurrency());
     if (check != Repayment_Check::Accepted) {
@@ -621,7 +617,7 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
 
 // --- printed lists ---------------------------------------------------------------------------
 
-bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
+bool TForm_debts::printList(const QString& file, TZQuery* q, const std::function<List_Print_Texts()>& texts,
                             const QString& dataSet, const ReportDataSetSource* source)
 {
     // A list still being read is waited for (with its total).
@@ -631,9 +627,10 @@ bool TForm_debts::printList(const QString& file, TZQuery* q, const QList<QPair<Q
     List_Print print;
     print.templateFile = file;
     print.missingMessage = QStringLiteral("找不到报表文件") + file;
-    print.texts = texts;
-    print.texts << QPair<QString, QString>{QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")}
-                << QPair<QString, QString>{QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")};
+    print.texts = [&texts] {
+        return texts() + List_Print_Texts{{QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                                          {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}};
+    };
     print.numberObjects = {QStringLiteral("Memo_JIN_E_VALUE")};
     print.numberFormat = Current_Money_Format();
     print.dataSet = dataSet;
@@ -647,42 +644,57 @@ bool TForm_debts::MenuItem_Print_Debt_GroupClick()
 {
     // The summary and its total (printed with it) as the search running will have them.
     Finish_Background_Search(ZQuery_Debt_Group);
-    return printList(QStringLiteral("debt_group.lrf"), ZQuery_Debt_Group,
-                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
-                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
-                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
-                      {QStringLiteral("Memo_RI_QI_FAN_WEI"),
-                       QStringLiteral("日期: ") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
-                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_total_Debt->text() + Edit_Total_Debt->text()},
-                      {QStringLiteral("Memo_Title"), QStringLiteral("应收款汇总表")}},
-                     QStringLiteral("frDBDataSet_Debt_Group"), &frDBDataSet_Debt_Group);
+    return printList(
+        QStringLiteral("debt_group.lrf"), ZQuery_Debt_Group,
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
+                {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                 QStringLiteral("日期: ") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+                {QStringLiteral("Memo_ZONG_JIN_E"), Label_total_Debt->text() + Edit_Total_Debt->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("应收款汇总表")},
+            };
+        },
+        QStringLiteral("frDBDataSet_Debt_Group"), &frDBDataSet_Debt_Group);
 }
 
 bool TForm_debts::MenuItem_Print_Debt_DetailClick()
 {
     // The list and its total (printed with it) as they will be.
     finishDetail(ZQuery_Debt_Detail);
-    return printList(QStringLiteral("debt_detail.lrf"), ZQuery_Debt_Detail,
-                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
-                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
-                      {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
-                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
-                      {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
-                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_Total_Debts->text() + Edit_Total_Debts->text()},
-                      {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 欠款明细表")}},
-                     QStringLiteral("frDBDataSet_Debt_Detail"), &frDBDataSet_Debt_Detail);
+    return printList(
+        QStringLiteral("debt_detail.lrf"), ZQuery_Debt_Detail,
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("欠款金额")},
+                {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
+                {QStringLiteral("Memo_ZONG_JIN_E"), Label_Total_Debts->text() + Edit_Total_Debts->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 欠款明细表")},
+            };
+        },
+        QStringLiteral("frDBDataSet_Debt_Detail"), &frDBDataSet_Debt_Detail);
 }
 
 bool TForm_debts::MenuItem_Print_Pay_DetailClick()
 {
     finishDetail(ZQuery_Pay_Detail);
-    return printList(QStringLiteral("pay_detail.lrf"), ZQuery_Pay_Detail,
-                     {{QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
-                      {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
-                      {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
-                      {QStringLiteral("Memo_JIN_E"), QStringLiteral("还款金额")},
-                      {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
-                      {QStringLiteral("Memo_ZONG_JIN_E"), Label_Pay_Debts->text() + Edit_Pay_Debts->text()},
-                      {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 还款明细表")}},
-                     QStringLiteral("frDBDataSet_Pay_Detail"), &frDBDataSet_Pay_Detail);
+    return printList(
+        QStringLiteral("pay_detail.lrf"), ZQuery_Pay_Detail,
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_XING_MING"), QStringLiteral("客户姓名")},
+                {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("联系电话")},
+                {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("联系地址")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("还款金额")},
+                {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("时间")},
+                {QStringLiteral("Memo_ZONG_JIN_E"), Label_Pay_Debts->text() + Edit_Pay_Debts->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("客户 ") + Edit_Name->text() + QStringLiteral(" 还款明细表")},
+            };
+        },
+        QStringLiteral("frDBDataSet_Pay_Detail"), &frDBDataSet_Pay_Detail);
 }

@@ -137,7 +137,7 @@ private:
         bool pending = false;
     };
     Detail_Totals m_detailTotals[2];   // [0] the debts, [1] the repayments
-    bool printList(const QString& file, TZQuery* q, const QList<QPair<QString, QString>>& texts,
+    bool printList(const QString& file, TZQuery* q, const std::function<List_Print_Texts()>& texts,
                    const QString& dataSet, const ReportDataSetSource* source);
     void setupGrid(TDBGrid* grid);
     QString m_name;    // the debtor the detail lists show

@@ -477,31 +477,32 @@ void Tform_member_payment::Setup_Grid_Columns()
 
 bool Tform_member_payment::printList(bool topUps)
 {
-    // The list and its count and sum as they are once read (a stopped list
-    // is not there to print).
+    // The list as it is once read (a stopped list is not there to print);
+    // the print waits for its count and sum.
     if (!Finish_Background_Search(topUps ? ZQuery_CHONG_ZHI_JI_LU : ZQuery_ZHI_FU_JI_LU)) return false;
-    m_totalsRead[topUps ? 0 : 1]->finish();
     List_Print print;
     print.templateFile = topUps ? QStringLiteral("member_charges.lrf") : QStringLiteral("member_payments.lrf");
     print.missingMessage = Missing_Report_Message(print.templateFile);
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
     const QString card = Edit_Card_Id->text().trimmed();
-    print.texts = {
-        {QStringLiteral("Memo_LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号")},
-        {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
-        {QStringLiteral("Memo_JIN_E"), topUps ? QStringLiteral("充值金额") : QStringLiteral("支付金额")},
-        {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
-        {QStringLiteral("Memo_GONG_SI"), QStringLiteral("店铺名称")},
-        {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
-        {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
-        {QStringLiteral("Memo_ZONG_CI_SHU"),
-         topUps ? Label5->text() + Edit_CHONG_ZHI_CI_SHU->text() : Label8->text() + Edit_ZHI_FU_CI_SHU->text()},
-        {QStringLiteral("Memo_ZONG_JIN_E"), topUps ? Label6->text() + Edit_CHONG_ZHI_JIN_E->text() : Label9->text() + Edit_ZHI_FU_JIN_E->text()},
-        {QStringLiteral("Memo_KE_YONG_JIN_E"),
-         topUps ? Label7->text() + Edit_KE_YONG_JIN_E->text() : Label10->text() + Edit_KE_YONG_JIN_E1->text()},
-        {QStringLiteral("Memo_Title"), (topUps ? QStringLiteral("会员充值记录表 ") : QStringLiteral("会员卡支付记录表 ")) + card},
-        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    print.texts = [&] {
+        return List_Print_Texts{
+            {QStringLiteral("Memo_LIU_SHUI_HAO"), topUps ? QStringLiteral("充值流水号") : QStringLiteral("小票流水号")},
+            {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
+            {QStringLiteral("Memo_JIN_E"), topUps ? QStringLiteral("充值金额") : QStringLiteral("支付金额")},
+            {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
+            {QStringLiteral("Memo_GONG_SI"), QStringLiteral("店铺名称")},
+            {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+            {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+            {QStringLiteral("Memo_ZONG_CI_SHU"),
+             topUps ? Label5->text() + Edit_CHONG_ZHI_CI_SHU->text() : Label8->text() + Edit_ZHI_FU_CI_SHU->text()},
+            {QStringLiteral("Memo_ZONG_JIN_E"), topUps ? Label6->text() + Edit_CHONG_ZHI_JIN_E->text() : Label9->text() + Edit_ZHI_FU_JIN_E->text()},
+            {QStringLiteral("Memo_KE_YONG_JIN_E"),
+             topUps ? Label7->text() + Edit_KE_YONG_JIN_E->text() : Label10->text() + Edit_KE_YONG_JIN_E1->text()},
+            {QStringLiteral("Memo_Title"), (topUps ? QStringLiteral("会员充值记录表 ") : QStringLiteral("会员卡支付记录表 ")) + card},
+            {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+            {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+        };
     };
     print.numberObjects = {QStringLiteral("Memo_JIN_E_VALUE")};
     print.numberFormat = Current_Money_Format();

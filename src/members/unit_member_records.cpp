@@ -615,29 +615,31 @@ void Tform_member_records::Export_Redemptions()
 
 bool Tform_member_records::Print_Sale_Lines()
 {
-    // The lines and their totals as the search running will have them.
+    // The lines as the search running will have them (the print waits for
+    // their totals).
     Finish_Background_Search(ZQuery_Member_Records);
-    if (m_totalsPending) m_totalsRead->finish();
     List_Print print;
     print.templateFile = QStringLiteral("member_records.lrf");
     print.missingMessage = Missing_Report_Message(print.templateFile);
     print.fetchAll = ZQuery_Member_Records;
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
-    print.texts = {
-        {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
-        {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
-        {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
-        {QStringLiteral("Memo_GUI_GE"), QStringLiteral("规格")},
-        {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
-        {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-        {QStringLiteral("Memo_JI_FEN"), QStringLiteral("积分")},
-        {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
-        {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总数量：") + Edit_Sales_Quantity->text()},
-        {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总金额：") + Edit_Sales_Amount->text()},
-        {QStringLiteral("Memo_ZONG_JI_FEN"), QStringLiteral("消费积分：") + Edit_Point_Amount->text()},
-        {QStringLiteral("Memo_Title"), QStringLiteral("会员消费积分记录表 ") + Edit_Card_Id->text().trimmed()},
-        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    print.texts = [&] {
+        return List_Print_Texts{
+            {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+            {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+            {QStringLiteral("Memo_DAN_WEI"), QStringLiteral("单位")},
+            {QStringLiteral("Memo_GUI_GE"), QStringLiteral("规格")},
+            {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+            {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+            {QStringLiteral("Memo_JI_FEN"), QStringLiteral("积分")},
+            {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+            {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总数量：") + Edit_Sales_Quantity->text()},
+            {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总金额：") + Edit_Sales_Amount->text()},
+            {QStringLiteral("Memo_ZONG_JI_FEN"), QStringLiteral("消费积分：") + Edit_Point_Amount->text()},
+            {QStringLiteral("Memo_Title"), QStringLiteral("会员消费积分记录表 ") + Edit_Card_Id->text().trimmed()},
+            {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+            {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+        };
     };
     print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
                            QStringLiteral("Memo_JI_FEN_VALUE")};
@@ -653,19 +655,21 @@ bool Tform_member_records::Print_Redemptions()
     print.templateFile = QStringLiteral("point_records.lrf");
     print.missingMessage = Missing_Report_Message(print.templateFile);
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text();
-    print.texts = {
-        {QStringLiteral("Memo_RI_QI"), QStringLiteral("兑换日期")},
-        {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
-        {QStringLiteral("Memo_JI_FEN"), QStringLiteral("兑换积分")},
-        {QStringLiteral("Memo_NEI_RONG"), QStringLiteral("兑换商品")},
-        {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("操作时间")},
-        {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
-        {QStringLiteral("Memo_DUI_HUAN_CI_SHU"), QStringLiteral("总兑换次数：") + Edit_Dui_Huan_Ci_Shu->text()},
-        {QStringLiteral("Memo_DUI_HUAN_JI_FEN"), QStringLiteral("总兑换积分：") + Edit_Dui_Huan_Ji_Fen->text()},
-        {QStringLiteral("Memo_KE_YONG_JI_FEN"), QStringLiteral("总可用积分：") + Edit_Ke_Yong_Ji_Fen->text()},
-        {QStringLiteral("Memo_Title"), QStringLiteral("会员积分兑换记录表 ") + Edit_Card_Id->text().trimmed()},
-        {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-        {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+    print.texts = [&] {
+        return List_Print_Texts{
+            {QStringLiteral("Memo_RI_QI"), QStringLiteral("兑换日期")},
+            {QStringLiteral("Memo_KA_HAO"), QStringLiteral("会员卡号")},
+            {QStringLiteral("Memo_JI_FEN"), QStringLiteral("兑换积分")},
+            {QStringLiteral("Memo_NEI_RONG"), QStringLiteral("兑换商品")},
+            {QStringLiteral("Memo_SHI_JIAN"), QStringLiteral("操作时间")},
+            {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+            {QStringLiteral("Memo_DUI_HUAN_CI_SHU"), QStringLiteral("总兑换次数：") + Edit_Dui_Huan_Ci_Shu->text()},
+            {QStringLiteral("Memo_DUI_HUAN_JI_FEN"), QStringLiteral("总兑换积分：") + Edit_Dui_Huan_Ji_Fen->text()},
+            {QStringLiteral("Memo_KE_YONG_JI_FEN"), QStringLiteral("总可用积分：") + Edit_Ke_Yong_Ji_Fen->text()},
+            {QStringLiteral("Memo_Title"), QStringLiteral("会员积分兑换记录表 ") + Edit_Card_Id->text().trimmed()},
+            {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+            {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+        };
     };
     print.numberObjects = {QStringLiteral("Memo_JI_FEN_VALUE")};
     print.numberFormat = Settings().Money_Format;

@@ -383,19 +383,24 @@ void Tform_members::MenuItem_LocateClick()
 
 void Tform_members::SpeedButton_PrintClick()
 {
-    Print_Command(QStringLiteral("customer.lrf"),
-                  {{QStringLiteral("Memo_KA_HAO"), QStringLiteral("卡号")},
-                   {QStringLiteral("Memo_XING_MING"), QStringLiteral("姓名")},
-                   {QStringLiteral("Memo_XING_BIE"), QStringLiteral("性别")},
-                   {QStringLiteral("Memo_JI_BIE"), QStringLiteral("级别")},
-                   {QStringLiteral("Memo_CI_SHU"), QStringLiteral("消费次数")},
-                   {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("消费数量")},
-                   {QStringLiteral("Memo_JIN_E"), QStringLiteral("消费金额")},
-                   {QStringLiteral("Memo_JI_FEN"), QStringLiteral("消费积分")},
-                   {QStringLiteral("MemoTitle1"), QStringLiteral("会员资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}},
-                  QStringLiteral("找不到报表文件customer.lrf。"));
+    Print_Command(
+        QStringLiteral("customer.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_KA_HAO"), QStringLiteral("卡号")},
+                {QStringLiteral("Memo_XING_MING"), QStringLiteral("姓名")},
+                {QStringLiteral("Memo_XING_BIE"), QStringLiteral("性别")},
+                {QStringLiteral("Memo_JI_BIE"), QStringLiteral("级别")},
+                {QStringLiteral("Memo_CI_SHU"), QStringLiteral("消费次数")},
+                {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("消费数量")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("消费金额")},
+                {QStringLiteral("Memo_JI_FEN"), QStringLiteral("消费积分")},
+                {QStringLiteral("MemoTitle1"), QStringLiteral("会员资料表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+            };
+        },
+        QStringLiteral("找不到报表文件customer.lrf。"));
 }
 
 // Member card labels: as many labels of the current member as asked, each

@@ -72,7 +72,7 @@ Tform_point_change::Tform_point_change(QWidget* parent) : TDialogForm(QStringLit
     Bind_Text_Column(Edit_Dui_Huan_Nei_Rong, QStringLiteral("JI_FEN_DUI_HUAN_BIAO"), QStringLiteral("DUI_HUAN_NEI_RONG"),
                      QStringLiteral("兑换商品"));
     connect(Edit_Dui_Huan_Ka_Hao, &QLineEdit::textChanged, this, [this] { Edit_Dui_Huan_Ka_HaoChange(); });
-    connect(BitBtn_Point_Change, &QPushButton::clicked, this, [this] { BitBtn_Point_ChangeClick(); });
+    Keep_Button(BitBtn_Point_Change, [this] { BitBtn_Point_ChangeClick(); });
     connect(BitBtn_Point_Change_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 

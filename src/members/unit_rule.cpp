@@ -156,8 +156,8 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     bottom->addWidget(BitBtn_Close);
     root->addLayout(bottom);
 
-    connect(BitBtn_Add, &QPushButton::clicked, this, [this] { BitBtn_AddClick(); });
-    connect(BitBtn_Add1, &QPushButton::clicked, this, [this] { BitBtn_Add1Click(); });
+    Keep_Button(BitBtn_Add, [this] { BitBtn_AddClick(); });
+    Keep_Button(BitBtn_Add1, [this] { BitBtn_Add1Click(); });
     connect(BitBtn_Delete, &QPushButton::clicked, this, [this] { BitBtn_DeleteClick(); });
     connect(BitBtn_Delete1, &QPushButton::clicked, this, [this] { BitBtn_Delete1Click(); });
     connect(CheckBox_Edit_Mode, &QCheckBox::clicked, this, [this] { CheckBox_Edit_ModeClick(); });

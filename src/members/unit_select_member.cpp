@@ -123,9 +123,11 @@ void Tform_select_member::buildWindow()
                                 QStringLiteral("消费数量>=")};
     QCheckBox** checks[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
     QLineEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4};
+    // An amount of money, points, a count of visits, a quantity of goods.
+    const Value_Kind kinds[] = {Value_Kind::Money, Value_Kind::Text, Value_Kind::Text, Value_Kind::Quantity};
     for (int i = 0; i < 4; ++i) {
         *checks[i] = Make<QCheckBox>(this, checkNames[i], captions[i]);
-        *edits[i] = Make<QLineEdit>(this, editNames[i], Picker_Zero_Amount_Text());
+        *edits[i] = Make<QLineEdit>(this, editNames[i], kinds[i], Picker_Zero_Amount_Text());
         (*edits[i])->setMaximumWidth(100);
         Install_Numeric_Key_Filter(*edits[i]);
         thresholds->addWidget(*checks[i]);
@@ -201,7 +203,7 @@ void Tform_select_member::buildWindow()
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn_Birthday, &QPushButton::clicked, this, [this] { BitBtn_BirthdayClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Select_All, &QPushButton::clicked, this, [this] { BitBtn_Select_AllClick(); });
     connect(ListBox_Type, &QListWidget::itemClicked, this, [this] { ListBox_TypeClick(); });
     connect(ListBox_Sex, &QListWidget::itemClicked, this, [this] { ListBox_SexClick(); });

@@ -277,9 +277,9 @@ Tform_sms::Tform_sms(QWidget* parent) : TDialogForm(QStringLiteral("form_sms"), 
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+    Keep_Button(BitBtn4, [this] { BitBtn4Click(); });
     connect(BitBtn11, &QPushButton::clicked, this, [this] { BitBtn11Click(); });
-    connect(BitBtn15, &QPushButton::clicked, this, [this] { BitBtn15Click(); });
+    Keep_Button(BitBtn15, [this] { BitBtn15Click(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { popUp(PopupMenu3); });
     connect(BitBtn9, &QPushButton::clicked, this, [this] { popUp(PopupMenu1); });
     connect(BitBtn14, &QPushButton::clicked, this, [this] { popUp(PopupMenu2); });

@@ -266,7 +266,7 @@ void Tform_select_item::buildWindow()
     connect(BitBtn_Show_All, &QPushButton::clicked, this, [this] { BitBtn_Show_AllClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { close(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Select_All, &QPushButton::clicked, this, [this] { MenuItem_Selece_All_Items->trigger(); });
     connect(MenuItem_Select_Item, &QAction::triggered, this, [this] { BitBtn_OK->click(); });
     connect(MenuItem_Copy_Barcode, &QAction::triggered, this, [this] { MenuItem_Copy_BarcodeClick(); });

@@ -99,7 +99,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     Edit2 = Make<QLineEdit>(TabSheet_Zero, "Edit2", Value_Kind::Code);
     BitBtn4 = Zero_Button(TabSheet_Zero, "BitBtn4", QStringLiteral("选择(&B)..."));
     Label4 = Make<QLabel>(TabSheet_Zero, "Label4", QStringLiteral("每单位拆零数量(&S)："));
-    Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3");
+    Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3", Value_Kind::Quantity);   // small units per big pack
     Label2->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Bind_Text_Columns(QStringLiteral("CHAI_LING_BIAO"), {{Edit1, "DA_TIAO_MA", QStringLiteral("大包装商品条码")},
@@ -154,7 +154,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     for (QLineEdit* e : {Edit1, Edit2, Edit3}) e->installEventFilter(this);
     Install_Numeric_Key_Filter(Edit3);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Keep_Button(BitBtn1, [this] { BitBtn1Click(); });
     connect(BitBtn_Qi_Yong1, &QPushButton::clicked, this, [this] { BitBtn_Qi_Yong1Click(); });
     connect(BitBtn_Guan_Bi1, &QPushButton::clicked, this, [this] { BitBtn_Guan_Bi1Click(); });
     connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });

@@ -230,22 +230,27 @@ bool Tform_supplier_records::Print_Records()
     Finish_Background_Search(List_Query);
     return Print_Command(
         QStringLiteral("supplier_records.lrf"),
-        {{QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
-         {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
-         {QStringLiteral("Memo_LEI_BIE"), QStringLiteral("类别")},
-         {QStringLiteral("Memo_JIN_JIA"), QStringLiteral("进价")},
-         {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
-         {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-         {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
-         {QStringLiteral("Memo_Title"), QStringLiteral("进货记录表")},
-         {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-         {QStringLiteral("Memo_RI_QI_FAN_WEI"), QStringLiteral("日期范围：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
-         {QStringLiteral("Memo_Record_Count"), QStringLiteral("共有条数：") + Edit_DETIAL_Records_Count->text()},
-         {QStringLiteral("Memo_Avg_Price"), QStringLiteral("平均进价：") + Edit_DETIAL_Avg_Cost_Price->text()},
-         {QStringLiteral("Memo_Quantity"), QStringLiteral("总 数 量：") + Edit_DETIAL_Quantity->text()},
-         {QStringLiteral("Memo_Total"), QStringLiteral("总 金 额：") + Edit_DETIAL_Total->text()},
-         {QStringLiteral("Memo_Barcode"), QStringLiteral("商品：") + ComboBox_Barcode->currentText()},
-         {QStringLiteral("Memo_Supplier"), QStringLiteral("供应商：") + ComboBox_Supplier->currentText()}},
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+                {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+                {QStringLiteral("Memo_LEI_BIE"), QStringLiteral("类别")},
+                {QStringLiteral("Memo_JIN_JIA"), QStringLiteral("进价")},
+                {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+                {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+                {QStringLiteral("Memo_Title"), QStringLiteral("进货记录表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                 QStringLiteral("日期范围：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+                {QStringLiteral("Memo_Record_Count"), QStringLiteral("共有条数：") + Edit_DETIAL_Records_Count->text()},
+                {QStringLiteral("Memo_Avg_Price"), QStringLiteral("平均进价：") + Edit_DETIAL_Avg_Cost_Price->text()},
+                {QStringLiteral("Memo_Quantity"), QStringLiteral("总 数 量：") + Edit_DETIAL_Quantity->text()},
+                {QStringLiteral("Memo_Total"), QStringLiteral("总 金 额：") + Edit_DETIAL_Total->text()},
+                {QStringLiteral("Memo_Barcode"), QStringLiteral("商品：") + ComboBox_Barcode->currentText()},
+                {QStringLiteral("Memo_Supplier"), QStringLiteral("供应商：") + ComboBox_Supplier->currentText()},
+            };
+        },
         Missing_Report_Message(QStringLiteral("supplier_records.lrf")));
 }
 

@@ -171,7 +171,7 @@ Tform_suppliers::Tform_suppliers() : TListWindow(QStringLiteral("form_suppliers"
     page->addLayout(bottom);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
     Use_Focus_Colors({Edit_MING_CHENG, Edit_XING_MING, ComboBox_XING_BIE, Edit_DIAN_HUA, Edit_CHUAN_ZHEN, Edit_YOU_XIANG,
@@ -348,14 +348,19 @@ void Tform_suppliers::MenuItem_Supplier_RecordsClick()
 
 void Tform_suppliers::SpeedButton_PrintClick()
 {
-    Print_Command(QStringLiteral("supplier.lrf"),
-                  {{QStringLiteral("Memo_MING_CHENG"), QStringLiteral("公司名称")},
-                   {QStringLiteral("Memo_LIAN_XI_REN"), QStringLiteral("联系人")},
-                   {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("电话")},
-                   {QStringLiteral("Memo_YOU_XIANG"), QStringLiteral("电子邮箱")},
-                   {QStringLiteral("Memo_ZHANG_HU"), QStringLiteral("银行账户")},
-                   {QStringLiteral("MemoTitle"), QStringLiteral("供应商资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}},
-                  Missing_Report_Message(QStringLiteral("supplier.lrf")));
+    Print_Command(
+        QStringLiteral("supplier.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_MING_CHENG"), QStringLiteral("公司名称")},
+                {QStringLiteral("Memo_LIAN_XI_REN"), QStringLiteral("联系人")},
+                {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("电话")},
+                {QStringLiteral("Memo_YOU_XIANG"), QStringLiteral("电子邮箱")},
+                {QStringLiteral("Memo_ZHANG_HU"), QStringLiteral("银行账户")},
+                {QStringLiteral("MemoTitle"), QStringLiteral("供应商资料表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+            };
+        },
+        Missing_Report_Message(QStringLiteral("supplier.lrf")));
 }

@@ -1,4 +1,5 @@
 #include "reports/income_expense_rules.h"
+#include "core/lookup_basics.h"
 
 #include "core/db_helpers.h"
 #include "core/document.h"
@@ -68,7 +69,7 @@ Income_Expense_Saved Save_Income_Expense(Connection& c, const Income_Expense_Ent
                      {newId, e.name, Entry_Kind(e.amount), QVariant::fromValue(e.amount), e.shop, e.account, e.date, now});
         } else {
             QSqlQuery q = Sql_Exec(c, QStringLiteral("select BEI_ZHU, JIN_E from SHOU_ZHI_BIAO where ID=?"), {e.id});
-            if (!q.next()) throw DbError(QStringLiteral("此收支记录已被删除。"));
+            if (!Fetch_Next(q)) throw DbError(QStringLiteral("此收支记录已被删除。"));
             previous = qMakePair(q.value(0).toString(), Currency::fromVariant(q.value(1)));
             q.finish();
             Sql_Exec(c, QStringLiteral("update SHOU_ZHI_BIAO set MING_CHENG=?,LEI_XING=?,JIN_E=?,GONG_SI=?,BEI_ZHU=?,RI_QI=? where ID=?"),

@@ -71,7 +71,7 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
     Install_Numeric_Key_Filter(Edit_JIN_E);
     connect(Edit_JIN_E, &QLineEdit::editingFinished, this,
             [this] { Edit_JIN_E->setText(Format_Money(Text_To_Currency(Edit_JIN_E->text()))); });
-    connect(BitBtn_Add, &QPushButton::clicked, this, [this] { BitBtn_AddClick(); });
+    Keep_Button(BitBtn_Add, [this] { BitBtn_AddClick(); });
     connect(BitBtn_Delete, &QPushButton::clicked, this, [this] { BitBtn_DeleteClick(); });
     connect(BitBtn_Close, &QPushButton::clicked, this, [this] { reject(); });
     connect(CheckBox_Edit_Mode, &QCheckBox::clicked, this, [this] { CheckBox_Edit_ModeClick(); });

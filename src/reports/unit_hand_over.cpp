@@ -146,7 +146,7 @@ Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("
         connect(d, &QDateEdit::editingFinished, this, [this] { Recalc_Expected_Cash(); });
     connect(Edit_SHI_JIAO_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_SHI_JIAO_JIN_EChange(); });
     connect(CheckBox_Doubles, &QCheckBox::clicked, this, [this] { CheckBox_DoublesClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { reject(); });
     Install_Key_Preview(this, [this](QKeyEvent* e) {
         // Enter and Esc act whatever control has the focus.

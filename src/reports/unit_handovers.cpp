@@ -241,24 +241,30 @@ void Tform_handovers::MenuItem_Print_DataClick()
     const QString range = QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()
         + QStringLiteral("   店铺名称：") + ComboBox_Company_Name->currentText().trimmed() + QStringLiteral("   收银员：")
         + ComboBox_Cashier->currentText().trimmed();
-    Print_Command(QStringLiteral("hand_overs.lrf"),
-                  {{QStringLiteral("Memo_RI_QI"), QStringLiteral("交班日期")},
-                   {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
-                   {QStringLiteral("Memo_YING_JIAO_JIN_E"), QStringLiteral("应交金额")},
-                   {QStringLiteral("Memo_SHI_JIAO_JIN_E"), QStringLiteral("实交金额")},
-                   {QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E"), QStringLiteral("长短款")},
-                   {QStringLiteral("Memo_KAI_SHI_SHI_JIAN"), QStringLiteral("开始时间")},
-                   {QStringLiteral("Memo_JIE_SHU_SHI_JIAN"), QStringLiteral("结束时间")},
-                   {QStringLiteral("Memo_CAO_ZUO_YUAN"), QStringLiteral("操作员")},
-                   {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
-                   {QStringLiteral("Memo_ZONG_CI_SHU"), Label_JIAO_BAN_CI_SHU->text() + Edit_JIAO_BAN_CI_SHU->text()},
-                   {QStringLiteral("Memo_ZONG_YING_JIAO"), Label_YING_JIAO_JIN_E->text() + Edit_YING_JIAO_JIN_E->text()},
-                   {QStringLiteral("Memo_ZONG_SHI_JIAO"), Label_SHI_JIAO_JIN_E->text() + Edit_SHI_JIAO_JIN_E->text()},
-                   {QStringLiteral("Memo_CHANG_DUAN_KUAN"), Label_CHANG_DUAN_KUAN_JIN_E->text() + Edit_CHANG_DUAN_KUAN_JIN_E->text()},
-                   {QStringLiteral("Memo_Title"), QStringLiteral("交班记录表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")}},
-                  Missing_Report_Message(QStringLiteral("hand_overs.lrf")),
-                  {QStringLiteral("Memo_YING_JIAO_JIN_E_VALUE"), QStringLiteral("Memo_SHI_JIAO_JIN_E_VALUE"),
-                   QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E_VALUE")});
+    Print_Command(
+        QStringLiteral("hand_overs.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_RI_QI"), QStringLiteral("交班日期")},
+                {QStringLiteral("Memo_SHOU_YIN_YUAN"), QStringLiteral("收银员")},
+                {QStringLiteral("Memo_YING_JIAO_JIN_E"), QStringLiteral("应交金额")},
+                {QStringLiteral("Memo_SHI_JIAO_JIN_E"), QStringLiteral("实交金额")},
+                {QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E"), QStringLiteral("长短款")},
+                {QStringLiteral("Memo_KAI_SHI_SHI_JIAN"), QStringLiteral("开始时间")},
+                {QStringLiteral("Memo_JIE_SHU_SHI_JIAN"), QStringLiteral("结束时间")},
+                {QStringLiteral("Memo_CAO_ZUO_YUAN"), QStringLiteral("操作员")},
+                {QStringLiteral("Memo_RI_QI_FAN_WEI"), range},
+                {QStringLiteral("Memo_ZONG_CI_SHU"), Label_JIAO_BAN_CI_SHU->text() + Edit_JIAO_BAN_CI_SHU->text()},
+                {QStringLiteral("Memo_ZONG_YING_JIAO"), Label_YING_JIAO_JIN_E->text() + Edit_YING_JIAO_JIN_E->text()},
+                {QStringLiteral("Memo_ZONG_SHI_JIAO"), Label_SHI_JIAO_JIN_E->text() + Edit_SHI_JIAO_JIN_E->text()},
+                {QStringLiteral("Memo_CHANG_DUAN_KUAN"),
+                 Label_CHANG_DUAN_KUAN_JIN_E->text() + Edit_CHANG_DUAN_KUAN_JIN_E->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("交班记录表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+            };
+        },
+        Missing_Report_Message(QStringLiteral("hand_overs.lrf")),
+        {QStringLiteral("Memo_YING_JIAO_JIN_E_VALUE"), QStringLiteral("Memo_SHI_JIAO_JIN_E_VALUE"),
+         QStringLiteral("Memo_CHANG_DUAN_KUAN_JIN_E_VALUE")});
 }

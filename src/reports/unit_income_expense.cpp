@@ -156,7 +156,7 @@ Tform_income_expense::Tform_income_expense()
     page->addLayout(buttons);
     for (QPushButton* b : {BitBtn_Save, BitBtn_Save_New, BitBtn_Copy_One}) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { BitBtn_SaveClick(name); });
+        Keep_Button(b, [this, name] { BitBtn_SaveClick(name); });
     }
     connect(BitBtn_Close1, &QPushButton::clicked, this, [this] { BitBtn_Close1Click(); });
     connect(RadioButton_SHOURU, &QRadioButton::toggled, this, [this](bool on) { if (on) kindChecked(false); });
@@ -315,12 +315,6 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     const bool editing = RadioButton_Bian_Ji->isChecked();
     if (editing && !List_Has_Rows()) return;
     if (!Check_Text_Columns(List_Query->GetConnection(), Panel_Center)) return;
-    if (const QString refusal = Typed_Amount_Refusal(Edit_JIN_E->text()); !refusal.isEmpty()) {
-        Show_Message(refusal);
-        Edit_JIN_E->setFocus();
-        Edit_JIN_E->selectAll();
-        return;
-    }
     // The money is booked under this shop and till: asked on a new machine.
     if (!Ensure_Till_Identity()) return;
     Income_Expense_Entry e;
@@ -403,21 +397,26 @@ void Tform_income_expense::SpeedButton_AllClick()
 
 void Tform_income_expense::SpeedButton_PrintClick()
 {
-    Print_Command(QStringLiteral("income_expense.lrf"),
-                  {{QStringLiteral("Memo_MING_CHENG"), QStringLiteral("名称")},
-                   {QStringLiteral("Memo_LEI_XING"), QStringLiteral("类型")},
-                   {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-                   {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("账户")},
-                   {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
-                   {QStringLiteral("Memo_RI_QI_FAN_WEI"),
-                    QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
-                   {QStringLiteral("Memo_SHOU_RU"), Label_SHOU_RU->text() + Edit_Shou_Ru->text()},
-                   {QStringLiteral("Memo_ZHI_CHU"), Label_ZHI_CHU->text() + Edit_Zhi_Chu->text()},
-                   {QStringLiteral("Memo_CHA_E"), Label_CHA_E->text() + Edit_Cha_E->text()},
-                   {QStringLiteral("Memo_Title"), QStringLiteral("收支资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")}},
-                  Missing_Report_Message(QStringLiteral("income_expense.lrf")), {QStringLiteral("Memo_JIN_E_VALUE")});
+    Print_Command(
+        QStringLiteral("income_expense.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_MING_CHENG"), QStringLiteral("名称")},
+                {QStringLiteral("Memo_LEI_XING"), QStringLiteral("类型")},
+                {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+                {QStringLiteral("Memo_BEI_ZHU"), QStringLiteral("账户")},
+                {QStringLiteral("Memo_RI_QI"), QStringLiteral("日期")},
+                {QStringLiteral("Memo_RI_QI_FAN_WEI"),
+                 QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral("-") + DateEdit_Max->text()},
+                {QStringLiteral("Memo_SHOU_RU"), Label_SHOU_RU->text() + Edit_Shou_Ru->text()},
+                {QStringLiteral("Memo_ZHI_CHU"), Label_ZHI_CHU->text() + Edit_Zhi_Chu->text()},
+                {QStringLiteral("Memo_CHA_E"), Label_CHA_E->text() + Edit_Cha_E->text()},
+                {QStringLiteral("Memo_Title"), QStringLiteral("收支资料表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("打印时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [PAGE#] 页  共 [TOTALPAGES] 页")},
+            };
+        },
+        Missing_Report_Message(QStringLiteral("income_expense.lrf")), {QStringLiteral("Memo_JIN_E_VALUE")});
 }
 
 bool Tform_income_expense::FormKeyDown(QKeyEvent* event)

@@ -57,6 +57,22 @@ const QString Only_Queries_Message = QStringLiteral("只能执行一条查询语
 const QString Changes_Data_Message = QStringLiteral("此查询会修改数据，只读查询不能执行。");
 const QString Statement_Stopped_Message = QStringLiteral("查询已停止。");
 const QString Statement_Running_Text = QStringLiteral("正在执行查询，按Esc键停止……");
+const QString Reader_Setup_Message = QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。");
+
+std::mutex g_stepHookMutex;
+std::function<void(Sql_Search_Step)> g_stepHook;
+
+// Where an employee's statement is, told to the tests' hook (on the
+// statement's thread).
+void At_Sql_Search_Step(Sql_Search_Step step)
+{
+    std::function<void(Sql_Search_Step)> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_stepHookMutex);
+        hook = g_stepHook;
+    }
+    if (hook) hook(step);
+}
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
@@ -193,6 +209,12 @@ QString Sql_Search_Error_Text(const DbError& e)
     return e.connectionLost() ? e.message() : QStringLiteral("SQL语句错误。");
 }
 } // namespace
+
+void Set_Sql_Search_Step_Hook(std::function<void(Sql_Search_Step)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_stepHookMutex);
+    g_stepHook = std::move(hook);
+}
 
 QString Sql_Search_Cut_Text(Held_Cut cut, int rows)
 {
@@ -380,13 +402,60 @@ void Tform_sql_search::BitBtn_SearchClick()
     Stop_Statement();
     endResult();
     ZQuery1->SetSQL(text);
-    StatusBar1->Show_Default_Texts();
+    // Who runs it is asked of the database on a connection of the program's
+    // own off the window's thread (the server may be slow to answer, or not
+    // answer at all): the administrator's statement then runs here, anyone
+    // else's as the reader, whose name and password come with the answer.
+    // Until then the statement counts as running: Esc stops it.
+    struct Who {
+        bool administrator = false;
+        ConnectionParams reader;
+        QString failure;
+    };
+    auto who = std::make_shared<Who>();
+    auto arriving = std::make_shared<Arriving_Rows>();
+    m_arriving = arriving;
+    StatusBar1->SetPanelText(1, Statement_Running_Text);
+    const QString employee = Session().Employee_Code;
+    m_read->start(
+        Shared_Connection().params(), std::function<void(Background_Job&)>([who, employee](Background_Job& job) {
+            At_Sql_Search_Step(Sql_Search_Step::Employee_Read);
+            try {
+                Connection& c = job.connection();
+                who->administrator = Employee_Is_Administrator(c, employee);
+            } catch (const DbError& e) {
+                who->failure = Sql_Search_Error_Text(e);
+                return;
+            }
+            if (who->administrator) return;
+            try {
+                who->reader = Reader_Params(job.connection());
+            } catch (const DbError& e) {
+                who->failure = e.connectionLost() ? e.message() : Reader_Setup_Message;
+            }
+        }),
+        [this, who, arriving, text](const QString& error) {
+            if (arriving != m_arriving) return;
+            if (!who->failure.isEmpty() || !error.isEmpty()) {
+                endResult();
+                StatusBar1->Show_Default_Texts();
+                Show_Message(!who->failure.isEmpty() ? who->failure : error);
+                return;
+            }
+            if (who->administrator) {
+                m_arriving.reset();
+                StatusBar1->Show_Default_Texts();
+                runAsAdministrator(text);
+                return;
+            }
+            runAsReader(text, who->reader, arriving);
+        });
+}
+
+void Tform_sql_search::runAsAdministrator(const QString& text)
+{
     Connection& shared = Shared_Connection();
     try {
-        if (!Employee_Is_Administrator(shared)) {
-            runAsReader(text);
-            return;
-        }
         // The server's type of the prepared statement decides, not its text.
         if (Statement_Type_Is_Query(Statement_Type(shared, text))) {
             ZQuery1->Open();
@@ -408,50 +477,38 @@ void Tform_sql_search::BitBtn_SearchClick()
     }
 }
 
-void Tform_sql_search::runAsReader(const QString& text)
+namespace {
+// Thrown on the reader's thread when the look at the grants refuses the
+// statement: nothing of it is fetched.
+struct Look_Refused {};
+} // namespace
+
+void Tform_sql_search::runAsReader(const QString& text, const ConnectionParams& params,
+                                   const std::shared_ptr<Arriving_Rows>& arriving)
 {
     // Judged by its text before anything reaches the engine.
-    switch (Typed_Statement_Kind(text)) {
-    case Typed_Statement::Query: break;
-    case Typed_Statement::Block: Show_Message(Only_Queries_Message); return;
-    case Typed_Statement::Other: Show_Message(QStringLiteral("请以管理员admin登陆执行。")); return;
-    }
-    // Who may read what is looked at before each statement: a grant made
-    // since the start that lets the reader read a password is taken back and
-    // the statement refused; one this till may not take back keeps every
-    // statement refused until the administrator does.
-    ConnectionParams params;
-    try {
-        const Reader_Check check = Check_Reader_Grants(Shared_Connection());
-        if (!check.grants.kept.isEmpty()) {
-            Show_Message(Reader_Grants_Kept_Text(check.grants.kept));
-            return;
-        }
-        if (!check.grants.taken.isEmpty()) {
-            Show_Message(Reader_Grants_Taken_Text(check.grants.taken));
-            return;
-        }
-        params = check.params;
-    } catch (const DbError& e) {
-        // No server: where it was tried and why; else the reader's setup.
-        Show_Message(e.connectionLost() ? e.message() : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+    const Typed_Statement kind = Typed_Statement_Kind(text);
+    if (kind != Typed_Statement::Query) {
+        endResult();
+        StatusBar1->Show_Default_Texts();
+        Show_Message(kind == Typed_Statement::Block ? Only_Queries_Message : QStringLiteral("请以管理员admin登陆执行。"));
         return;
     }
     struct Outcome {
         bool connected = false;
         QString unreachable;   // the server or file cannot be reached: where and why
+        QStringList held;      // what the look found the reader must not hold
+        QString lookFailure;   // the look could not be made: why, for the user
         Held_Cut cut = Held_Cut::None;
         QList<TFieldDef> fields;
         bool failed = false;
-        QString engineText;
+        QString refusal;       // why the engine refused the statement, for the user
     };
     auto outcome = std::make_shared<Outcome>();
-    auto arriving = std::make_shared<Arriving_Rows>();
-    m_arriving = arriving;
-    StatusBar1->SetPanelText(1, Statement_Running_Text);
     m_read->start(
         params,
         std::function<void(Background_Job&)>([this, outcome, arriving, text](Background_Job& job) {
+            At_Sql_Search_Step(Sql_Search_Step::Before_Attach);
             Connection* own = nullptr;
             try {
                 own = &job.connection();
@@ -461,6 +518,7 @@ void Tform_sql_search::runAsReader(const QString& text)
             }
             Connection& c = *own;
             outcome->connected = true;
+            At_Sql_Search_Step(Sql_Search_Step::Attached);
             // Each row goes to the window as it is read; the window is told
             // when rows wait for it and it was not taking them already.
             const Row_Arrived arrived = [this, &job, arriving](const QList<TFieldDef>& fields, QVariantList&& row) {
@@ -478,34 +536,64 @@ void Tform_sql_search::runAsReader(const QString& text)
                 }
                 if (tell) job.post([this, arriving] { takeArrivedRows(arriving); });
             };
+            // The look at the grants, on this connection once the statement
+            // is prepared and before it runs (reader_user.h says why there):
+            // the engine has checked the statement's rights then, against
+            // the grants as last committed; the look reads them as last
+            // committed after that, so it sees every grant the statement got
+            // (and a later one at worst, which then refuses it).
+            const Read_Only_Steps at = [&c, outcome](Read_Only_Step step) {
+                if (step == Read_Only_Step::Opened) {
+                    At_Sql_Search_Step(Sql_Search_Step::Before_First_Fetch);
+                    return;
+                }
+                At_Sql_Search_Step(Sql_Search_Step::Prepared);
+                try {
+                    outcome->held = Reader_Grants_Held(c);
+                } catch (const DbError& e) {
+                    outcome->lookFailure = e.connectionLost() ? e.message() : Reader_Setup_Message;
+                    throw Look_Refused{};
+                }
+                if (!outcome->held.isEmpty()) throw Look_Refused{};
+                At_Sql_Search_Step(Sql_Search_Step::Looked);
+            };
             try {
                 outcome->fields = Run_Read_Only_Statement(c, text, {}, Sql_Search_Lock_Timeout, Sql_Search_Held_Rows,
-                                                          Sql_Search_Held_Bytes, &outcome->cut, arrived)
+                                                          Sql_Search_Held_Bytes, &outcome->cut, arrived, at)
                                       .fields;
+            } catch (const Look_Refused&) {
             } catch (const DbError& e) {
                 outcome->failed = true;
-                outcome->engineText = e.detail();
+                // Why, in the user's words, asked of the catalogue here too.
+                outcome->refusal = Sql_Search_Refusal(c, e.detail());
             }
         }),
         [this, outcome, arriving](const QString& error) {
             if (arriving != m_arriving) return;
-            if (!outcome->connected || outcome->failed || !error.isEmpty()) {
+            if (!outcome->held.isEmpty() && error.isEmpty()) {
+                // Nothing of the statement was read: the grants are taken
+                // back, then the user is told.
+                takeBackAndRefuse(outcome->held, arriving);
+                return;
+            }
+            if (!outcome->connected || !outcome->lookFailure.isEmpty() || outcome->failed || !error.isEmpty()) {
                 // Nothing of a statement that failed stays shown.
                 endResult();
                 StatusBar1->Show_Default_Texts();
                 if (!outcome->connected) {
-                    Show_Message(!outcome->unreachable.isEmpty()
-                                     ? outcome->unreachable
-                                     : QStringLiteral("只读查询用户无法连接数据库，请系统管理员按说明设置。"));
+                    Show_Message(!outcome->unreachable.isEmpty() ? outcome->unreachable : Reader_Setup_Message);
+                    return;
+                }
+                if (!outcome->lookFailure.isEmpty()) {
+                    Show_Message(outcome->lookFailure);
                     return;
                 }
                 if (!outcome->failed) {
                     Show_Message(QStringLiteral("SQL语句错误。"));
                     return;
                 }
-                const QString message = Sql_Search_Refusal(Shared_Connection(), outcome->engineText);
-                if (message == Statement_Stopped_Message) StatusBar1->SetPanelText(1, message);
-                Show_Message(message);
+                if (outcome->refusal == Statement_Stopped_Message) StatusBar1->SetPanelText(1, outcome->refusal);
+                Show_Message(outcome->refusal);
                 return;
             }
             arriving->readEnded = true;
@@ -518,6 +606,48 @@ void Tform_sql_search::runAsReader(const QString& text)
             }
             // Rows still waiting: the last turn that takes them ends it.
             if (!taking) endArriving();
+        });
+}
+
+void Tform_sql_search::takeBackAndRefuse(const QStringList& held, const std::shared_ptr<Arriving_Rows>& arriving)
+{
+    // On a connection of the program's user, off the window's thread, in
+    // one transaction that is never cancelled in the engine: Esc gives it
+    // up at once, and it commits whole or not at all on its own thread (a
+    // revoke cancelled halfway would stay the engine's until the
+    // transaction ends).
+    struct Taken {
+        Reader_Grants grants;
+        bool failed = false;
+        QString failure;   // the server cannot be reached: where and why
+    };
+    auto taken = std::make_shared<Taken>();
+    m_read->start(
+        Shared_Connection().params(), std::function<void(Background_Job&)>([taken](Background_Job& job) {
+            At_Sql_Search_Step(Sql_Search_Step::Taking_Back);
+            job.leaving();
+            try {
+                taken->grants = Take_Back_Reader_Grants(job.connection());
+            } catch (const DbError& e) {
+                taken->failed = true;
+                if (e.connectionLost()) taken->failure = e.message();
+            }
+        }),
+        [this, taken, held, arriving](const QString& error) {
+            if (arriving != m_arriving) return;
+            endResult();
+            StatusBar1->Show_Default_Texts();
+            if (taken->failed || !error.isEmpty()) {
+                // Still held: nothing of the take-back stayed.
+                Show_Message(!taken->failure.isEmpty() ? taken->failure : Reader_Grants_Not_Taken_Text(held));
+                return;
+            }
+            if (!taken->grants.kept.isEmpty()) {
+                Show_Message(Reader_Grants_Kept_Text(taken->grants.kept));
+                return;
+            }
+            // Gone by now, whoever took them back.
+            Show_Message(Reader_Grants_Taken_Text(taken->grants.taken.isEmpty() ? held : taken->grants.taken));
         });
 }
 

@@ -4,26 +4,34 @@
 // grid read on demand, find, sort, export, copy barcode and, behind the
 // administrator's password, edit in place.
 //
-// What runs where. The administrator's statement runs on the shared
-// connection: a query (by the server's type of the prepared statement)
-// opens, any other statement runs in its own transaction. Anyone else may
-// run one query only: one SELECT (or WITH ... SELECT) statement, judged by
-// its text past comments and quoted text before anything reaches the
-// engine; a block (EXECUTE ...), several statements, and any other
+// What runs where. Whether the employee is the administrator is asked of the
+// database off the window's thread, on a connection of the program's user
+// (with the reader's name and password for anyone else); the statement
+// counts as running meanwhile. The administrator's statement runs on the
+// shared connection: a query (by the server's type of the prepared
+// statement) opens, any other statement runs in its own transaction. Anyone
+// else may run one query only: one SELECT (or WITH ... SELECT) statement,
+// judged by its text past comments and quoted text before anything reaches
+// the engine; a block (EXECUTE ...), several statements, and any other
 // statement are refused. The query runs as the database's reader
 // (reader_user.h), a user that may only read the shop's tables and no
 // password, on a connection of its own in a thread of its own, in a
 // read-only transaction ended before the rows are shown: the window stays
-// usable meanwhile, and Esc or closing the window stops the statement in
-// the engine. Before it the reader's grants are looked at (one read,
-// Check_Reader_Grants): a grant made since the start that lets the reader
-// read a password is taken back and the statement refused with a message
-// naming it; one this till's user may not take back refuses every
-// statement, with a message saying who must take it back, until it is
-// gone. A query the engine refuses to the reader is answered with
-// its reason (it would change data, call a procedure, step a generator, or
-// read a table or view the reader may not read). Edit mode writes back, by
-// key, only a result of one table that holds the table's primary key.
+// usable meanwhile, and Esc or closing the window stops the statement in the
+// engine. On that connection, once the statement is prepared and before it
+// runs, the reader's grants are looked at (one read, Reader_Grants_Held;
+// reader_user.h says why there): when the reader holds a grant that lets it
+// read a password, no row is fetched, the grant is taken back on a
+// connection of the program's user, off the window's thread too
+// (Take_Back_Reader_Grants: one transaction, never cancelled in the engine;
+// Esc gives it up at once and it commits whole or not at all on its own),
+// and the statement is refused with a message naming it; one this till's
+// user may not take back refuses every statement, with a message saying who
+// must take it back, until it is gone. A query the engine refuses to the
+// reader is answered with its reason (it would change data, call a
+// procedure, step a generator, or read a table or view the reader may not
+// read). Edit mode writes back, by key, only a result of one table that
+// holds the table's primary key.
 //
 // What the window holds. Whoever runs it, a result keeps at most
 // Sql_Search_Held_Rows rows and no more than Sql_Search_Held_Bytes of values:
@@ -47,6 +55,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class Background_Read;
@@ -74,6 +83,15 @@ QString Sql_Search_Cut_Text(Held_Cut cut, int rows);
 // engine's own words, never shown; c: the shop database, asked whether a
 // view without passwords stands beside a table refused).
 QString Sql_Search_Refusal(Connection& c, const QString& engineText);
+
+// The steps of an employee's statement, told on the thread that runs them
+// to a hook the tests set (to hold the statement there while they act):
+// the employee asked after (administrator or not), then as the reader:
+// before and after its connection is opened, the statement prepared, the
+// look at the grants passed, the statement run before its first row is
+// fetched; and the take-back after a look that found a grant.
+enum class Sql_Search_Step { Employee_Read, Before_Attach, Attached, Prepared, Looked, Before_First_Fetch, Taking_Back };
+void Set_Sql_Search_Step_Hook(std::function<void(Sql_Search_Step)> hook);
 
 // The primary key columns of a table, in key order (empty: none).
 QStringList Sql_Primary_Key(Connection& c, const QString& table);
@@ -135,7 +153,9 @@ private:
     bool resultOpen() const;
     // The result is open and every row of it is there.
     bool resultComplete() const;
-    void runAsReader(const QString& text);
+    void runAsAdministrator(const QString& text);
+    void runAsReader(const QString& text, const ConnectionParams& params, const std::shared_ptr<Arriving_Rows>& arriving);
+    void takeBackAndRefuse(const QStringList& held, const std::shared_ptr<Arriving_Rows>& arriving);
     void takeArrivedRows(const std::shared_ptr<Arriving_Rows>& arriving);
     void endArriving();
     // Says in the status line where the result was cut (nothing when it

@@ -240,7 +240,7 @@ Tform_return_exchange_item::Tform_return_exchange_item(QWidget* parent)
     connect(BitBtn_Empty, &QPushButton::clicked, this, [this] { Return_Grid->Delete_All_Lines(); });
     connect(BitBtn_Delete1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_Current_Line(); });
     connect(BitBtn_Empty1, &QPushButton::clicked, this, [this] { Exchange_Grid->Delete_All_Lines(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
     for (QLineEdit* e : {Edit_Enter, Edit_Enter1}) e->installEventFilter(this);
     connect(Edit_Enter, &QLineEdit::textChanged, this, [this] { Edit_EnterChange(false); });
@@ -362,8 +362,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         unknown();
         return;
     }
-    // One prepared statement reads the lines with their items' stock and
-    // points factor.
+    // One prepared statement reads the lines with their items' stock.
     TLookupQuery* q = ZQuery_XIAO_SHOU_BIAO;
     q->Open_Lookup(Shared_Connection(), Sql_Positional(Lookup_Sql::Return_Lines_Of_Receipt, [](const QString&) {}),
                    {number.toString().toInt()});
@@ -398,8 +397,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     const auto money = [](const TField* f) { return f ? f->AsCurrency() : Currency(); };
     const TField* const actual = from(SHI_SHOU_JIN_E);
 
-    // The receipt's member goes to the sale once, before the points of the
-    // lines are worked out.
+    // The receipt's member goes to the sale once.
     for (q->First(); !q->Eof(); q->Next()) {
         if (money(actual) <= Currency()) continue;
         const QString card = q->FieldByName(QLatin1String(HUI_YUAN_KA_HAO))->AsString().trimmed();
@@ -408,14 +406,6 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             break;
         }
     }
-
-    // The points rule's parts that do not change from line to line.
-    Points_Rules base;
-    base.shopRatio = Settings().Points_Ratio;
-    if (sale)
-        if (TDataSet* m = sale->Sale_Member(true))
-            if (const TField* f = m->FindField(QStringLiteral("JI_FEN_BI"))) base.memberRatio = f->AsCurrency();
-    QHash<QString, Currency> categoryRatios;
 
     const QDate date = sale ? sale->Open_Sale_Model().header.date : QDate::currentDate();
     const QList<Copy> texts = copies({ID1, TIAO_MA, PIN_MING, HUO_HAO, LEI_BIE, CANG_KU, PIN_PAI, DAN_WEI, GUI_GE, YAN_SE,
@@ -430,7 +420,6 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     const TField* const priceType = from(JIA_GE_LEI_XING);
     const TField* const itemRow = from("ITEM_ROW");
     const TField* const itemStock = from("ITEM_STOCK");
-    const TField* const itemPoints = from("ITEM_POINTS");
     TField* const toNote = to(BEI_ZHU);
     TField* const toTime = to(SHI_JIAN);
     TField* const toPriceType = to(JIA_GE_LEI_XING);
@@ -438,6 +427,8 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     TField* const toQuantity = to(SHU_LIANG);
     TField* const toStock = to(KU_CUN_SHU_LIANG);
     TField* const toPoints = to(JI_FEN);
+    const TField* const soldPoints = from(JI_FEN);
+    QList<Sold_Line_Points> sold;   // of each line taken, in order
     const QDateTime time(date, QTime(0, 0));
     const QString returned = QStringLiteral("-1");
 
@@ -461,18 +452,13 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             const bool itemFound = !(itemRow ? itemRow : q->FieldByName(QStringLiteral("ITEM_ROW")))->IsNull();
             const double quantity = toQuantity->AsFloat();
             if (itemFound) toStock->SetAsFloat(Currency::fromDouble(money(itemStock).toDouble() - quantity).toDouble());
-            // Points by the present rules, on the negative amount; an item
-            // that is not found (or has no factor) leaves its stage out.
+            // The points the sold line gave, taken back for the share of
+            // its amount returned (and whatever changes the line later).
             Order_Money_Line line = Sale_Line_Of_Row(*ds);
-            Points_Rules rules = base;
+            Points_Rules rules;
             rules.earnsPoints = line.pointsRules.earnsPoints;
-            rules.itemPoints = Currency();
-            if (itemFound && !(itemPoints ? itemPoints : q->FieldByName(QStringLiteral("ITEM_POINTS")))->IsNull())
-                rules.itemPoints = money(itemPoints);
-            auto ratio = categoryRatios.find(line.category);
-            if (ratio == categoryRatios.end())
-                ratio = categoryRatios.insert(line.category, Sales_Category_Rule(line.category).pointsRatio);
-            rules.categoryRatio = *ratio;
+            rules.sold = Sold_Line_Points{money(soldPoints), money(actual)};
+            sold << *rules.sold;
             toPoints->SetAsCurrency(Compute_Line_Points(line.amount, rules));
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
@@ -483,7 +469,12 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     // Each line through the line check, which may refuse it; the grid
     // shows them and sums them once.
     QList<Order_Money_Line> lines;
-    for (ds->First(); !ds->Eof(); ds->Next()) lines << Sale_Line_Of_Row(*ds);
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        Order_Money_Line line = Sale_Line_Of_Row(*ds);
+        // Whatever changes the line later takes back its share of them.
+        if (lines.size() < sold.size()) line.pointsRules.sold = sold.at(lines.size());
+        lines << line;
+    }
     Return_Grid->Put_Lines(lines);
     Return_Grid->Go_To(0);
     if (Return_Grid->Lines().isEmpty()) {

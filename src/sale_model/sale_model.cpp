@@ -281,6 +281,16 @@ Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total)
     return r;
 }
 
+Sale_Command_Result Set_Sale_Shipping(const Sale_Model& sale, Currency fee)
+{
+    const Currency kept = Round_Money(sale.terms.moneyDecimals, fee);
+    if (const QString refusal = Shipping_Fee_Refusal(kept.toDouble()); !refusal.isEmpty())
+        return Refused(sale, refusal, Sale_Refusal::None);
+    Sale_Model next = sale;
+    next.terms.shipping = kept;
+    return {next, QString(), Sale_Refusal::None, {}, {}};
+}
+
 Sale_Command_Result Round_Order_Total(const Sale_Model& sale, int roundingType, Rounding_By by)
 {
     Order_Terms t = Pricing_Terms(sale, Order_Change::Rounding);

@@ -75,7 +75,7 @@ struct Sale_Order_Terms {
     bool perLineRounding = false;  // a rate rounds each unit price by the rounding type
     int moneyDecimals = 2;         // decimals of the money format
     int taxMode = 0;               // 0: taxes on the amount; else compound
-    Currency shipping;             // the shipping fee
+    Currency shipping;             // the shipping fee, never below 0 (Set_Sale_Shipping)
     Currency maxDiscount;          // the operator's limit (0: none)
     int priceType = 0;             // 0 retail, 1 member, 2 wholesale
     QString promoCode;             // the promo code applied, if any
@@ -185,6 +185,11 @@ Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 // The total the sale is to come to.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
+// The sale's shipping fee (in the money format's decimals): a fee is
+// never below zero, nor beyond what a sale holds (Shipping_Fee_Refusal:
+// "运费不能小于0。"); such a fee is refused and the sale stays as it was.
+// The only road a fee takes into the sale.
+Sale_Command_Result Set_Sale_Shipping(const Sale_Model& sale, Currency fee);
 // The total rounded by a rounding type: by the cashier's command, or the
 // shop's own rounding at checkout, which is no discount of the operator's
 // (no limit) and is never refused: the discountable lines take it as the

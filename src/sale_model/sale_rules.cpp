@@ -134,6 +134,13 @@ Currency Compute_Line_Points(Currency actual, const Points_Rules& rules)
     else if (!rules.itemPoints->isZero()) points = actual * *rules.itemPoints;
     if (!rules.memberRatio.isZero()) points = actual * rules.memberRatio;
     if (!rules.categoryRatio.isZero()) points = actual * rules.categoryRatio;
+    if (rules.sold) {
+        // What the sold line gave, for the share of its amount this line is.
+        const Sold_Line_Points& sold = *rules.sold;
+        points = sold.amount.isZero()
+                     ? Currency()
+                     : Currency::fromDouble(actual.toDouble() * sold.points.toDouble() / sold.amount.toDouble());
+    }
     if (rules.earnsPoints == Tri_Flag::False) points = Currency();
     return points;
 }
@@ -247,11 +254,6 @@ QString Line_Value_Refusal(Line_Value kind, double value, const QString& name)
 QString Sale_Amount_Refusal(double value, const QString& name)
 {
     return Bound_Refusal(value, Max_Sale_Amount, name);
-}
-
-QString Typed_Amount_Refusal(const QString& text)
-{
-    return Value_Refusal(Value_Kind::Money, text);
 }
 
 QString Sale_Line_Bound_Refusal(double quantity, double listPrice, double sellingPrice, double gross,

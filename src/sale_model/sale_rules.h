@@ -126,17 +126,28 @@ Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currenc
 std::array<Currency, 3> Compute_Line_Taxes(Currency actual, const std::array<Currency, 3>& rates,
                                            int taxMode);
 
+// What the sold line of a returned line gave: its points for its amount.
+struct Sold_Line_Points {
+    Currency points;   // JI_FEN
+    Currency amount;   // SHI_SHOU_JIN_E
+    bool operator==(const Sold_Line_Points&) const = default;
+};
+
 // The points rule, the one every window and the end of day use. The rules
 // of a line, later ones overriding earlier ones:
 // shop ratio (money per point), item points (per unit of money; no value
 // gives 0 points at that step), member ratio, category ratio, then the
-// line's points flag (false clears, unset keeps).
+// line's points flag (false clears, unset keeps). A returned line of a
+// known sale (sold) takes back what its sold line gave, for the share of the
+// sold amount it returns, whatever the stages give now (a ratio of the shop,
+// the item or the member changed since); its points flag still clears.
 struct Points_Rules {
     Currency shopRatio;
     std::optional<Currency> itemPoints;
     Currency memberRatio;      // 0 when no member is loaded
     Currency categoryRatio;
     Tri_Flag earnsPoints = Tri_Flag::Unset;
+    std::optional<Sold_Line_Points> sold;
     bool operator==(const Points_Rules&) const = default;
 };
 Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
@@ -237,13 +248,8 @@ bool Line_Value_Fits(Line_Value kind, double value);
 QString Line_Value_Refusal(Line_Value kind, double value, const QString& name);
 // A sale's total, order discount or shipping fee as typed: the refusal when
 // it is beyond what a sale holds ("合计金额不能大于9999999999。"), else empty.
-inline constexpr double Max_Sale_Amount = 9999999999;
+inline constexpr double Max_Sale_Amount = Max_Sale_Amount_Value;
 QString Sale_Amount_Refusal(double value, const QString& name);
-// An amount typed into a money box (a tender, a top-up, a repayment, an
-// income or expense, a gift card's or promo code's value): the refusal when
-// it is beyond a line's amount ("金额不能大于99999999。", "金额不能小于-99999999。"),
-// else empty.
-QString Typed_Amount_Refusal(const QString& text);
 // The refusal for the first value of a sale line outside its bound, in the
 // order quantity, list price, selling price, gross amount, actual amount;
 // empty when the line fits.

@@ -288,11 +288,8 @@ const Sale_Model& Document_Grid_Controller::Document_Now()
 
 void Document_Grid_Controller::Line_Enters(Order_Money_Line& l) const
 {
-    // An item that is not found (or has no factor) leaves its stage of the
-    // points out.
-    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
-    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId).value_or(Currency());
-    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+    // The commission and points inputs as the sale looks them up.
+    Sales_Line_Inputs(l);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
 }
 

@@ -3,6 +3,7 @@
 #include "sales/unit_sales.h"
 
 #include "core/background_read.h"
+#include "widgets/box_kinds.h"
 #include "widgets/lookups.h"
 
 #include "checkout/shipping_details.h"
@@ -73,6 +74,11 @@ void Tform_sales::Settle_Checkout_Total()
 
 void Tform_sales::BitBtn_PaymentClick()
 {
+    // A till number typed and not yet taken is checked as leaving its box
+    // checks it: one its kind refuses is said, and the sale waits for a
+    // number that is one.
+    if ((Edit_Cashier_ID->isModified() || !Box_Value_Refusal(Edit_Cashier_ID).isEmpty()) && !Edit_Cashier_IDExit())
+        return;
     // What was typed into the fee or quantity box counts, whether or not
     // the focus has left the box.
     Apply_Pending_Edits();

@@ -245,8 +245,9 @@ Item_Entry_Terms Tform_sales::Entry_Terms() const
 bool Tform_sales::Take_Back_Line(Order_Money_Line line)
 {
     line.time = QDateTime(m_sale.header.date, QTime(0, 0));
-    // The commission and points inputs are looked up as the line enters.
-    Look_Up_Line_Inputs(line);
+    // The commission and points inputs are looked up as the line enters
+    // (the member's and the shop's ratios are the sale's).
+    Sales_Line_Inputs(line);
     return Put_Sale_Line(line, -1);
 }
 
@@ -257,7 +258,7 @@ QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     QList<Order_Money_Line> entering = lines;
     for (Order_Money_Line& l : entering) {
-        Look_Up_Line_Inputs(l);
+        Sales_Line_Inputs(l);
         Line_Enters(l);
     }
     const Sale_Command_Result r = Add_Sale_Lines(Sale_Now(), entering);

@@ -202,7 +202,7 @@ void Tform_sales::Edit_Cashier_IDChange()
         .WriteString(QStringLiteral("Cashier"), QStringLiteral("ID"), Edit_Cashier_ID->text().trimmed());
 }
 
-void Tform_sales::Edit_Cashier_IDExit()
+bool Tform_sales::Edit_Cashier_IDExit()
 {
     // The till number is taken as the cashier leaves the box, whole: the
     // first characters of a number being typed are no till's (a barcode
@@ -215,18 +215,19 @@ void Tform_sales::Edit_Cashier_IDExit()
         Show_Message(refusal);
         Edit_Cashier_ID->setFocus(Qt::OtherFocusReason);
         Edit_Cashier_ID->selectAll();
-        return;
+        return false;
     }
     const QString till = Edit_Cashier_ID->text().trimmed();
     m_sale.header.till = till;
     Edit_Cashier_ID->setModified(false);
     Change_Settings().Till_Id = till;
     Edit_Cashier_IDChange();
-    if (m_sale.lines.isEmpty()) return;
+    if (m_sale.lines.isEmpty()) return true;
     Sale_Line_Stamp stamp;
     stamp.till = till;
     Stamp_Lines(stamp);
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Cashier_ID, Look().Edit_Exit_Color);
+    return true;
 }
 
 // ============================================================================

@@ -243,7 +243,7 @@ void Tform_sales::buildWindow()
     ++row;
     addBox(QStringLiteral("税率%："), Edit_Tax_Rate, "Edit_Tax_Rate", 0);
     addBox(QStringLiteral("税收："), Edit_Tax, "Edit_Tax", 1, Value_Kind::Money);
-    addBox(QStringLiteral("运费(&I)："), Edit_Shipping, "Edit_Shipping", 2, Value_Kind::Money);
+    addBox(QStringLiteral("运费(&I)："), Edit_Shipping, "Edit_Shipping", 2, Value_Kind::Shipping_Fee);
     ++row;
     addBox(QStringLiteral("优惠码(&P)："), Edit_Promo_Code, "Edit_Promo_Code", 0, Value_Kind::Code);
     addBox(QStringLiteral("合计(&Z)："), Edit_Total, "Edit_Total", 1, Value_Kind::Money);

@@ -41,13 +41,20 @@ void Tform_sales::Take_Settings_Terms()
     t.maxDiscount = Settings().Employee_Max_Discount;
 }
 
-void Tform_sales::Set_Shipping_Term(Currency fee)
+bool Tform_sales::Set_Shipping_Term(Currency fee)
 {
     // The fee as its box shows it, in the money format's decimals.
-    const QString shown = Price_Text(fee);
-    m_sale.terms.shipping = Text_To_Currency(shown);
+    Sale_Command_Result r = Set_Sale_Shipping(m_sale, Text_To_Currency(Price_Text(fee)));
+    const bool refused = r.refused();
+    if (refused) {
+        Show_Message(r.refusal);
+        r = Set_Sale_Shipping(m_sale, Currency());
+    }
+    m_sale = r.sale;
+    const QString shown = Price_Text(m_sale.terms.shipping);
     if (Edit_Shipping->text() != shown) Edit_Shipping->setText(shown);
     m_shippingTyped = false;
+    return !refused;
 }
 
 void Tform_sales::Set_Price_Type_Term(int type)
@@ -124,13 +131,6 @@ const Sale_Model& Tform_sales::Sale_Now()
     if (m_sale.currentLine >= m_sale.lines.size()) m_sale.currentLine = int(m_sale.lines.size()) - 1;
     for (Order_Money_Line& l : m_sale.lines) Put_Sale_Ratios(l, m_sale.member);
     return m_sale;
-}
-
-void Tform_sales::Look_Up_Line_Inputs(Order_Money_Line& l) const
-{
-    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
-    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
-    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
 }
 
 void Tform_sales::Line_Enters(Order_Money_Line& l) const { Line_Enters(l, Quantity_Breaks_Of(l.itemId)); }

@@ -107,6 +107,13 @@ std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connectio
     return t;
 }
 
+void Sales_Line_Inputs(Order_Money_Line& l)
+{
+    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
+    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
+    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+}
+
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse)
 {
     return Unpack_Bulk_Item(smallBarcode, warehouse);

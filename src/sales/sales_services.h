@@ -31,6 +31,11 @@ std::optional<Currency> Sales_Item_Commission(Connection& c, const QString& item
 std::optional<Currency> Sales_Item_Commission(const QString& itemId);
 std::optional<Currency> Sales_Item_Points(Connection& c, const QString& itemId);
 std::optional<Currency> Sales_Item_Points(const QString& itemId);
+// What a line entering a sale or a document (a line taken back, a returned
+// line) looks up of its item and category for its commission and points:
+// the one look-up of the sale's own rule (an item not found, or without a
+// points value, as a gift card, gives 0 at its points stage).
+void Sales_Line_Inputs(Order_Money_Line& line);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
 Currency Sales_Active_Tax_Rate(Connection& c, const QString& name);

@@ -23,6 +23,7 @@
 #include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "widgets/box_kinds.h"
 #include "window_base/main_window_link.h"
 
 #include <QAbstractItemView>
@@ -86,8 +87,8 @@ void Tform_sales::Sum_Totals()
     // Nothing to add up without lines.
     ListBox_Barcodes->hide();
     if (m_sale.lines.isEmpty()) return;
-    // A fee typed and not yet left counts as given.
-    if (m_shippingTyped) Set_Shipping_Term(Text_To_Currency(Edit_Shipping->text()));
+    // A fee typed and not yet left counts as given, checked as leaving its box checks it.
+    if (m_shippingTyped) Take_Typed_Shipping();
     // The sale-level boxes.
     const Currency shipping = m_sale.terms.shipping;
     const Currency taxRate = Text_To_Currency(Edit_Tax_Rate->text());
@@ -136,16 +137,21 @@ void Tform_sales::Edit_QuantityExit()
     Edit_Quantity->setText(Quantity_Text(Text_To_Currency(Edit_Quantity->text())));
 }
 
-void Tform_sales::Edit_ShippingExit()
+void Tform_sales::Take_Typed_Shipping()
 {
     m_shippingTyped = false;
+    // The box's kind: a shipping fee (never below zero, no more than a sale holds).
     Currency fee = Text_To_Currency(Edit_Shipping->text());
-    if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Shipping->text()), QStringLiteral("运费"));
-        !refusal.isEmpty()) {
+    if (const QString refusal = Box_Value_Refusal(Edit_Shipping); !refusal.isEmpty()) {
         Show_Message(refusal);
         fee = Currency();
     }
     Set_Shipping_Term(fee);
+}
+
+void Tform_sales::Edit_ShippingExit()
+{
+    Take_Typed_Shipping();
     Edit_Total->setText(Price_Text(Lines_Total()));
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Look().Edit_Exit_Color);
 }

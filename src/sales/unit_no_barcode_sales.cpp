@@ -96,6 +96,7 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     ComboBox_GONG_YING_SHANG = Make<QComboBox>(this, "ComboBox_GONG_YING_SHANG");
     for (QComboBox* c : {ComboBox_Lei_Bie, ComboBox_GONG_YING_SHANG}) c->setEditable(true);
     Edit_Price = Make<QLineEdit>(this, "Edit_Price", Value_Kind::Price);
+    Set_Box_Refusal_Name(Edit_Price, QStringLiteral("售价"));
     Edit_Quantity = Make<QLineEdit>(this, "Edit_Quantity", Value_Kind::Quantity);
     Edit_Amount = Make<QLineEdit>(this, "Edit_Amount", Value_Kind::Money);
     Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price", Value_Kind::Price);
@@ -152,10 +153,10 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
             }
         });
     for (QLineEdit* e : {Edit_Price, Edit_Cost_Price, Edit_Ti_Cheng}) Install_Numeric_Key_Filter(e);
-    connect(BitBtn_Ok, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Ok); });
-    connect(BitBtn_Add_New, &QPushButton::clicked, this, [this] { BitBtn_OkClick(BitBtn_Add_New); });
+    Keep_Button(BitBtn_Ok, [this] { BitBtn_OkClick(BitBtn_Ok); });
+    Keep_Button(BitBtn_Add_New, [this] { BitBtn_OkClick(BitBtn_Add_New); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
-    connect(BitBtn_Save, &QPushButton::clicked, this, [this] { BitBtn_SaveClick(); });
+    Keep_Button(BitBtn_Save, [this] { BitBtn_SaveClick(); });
     connect(CheckBox_CAN_YU_DA_ZHE_NO_BARCODE, &QCheckBox::clicked, this,
             [this] { CheckBox_CAN_YU_DA_ZHE_NO_BARCODEClick(); });
 

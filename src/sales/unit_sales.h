@@ -259,8 +259,10 @@ public:
     // Each a command of the open sale: it sets the term in m_sale.terms and
     // the box, combo or menu item shows it. The sale's commands read the
     // terms, never the boxes.
-    // The shipping fee (Edit_Shipping).
-    void Set_Shipping_Term(Currency fee);
+    // The shipping fee (Edit_Shipping), through the sale's own rule
+    // (Set_Sale_Shipping): a fee it refuses (below zero) is said, and the
+    // fee is 0. False when refused.
+    bool Set_Shipping_Term(Currency fee);
     // The price type (ComboBox_Price_Type: 0 retail, 1 member, 2 wholesale).
     void Set_Price_Type_Term(int type);
     // The promo code being applied (Edit_Promo_Code; empty: none).
@@ -281,6 +283,8 @@ public:
     // --- totals edits and echo ------------------------------------------------------------
     void Edit_QuantityExit();
     void Edit_ShippingExit();
+    // The fee typed into Edit_Shipping, checked by the box's kind, into the sale.
+    void Take_Typed_Shipping();
     // Applies what was typed into the sale-level boxes (shipping fee,
     // quantity) and not yet applied: every command that reads the totals
     // runs it first, so the result never depends on a focus change.
@@ -565,7 +569,9 @@ public:
     void DateEdit1Change();
     void Edit_CashierExit();
     void Edit_Cashier_IDChange();
-    void Edit_Cashier_IDExit();
+    // False when the box's kind refused what it holds (said; the box shows
+    // the number the sale is booked under again and keeps the focus).
+    bool Edit_Cashier_IDExit();
     void BitBtn_Show_ReceiptClick();
     void MenuItem_Print_Up_ReceiptClick();
     void MenuItem_Line6Click();
@@ -688,9 +694,6 @@ private:
     // The rate and discount boxes back to the terms (a refused change).
     void Show_Order_Terms();
     std::optional<::Sale_Member> Member_Of_Boxes() const;
-    // The item's commission and the points inputs of a line entering the
-    // sale (the member's and the shop's ratios are the sale's).
-    void Look_Up_Line_Inputs(Order_Money_Line& line) const;
     // What every line entering the sale gets: the sale's points ratios, its
     // item's quantity breaks, the marks the money and the line check read.
     void Line_Enters(Order_Money_Line& line) const;

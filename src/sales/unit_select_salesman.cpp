@@ -96,7 +96,7 @@ Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Sale
     root->addLayout(buttons);
     ZQuery1 = new TZQuery(this);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyPress(e); });
-    connect(BitBtn_OK1, &QPushButton::clicked, this, [this] { BitBtn_OK1Click(); });
+    Keep_Button(BitBtn_OK1, [this] { BitBtn_OK1Click(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
     QStringList codes;

@@ -113,7 +113,7 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
             [this](const QPoint& p) { PopupMenu_Delete->popup(ListBox_Hold_Orders->viewport()->mapToGlobal(p)); });
 
     connect(ListBox_Hold_Orders, &QListWidget::currentRowChanged, this, [this] { ListBox_Hold_OrdersClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn_Delete_Order, &QPushButton::clicked, this, [this] { BitBtn_Delete_OrderClick(); });
     connect(BitBtn_Empty_Order, &QPushButton::clicked, this, [this] { BitBtn_Empty_OrderClick(); });

@@ -1,4 +1,5 @@
 #include "shell/employee_codes.h"
+#include "core/lookup_basics.h"
 #include "window_base/sales_window_link.h"
 
 #include "core/dialogs.h"
@@ -39,7 +40,7 @@ Restore_Admin_Result Restore_Admin_Code(Connection& c, QString* oldCode)
 {
     QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, DAI_MA from YUAN_GONG_BIAO "
                                              "where ID=(select Min(ID) from YUAN_GONG_BIAO)"));
-    if (!q.next()) return Restore_Admin_Result::Empty_Table;
+    if (!Fetch_Next(q)) return Restore_Admin_Result::Empty_Table;
     const int id = q.value(0).toInt();
     const QString code = q.value(1).toString();
     if (oldCode) *oldCode = code;

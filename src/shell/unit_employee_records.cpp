@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "core/lookup_basics.h"
 #include "window_base/window_keys.h"
 #include "widgets/widget_factory.h"
 #include "shell/unit_main.h"
@@ -295,7 +296,7 @@ Employee_Record_Totals readTotals(Connection& c, const QString& listSql, const Q
                                "sum(TI_CHENG_JIN_E), sum(LI_RUN_JIN_E) from XIAO_SHOU_BIAO"));
     QSqlQuery q = Sql_Exec_Named(c, sql, params);
     Employee_Record_Totals t;
-    if (!q.next()) return t;
+    if (!Fetch_Next(q)) return t;
     t.rows = q.value(0).toLongLong();
     t.quantity = Currency::fromVariant(q.value(1));
     t.amount = Currency::fromVariant(q.value(2));
@@ -359,12 +360,6 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
         [this](const Employee_Record_Totals& t) { showTotals(t); });
 }
 
-void Tform_employee_records::Complete_Totals()
-{
-    Finish_Background_Search(ZQuery_YUAN_GONG_JI_LU_BIAO);
-    if (m_totalsPending) m_totalsRead->finish();
-}
-
 void Tform_employee_records::showTotals(const Employee_Record_Totals& t)
 {
     const QString money = Current_Money_Format();
@@ -422,29 +417,33 @@ void Tform_employee_records::MenuItem_Export_DataClick()
 
 void Tform_employee_records::MenuItem_Print_DataClick()
 {
-    Complete_Totals();
+    // The lines as the search running will have them (the print waits for
+    // their totals).
+    Finish_Background_Search(ZQuery_YUAN_GONG_JI_LU_BIAO);
     List_Print print;
     print.templateFile = QStringLiteral("employee_records.lrf");
-    print.texts = {
-        {QStringLiteral("Memo_LIU_SHUI_HAO"), QStringLiteral("流水号")},
-        {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
-        {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
-        {QStringLiteral("Memo_SHOU_JIA"), QStringLiteral("售价")},
-        {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
-        {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
-        {QStringLiteral("Memo_CHENG_BEN"), QStringLiteral("成本")},
-        {QStringLiteral("Memo_TI_CHENG"), QStringLiteral("提成")},
-        {QStringLiteral("Memo_LI_RUN"), QStringLiteral("利润")},
-        {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Zong_Shu_Liang->text()},
-        {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Zong_Jin_E->text()},
-        {QStringLiteral("Memo_ZONG_CHENG_BEN"), QStringLiteral("总成本金额：") + Edit_Zong_Cheng_Ben->text()},
-        {QStringLiteral("Memo_ZONG_TI_CHENG"), QStringLiteral("单品提成额：") + Edit_Zong_Ti_Cheng->text()},
-        {QStringLiteral("Memo_ZONG_LI_RUN"), QStringLiteral("总利润金额：") + Edit_Zong_Li_Run->text()},
-        {QStringLiteral("Memo_Title"), QStringLiteral("员工销售记录表")},
-        {QStringLiteral("Memo_DAN_HAO"), QStringLiteral("销售员：") + ComboBox_Employee->currentText().trimmed()},
-        {QStringLiteral("Memo_RI_QI"),
-         QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
-        {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+    print.texts = [&] {
+        return List_Print_Texts{
+            {QStringLiteral("Memo_LIU_SHUI_HAO"), QStringLiteral("流水号")},
+            {QStringLiteral("Memo_TIAO_MA"), QStringLiteral("条码")},
+            {QStringLiteral("Memo_PIN_MING"), QStringLiteral("品名")},
+            {QStringLiteral("Memo_SHOU_JIA"), QStringLiteral("售价")},
+            {QStringLiteral("Memo_SHU_LIANG"), QStringLiteral("数量")},
+            {QStringLiteral("Memo_JIN_E"), QStringLiteral("金额")},
+            {QStringLiteral("Memo_CHENG_BEN"), QStringLiteral("成本")},
+            {QStringLiteral("Memo_TI_CHENG"), QStringLiteral("提成")},
+            {QStringLiteral("Memo_LI_RUN"), QStringLiteral("利润")},
+            {QStringLiteral("Memo_ZONG_SHU_LIANG"), QStringLiteral("总销售数量：") + Edit_Zong_Shu_Liang->text()},
+            {QStringLiteral("Memo_ZONG_JIN_E"), QStringLiteral("总销售金额：") + Edit_Zong_Jin_E->text()},
+            {QStringLiteral("Memo_ZONG_CHENG_BEN"), QStringLiteral("总成本金额：") + Edit_Zong_Cheng_Ben->text()},
+            {QStringLiteral("Memo_ZONG_TI_CHENG"), QStringLiteral("单品提成额：") + Edit_Zong_Ti_Cheng->text()},
+            {QStringLiteral("Memo_ZONG_LI_RUN"), QStringLiteral("总利润金额：") + Edit_Zong_Li_Run->text()},
+            {QStringLiteral("Memo_Title"), QStringLiteral("员工销售记录表")},
+            {QStringLiteral("Memo_DAN_HAO"), QStringLiteral("销售员：") + ComboBox_Employee->currentText().trimmed()},
+            {QStringLiteral("Memo_RI_QI"),
+             QStringLiteral("日期：") + DateEdit_Min->text() + QStringLiteral(" - ") + DateEdit_Max->text()},
+            {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+        };
     };
     print.numberObjects = {QStringLiteral("Memo_SHU_LIANG_VALUE"), QStringLiteral("Memo_JIN_E_VALUE"),
                            QStringLiteral("Memo_SHOU_JIA_VALUE"),  QStringLiteral("Memo_CHENG_BEN_VALUE"),

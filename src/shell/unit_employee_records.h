@@ -96,9 +96,6 @@ public:
     void MenuItem_Export_DataClick();
     void MenuItem_Print_DataClick();
     void Setup_Grid();
-    // A list longer than its first page paints its rows first and reads its
-    // totals meanwhile: this waits for them (the export, print and tests).
-    void Complete_Totals();
     bool Totals_Pending() const { return m_totalsPending; }
     bool FormKeyDown(QKeyEvent* event) override;
 

@@ -473,17 +473,22 @@ void Tform_employees::SpeedButton_LocateClick()
 
 void Tform_employees::SpeedButton_PrintClick()
 {
-    Print_Command(QStringLiteral("employee.lrf"),
-                  {{QStringLiteral("Memo_DAI_MA"), QStringLiteral("员工编号")},
-                   {QStringLiteral("Memo_XING_MING"), QStringLiteral("姓名")},
-                   {QStringLiteral("Memo_XING_BIE"), QStringLiteral("性别")},
-                   {QStringLiteral("Memo_ZHI_WU"), QStringLiteral("职务")},
-                   {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("电话")},
-                   {QStringLiteral("Memo_YOU_XIANG"), QStringLiteral("邮箱")},
-                   {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("地址")},
-                   {QStringLiteral("MemoTitle"), QStringLiteral("员工资料表")},
-                   {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
-                   {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")}});
+    Print_Command(
+        QStringLiteral("employee.lrf"),
+        [&] {
+            return List_Print_Texts{
+                {QStringLiteral("Memo_DAI_MA"), QStringLiteral("员工编号")},
+                {QStringLiteral("Memo_XING_MING"), QStringLiteral("姓名")},
+                {QStringLiteral("Memo_XING_BIE"), QStringLiteral("性别")},
+                {QStringLiteral("Memo_ZHI_WU"), QStringLiteral("职务")},
+                {QStringLiteral("Memo_DIAN_HUA"), QStringLiteral("电话")},
+                {QStringLiteral("Memo_YOU_XIANG"), QStringLiteral("邮箱")},
+                {QStringLiteral("Memo_DI_ZHI"), QStringLiteral("地址")},
+                {QStringLiteral("MemoTitle"), QStringLiteral("员工资料表")},
+                {QStringLiteral("MemoDateTime"), QStringLiteral("时间: [Date] [Time]")},
+                {QStringLiteral("MemoPage"), QStringLiteral("第 [Page#] 页  共 [TOTALPAGES] 页")},
+            };
+        });
 }
 
 void Tform_employees::MenuItem_Send_SMSClick()

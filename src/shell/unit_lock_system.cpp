@@ -40,7 +40,7 @@ Tform_lock_system::Tform_lock_system(QWidget* parent) : TDialogForm(QStringLiter
     grid->addWidget(BitBtn_OK, 2, 0);
     grid->addWidget(BitBtn_Cancel, 2, 1);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_OKClick);
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_lock_system::BitBtn_CancelClick);
     Use_Focus_Colors({Edit_Password});
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });

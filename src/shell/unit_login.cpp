@@ -212,7 +212,7 @@ Tform_login::Tform_login(QWidget* parent) : TDialogForm(QStringLiteral("form_log
     outer->addWidget(StatusBar1);
     resize(520, 340);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_login::BitBtn_OKClick);
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_login::BitBtn_CancelClick);
     connect(ComboBox_Login_Name, qOverload<int>(&QComboBox::activated), this, &Tform_login::ComboBox_Login_NameSelect);
     connect(CheckBox_Auto_Login, &QCheckBox::toggled, this, [this](bool on) {

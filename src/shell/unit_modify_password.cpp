@@ -45,7 +45,7 @@ Tform_modify_password::Tform_modify_password(QWidget* parent) : TDialogForm(QStr
     grid->addWidget(BitBtn_OK, 3, 1);
     grid->addWidget(BitBtn_Cancel, 3, 2);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_OKClick);
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, &Tform_modify_password::BitBtn_CancelClick);
     Use_Focus_Colors({Edit_YUAN_MI_MA, Edit_XIN_MI_MA});
     Bind_Text_Column(Edit_XIN_MI_MA, QStringLiteral("YUAN_GONG_BIAO"), QStringLiteral("MI_MA"), QStringLiteral("新密码"));

@@ -2,17 +2,22 @@
 
 #include "core/dialogs.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 
 namespace {
 
 const char* const Kind_Property = "corvane_value_kind";
+const char* const Name_Property = "corvane_refusal_name";
 
 // The box a kind is about: a combo or number box for its line.
 const QWidget* kindBox(const QWidget* box)
@@ -23,8 +28,47 @@ const QWidget* kindBox(const QWidget* box)
     return box;
 }
 
+// A box the user types into now: shown where it stands (a box on a page not
+// in front counts; one hidden itself does not), enabled and editable. What
+// any other box holds was not typed there, and was checked where it was.
+bool typedHere(const QWidget* box, const QWidget* root)
+{
+    if (box->isHidden() || !box->isEnabled()) return false;
+    for (const QWidget* w = box->parentWidget(); w && w != root; w = w->parentWidget()) {
+        const QWidget* holder = w->parentWidget();
+        // The pages of a stack (a page control) are hidden while another is in front.
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(holder)) return false;
+    }
+    if (auto* e = qobject_cast<const QLineEdit*>(box)) return !e->isReadOnly();
+    if (auto* c = qobject_cast<const QComboBox*>(box)) return c->isEditable() && c->lineEdit() && !c->lineEdit()->isReadOnly();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(box)) return !s->isReadOnly();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(box)) return !m->isReadOnly();
+    if (auto* m = qobject_cast<const QTextEdit*>(box)) return !m->isReadOnly();
+    return false;
+}
+
+// The pages in front of the box come forward (a page control's, a stack's).
+void bringForward(QWidget* box)
+{
+    for (QWidget* w = box; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (stack && stack->indexOf(w) >= 0 && stack->currentWidget() != w) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+                const int i = tabs->indexOf(w);
+                if (i >= 0) {
+                    tabs->setTabVisible(i, true);
+                    tabs->setCurrentIndex(i);
+                    continue;
+                }
+            }
+            stack->setCurrentWidget(w);
+        }
+    }
+}
+
 void pointAt(QWidget* box)
 {
+    bringForward(box);
     if (auto* e = qobject_cast<QLineEdit*>(box)) e->selectAll();
     else if (auto* cb = qobject_cast<QComboBox*>(box); cb && cb->lineEdit()) cb->lineEdit()->selectAll();
     box->setFocus(Qt::OtherFocusReason);
@@ -35,6 +79,11 @@ void pointAt(QWidget* box)
 void Set_Box_Kind(QWidget* box, Value_Kind kind)
 {
     if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Kind_Property, int(kind));
+}
+
+void Set_Box_Refusal_Name(QWidget* box, const QString& name)
+{
+    if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Name_Property, name);
 }
 
 bool Box_Kind_Given(const QWidget* box) { return box && kindBox(box)->property(Kind_Property).isValid(); }
@@ -64,7 +113,11 @@ QString Box_Value_Refusal(const QWidget* box)
 {
     if (!box) return QString();
     box = kindBox(box);
-    return Value_Refusal(Box_Kind(box), Box_Value_Text(box));
+    // A date or time box holds only what its calendar has.
+    if (qobject_cast<const QDateTimeEdit*>(box)) return QString();
+    // A drop-down that takes no typing holds one of its entries.
+    if (auto* c = qobject_cast<const QComboBox*>(box); c && !c->isEditable()) return QString();
+    return Value_Refusal(Box_Kind(box), Box_Value_Text(box), box->property(Name_Property).toString());
 }
 
 bool Check_Box_Value(QWidget* box)
@@ -80,6 +133,38 @@ bool Check_Box_Values(QWidget* root)
 {
     if (!root) return true;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (Box_Kind_Given(w) && kindBox(w) == w && !Check_Box_Value(w)) return false;
+        if (Box_Kind_Given(w) && kindBox(w) == w && typedHere(w, root) && !Check_Box_Value(w)) return false;
     return true;
 }
+
+namespace {
+const char* const Keep_Property = "corvane_keep";
+} // namespace
+
+void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::function<void()> keep)
+{
+    if (!button) return;
+    button->setProperty(Keep_Property, true);
+    QObject::connect(button, &QAbstractButton::clicked, button, [button, scope = std::move(scope), keep = std::move(keep)] {
+        QWidget* root = scope ? scope() : nullptr;
+        if (!Check_Box_Values(root ? root : button->window())) return;
+        keep();
+    });
+}
+
+void Bind_Keep(QAbstractButton* button, QWidget* scope, std::function<void()> keep)
+{
+    QPointer<QWidget> within = scope;
+    Bind_Keep(button, [within]() -> QWidget* { return within.data(); }, std::move(keep));
+}
+
+QWidget* Keep_Page(QWidget* button, QWidget* window)
+{
+    for (QWidget* w = button; w && w != window; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        if (qobject_cast<QStackedWidget*>(stack) && qobject_cast<QTabWidget*>(stack->parentWidget())) return w;
+    }
+    return window;
+}
+
+bool Is_Keep_Button(const QAbstractButton* button) { return button && button->property(Keep_Property).toBool(); }

@@ -8,13 +8,15 @@
 // grid's cell edits. The kind carries the box's rule: whether a scanner's
 // burst goes in (widgets/key_burst_guard.h refuses it in every other box,
 // with the kind's message), and what a value typed into it may be
-// (Value_Refusal), checked by the window before it keeps the value
-// (Check_Box_Values). A box given no kind is free text (a date box a date,
+// (Value_Refusal), checked on the keep road (Bind_Keep below) before any
+// window keeps the value. A box given no kind is free text (a date box a date,
 // a masked line a password).
 #include "core/value_kinds.h"
 
 #include <QString>
+#include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 // Gives the box its kind (the line of a combo or number box stands for that
@@ -24,16 +26,39 @@ void Set_Box_Kind(QWidget* box, Value_Kind kind);
 Value_Kind Box_Kind(const QWidget* box);
 // Whether the box was given a kind where it was made.
 bool Box_Kind_Given(const QWidget* box);
+// What the box is called in its kind's refusal ("售价" for a price box:
+// "售价不能大于9999999。"); by default the kind's own word ("单价").
+void Set_Box_Refusal_Name(QWidget* box, const QString& name);
 
 // The text of a box as its window reads it: a line's, a combo box's, a
 // number or date box's, a memo's.
 QString Box_Value_Text(const QWidget* box);
 // The refusal of what the box holds now, by its kind; empty when it stands.
 QString Box_Value_Refusal(const QWidget* box);
-// Every box under root (shown or not) holds what its kind takes: otherwise
-// the first that does not is refused with its kind's message, takes the
-// focus with its text selected, and the answer is false (nothing is to be
-// stored).
+// Every box under root that the user types into now (enabled, editable, not
+// hidden itself; a box on a page not in front counts) holds what its kind
+// takes: otherwise the first that does not is refused with its kind's
+// message, its page comes forward, it takes the focus with its text
+// selected, and the answer is false (nothing is to be stored). A date or
+// time box and a drop-down that takes no typing hold only what they offer.
 bool Check_Box_Values(QWidget* root);
 // The same for one box.
 bool Check_Box_Value(QWidget* box);
+
+// The keep road: the one road every value typed into a window takes to be
+// kept. A keep command (a window's or dialog's save, OK or End that stores
+// or accepts what its boxes hold) is bound to its button here, where the
+// window is built; a click on it (the mouse, the keyboard, or the window's
+// key that clicks it: End, Insert) first checks every box under scope
+// (Check_Box_Values; null: the button's window), and keep runs only when
+// each holds what its kind takes. The base classes bind their own keep
+// buttons with it (TDialogForm::Keep_Button, TModuleForm::Keep_Button, the
+// list windows' editor foot, the document pages' save buttons).
+void Bind_Keep(QAbstractButton* button, QWidget* scope, std::function<void()> keep);
+// The same, the scope found at each click (a page that changes).
+void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::function<void()> keep);
+// What a keep button keeps: the page of a page control (a tab widget's) it
+// stands on, the nearest, else window.
+QWidget* Keep_Page(QWidget* button, QWidget* window);
+// Whether the button's click is a keep (bound with Bind_Keep).
+bool Is_Keep_Button(const QAbstractButton* button);

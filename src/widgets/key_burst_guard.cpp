@@ -711,8 +711,11 @@ QWidget* Typing_Box(QObject* target)
         if (parent && (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent))) w = parent;
     }
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? nullptr : w;
+    // A drop-down that takes no typing still takes keys: each chooses the
+    // entry it begins (a scanner's digits choose "03" of a month list), so a
+    // burst into it is refused as in any box that takes no code.
     if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->isEditable() && c->lineEdit() && !c->lineEdit()->isReadOnly() ? w : nullptr;
+        return !c->isEditable() || (c->lineEdit() && !c->lineEdit()->isReadOnly()) ? w : nullptr;
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->isReadOnly() ? nullptr : w;
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->isReadOnly() ? nullptr : w;
     if (auto* m = qobject_cast<QTextEdit*>(w)) return m->isReadOnly() ? nullptr : w;

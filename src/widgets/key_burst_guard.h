@@ -167,8 +167,9 @@ public:
 // their kinds' (Kind_Scan_Refusal: Amount_Burst_Text, Box_Burst_Text).
 extern const QString Question_Burst_Text;   // "请先用键盘回答提问，扫描的条码不能作为回答。"
 
-// The editable box a key sent to target types into: a line, an editable
-// combo box, a number or date box, a memo (the line of a combo or number box
+// The editable box a key sent to target types into: a line, a combo box (an
+// editable one, or a drop-down that takes no typing, whose keys choose its
+// entries), a number or date box, a memo (the line of a combo or number box
 // stands for that box); nullptr for anything else and for a read-only box.
 QWidget* Typing_Box(QObject* target);
 // The refusal a burst typed into the box gets, by the box's kind; empty when

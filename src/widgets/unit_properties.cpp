@@ -191,7 +191,7 @@ Tform_properties::Tform_properties(QWidget* parent) : QDialog(parent)
     connect(MenuItem4, &QAction::triggered, this, [this] { MenuItem4Click(); });
     connect(MenuItem9, &QAction::triggered, this, [this] { MenuItem9Click(); });
     connect(BitBtn_Get_Sales_List, &QPushButton::clicked, this, [this] { BitBtn_Get_Sales_ListClick(); });
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Bind_Keep(BitBtn_OK, this, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
     installEventFilter(this);

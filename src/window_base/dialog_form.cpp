@@ -1,9 +1,12 @@
 #include "window_base/dialog_form.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_rows.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QPointer>
 
 TDialogForm::TDialogForm(const QString& componentName, QWidget* parent) : QDialog(parent)
 {
@@ -54,3 +57,9 @@ void TDialogForm::Set_Hints(std::initializer_list<std::pair<QWidget*, QString>> 
 QString TDialogForm::Hint_Of(const QWidget* control) const { return m_hints ? m_hints->Hint(control) : QString(); }
 
 void TDialogForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Focus_Colors(controls); }
+
+void TDialogForm::Keep_Button(QAbstractButton* button, std::function<void()> keep)
+{
+    QPointer<QAbstractButton> b = button;
+    Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
+}

@@ -9,7 +9,7 @@
 //
 // Like the module windows (TModuleForm), a dialog's status-line hints and
 // focus colours are set up through the base (Use_Status_Line, Set_Hint,
-// Use_Focus_Colors).
+// Use_Focus_Colors), and its keep goes through the keep road (Keep_Button).
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QAbstractButton;
 class Status_Hints;
 class TStatusBar;
 
@@ -39,6 +40,15 @@ public:
     // The controls take Look().Edit_Enter_Color while they have the focus and
     // Look().Edit_Exit_Color when they lose it.
     void Use_Focus_Colors(const QList<QWidget*>& controls);
+
+    // The dialog's keep (its OK, save or End that stores or accepts what its
+    // boxes hold): a click on the button checks every box of the dialog (of
+    // its page, for a button on a page of the dialog's page control) by its
+    // kind first, and keep runs only when each holds what its kind takes
+    // (Bind_Keep, widgets/box_kinds.h).
+    // (A dialog's accept() comes after its keep has stored what it keeps,
+    // so the check is the button's, never the accept's.)
+    void Keep_Button(QAbstractButton* button, std::function<void()> keep);
 
 protected:
     virtual void FormShow() {}

@@ -1,5 +1,7 @@
 #include "window_base/document_entry.h"
 
+#include "widgets/box_kinds.h"
+
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
@@ -167,8 +169,9 @@ void Add_Document_Save_Buttons(QWidget* page, QBoxLayout* row, QPushButton*& sav
     savePrint = Make<QPushButton>(page, "BitBtn_Save_Print", QStringLiteral("保存打印(Insert)"));
     cancel = Make<QPushButton>(page, "BitBtn_Cancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {save, savePrint, cancel}) row->addWidget(b);
-    QObject::connect(save, &QPushButton::clicked, page, [onSave] { onSave(false); });
-    QObject::connect(savePrint, &QPushButton::clicked, page, [onSave] { onSave(true); });
+    // Both keep the page: its boxes are checked by their kinds first.
+    Bind_Keep(save, page, [onSave] { onSave(false); });
+    Bind_Keep(savePrint, page, [onSave] { onSave(true); });
     QObject::connect(cancel, &QPushButton::clicked, page, [onCancel] { onCancel(); });
 }
 

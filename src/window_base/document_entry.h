@@ -98,7 +98,8 @@ class TStatusBar;
 
 // The save buttons at the foot of the entry page, created on page and added
 // to row: BitBtn_Save "保存(End)" runs save(false), BitBtn_Save_Print
-// "保存打印(Insert)" save(true), BitBtn_Cancel "取消(Esc)" cancel.
+// "保存打印(Insert)" save(true), BitBtn_Cancel "取消(Esc)" cancel. Both saves
+// keep the page: its boxes are checked by their kinds first (Bind_Keep).
 void Add_Document_Save_Buttons(QWidget* page, QBoxLayout* row, QPushButton*& save, QPushButton*& savePrint,
                                QPushButton*& cancel, const std::function<void(bool print)>& onSave,
                                const std::function<void()>& onCancel);

@@ -77,7 +77,7 @@ TImport_Staging_Form::TImport_Staging_Form(const QString& componentName, const Q
     bottom->addWidget(BitBtn_OK);
     bottom->addWidget(BitBtn_Cancel);
     v->addWidget(Panel_Bottom);
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] { BitBtn_OKClick(); });
+    Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { Close_Form(); });
     Datasource1->OnDataChange = [this](TDataSource&) { Datasource1DataChange(); };
 }

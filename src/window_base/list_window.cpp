@@ -314,7 +314,7 @@ void TListWindow::Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>
     }
     for (QPushButton* b : saves) {
         const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [save, name] { save(name); });
+        Keep_Button(b, [save, name] { save(name); });
     }
 }
 
@@ -994,7 +994,7 @@ void TListWindow::Import_Command()
     Import_Csv_Dialog(*List_Query, m_table);
 }
 
-bool TListWindow::Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+bool TListWindow::Print_Command(const QString& templateFile, const std::function<List_Print_Texts()>& texts,
                                 const QString& missingMessage, const QStringList& moneyObjects)
 {
     Finish_Background_Search(List_Query);

@@ -234,11 +234,13 @@ public:
     void Import_Command();
     static inline const QString List_Closed_Import_Text =
         QStringLiteral("列表没有打开（查询已停止或失败），不能导入。请先显示列表，再导入。");
-    // Prints the shown rows through a report template: loads it (a missing
-    // file is reported by the report engine with missingMessage when given),
-    // sets the texts of its named objects, previews. False when not printed.
-    // moneyObjects: the value objects shown with Money_Format.
-    bool Print_Command(const QString& templateFile, const QList<QPair<QString, QString>>& texts,
+    // Prints the shown rows through a report template (Print_List): waits
+    // for the list and its totals, loads the template (a missing file is
+    // reported by the report engine with missingMessage when given), sets
+    // the texts of its named objects as texts gives them then, previews.
+    // False when not printed. moneyObjects: the value objects shown with
+    // Money_Format.
+    bool Print_Command(const QString& templateFile, const std::function<List_Print_Texts()>& texts,
                        const QString& missingMessage = QString(), const QStringList& moneyObjects = {});
     // Asks for a value (input box) and moves to the first row whose field
     // equals the trimmed answer, letter case ignored; notFound when none.
@@ -328,7 +330,8 @@ protected:
     // The buttons at the foot of an editor page, added to row in order: at
     // least 120 pixels wide, reached with Tab and not taken by a click (a
     // click on a save leaves the focus in the box, so the save itself applies
-    // the box's rule); each of saves runs save with its object name.
+    // the box's rule); each of saves keeps the page (Keep_Button: its boxes are
+    // checked by their kinds first) and runs save with its object name.
     void Editor_Foot_Buttons(QBoxLayout* row, const QList<QPushButton*>& buttons, const QList<QPushButton*>& saves,
                              const std::function<void(const QString&)>& save);
     // The editor page TabSheet_Add ("添加") as the list windows lay it out:

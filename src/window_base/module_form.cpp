@@ -3,6 +3,7 @@
 #include "window_base/main_window_link.h"
 #include "widgets/form_helpers.h"
 #include "window_base/window_parts.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_rows.h"
 #include "widgets/translation.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -113,6 +115,16 @@ QString TModuleForm::Hint_Of(const QWidget* control) const { return Hints ? Hint
 void TModuleForm::Use_Focus_Colors(const QList<QWidget*>& controls) { Install_Focus_Colors(controls); }
 
 void TModuleForm::Main_Option_Changed(const QString&, bool) {}
+
+void TModuleForm::Keep_Button(QAbstractButton* button, std::function<void()> keep, QWidget* scope)
+{
+    if (scope) {
+        Bind_Keep(button, scope, std::move(keep));
+        return;
+    }
+    QPointer<QAbstractButton> b = button;
+    Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
+}
 
 QWidget* TModuleForm::Placed_Widget() const
 {

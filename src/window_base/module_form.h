@@ -168,6 +168,13 @@ public:
     // The hints of the window's controls (null until Use_Status_Line).
     Status_Hints* Hints = nullptr;
 
+    // A keep of the window (a save, OK or End that stores what its boxes
+    // hold): a click on the button checks every box under scope (the page
+    // being kept; null: the page of a page control the button stands on,
+    // else the whole window) by its kind first, and keep runs only when each holds what
+    // its kind takes (Bind_Keep, widgets/box_kinds.h).
+    void Keep_Button(QAbstractButton* button, std::function<void()> keep, QWidget* scope = nullptr);
+
     // Gates that let the window in (the launcher records them).
     const QList<Module_Gate>& Admitted_By() const { return m_gates; }
     void Add_Gate(const Module_Gate& gate);

@@ -125,7 +125,7 @@ Tform_import_mode::Tform_import_mode(QWidget* parent) : TDialogForm(QStringLiter
     h->addWidget(BitBtn1);
     h->addWidget(BitBtn2);
     v->addWidget(panel2);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Keep_Button(BitBtn1, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
     form_import_mode = this;
 }

@@ -5,6 +5,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
 #include "core/background_query.h"
+#include "core/background_read.h"
 #include "core/background_write.h"
 #include "core/dialogs.h"
 #include "core/lookup_sql.h"
@@ -520,10 +521,13 @@ bool Move_On_From_Boxes(QWidget* form, int key, const QList<QWidget*>& boxes)
 
 bool Print_List(ReportEngine& report, QWidget* parent, const List_Print& print)
 {
+    // A page never goes out without the figures it prints.
+    Finish_Figures_Reads(parent);
     const bool loaded = print.missingMessage.isEmpty() ? report.load(print.templateFile)
                                                        : report.load(print.templateFile, print.missingMessage);
     if (!loaded) return false;
-    for (const auto& t : print.texts) report.setText(t.first, t.second);
+    if (print.texts)
+        for (const auto& t : print.texts()) report.setText(t.first, t.second);
     for (const QString& name : print.numberObjects) report.setNumberFormat(name, print.numberFormat);
     if (print.fetchAll && print.fetchAll->Active()) print.fetchAll->FetchAll();
     if (print.clearSources) report.clearDataSources();

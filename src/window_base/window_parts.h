@@ -246,17 +246,20 @@ double Window_Width_Share(const QWidget* window, double part);
 // one: the focus moves on as Move_Focus_On_Key moves it; true when it did.
 bool Move_On_From_Boxes(QWidget* form, int key, const QList<QWidget*>& boxes);
 
-// A printed list: loads the template (a missing one is reported with
-// missingMessage, or the engine's own message when that is empty), sets the
-// texts of its named objects and the number format of the value objects,
-// reads every row of fetchAll (a paged list) when given, gives the rows of
-// one data set (the data sets given before are dropped first when
-// clearSources is set) and shows the preview. False when the template is
-// missing.
+// A printed list: waits for the figures its window reads off the thread
+// (its totals: Finish_Figures_Reads, core/background_read.h), loads the
+// template (a missing one is reported with missingMessage, or the engine's
+// own message when that is empty), sets the texts of its named objects, as
+// texts gives them once the figures are in, and the number format of the
+// value objects, reads every row of fetchAll (a paged list) when given,
+// gives the rows of one data set (the data sets given before are dropped
+// first when clearSources is set) and shows the preview. False when the
+// template is missing.
+using List_Print_Texts = QList<QPair<QString, QString>>;
 struct List_Print {
     QString templateFile;
     QString missingMessage;
-    QList<QPair<QString, QString>> texts;
+    std::function<List_Print_Texts()> texts;
     QStringList numberObjects;
     QString numberFormat;
     QString dataSet;

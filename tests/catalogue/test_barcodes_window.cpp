@@ -438,6 +438,9 @@ void TestBarcodesWindow::csvFileImport_data()
     QTest::newRow("neither")
         << To_Ansi(QStringLiteral("条码,品名,零售价\r\n\t6901,\t王")) + "\x81" + To_Ansi(QStringLiteral(",2.50\r\n")) << false
         << QStringLiteral("第 2 行“品名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << kept;
+    QTest::newRow("GBK with a byte no code page assigns")
+        << To_Ansi(QStringLiteral("条码,品名,零售价\r\n\t6901,\t王")) + "\xFF" + To_Ansi(QStringLiteral(",2.50\r\n")) << false
+        << QStringLiteral("第 2 行“品名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << kept;
 }
 
 void TestBarcodesWindow::csvFileImport()

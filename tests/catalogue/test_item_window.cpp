@@ -5,6 +5,7 @@
 // failed save that writes nothing, the multi-size save, the list's filters,
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
+#include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
 #include "support/user_input.h"
@@ -92,39 +93,6 @@ void addUncodedItems(CatalogueFixture& db, int count)
                            "VALUES (1000 + :i * 997, 'K' || :i, 'Red Apple ' || :i, 1); i = i + 1; END END")
                 .arg(count));
 }
-// A statement seen on its way through the SQL helpers: where it runs, and,
-// off the window's thread, held there until released (on the window's
-// thread it would hold the window). Installed while it lives.
-struct Held_Statement {
-    struct State {
-        QSemaphore release;
-        std::atomic<int> seen{0};
-        std::atomic<bool> onWindowThread{false};
-    };
-    std::shared_ptr<State> state = std::make_shared<State>();
-    explicit Held_Statement(const QString& statement)
-    {
-        QThread* windowThread = QThread::currentThread();
-        Set_Sql_Statement_Observer([held = state, windowThread, statement](const QString& sql, int) {
-            if (sql != statement) return;
-            ++held->seen;
-            if (QThread::currentThread() == windowThread) {
-                held->onWindowThread = true;
-                return;
-            }
-            (void)held->release.tryAcquire(1, 30000);
-        });
-    }
-    ~Held_Statement()
-    {
-        state->release.release(100);
-        (void)Wait_For_Stopped_Reads(30000);
-        Set_Sql_Statement_Observer({});
-    }
-    Held_Statement(const Held_Statement&) = delete;
-    Held_Statement& operator=(const Held_Statement&) = delete;
-    State* operator->() const { return state.get(); }
-};
 }
 
 class TestItemWindow : public QObject {
@@ -174,6 +142,8 @@ private slots:
     void newItemWithOpeningStock();
     void refusedSavesWriteNothing_data();
     void refusedSavesWriteNothing();
+    void valuesTheirKindsRefuseWriteNothing_data();
+    void valuesTheirKindsRefuseWriteNothing();
     void barcodeRule();
     void editKeepsOtherTillsStock();
     void editKeepsWarehouseThroughActivation();
@@ -305,6 +275,58 @@ void TestItemWindow::refusedSavesWriteNothing()
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
     QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
     QCOMPARE(w->Edit_Pin_Ming->text(), name);
+}
+
+// A value its box's kind refuses, typed by hand and saved with End from
+// the box: said once with the kind's words, the box takes the focus, and no
+// row is written (a price beyond what a unit price holds, a barcode typed
+// into a price, a day that does not exist). An empty expiry date is "never
+// expires".
+void TestItemWindow::valuesTheirKindsRefuseWriteNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString price = QStringLiteral("单价不能大于9999999。");
+    QTest::newRow("retail price beyond a unit price") << "Edit_Ling_Shou_Jia" << "12345678" << price;
+    QTest::newRow("a barcode typed into the retail price") << "Edit_Ling_Shou_Jia" << "6923456789012" << price;
+    QTest::newRow("cost price beyond a unit price") << "Edit_Jin_Jia" << "12345678" << price;
+    QTest::newRow("quantity beyond a quantity") << "Edit_Shu_Liang" << "1000000" << QStringLiteral("数量不能大于999999。");
+    QTest::newRow("the 30th of February") << "DateEdit_YOU_XIAO_QI" << "2026-02-30"
+                                          << QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。");
+    QTest::newRow("a 13th month") << "DateEdit_YOU_XIAO_QI" << "2026-13-01"
+                                  << QStringLiteral("“2026-13-01”不是有效的日期，请输入日期，例如 2026-12-31。");
+    QTest::newRow("no expiry") << "DateEdit_YOU_XIAO_QI" << "" << QString();
+}
+
+void TestItemWindow::valuesTheirKindsRefuseWriteNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    openWindow();
+    w->Main_Option_Changed("MenuItem_YOU_XIAO_QI", true);
+    startAdd("K1", "可乐");
+    w->Edit_Ling_Shou_Jia->setText("3");
+    auto* e = w->findChild<QLineEdit*>(box);
+    QVERIFY(e && e->isVisible());
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, typed);
+    if (typed.isEmpty()) e->clear();
+    db->dialogs->clear();
+    QTest::keyClick(e, Qt::Key_End);
+    if (message.isEmpty()) {
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QCOMPARE(db->column("select cast(SHI_XIAO_RI_QI as varchar(10)) from SHANG_PIN_BIAO"), QStringList{"9999-12-31"});
+        return;
+    }
+    QCOMPARE(db->dialogs->messages(), QStringList{message});
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
+    QCOMPARE(e->text(), typed);
+    QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
+    QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO"), 0);
+    QCOMPARE(db->count("select count(*) from JIN_HUO_BIAO"), 0);
 }
 
 void TestItemWindow::barcodeRule()

@@ -167,6 +167,19 @@ void TestPaymentTenders::storedValue_data()
     QTest::newRow("negative amount without a member") << "70" << "0" << "-10" << "0" << false << false << "0"
                                                       << "会员卡支付金额不能小于0。";
     QTest::newRow("no member: nothing checked") << "70" << "0" << "80" << "0" << false << false << "80" << "";
+    // A refund may go back to the card, up to what is refunded.
+    QTest::newRow("refund: part to the card") << "-60" << "-40" << "-20" << "50" << true << false << "-20" << "";
+    QTest::newRow("refund: all to the card") << "-60" << "0" << "-60" << "0" << true << false << "-60" << "";
+    QTest::newRow("refund: a negative balance is not consulted") << "-60" << "-40" << "-20" << "-50" << true << false
+                                                                 << "-20" << "";
+    QTest::newRow("refund: beyond the refund") << "-60" << "-40" << "-70" << "50" << true << true << "-20"
+                                               << "会员卡支付金额不能大于应收。";
+    QTest::newRow("refund: the cash pays it all out") << "-60" << "-60" << "-70" << "50" << true << false << "0"
+                                                      << "会员卡支付金额不能大于应收。";
+    QTest::newRow("refund: no member to refund to") << "-60" << "-40" << "-20" << "0" << false << false << "0"
+                                                    << "会员卡支付金额不能小于0。";
+    QTest::newRow("amount due 0: no refund to the card") << "0" << "0" << "-10" << "50" << true << false << "0"
+                                                         << "会员卡支付金额不能小于0。";
 }
 
 void TestPaymentTenders::storedValue()
@@ -391,15 +404,21 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("settled");
-    QTest::newRow("WeChat over the amount") << "F2 wechat=60" << QStringLiteral("微信金额不能大于应收金额。") << false;
-    QTest::newRow("Alipay over the amount") << "F3 alipay=51" << QStringLiteral("支付宝金额不能大于应收金额。") << false;
+    // What the box holds afterwards: a tender over the amount due is set to
+    // 0; a value no money box holds is refused by the box's kind on the
+    // keep, before the tenders are read, and stays selected to be typed over.
+    QTest::addColumn<QString>("left");
+    QTest::newRow("WeChat over the amount") << "F2 wechat=60" << QStringLiteral("微信金额不能大于应收金额。") << false
+                                            << "0.00";
+    QTest::newRow("Alipay over the amount") << "F3 alipay=51" << QStringLiteral("支付宝金额不能大于应收金额。") << false
+                                            << "0.00";
     QTest::newRow("credit card over the amount") << "F5 credit=80" << QStringLiteral("信用卡金额不能大于应收金额。")
-                                                 << false;
-    QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true;
+                                                 << false << "0.00";
+    QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true << "";
     QTest::newRow("cash beyond what a box holds") << "cash=100000000" << QStringLiteral("金额不能大于99999999。")
-                                                  << false;
+                                                  << false << "100000000";
     QTest::newRow("WeChat beyond what a box holds") << "F2 wechat=-100000000"
-                                                    << QStringLiteral("金额不能小于-99999999。") << false;
+                                                    << QStringLiteral("金额不能小于-99999999。") << false << "-100000000";
 }
 
 void TestPaymentTenders::settleChecksTheBoxBeingTyped()
@@ -409,6 +428,7 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     QFETCH(QString, script);
     QFETCH(QString, message);
     QFETCH(bool, settled);
+    QFETCH(QString, left);
     Tform_payment* d = open("50.00");
     QVERIFY(d);
     run(d, script);
@@ -420,7 +440,8 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     if (!settled) {
         QVERIFY(m_form && m_form->isVisible());
         QCOMPARE(QApplication::focusWidget(), typedIn);
-        QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), QString("0.00"));
+        QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->text(), left);
+        if (left != QLatin1String("0.00")) QCOMPARE(qobject_cast<QLineEdit*>(typedIn)->selectedText(), left);
     }
 }
 

@@ -2,6 +2,7 @@
 // all or none: payment, change-credit, shipping, sale lines, stock, member
 // totals and level, gift card, debt, top-up.
 #include "checkout_fixture.h"
+#include "core/receipt_numbers.h"
 
 #include "checkout/checkout_rows.h"
 #include "checkout/settle.h"
@@ -42,6 +43,7 @@ private slots:
     void returnedLineAndMissingStock();
     void changePaidIntoTheMemberAccount();
     void memberTotals();
+    void refundToTheCard();
     void memberLevel_data();
     void memberLevel();
     void refusalsWriteNothing_data();
@@ -56,6 +58,7 @@ private slots:
     void settleSentAgainAfterAnUnknownOutcome_data();
     void settleSentAgainAfterAnUnknownOutcome();
     void earlierSettleStillUnderWayIsRefused();
+    void takenReceiptNumberTakesANewOne();
 
 private:
     Connection& db() { return Shared_Connection(); }
@@ -288,6 +291,42 @@ void TestSettlementRows::memberTotals()
     QCOMPARE(res.member->balance, M("70"));
 }
 
+// A refund of a member's sale paid back partly to the card: the balance
+// takes back exactly that part; the totals count the return as a sale of
+// a negative amount.
+void TestSettlementRows::refundToTheCard()
+{
+    const int a = Add_Item(db(), "6901", "可乐", "10");
+    const int m = Add_Member(db(), "VIP001", "赵六", "100", "7", "200");
+    Sale_Table t;
+    t.add({a, "6901", "可乐", -3, 10, 10, "4", "0", "-3"});
+    Settle_Request r = Cash_Sale(t, M("-30"), M("-10"), Sale_Time);
+    r.payment.amounts.storedValue = M("-20");
+    r.payment.change = M("0");
+    r.sale->memberCard = "VIP001";
+    r.sale->memberId = m;
+    r.sale->points = M("-3");
+    const Settle_Result res = Write_Settlement(db(), r);
+    QSqlQuery q = Sql_Exec(db(), "select JIN_E, JI_FEN, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E, XIAO_FEI_CI_SHU "
+                                 "from HUI_YUAN_BIAO where ID=?", {m});
+    QVERIFY(q.next());
+    QCOMPARE(Currency::fromVariant(q.value(0)), M("120"));
+    QCOMPARE(Currency::fromVariant(q.value(1)), M("4"));
+    QCOMPARE(Currency::fromVariant(q.value(2)), M("-3"));
+    QCOMPARE(Currency::fromVariant(q.value(3)), M("170"));
+    QCOMPARE(Currency::fromVariant(q.value(4)), M("1"));
+    QCOMPARE(res.member->balance, M("120"));
+    QSqlQuery p = Sql_Exec(db(), "select CHU_ZHI_KA_JIN_E, XIAN_JIN_JIN_E, YING_SHOU_JIN_E, SHI_SHOU_JIN_E, "
+                                 "ZHAO_LING_JIN_E from ZHI_FU_BIAO");
+    QVERIFY(p.next());
+    QCOMPARE(Currency::fromVariant(p.value(0)), M("-20"));
+    QCOMPARE(Currency::fromVariant(p.value(1)), M("-10"));
+    QCOMPARE(Currency::fromVariant(p.value(2)), M("-30"));
+    QCOMPARE(Currency::fromVariant(p.value(3)), M("-30"));
+    QCOMPARE(Currency::fromVariant(p.value(4)), M("0"));
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"), M("13"));
+}
+
 void TestSettlementRows::memberLevel_data()
 {
     QTest::addColumn<QString>("spendBefore");
@@ -334,6 +373,9 @@ void TestSettlementRows::refusalsWriteNothing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("stored value above the balance") << "balance" << "会员卡余额不足。";
     QTest::newRow("negative stored value") << "negative" << "会员卡支付金额不能小于0。";
+    QTest::newRow("a refund to the card beyond the refund") << "refund-over" << "会员卡支付金额不能大于应收。";
+    QTest::newRow("a refund to the card of no member") << "refund-no-member" << "会员卡支付金额不能小于0。";
+    QTest::newRow("a refund to the card of a member that is gone") << "refund-gone" << "会员不存在，不能退款到会员卡。";
     QTest::newRow("gift card above its balance") << "gift" << "礼品卡余额不足。";
     QTest::newRow("top-up of another card") << "topup-card" << "会员不存在，不能充值。";
     QTest::newRow("top-up of a member that is gone") << "topup-gone" << "会员不存在，不能充值。";
@@ -354,7 +396,22 @@ void TestSettlementRows::refusalsWriteNothing()
     r.sale->memberCard = "VIP001";
     r.sale->memberId = m;
     r.changeToMember = M("0");
-    if (kind == "balance") {
+    if (kind.startsWith("refund")) {
+        // Three returned: 30.00 refunded, paid out to the card and in cash.
+        Sale_Table back;
+        back.add({a, "6901", "可乐", -3, 10, 10});
+        r = Cash_Sale(back, M("-30"), M("10"));
+        r.sale->memberCard = "VIP001";
+        r.sale->memberId = m;
+        r.payment.amounts.storedValue = M("-40");
+        r.payment.change = M("0");
+        if (kind != "refund-over") {
+            r.payment.amounts.cash = M("-10");
+            r.payment.amounts.storedValue = M("-20");
+        }
+        if (kind == "refund-no-member") r.sale->memberId.reset();
+        if (kind == "refund-gone") r.sale->memberId = m + 100;
+    } else if (kind == "balance") {
         r.payment.amounts.storedValue = M("30");
     } else if (kind == "negative") {
         r.payment.amounts.cash = M("40");
@@ -438,9 +495,8 @@ void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome_data()
 }
 
 // A settle whose commit's answer was lost, sent again whole: stored, it
-// is found by its receipt number (a top-up by its time, till and card) and
-// nothing is written twice; not stored, it is written once, under the
-// number the first one took.
+// is found by its mark and nothing is written twice; not stored, it is
+// written once, under the number the first one took.
 void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome()
 {
     QFETCH(bool, topUp);
@@ -457,14 +513,21 @@ void TestSettlementRows::settleSentAgainAfterAnUnknownOutcome()
     }
     // The first settle: stored, or only its receipt number taken.
     int number = 0;
-    if (storedBefore) number = Write_Settlement(db(), r).receiptNumber;
-    else if (!topUp) number = Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
+    Document_Mark mark = Document_Mark::New();
+    if (storedBefore) {
+        const Settle_Result first = Write_Settlement(db(), r);
+        number = first.receiptNumber;
+        mark = first.mark;
+    } else if (!topUp) {
+        number = Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO"));
+    }
     const int generator = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     // An attachment the engine no longer lists (0: none).
-    r.earlier = Settle_Earlier{number, 0};
+    r.earlier = Settle_Earlier{number, mark};
     const Settle_Result again = Write_Settlement(db(), r);
     QCOMPARE(again.storedBefore, storedBefore);
     QCOMPARE(again.receiptNumber, number);
+    QCOMPARE(again.mark.id, mark.id);
     QCOMPARE(Current_Generator_Id(db(), "LIU_SHUI_HAO"), generator);
     QCOMPARE(rows("ZHI_FU_BIAO"), 1);
     QCOMPARE(Int_Value(db(), "select LIU_SHUI_HAO from ZHI_FU_BIAO"), number);
@@ -488,7 +551,9 @@ void TestSettlementRows::earlierSettleStillUnderWayIsRefused()
     Settle_Request r = Cash_Sale(t, M("10"), M("10"), Sale_Time);
     Connection committing(QStringLiteral("committing"));
     QVERIFY(committing.open(Shared_Connection().params()));
-    r.earlier = Settle_Earlier{Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO")), committing.attachmentId()};
+    Document_Mark mark = Document_Mark::New();
+    mark.attachment = committing.attachmentId();
+    r.earlier = Settle_Earlier{Next_Generator_Id(db(), QStringLiteral("LIU_SHUI_HAO")), mark};
     try {
         Write_Settlement(db(), r);
         QFAIL("written while the earlier settle may still commit");
@@ -501,6 +566,71 @@ void TestSettlementRows::earlierSettleStillUnderWayIsRefused()
     // Gone: the settle is written.
     QVERIFY(!Write_Settlement(db(), r).storedBefore);
     QCOMPARE(rows("ZHI_FU_BIAO"), 1);
+}
+
+// The generator handed out numbers that sales hold (its last steps lost
+// with a server killed and started again). A settle that meets a taken
+// number is written whole under a new one, past the highest stored, and
+// the next settle does not meet it again; a settle of another till sent
+// again under a number that is now another sale's is found not stored by
+// its mark and written under a new number. Each receipt: one payment row,
+// its own lines.
+void TestSettlementRows::takenReceiptNumberTakesANewOne()
+{
+    const int item = Add_Item(db(), "6901", "可乐", "100");
+    const int member = Add_Member(db(), "VIP001", "赵六", "0", "0");
+    auto sale = [&](int quantity, bool withMember) {
+        Sale_Table t;
+        t.add({item, "6901", "可乐", double(quantity), 10, 10});
+        Settle_Request r = Cash_Sale(t, Currency::fromInt(10 * quantity), Currency::fromInt(10 * quantity), Sale_Time);
+        if (withMember) {
+            r.paymentMemberCard = "VIP001";
+            r.sale->memberCard = "VIP001";
+            r.sale->memberId = member;
+            r.sale->points = Currency::fromInt(quantity);
+        }
+        return r;
+    };
+    const int first = Write_Settlement(db(), sale(1, false)).receiptNumber;
+    const int second = Write_Settlement(db(), sale(2, false)).receiptNumber;
+    QCOMPARE(second, first + 1);
+    // Two steps lost: the next number handed out is `first`'s again.
+    Sql_Value(db(), "select GEN_ID(S_LIU_SHUI_HAO_ID, -2) from RDB$DATABASE");
+    const Settle_Result third = Write_Settlement(db(), sale(3, true));
+    QVERIFY(!third.storedBefore);
+    QCOMPARE(third.receiptNumber, second + 1);
+    QCOMPARE(Write_Settlement(db(), sale(4, false)).receiptNumber, second + 2);
+    // Another till's settle, its outcome unknown, had taken `first`; sent
+    // again, it is not `first`'s sale.
+    Settle_Request other = sale(5, true);
+    other.earlier = Settle_Earlier{first, Document_Mark::New()};
+    const Settle_Result again = Write_Settlement(db(), other);
+    QVERIFY(!again.storedBefore);
+    QCOMPARE(again.receiptNumber, second + 3);
+    // Every payment row its own number; each number's lines one sale's.
+    QCOMPARE(rows("ZHI_FU_BIAO"), 5);
+    QCOMPARE(Int_Value(db(), "select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO"), 5);
+    const QList<std::pair<int, int>> expected = {{first, 1}, {second, 2}, {second + 1, 3}, {second + 2, 4}, {second + 3, 5}};
+    for (const auto& [number, quantity] : expected) {
+        QCOMPARE(Int_Value(db(), "select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}), 1);
+        QCOMPARE(Money_Value(db(), "select SHU_LIANG from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?", {number}),
+                 Currency::fromInt(quantity));
+        QCOMPARE(Money_Value(db(), "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO=?", {number}),
+                 Currency::fromInt(10 * quantity));
+    }
+    QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO"), M("85"));
+    QCOMPARE(Money_Value(db(), "select JI_FEN from HUI_YUAN_BIAO"), M("8"));
+    // The database itself refuses a second sale under a number.
+    try {
+        Sql_Exec(db(), "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (GEN_ID(S_ZHI_FU_BIAO_ID, 1), 0, ?)",
+                 {first});
+        QFAIL("a second sale under a number was stored");
+    } catch (const DbError& e) {
+        QVERIFY(Receipt_Numbers::Is_Taken(e));
+    }
+    // Top-ups and change credited to a member share number 0.
+    for (int i = 0; i < 2; ++i)
+        Sql_Exec(db(), "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (GEN_ID(S_ZHI_FU_BIAO_ID, 1), 1, 0)");
 }
 
 void TestSettlementRows::storedValueTopUp()

@@ -107,6 +107,8 @@ private slots:
     void everyImportRoadReadsTheFileAlike();
     void exportKeepsEveryCharacter_data();
     void exportKeepsEveryCharacter();
+    void fileBytesReadBackAsWritten_data();
+    void fileBytesReadBackAsWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -569,13 +571,20 @@ void TestCsv::fileTextDecoding_data()
     // "王小明" in UTF-8 is nine bytes: its last one and the line end are
     // no GBK pair.
     QTest::newRow("UTF-8, not GBK") << utf8("名称\r\n王小明\r\n") << shop << u << "名称\r\n王小明\r\n" << 0 << 0 << 0;
-    // "张三" in UTF-8 are three GBK pairs: without the mark the shop's code
-    // page reads it.
-    QTest::newRow("valid in both: GBK") << utf8("张三") << shop << g << "寮犱笁" << 0 << 0 << 0;
+    // "张三" in UTF-8 are three GBK pairs too: UTF-8 throughout is UTF-8.
+    QTest::newRow("valid in both: UTF-8") << utf8("张三") << shop << u << "张三" << 0 << 0 << 0;
     QTest::newRow("valid in both, with the mark: UTF-8") << Utf8_Mark + utf8("张三") << shop << u << "张三" << 0 << 0 << 0;
     QTest::newRow("valid in both, a file of the program: UTF-8") << utf8("张三") << program << u << "张三" << 0 << 0 << 0;
     QTest::newRow("GBK in a file of the program") << gbk("王小明,") << program << g << "王小明," << 0 << 0 << 0;
     QTest::newRow("ASCII") << utf8("a,b\r\n") << shop << g << "a,b\r\n" << 0 << 0 << 0;
+    QTest::newRow("ASCII in a file of the program") << utf8("a,b\r\n") << program << u << "a,b\r\n" << 0 << 0 << 0;
+    // GBK's table maps a byte no code page assigns, and a user-defined pair,
+    // to private-use characters: such bytes are not read. Its euro sign is.
+    QTest::newRow("GBK with a byte no code page assigns") << gbk("王") + "\xFF" + gbk("明") << shop << g << "王\uFFFD明" << 1
+                                                          << 1 << 2;
+    QTest::newRow("GBK with a user-defined pair") << gbk("可乐\n") + "\xAA\xA1" << shop << g << "可乐\n\uFFFD\uFFFD" << 2
+                                                  << 2 << 1;
+    QTest::newRow("GBK's euro sign") << gbk("价") + "\x80" << shop << g << "价€" << 0 << 0 << 0;
     // Neither: the decoding with fewer bytes not read, those kept marked.
     QTest::newRow("GBK with a broken pair") << gbk("可乐\r\n薯") + "\x81,1" << shop << g << "可乐\r\n薯\uFFFD,1" << 1 << 2 << 2;
     QTest::newRow("UTF-8 with a stray byte") << utf8("王小明\n李") + "\xFF" + utf8("四") << shop << u
@@ -636,6 +645,9 @@ void TestCsv::everyImportRoadReadsTheFileAlike_data()
     QTest::newRow("in a column no field takes")
         << Utf8_Mark + utf8("ID,条码,数量,价格,品名\r\n\t1") + "\xFF" + utf8(",\t6901,1,2.50,\t王小明\r\n") << QStringList()
         << "第 2 行“ID”列的“1\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。";
+    QTest::newRow("a byte no code page assigns in GBK")
+        << gbk("条码,数量,价格,品名\r\n\t6901,1,2.50,\t王小明\r\n\t6902,2,3,\t张") + "\xFF" + gbk("三\r\n") << QStringList()
+        << "第 3 行“品名”列的“张\uFFFD三”不是有效的 GBK 文字，没有导入任何数据。";
     QTest::newRow("in the header") << Utf8_Mark + utf8("条码,数量,价") + "\xFF" + utf8(",品名\r\n\t6901,1,2.50,\t王小明\r\n")
                                    << QStringList() << "第 1 行第 3 列的“价\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。";
 }
@@ -682,6 +694,9 @@ void TestCsv::exportKeepsEveryCharacter_data()
     QTest::newRow("GBK holds it") << "王小明" << true;
     QTest::newRow("a character GBK lacks") << "𠮷野家" << false;
     QTest::newRow("an emoji") << "可乐😀" << false;
+    // A name whose GBK bytes alone are UTF-8 (of "张三"): the file's are not.
+    QTest::newRow("GBK bytes that are UTF-8 too") << "寮犱笁" << true;
+    QTest::newRow("a private-use character") << "可乐\uF8F5" << false;
 }
 
 void TestCsv::exportKeepsEveryCharacter()
@@ -699,6 +714,31 @@ void TestCsv::exportKeepsEveryCharacter()
         QCOMPARE(Import_Csv(*back, path("kept.csv"), QString(), false), 1);
         QCOMPARE(rowsOf(*back), QStringList{"~|6901|1|2|" + name});
     }
+}
+
+// The bytes the program writes for a text read back as that text: GBK when
+// they do, else UTF-8 behind its mark.
+void TestCsv::fileBytesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("gbk");
+    QTest::newRow("GBK holds it") << "王小明,可乐\r\n" << true;
+    QTest::newRow("ASCII") << "a,b\r\n" << true;
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("GBK bytes that read as UTF-8") << "寮犱笁" << false;
+    QTest::newRow("a private-use character") << "\uF8F5" << false;
+    QTest::newRow("a character GBK lacks") << "한글" << false;
+}
+
+void TestCsv::fileBytesReadBackAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, gbk);
+    const QByteArray bytes = File_Text_Bytes(text);
+    QCOMPARE(bytes, gbk ? To_Ansi(text) : Utf8_Mark + text.toUtf8());
+    const Decoded_Text back = Decode_File_Text(bytes);
+    QCOMPARE(back.text, text);
+    QCOMPARE(back.undecoded, 0);
 }
 
 QTEST_MAIN(TestCsv)

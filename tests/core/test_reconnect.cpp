@@ -13,6 +13,7 @@
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/engine_watch.h"
 #include "core/lookup_statements.h"
 #include "core/reader_user.h"
 #include "core/schema_upgrade.h"
@@ -198,6 +199,53 @@ private slots:
         c.close();
     }
 
+    // The server killed and started again after a generator's step was
+    // sent and before its value came back (the fetch meets the lost link):
+    // a lost link, not an error of its own. Outside a document the step is
+    // taken on a new attachment, inside one the document runs again there;
+    // while no server answers, the error says where and why.
+    void generatorMetAfterALostLink()
+    {
+        Connection c(QStringLiteral("till"));
+        QVERIFY(c.open(params()));
+        Sql_Exec(c, "create generator S_RC_ROWS_ID");
+        const int first = Next_Generator_Id(c, QStringLiteral("RC_ROWS"));
+        // The next step's statement, once sent: the server goes.
+        bool cut = false;
+        Engine_Call_Watch watch([&](const Engine_Call& call) {
+            if (cut || call.kind != Engine_Call::Kind::Statement || !call.sql.contains(QLatin1String("S_RC_ROWS_ID"))) return;
+            cut = true;
+            restartServer();
+        });
+        QVERIFY(Engine_Call_Watch::In_Place());
+        QVERIFY(Next_Generator_Id(c, QStringLiteral("RC_ROWS")) > first);
+        QVERIFY(cut);
+        cut = false;
+        QList<int> attempts;
+        int taken = 0;
+        Write_Document(c, [&](int attempt) {
+            attempts << attempt;
+            taken = Next_Generator_Id(c, QStringLiteral("RC_ROWS"));
+        });
+        QVERIFY(cut);
+        QCOMPARE(attempts, (QList<int>{1, 2}));
+        QVERIFY(taken > first + 1);
+        cut = true;
+        server->killNow();
+        try {
+            Next_Generator_Id(c, QStringLiteral("RC_ROWS"));
+            QFAIL("a step without a server");
+        } catch (const DbError& e) {
+            QVERIFY(e.connectionLost());
+            QVERIFY2(e.message().contains(QStringLiteral("连不上数据库服务器 127.0.0.1，端口 %1").arg(server->port())),
+                     qPrintable(e.message()));
+        }
+        QString error;
+        QVERIFY2(server->restart(&error), qPrintable(error));
+        QVERIFY(Next_Generator_Id(c, QStringLiteral("RC_ROWS")) > taken);
+        c.close();
+    }
+
     // The link lost in the middle of a document: the transaction went with
     // it, the whole document runs again on the new attachment, once.
     void documentLostBeforeItsCommitIsWrittenOnce()
@@ -263,7 +311,9 @@ private slots:
         } catch (const Document_Outcome_Unknown& e) {
             QCOMPARE(e.attachment(), committing);
             QVERIFY(e.connectionLost());
-            QCOMPARE(e.message(), Document_Outcome_Unknown_Text);
+            // Without a mark nothing tells it again: no promise that a
+            // second save stores it once.
+            QCOMPARE(e.message(), Document_Outcome_Unmarked_Text);
         }
         QCOMPARE(runs, 1);
         // The next statement attaches anew and lets the cut attachment go.

@@ -2,9 +2,11 @@
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/program_paths.h"
+#include "core/receipt_numbers.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/log_capture.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -161,6 +163,8 @@ private slots:
     void deliveredDebtorLineIsSplit();
     void deliveredItemLineShowsUnitAndSpec();
     void itemSearchTableFollowsTheItems();
+    void receiptNumberStoredTwice_data();
+    void receiptNumberStoredTwice();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -178,8 +182,10 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 49);
-        // The document writers' turn: its one row, made once.
+        QCOMPARE(userTableCount(c), 50);
+        // The documents' marks, empty; the document writers' turn: its one
+        // row, made once.
+        QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt(), 0);
         QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         QCOMPARE(Sql_Value(c, "select ID from DAN_JU_PAI_DUI_BIAO").toInt(), 1);
         for (const auto& [table, order] : kFinalOrders) {
@@ -564,7 +570,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 49);
+    QCOMPARE(userTableCount(c), 50);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
@@ -721,6 +727,134 @@ void TestUpgrade::itemSearchTableFollowsTheItems()
     QCOMPARE(Sql_Value(c, version), before);
     Sql_Exec(c, "update SHANG_PIN_BIAO set GUI_GE='1L' where ID=3");
     QVERIFY(Sql_Value(c, version) != before);
+}
+
+void TestUpgrade::receiptNumberStoredTwice_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("embedded") << false;
+    QTest::newRow("server") << true;
+}
+
+// A database of the version before: sales stored under one receipt number
+// (the generator's step lost with a killed server). The upgrade gives each
+// later sale of a number its own, above every number stored, with its
+// lines, delivery and debt (told apart by their time); a sale whose time
+// another sale of the number shares moves without its lines. Nothing is
+// lost or merged, the moves are logged old and new, and the database then
+// refuses a second sale under a number; top-ups and change credits keep
+// their shared number 0. A second start changes nothing.
+void TestUpgrade::receiptNumberStoredTwice()
+{
+    QFETCH(bool, onServer);
+    std::unique_ptr<FirebirdServerFixture> server;
+    ProgramFolderFixture f(ProgramFolderFixture::Upgraded);
+    QVERIFY2(f.ok(), qPrintable(f.error()));
+    ConnectionParams params = f.params();
+    QString error;
+    if (onServer) {
+        server = std::make_unique<FirebirdServerFixture>();
+        QVERIFY2(server->start(&error), qPrintable(error));
+        QVERIFY(QFile::copy(f.databasePath(), server->folder() + "/older.fdb"));
+        params = server->params("older.fdb");
+    }
+    Connection c;
+    QVERIFY2(c.open(params, &error), qPrintable(error));
+    // The version before had neither the marks nor the index.
+    Sql_Exec(c, "DROP INDEX " + Receipt_Numbers::Index);
+    Sql_Exec(c, "DROP TABLE DAN_JU_BIAO_JI_BIAO");
+    Forget_Catalogue(c);
+    const QDateTime t0(QDate(2024, 5, 6), QTime(10, 0, 0, 125));
+    int id = 1000;
+    auto sale = [&](int number, const QString& till, const QDateTime& at, const QList<int>& quantities, bool debt) {
+        Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, SHOU_YIN_TAI, SHI_JIAN, YING_SHOU_JIN_E) "
+                    "values (?, 0, ?, ?, ?, ?)",
+                 {++id, number, till, at, 10 * quantities.size()});
+        for (const int q : quantities)
+            Sql_Exec(c, "insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, SHOU_YIN_TAI, RI_QI, SHI_JIAN, SHU_LIANG) "
+                        "values (?, ?, ?, ?, ?, ?)",
+                     {++id, number, till, at.date(), at, q});
+        if (debt) {
+            Sql_Exec(c, "insert into SONG_HUO_BIAO (ID, LIU_SHUI_HAO, SHI_JIAN, XING_MING) values (?, ?, ?, ?)",
+                     {++id, number, at, till});
+            Sql_Exec(c, "insert into QIAN_ZHANG_BIAO (ID, YE_WU_LEI_XING, YE_WU_HAO_MA, ZONG_JIN_E, SHOU_YIN_TAI, SHI_JIAN) "
+                        "values (?, '0', ?, -5, ?, ?)",
+                     {++id, QString::number(number), till, at});
+        }
+    };
+    sale(269, "01", t0.addSecs(60), {7}, true);          // the later sale of 269
+    sale(269, "02", t0, {1, 2}, true);                    // the first
+    sale(270, "01", t0.addSecs(120), {3}, false);
+    sale(270, "02", t0.addSecs(120), {4}, false);        // the same time: not told apart
+    sale(271, "01", t0.addSecs(180), {5}, false);
+    sale(300, "02", t0.addSecs(240), {6}, false);
+    sale(300, "01", t0.addSecs(241), {8}, true);
+    sale(300, "02", t0.addSecs(242), {9}, false);
+    for (int i = 0; i < 3; ++i)
+        Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, SHI_JIAN) values (?, 1, 0, ?)", {++id, t0});
+    Sql_Exec(c, "SET GENERATOR S_LIU_SHUI_HAO_ID TO 268");
+
+    Log_Capture log;
+    Upgrade_Schema(c);
+    const QStringList moves = log.lines().filter("was stored for more than one sale");
+    QCOMPARE(moves.size(), 4);
+    QVERIFY(Index_Exists(c, Receipt_Numbers::Index));
+    QVERIFY(Table_Exists(c, "DAN_JU_BIAO_JI_BIAO"));
+    // Moved past the highest number stored, in number order.
+    auto numberOf = [&](int quantity) {
+        return Sql_Value(c, "select LIU_SHUI_HAO from XIAO_SHOU_BIAO where SHU_LIANG = ?", {quantity}).toInt();
+    };
+    QCOMPARE(numberOf(1), 269);
+    QCOMPARE(numberOf(2), 269);
+    QCOMPARE(numberOf(7), 301);
+    QCOMPARE(numberOf(3), 270);
+    QCOMPARE(numberOf(4), 270);
+    QCOMPARE(numberOf(5), 271);
+    QCOMPARE(numberOf(6), 300);
+    QCOMPARE(numberOf(8), 303);
+    QCOMPARE(numberOf(9), 304);
+    QVERIFY2(moves.filter("receipt number 269").filter("till 01").filter("is now receipt 301").size() == 1,
+             qPrintable(moves.join('\n')));
+    QVERIFY2(moves.filter("receipt number 270").filter("till 02").filter("is now receipt 302").filter("stay under 270").size() == 1,
+             qPrintable(moves.join('\n')));
+    // Each payment row its own number; the moved sales' payments, deliveries
+    // and debts with them.
+    QCOMPARE(Sql_Value(c, "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 8);
+    QCOMPARE(Sql_Value(c, "select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 8);
+    QCOMPARE(Sql_Value(c, "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING = 1 and LIU_SHUI_HAO = 0").toInt(), 3);
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 301").toString(), QString("01"));
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 302").toString(), QString("02"));
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 269").toString(), QString("02"));
+    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 269").toString(), QString("02"));
+    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 301").toString(), QString("01"));
+    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 303").toString(), QString("01"));
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from QIAN_ZHANG_BIAO where YE_WU_HAO_MA = '269'").toString(), QString("02"));
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from QIAN_ZHANG_BIAO where YE_WU_HAO_MA = '301'").toString(), QString("01"));
+    QCOMPARE(Sql_Value(c, "select count(*) from QIAN_ZHANG_BIAO").toInt(), 3);
+    QCOMPARE(Sql_Value(c, "select count(*) from XIAO_SHOU_BIAO").toInt(), 9);
+    // The receipt rows follow their lines.
+    QCOMPARE(Sql_Value(c, "select count(*) from LIU_SHUI_HANG_BIAO where LIU_SHUI_HAO = 301").toInt(), 1);
+    QCOMPARE(Sql_Value(c, "select max(LIU_SHUI_HAO) from LIU_SHUI_HANG_BIAO").toInt(), 304);
+    // The next sale's number comes after them; the highest is read down
+    // the index.
+    QCOMPARE(Current_Generator_Id(c, "LIU_SHUI_HAO"), 304);
+    QCOMPARE(Receipt_Numbers::Highest_Stored(c), 304);
+    QVERIFY2(Statement_Plan(c, Receipt_Numbers::Highest_Stored_Sql()).contains(Receipt_Numbers::Index),
+             qPrintable(Statement_Plan(c, Receipt_Numbers::Highest_Stored_Sql())));
+    // A second sale under a number is refused; number 0 is shared.
+    try {
+        Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (?, 0, 271)", {++id});
+        QFAIL("a second sale under 271 was stored");
+    } catch (const DbError& e) {
+        QVERIFY(Receipt_Numbers::Is_Taken(e));
+    }
+    Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (?, 1, 0)", {++id});
+    // The next start: nothing to do.
+    Log_Capture again;
+    Upgrade_Schema(c);
+    QCOMPARE(again.lines().filter("was stored for more than one sale").size(), 0);
+    QVERIFY(Index_Exists(c, Receipt_Numbers::Index));
+    c.close();
 }
 
 QTEST_GUILESS_MAIN(TestUpgrade)

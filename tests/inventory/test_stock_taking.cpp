@@ -341,6 +341,7 @@ private slots:
         QTest::newRow("UTF-8") << QByteArray("") << false;
         QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") << false;
         QTest::newRow("neither") << QByteArray("\xEF\xBB\xBF") << true;
+        QTest::newRow("GBK with a byte no code page assigns") << QByteArray() << true;
     }
     void importOfTheFileAsSaved()
     {
@@ -361,7 +362,8 @@ private slots:
         }
         QVERIFY(text.contains(QStringLiteral("王小明")));
         QByteArray bytes = mark.isNull() ? To_Ansi(text) : mark + text.toUtf8();
-        if (broken) bytes.replace(QStringLiteral("王小明").toUtf8(), QStringLiteral("王小").toUtf8() + "\xFF");
+        if (broken && mark.isNull()) bytes.replace(To_Ansi(QStringLiteral("王小明")), To_Ansi(QStringLiteral("王小")) + "\xFF");
+        else if (broken) bytes.replace(QStringLiteral("王小明").toUtf8(), QStringLiteral("王小").toUtf8() + "\xFF");
         {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -375,7 +377,8 @@ private slots:
         if (broken) {
             const QString label = form->MemDataset_Stocks->FieldByName("GUI_GE")->DisplayLabel();
             QCOMPARE(f.dialogs->messages(),
-                     QStringList{QStringLiteral("第 2 行“%1”列的“王小\uFFFD”不是有效的 UTF-8 文字，没有导入任何数据。").arg(label)});
+                     QStringList{QStringLiteral("第 2 行“%1”列的“王小\uFFFD”不是有效的 %2 文字，没有导入任何数据。")
+                                     .arg(label, mark.isNull() ? QStringLiteral("GBK") : QStringLiteral("UTF-8"))});
             return;
         }
         QCOMPARE(f.dialogs->messages(), QStringList());

@@ -15,6 +15,7 @@
 #include "core/background_query.h"
 #include "core/db_helpers.h"
 #include "core/gbk.h"
+#include "core/lookup_sql.h"
 #include "members/unit_members.h"
 
 #include <QPushButton>
@@ -115,6 +116,27 @@ private slots:
                                             QStringLiteral("M2 李四 1234.5 ")}));
     }
 
+    // The same file imported twice: the second time every card is a
+    // member's already, and nobody comes in twice. The look-up of the
+    // stored cards reads the cards' index.
+    void sameFileTwiceAddsNobodyTwice()
+    {
+        openWindow();
+        const QString file = m_dir.filePath(QStringLiteral("twice.csv"));
+        writeFile(file, Header + QStringLiteral("\tM1,\t张三,12.50,2024-03-05\r\n\tM2,\t李四,3,\r\n"));
+        import(file);
+        QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：共导入 2 行。")});
+        const QStringList once = memberRows();
+        db->dialogs->clear();
+        import(file);
+        QCOMPARE(db->dialogs->messages(),
+                 QStringList{QStringLiteral("第 2 行“会员卡号”列的“M1”已经存在，没有导入任何数据。")});
+        QCOMPARE(memberRows(), once);
+        const QString plan = Statement_Plan(Shared_Connection(), Lookup_Sql::Stored_Key_Values("HUI_YUAN_BIAO", "KA_HAO", 3, 100));
+        QVERIFY2(plan.contains(QStringLiteral("HUI_YUAN_BIAO_UPPER_KA_HAO")) && !plan.contains(QStringLiteral("T NATURAL")),
+                 qPrintable(plan));
+    }
+
     // Each malformed file: its message, naming the line and the column, and
     // not one member added (the good line before the bad one neither).
     void malformedFileImportsNothing_data()
@@ -142,6 +164,13 @@ private slots:
         QTest::newRow("card longer than its column")
             << good + QStringLiteral("\t%1,\t李四,5.00,\r\n").arg(QString(101, QLatin1Char('9')))
             << QStringLiteral("第 3 行“会员卡号”列的“99999999999999999999…”超过 100 个字，没有导入任何数据。");
+        // A card is a member's key: one another member has (letter case
+        // aside), or one the file gives twice, is refused where it stands.
+        QTest::newRow("a card a member has") << good + QStringLiteral("\tm0,\t李四,5.00,\r\n")
+                                             << "第 3 行“会员卡号”列的“m0”已经存在，没有导入任何数据。";
+        QTest::newRow("a card twice in the file")
+            << good + QStringLiteral("\tM2,\t李四,5,\r\n\tm1 ,\t王五,5,\r\n")
+            << "第 4 行“会员卡号”列的“m1”与第 2 行的相同，没有导入任何数据。";
         // The line is the file's: blank lines and a quoted line break count.
         QTest::newRow("line of the file")
             << good + QStringLiteral("\r\n\tM2,\"两行\r\n的名字\",5,\r\n\tM3,\t王五,五元,\r\n")
@@ -175,8 +204,13 @@ private slots:
         const QString done = QStringLiteral("导入完成：共导入 1 行。");
         QTest::newRow("GBK") << To_Ansi(wang) << done << "M1 王小明 12.5 2024-03-05";
         QTest::newRow("UTF-8") << wang.toUtf8() << done << "M1 王小明 12.5 2024-03-05";
-        // The name's bytes in UTF-8 are GBK too: the mark decides.
+        // The name's bytes in UTF-8 are GBK pairs too: UTF-8 it is, with or
+        // without the mark.
         QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + zhang.toUtf8() << done << "M1 张三 12.5 2024-03-05";
+        QTest::newRow("UTF-8 without its mark") << zhang.toUtf8() << done << "M1 张三 12.5 2024-03-05";
+        QTest::newRow("GBK with a byte no code page assigns")
+            << To_Ansi(Header + QStringLiteral("\tM1,\t王")) + "\xFF" + To_Ansi(QStringLiteral(",12.50,2024-03-05\r\n"))
+            << QStringLiteral("第 2 行“会员姓名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QString();
         QTest::newRow("GBK with a broken character")
             << To_Ansi(Header + QStringLiteral("\tM1,\t王")) + "\x81" + To_Ansi(QStringLiteral(",12.50,2024-03-05\r\n"))
             << QStringLiteral("第 2 行“会员姓名”列的“王\uFFFD”不是有效的 GBK 文字，没有导入任何数据。") << QString();

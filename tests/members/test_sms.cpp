@@ -621,6 +621,8 @@ private slots:
         QTest::newRow("GBK") << G("王小明\r\n你好") << QString() << "王小明\n你好";
         QTest::newRow("neither") << QByteArray("张三\r\n你") + "\xFF" + QByteArray("好") << "第 2 行第 2 个字不是有效的 UTF-8 文字，没有导入任何内容。"
                                  << "原有的内容";
+        QTest::newRow("GBK with a byte no code page assigns")
+            << G("王小明\r\n你") + "\xFF" + G("好") << "第 2 行第 2 个字不是有效的 GBK 文字，没有导入任何内容。" << "原有的内容";
         QTest::newRow("no such file") << QByteArray() << "要导入的文件正在使用，请关闭文件后重新导入。" << "原有的内容";
     }
     void textFileLoaded()

@@ -61,6 +61,8 @@ public:
     }
     ScriptedDialogs& dialogs() { return m_server ? *m_onServer->dialogs : *m_embedded->dialogs; }
     ConnectionParams params() const { return m_server ? m_onServer->params() : m_embedded->folder.params(); }
+    // The private server (none on the embedded engine).
+    FirebirdServerFixture* server() { return m_server ? &m_onServer->server : nullptr; }
     void restart()
     {
         Shared_Connection().close();
@@ -112,6 +114,20 @@ inline Shown runAsClerk(ScriptedDialogs& dialogs, const QString& sql)
     form_sql_search = nullptr;
     Change_Session().Employee_Code.clear();
     return shown;
+}
+
+// The window's answer to a statement refused for grants the reader must not
+// hold: taken back, or held by a grant the till's user may not take back.
+inline QString takenText(const QString& grants)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权，已收回：%1。此查询没有执行，请重新执行。").arg(grants);
+}
+
+inline QString keptText(const QString& grants)
+{
+    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权：%1。本收银台连接数据库的用户无权收回，"
+                          "请由数据库的所有者或SYSDBA收回。收回之前，管理员以外的员工不能执行SQL数据查询。")
+        .arg(grants);
 }
 
 // True when the grantee (a user or PUBLIC) holds the privilege on the object.

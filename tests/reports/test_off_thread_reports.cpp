@@ -6,7 +6,8 @@
 // loop turning while the status line says the search runs; the first Esc
 // stops it in the engine ("查询已停止") and the window stays, the next closes
 // it; finished, the search lists the same rows in the same order as the
-// plain statement.
+// plain statement. A list printed while its totals are still being read
+// waits for them: the page holds them.
 #include "shell/employee_window_fixture.h"
 
 #include "core/currency.h"
@@ -15,14 +16,19 @@
 #include "reports/unit_end_of_day.h"
 #include "reports/unit_handovers.h"
 #include "reports/unit_income_expense.h"
+#include "platform/report/report_engine.h"
+#include "support/held_reads.h"
+#include "support/report_pdf_text.h"
 #include "support/searched_window.h"
 #include "widgets/date_presets.h"
 #include "window_base/window_parts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestOffThreadReports : public QObject {
@@ -101,6 +107,7 @@ private slots:
         for (const QDate& day : {today, today, today.addYears(-1), today}) {
             Handover_Row r;
             r.cashier = QStringLiteral("001");
+            r.expected = Currency::fromInt(40);
             r.date = day;
             Write_Handover(Shared_Connection(), r);
         }
@@ -109,13 +116,14 @@ private slots:
                                         std::pair{"房租", today}}) {
             Income_Expense_Entry e;
             e.name = QString::fromUtf8(name);
-            e.amount = Currency::fromInt(5);
+            e.amount = Currency::fromInt(40);
             e.date = day;
             Save_Income_Expense(Shared_Connection(), e);
         }
     }
     void cleanup()
     {
+        Set_Report_Output_Hook({});
         Set_Background_Query_Delay({});
         delete w.data();
         Flush_Closed_Windows();
@@ -185,6 +193,53 @@ private slots:
         QVERIFY(!s.query->Opening());
         // The status line tells of the rows (after their first paint).
         QTRY_VERIFY(s.status->PanelText(0) != QStringLiteral("正在查询..."));
+    }
+
+    // The list's totals held on their way to the engine: the print, made
+    // the moment they may go (the window has not heard of them yet), waits
+    // for them, and the page holds what the window then shows (this
+    // month's three hand-overs, every date's three entries, 40.00 each).
+    void printWaitsForTheTotals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("totals");    // a piece of the totals' statement
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("hand-overs") << "hand-overs" << "sum(YING_JIAO_JIN_E)" << "应交金额：120.00";
+        QTest::newRow("income and expense") << "income and expense" << "sum(case when JIN_E>0" << "差额：120.00";
+    }
+    void printWaitsForTheTotals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, totals);
+        QFETCH(QString, printed);
+        Held_Statement held([totals](const QString& sql) { return sql.contains(totals); });
+        const Searched_Window s = openWindow(name);
+        QVERIFY(s.window);
+        if (name == QLatin1String("income and expense")) {
+            const int before = held->seen;
+            s.search();
+            QVERIFY(Wait_For_Searches(s.window));
+            QTRY_VERIFY_WITH_TIMEOUT(held->seen > before, 30000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(held->seen > 0, 30000);
+        }
+        auto* box = s.window->findChild<QLineEdit*>(name == QLatin1String("hand-overs") ? QStringLiteral("Edit_YING_JIAO_JIN_E")
+                                                                                        : QStringLiteral("Edit_Cha_E"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString());
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("list.pdf"));
+        bool written = false;
+        Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { written = report.exportPdf(pdf); });
+        held->release.release(100);
+        if (auto* h = qobject_cast<Tform_handovers*>(s.window)) h->MenuItem_Print_Data->trigger();
+        else qobject_cast<Tform_income_expense*>(s.window)->SpeedButton_Print->click();
+        QVERIFY(written);
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QString page;
+        for (const PdfWord& word : Pdf_Words(pdf)) page += word.text;
+        QVERIFY2(page.contains(printed), qPrintable(page));
+        QCOMPARE(box->text(), printed.mid(printed.indexOf(QStringLiteral("：")) + 1));
     }
 };
 

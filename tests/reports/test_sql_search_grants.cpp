@@ -16,24 +16,13 @@
 #include "reports/reader_clerk.h"
 #include "shell/main_window_fixture.h"
 
-#include "core/sql_watch.h"
+#include "core/sql.h"
 #include "support/log_capture.h"
 
+#include <QMutex>
 #include <QtTest>
 
 namespace {
-
-QString takenText(const QString& grants)
-{
-    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权，已收回：%1。此查询没有执行，请重新执行。").arg(grants);
-}
-
-QString keptText(const QString& grants)
-{
-    return QStringLiteral("数据库中有让只读查询读取密码或修改数据的授权：%1。本收银台连接数据库的用户无权收回，"
-                          "请由数据库的所有者或SYSDBA收回。收回之前，管理员以外的员工不能执行SQL数据查询。")
-        .arg(grants);
-}
 
 // The administrator's objects made while the program runs: each that reads a
 // password holds what it reads, so that it works.
@@ -152,18 +141,23 @@ void TestSqlSearchGrants::grantMadeAfterTheStart()
     }
 
     // A grant that reads no password stays, and its statement runs. The look
-    // before it is one read, which also names the reader.
+    // is one read (on the reader's connection); the reader is named by one
+    // read before it (with the question whether the clerk is the
+    // administrator), on whichever thread they run.
     Sql_Exec(admin, QStringLiteral("GRANT SELECT ON V_ITEM_NAMES TO PUBLIC"));
     int privilegeReads = 0, readerReads = 0;
     QStringList changes;
     Shown shown;
     {
-        Sql_Statement_Watch watch([&](const QString& sql, int) {
+        QMutex seen;
+        Set_Sql_Statement_Observer([&](const QString& sql, int) {
+            QMutexLocker hold(&seen);
             if (sql.contains(QLatin1String("RDB$USER_PRIVILEGES"), Qt::CaseInsensitive)) ++privilegeReads;
             if (sql.contains(Reader_Table, Qt::CaseInsensitive)) ++readerReads;
             if (sql.contains(QLatin1String("REVOKE"), Qt::CaseInsensitive)) changes << sql;
         });
         shown = runAsClerk(db.dialogs(), QStringLiteral("select NAME from V_ITEM_NAMES"));
+        Set_Sql_Statement_Observer({});
     }
     QVERIFY2(shown.messages.isEmpty(), qPrintable(shown.messages.join(QLatin1Char(';'))));
     QCOMPARE(shown.cells, QStringList{QStringLiteral("货一")});

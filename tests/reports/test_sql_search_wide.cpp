@@ -106,6 +106,12 @@ void TestSqlSearchWide::wideValuesShowAtOnce()
     // Three texts of four million characters: 24 MB held, within the bound.
     constexpr int chars = 4000000;
     addWideRows(*db, 3, chars);
+    // The values the window must show, made now: the test's own copies stay
+    // out of what the window's run is measured by. (Made while the run's
+    // memory is counted, such a copy can grow inside a piece of memory that
+    // a thread of the window's reads had used and the main thread took over
+    // for a small block, where the C library keeps it after it is freed.)
+    const QStringList texts{wideText(0, chars), wideText(1, chars), wideText(2, chars)};
     // Once before the measures: the engine's caches and the window's first
     // showing take what they keep.
     openWindow(employee);
@@ -125,7 +131,7 @@ void TestSqlSearchWide::wideValuesShowAtOnce()
     // Each cell shows the start of its value, and the window paints it.
     const int column = w->ZQuery1->FieldByName(QStringLiteral("GONG_SI_MING_CHENG"))->Index();
     for (int k = 0; k < 3; ++k)
-        QCOMPARE(w->DBGrid1->CellText(k, column), wideText(k, chars).left(Grid_Cell_Chars));
+        QCOMPARE(w->DBGrid1->CellText(k, column), texts[k].left(Grid_Cell_Chars));
     QElapsedTimer painting;
     painting.start();
     w->grab();
@@ -145,7 +151,7 @@ void TestSqlSearchWide::wideValuesShowAtOnce()
     QVERIFY(viewer);
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     QCOMPARE(viewer->windowTitle(), QStringLiteral("GONG_SI_MING_CHENG"));
-    QCOMPARE(viewer->Value(), wideText(1, chars));
+    QCOMPARE(viewer->Value(), texts[1]);
     QCOMPARE(viewer->Label_Size->text(), QStringLiteral("共 4000000 个字符"));
     // Shown in lines of a thousand characters.
     QCOMPARE(viewer->Memo_Value->document()->blockCount(), chars / Sql_Value_Line_Chars);

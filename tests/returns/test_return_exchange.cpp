@@ -126,8 +126,9 @@ void TestReturnExchange::addReceiptLine(int receipt, int itemId, const QString& 
              "ZONG_JIN_E, ZHE_KOU_JIN_E, SHI_SHOU_JIN_E, CHENG_BEN_JIA, CHENG_BEN_JIN_E, LI_RUN_JIN_E, JI_FEN, CAN_YU_DA_ZHE, "
              "CAN_YU_JI_FEN, HUI_YUAN_KA_HAO, BEI_ZHU1, YE_WU_LEI_XING) "
              "values (?,?,?,?,?,?,?,?,0,?,0,?,1,?,0,?,1,1,?,'备注',0)",
+             // The points a sale at this till (2 per point) gave the line.
              {Next_Generator_Id("XIAO_SHOU_BIAO"), receipt, itemId, name, name, quantity, price, price, actual, actual,
-              quantity, actual, card});
+              quantity, QString::number(actual.toDouble() / 2), card});
 }
 
 // Types into a box and presses a key on it, as the window sees it.
@@ -162,7 +163,7 @@ void TestReturnExchange::receiptLoadsReturnLines()
         QCOMPARE(ds->FieldByName(SHOU_JIA)->AsFloat(), 25.0);
         QCOMPARE(ds->FieldByName(YE_WU_LEI_XING)->AsString(), QStringLiteral("-1"));
         QCOMPARE(ds->FieldByName(KU_CUN_SHU_LIANG)->AsFloat(), 7.0);   // stock 5, two back
-        QCOMPARE(ds->FieldByName(JI_FEN)->AsFloat(), -25.0);           // 50.00 at 2 per point
+        QCOMPARE(ds->FieldByName(JI_FEN)->AsFloat(), -25.0);           // what 50.00 at 2 per point gave
         QCOMPARE(ds->FieldByName(BEI_ZHU)->AsString(), QStringLiteral("备注"));
         QCOMPARE(ds->FieldByName(SHI_JIAN)->AsDateTime().date(), f.form->DateEdit1->date());
         ds->Last();

@@ -1098,6 +1098,20 @@ inline Exact_Expected Expect_Stamp(const Sale_Model& s, const Sale_Line_Stamp& s
     return e;
 }
 
+// The sale's shipping fee in the money format's decimals: a fee below zero
+// is refused ("运费不能小于0。"), as is one beyond what a sale holds
+// (9,999,999,999); the lines stay as they are.
+inline Exact_Expected Expect_Shipping(const Sale_Model& s, Raw fee)
+{
+    Exact_Expected e;
+    e.sale = s;
+    const Raw kept = Round_To(fee, s.terms.moneyDecimals);
+    if (kept < 0) e.refusal = QStringLiteral("运费不能小于0。");
+    else if (kept > Raw(9999999999) * Unit(0)) e.refusal = QStringLiteral("运费不能大于9999999999。");
+    else e.sale.terms.shipping = C(kept);
+    return e;
+}
+
 inline Exact_Expected Expect_Share_Points(const Sale_Model& s, Raw points)
 {
     Exact_Expected e;

@@ -194,7 +194,7 @@ struct Command {
     enum Kind { Discount, Promo, Rate, Total, Rounding, Restore, Checkout_Rounding, Settle, Given_Up, Add, Step,
                 Quantity, Price, Gift, Cancel_Gift, Return, Tax_Exempt, Discount_Switch, Edit, Salesman, Add_Lines,
                 Remove, Clear, Cells, Note, Replace, Sell, Points_Switch, Commission_Switch, Stamp, Share_Points,
-                Reprice, Kind_Count } kind;
+                Reprice, Shipping, Kind_Count } kind;
     int line = 0;
     Raw value = 0;
     int type = 0;
@@ -211,7 +211,8 @@ struct Command {
                                       "settle", "checkout given up", "add", "step", "quantity", "price", "gift",
                                       "cancel gift", "return", "tax exempt", "discount switch", "edit", "salesman",
                                       "add lines", "remove", "clear", "cells", "note", "replace", "sell",
-                                      "points switch", "commission switch", "stamp", "share points", "reprice"};
+                                      "points switch", "commission switch", "stamp", "share points", "reprice",
+                                      "shipping"};
         static_assert(sizeof(names) / sizeof(names[0]) == Kind_Count);
         return names[k];
     }
@@ -458,6 +459,10 @@ public:
             break;
         case Command::Stamp: c.stamp = stamp(); break;
         case Command::Share_Points: c.value = money(0, 50000, 2); break;
+        case Command::Shipping:
+            // A fee typed: now and then below zero (a minus typed into the box).
+            c.value = chance(20) ? -money(1, 2000, 2) : money(0, 5000, 2);
+            break;
         case Command::Reprice:
             for (int i = 0; i < n; ++i) c.catalogue << catalogueEntry(s.lines[i]);
             break;
@@ -776,6 +781,7 @@ Sale_Command_Result Run(const Sale_Model& s, const Command& c)
     case Command::Stamp: return Stamp_Sale_Lines(s, c.stamp);
     case Command::Share_Points: return Share_Sale_Points(s, C(c.value));
     case Command::Reprice: return Reprice_Sale_Lines(s, c.catalogue);
+    case Command::Shipping: return Set_Sale_Shipping(s, C(c.value));
     case Command::Kind_Count: break;
     }
     return {s, QString(), Sale_Refusal::None, {}, {}};
@@ -970,6 +976,7 @@ std::optional<Exact_Expected> Expect_Exact(const Sale_Model& s, const Command& c
     case Command::Stamp: return Expect_Stamp(s, c.stamp);
     case Command::Share_Points: return Expect_Share_Points(s, c.value);
     case Command::Reprice: return Expect_Reprice(s, c.catalogue);
+    case Command::Shipping: return Expect_Shipping(s, c.value);
     default: return std::nullopt;
     }
 }
@@ -1355,6 +1362,7 @@ const QList<Model_Command>& Model_Commands()
         {"Mark_Sale_Promo_Code", {Command::Promo}},
         {"Share_Sale_Points", {Command::Share_Points}},
         {"Reprice_Sale_Lines", {Command::Reprice}},
+        {"Set_Sale_Shipping", {Command::Shipping}},
     };
     return table;
 }

@@ -32,6 +32,8 @@ private slots:
     void taxes();
     void points_data();
     void points();
+    void returnedLinePoints_data();
+    void returnedLinePoints();
     void quantityBreaks_data();
     void quantityBreaks();
     void calculatorAndCaption_data();
@@ -369,6 +371,40 @@ void TestSaleRules::points()
     r.categoryRatio = Currency::fromString(category);
     r.earnsPoints = flag == 0 ? Tri_Flag::Unset : flag == 1 ? Tri_Flag::False : Tri_Flag::True;
     QCOMPARE(Compute_Line_Points(D(50.0), r), Currency::fromString(points));
+}
+
+// A returned line of a known sale takes back what its sold line gave, for
+// its share of the sold amount, whatever the rules give now.
+void TestSaleRules::returnedLinePoints_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("soldPoints");
+    QTest::addColumn<QString>("soldAmount");
+    QTest::addColumn<bool>("earns");
+    QTest::addColumn<QString>("points");
+    QTest::newRow("all of it") << "-60" << "30" << "60" << true << "-30";
+    QTest::newRow("half of it") << "-30" << "30" << "60" << true << "-15";
+    QTest::newRow("a third of it") << "-20" << "10" << "60" << true << "-3.3333";
+    QTest::newRow("the sold line gave none") << "-60" << "0" << "60" << true << "0";
+    QTest::newRow("the flag false clears") << "-60" << "30" << "60" << false << "0";
+    QTest::newRow("a sold amount of 0") << "-10" << "5" << "0" << true << "0";
+}
+
+void TestSaleRules::returnedLinePoints()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, soldPoints);
+    QFETCH(QString, soldAmount);
+    QFETCH(bool, earns);
+    QFETCH(QString, points);
+    // The rules now would give 2 points per yuan.
+    Points_Rules r;
+    r.shopRatio = Currency::fromString("1");
+    r.itemPoints = Currency::fromString("0");
+    r.memberRatio = Currency::fromString("2");
+    r.earnsPoints = earns ? Tri_Flag::True : Tri_Flag::False;
+    r.sold = Sold_Line_Points{Currency::fromString(soldPoints), Currency::fromString(soldAmount)};
+    QCOMPARE(Compute_Line_Points(Currency::fromString(amount), r), Currency::fromString(points));
 }
 
 void TestSaleRules::quantityBreaks_data()

@@ -65,6 +65,7 @@ private slots:
     void oneKeyCommandsOnEmptyBox();
     void closing_data();
     void closing();
+    void tillTypedBeforeTheCheckout();
     void emptySaleCommand();
     void paidSaleShownThroughTheOpenSale();
     void creationClearsExchangeFilesAndDelivery();
@@ -657,6 +658,41 @@ void TestSalesTotalsCheckout::closing()
              asked ? QStringList{"有商品正在销售，确认要关闭当前窗口吗？"} : QStringList());
     const QString till = TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID");
     QCOMPARE(till, closed ? QString("07") : QString("01"));
+}
+
+// A barcode typed by hand into the till box, and End before the box is
+// left: the checkout runs the box's check, says why, and the sale waits
+// with the number it is booked under shown again; a number that is one,
+// typed next, is the one the sale is handed over under.
+void TestSalesTotalsCheckout::tillTypedBeforeTheCheckout()
+{
+    f.addItem({"A1", "甲", "5"});
+    f.open();
+    sell("A1");
+    m_handOvers.clear();
+    QLineEdit* till = f.form->Edit_Cashier_ID;
+    QApplication::setActiveWindow(f.form->window());
+    QVERIFY(QTest::qWaitForWindowActive(f.form->window()));
+    till->setFocus();
+    till->selectAll();
+    QTest::keyClicks(till, QStringLiteral("6923456789012"));
+    f.dialogs->clear();
+    QTest::keyClick(till, Qt::Key_End);
+    QCOMPARE(f.dialogs->messages(),
+             QStringList{QStringLiteral("收银台编号只能是1到4位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")});
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(till->text(), QString("01"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(till));
+    QCOMPARE(f.form->Open_Sale_Model().header.till, QString("01"));
+
+    till->selectAll();
+    QTest::keyClicks(till, QStringLiteral("02"));
+    f.dialogs->clear();
+    QTest::keyClick(till, Qt::Key_End);
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(5));
+    QCOMPARE(f.form->Open_Sale_Model().header.till, QString("02"));
 }
 
 void TestSalesTotalsCheckout::emptySaleCommand()

@@ -1,8 +1,12 @@
 // The shipping information window on a real sales window: the consignee
 // name check, the file and the open sale's details, the fee in the sale's
 // total, the pick lists, the edit opener and saving the address to the
-// sale's member.
+// sale's member. A shipping fee is never below zero nor beyond what a sale
+// holds, whichever box it is typed in: the dialog's OK and the sales
+// window's own box refuse it, and the sale is paid at what its lines come
+// to.
 #include "checkout/checkout_fixture.h"
+#include "checkout/payment_fixture.h"
 
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
@@ -47,6 +51,10 @@ private slots:
     void editShowsTheStoredDetails();
     void openerFillsFromTheMember();
     void saveToMember();
+    void feeNoSaleHoldsIsRefused_data();
+    void feeNoSaleHoldsIsRefused();
+    void salesFeeBoxRefusesBelowZero_data();
+    void salesFeeBoxRefusesBelowZero();
 
 private:
     Tform_shipping_information* dialog();
@@ -296,6 +304,89 @@ void TestShippingDialog::saveToMember()
     for (int i = 0; i < expected.size(); ++i) QCOMPARE(q.value(i).toString(), expected[i]);
     // Nothing goes to the shipping file.
     QVERIFY(!QFile::exists(Shipping_File_Path()));
+}
+
+void TestShippingDialog::feeNoSaleHoldsIsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a barcode typed by hand") << "6923456789012" << QStringLiteral("运费不能大于9999999999。");
+    QTest::newRow("below zero") << "-7" << QStringLiteral("运费不能小于0。");
+}
+
+// The fee box is a shipping fee: OK (End) refuses what no sale holds,
+// names it once, the box takes the focus, and nothing is kept: no file,
+// no details, the sale's fee and total as they were.
+void TestShippingDialog::feeNoSaleHoldsIsRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Test_Item item{"6902", "面包"};
+    item.retail = "5";
+    f.addItem(item);
+    Tform_sales* s = f.open();
+    f.scan("6902");
+    QCOMPARE(s->Edit_Total->text(), QString("5.00"));
+    Tform_shipping_information* d = dialog();
+    d->Edit_Name->setText("李四");
+    QApplication::setActiveWindow(d);
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    d->Edit_Send_Amount->setFocus();
+    d->Edit_Send_Amount->selectAll();
+    QTest::keyClicks(d->Edit_Send_Amount, typed);
+    f.dialogs->clear();
+    QTest::keyClick(d->Edit_Send_Amount, Qt::Key_End);
+    QCOMPARE(f.dialogs->messages(), QStringList{refusal});
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->Edit_Send_Amount));
+    QVERIFY(!QFile::exists(Shipping_File_Path()));
+    QVERIFY(!Open_Sale_Shipping());
+    QCOMPARE(s->Edit_Shipping->text(), QString("0.00"));
+    QCOMPARE(s->Edit_Total->text(), QString("5.00"));
+    // A fee that is one is kept.
+    d->Edit_Send_Amount->selectAll();
+    QTest::keyClicks(d->Edit_Send_Amount, QStringLiteral("7"));
+    QTest::keyClick(d->Edit_Send_Amount, Qt::Key_End);
+    QCOMPARE(s->Edit_Shipping->text(), QString("7.00"));
+    QCOMPARE(s->Edit_Total->text(), QString("12.00"));
+}
+
+// The same fees the dialog refuses.
+void TestShippingDialog::salesFeeBoxRefusesBelowZero_data() { feeNoSaleHoldsIsRefused_data(); }
+
+// A fee typed into the sales window's own box and not left: the checkout
+// (End) takes it as leaving the box does, refuses it with its words, and
+// the sale of 5.00 is paid at 5.00, never turned into a payout.
+void TestShippingDialog::salesFeeBoxRefusesBelowZero()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Test_Item item{"6903", "牛奶"};
+    item.retail = "5";
+    f.addItem(item);
+    Tform_sales* s = f.open();
+    f.scan("6903");
+    QApplication::setActiveWindow(s->window());
+    QVERIFY(QTest::qWaitForWindowActive(s->window()));
+    s->Edit_Shipping->setFocus();
+    s->Edit_Shipping->selectAll();
+    QTest::keyClicks(s->Edit_Shipping, typed);
+    QString due;
+    bool ran = false;
+    When_Payment_Shows(
+        [&](Tform_payment* p) {
+            due = p->Edit_YING_SHOU_JIN_E->text();
+            p->BitBtn_Cancel->click();
+        },
+        &ran);
+    f.dialogs->clear();
+    QTest::keyClick(s->Edit_Shipping, Qt::Key_End);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(f.dialogs->messages().value(0), refusal);
+    QCOMPARE(s->Edit_Shipping->text(), QString("0.00"));
+    QVERIFY(ran);
+    QCOMPARE(due, QString("5.00"));
+    QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO").toInt(), 0);
 }
 
 QTEST_MAIN(TestShippingDialog)

@@ -65,6 +65,26 @@ inline QList<Window_Opening> List_Windows()
     };
 }
 
+// The entry pages a list window opens on its add button ("添加(&A)", the
+// labels' "*添加(&A)"), and the members window's redemption page.
+inline QList<Window_Opening> Entry_Pages()
+{
+    auto add = [](const char* window) {
+        Wait_For_Openings();
+        if (TModuleForm* w = Find_Module_Form(QLatin1String(window))) w->Click_Control(QStringLiteral("SpeedButton_Add"));
+    };
+    return {
+        {"gift_cards_add", "form_gift_cards", [add](Tform_main* m) { m->Open_Gift_Cards_List(); add("form_gift_cards"); }},
+        {"promo_codes_add", "form_promo_codes", [add](Tform_main* m) { m->Open_Promo_Codes_List(); add("form_promo_codes"); }},
+        {"taxes_add", "form_taxes", [add](Tform_main* m) { m->Open_Taxes_List(); add("form_taxes"); }},
+        {"income_expense_add", "form_income_expense",
+         [add](Tform_main* m) { m->Open_Income_Expense_List(); add("form_income_expense"); }},
+        {"labels_add", "form_barcodes", [add](Tform_main* m) { m->Open_Barcodes_Form(); add("form_barcodes"); }},
+        {"points_exchange", "form_members",
+         [](Tform_main* m) { m->Open_Members_Points_Exchange(QStringLiteral("13800138000")); }},
+    };
+}
+
 inline QList<Window_Opening> Document_Windows()
 {
     return {

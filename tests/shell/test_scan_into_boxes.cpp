@@ -1,9 +1,20 @@
 // A scanner's burst into every box of every window and of the dialogs a
-// shop meets on its way (the line editor, the payment window, the back
-// office's dialogs, the input boxes and a question): each window the fit test opens
-// (tests/shell/fit_windows.h) is opened as a shop opens it, every editable
-// box and every cell editor of its grids is found, and each gets a barcode
-// and its Enter at once, as a scanner types them.
+// shop meets on its way (the line editor, the payment window, the shipping,
+// no-barcode, member and member picker dialogs, the back office's dialogs
+// and entry pages, the input boxes and a question): each window the fit
+// test opens (tests/shell/fit_windows.h) and each dialog and entry page is
+// opened as a shop opens it (its menu entry, key or button), every box a
+// user types into or chooses in (a drop-down that takes no typing too) and
+// every cell editor of its grids is found, and each gets a barcode and its
+// Enter at once, as a scanner types them.
+//
+// Then each keep (the save, OK or End of a page or dialog, its button as
+// the table of keeps below names it): every box of a kind with a bound gets
+// a value typed by hand beyond it (a price beyond a unit price, a barcode
+// as a till number, a day that does not exist, a shipping fee below zero),
+// and the keep refuses it with the kind's words, the box takes the focus,
+// the page or dialog stays, and nothing is stored. Every button named as a
+// save or OK is on the keep road.
 //
 // What each box is comes from the table below, written from what the box is
 // called on the screen (its caption) and what the shop types into it: a box
@@ -28,7 +39,16 @@
 #include "core/program_paths.h"
 #include "core/sql.h"
 #include "devices/unit_setups.h"
+#include "checkout/unit_shipping_information.h"
 #include "item_entry/unit_edit_sales_item.h"
+#include "members/unit_add_member.h"
+#include "members/unit_point_change.h"
+#include "members/unit_rule.h"
+#include "members/unit_select_member.h"
+#include "members/unit_sms.h"
+#include "picker/unit_zero.h"
+#include "reports/unit_account.h"
+#include "sales/unit_no_barcode_sales.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_end_of_day.h"
 #include "sales/unit_sales.h"
@@ -55,6 +75,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTextEdit>
 #include <QTimer>
@@ -74,7 +95,8 @@ using K = Value_Kind;
 // "window/name" (the window's component name, or the dialog's). Kinds:
 // Code: barcodes, card and member numbers, gift cards, promo codes, receipt
 // and document numbers, search texts; Money: amounts, totals, discounts,
-// fees, commissions, balances, cash; Price: unit prices (retail, member,
+// commissions, balances, cash; Shipping_Fee: a sale's shipping fee (never
+// below zero); Price: unit prices (retail, member,
 // wholesale, purchase, employee); Quantity: quantities of goods and stock;
 // Till_Number, Shop_Name; Date: dates and times; Text: names, notes,
 // settings, rates, points and counts.
@@ -95,7 +117,8 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"form_show_picture/Edit2", K::Code},      // 条码：(the picture viewer's search)
         // Money.
         {"Edit_Discount", K::Money},               // 折扣(&V)：, 折扣金额(&V)
-        {"Edit_Shipping", K::Money},               // 运费(&I)：
+        {"Edit_Shipping", K::Shipping_Fee},        // 运费(&I)：
+        {"Edit_Send_Amount", K::Shipping_Fee},     // 运费：(the shipping dialog)
         {"Edit_Total", K::Money},                  // 合计(&Z)：
         {"Edit_Amount", K::Money},                 // 金额(&A)
         {"Edit_Ti_Cheng", K::Money},               // 销售提成：
@@ -201,6 +224,74 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Memo_Receipt_Message", K::Text},         // 小票底部文本：
         {"Memo_Receipt_Title", K::Text},           // 小票标题：
         {"Memo_Receipt_template", K::Text},        // 小票模板：
+        // Money of the back office's entry pages.
+        {"Edit_JIN_E", K::Money},                  // 金额：, 优惠金额：
+        {"Edit_TIAO_JIAN", K::Money},              // 优惠条件>=：
+        // Codes of the entry pages and dialogs.
+        {"Edit_Dui_Huan_Ka_Hao", K::Code},         // 会员卡号：(the points exchange)
+        {"form_promo_codes/Edit_MING_CHENG", K::Code},   // *  优惠码名称：(the code itself)
+        // The shipping dialog's address and delivery.
+        {"form_shipping_information/Edit_Name", K::Text},       // *  姓名：
+        {"form_shipping_information/Edit_Address", K::Text},    // 地址：
+        {"ComboBox_Country", K::Text},             // 国家：
+        {"ComboBox_State", K::Text},               // 省份：
+        {"ComboBox_City", K::Text},                // 城市：
+        {"Edit_Zip", K::Text},                     // 邮编：
+        {"Edit_Phone", K::Text},                   // 电话：
+        {"Edit_IM", K::Text},                      // ＱＱ号：
+        {"Edit_Email", K::Text},                   // 邮箱：
+        {"Edit_Send_Company", K::Text},            // 公司：
+        {"Edit_Send_PO", K::Text},                 // 单号：
+        {"DateEdit_Send_Date", K::Date},           // 日期：
+        // Drop-downs that take no typing: their keys choose an entry.
+        {"ComboBox_Date", K::Text},                // 日期：, 日期范围：(the date presets)
+        {"ComboBox_Select_Date", K::Text},         // 日期：(the date presets)
+        {"ComboBox_CANG_KU", K::Text},             // 仓库：, 所属仓库：
+        {"ComboBox_CANG_KU1", K::Text},            // 仓库：(a list's filter)
+        {"ComboBox_CANG_KU3", K::Text},            // 调入仓库：
+        {"Combobox_CANG_KU", K::Text},             // 仓库(&W)：
+        {"Combobox_CANG_KU1", K::Text},            // 仓库：
+        {"ComboBox_YUAN_YIN1", K::Text},           // 原因：(a list's filter)
+        {"ComboBox_Mode", K::Text},                // 单据类型(&T)：
+        {"ComboBox_Price_Type", K::Text},          // 价格类型：
+        {"ComboBox_Discount_Type", K::Text},       // 折扣模式：
+        {"ComboBox_Account", K::Text},             // 账户：
+        {"ComboBox_Lei_Xing", K::Text},            // 类型(T)：
+        {"ComboBox_Category", K::Text},            // 类别名称：, 分类：
+        {"ComboBox_Order_By", K::Text},            // 排序：
+        {"form_reports/ComboBox_Company_Name", K::Text},   // 店铺：(a report's filter, chosen from the shops)
+        {"form_batch_edit/ComboBox1", K::Text},    // 请选择要修改的列名称：
+        {"Form_Zero/Edit1", K::Code},              // 大包装商品条码(&D)：
+        {"Form_Zero/Edit2", K::Code},              // 小包装商品条码(&X)：
+        {"Form_Zero/Edit3", K::Quantity},          // 每单位拆零数量(&S)：(small units per big pack)
+        {"Edit_Cost_Price", K::Price},             // 进价(&J)：(a sale without a barcode)
+        {"Edit_Item_Name", K::Text},               // 品名(&N)：
+        {"ComboBox_GONG_YING_SHANG", K::Text},     // 供应商(&S)：
+        {"form_select_member/Edit1", K::Money},    // 消费金额>=
+        {"form_select_member/Edit2", K::Text},     // 当前积分>=
+        {"form_select_member/Edit3", K::Text},     // 消费次数>=
+        {"form_select_member/Edit4", K::Quantity}, // 消费数量>=
+        {"Edit_Search_Text", K::Code},             // 输入要查询的文字(F1)：
+        // The messages: the gateway's account, the text, the numbers, the time to send.
+        {"Edit_User_Name", K::Text},               // 用户名：
+        {"Edit_Password", K::Password},            // 密码：
+        {"Edit_Sign", K::Text},                    // *  短信签名(请在此输入你的店铺名称)：
+        {"Memo_Mobile", K::Text},                  // 手机号码
+        {"Memo_Text", K::Text},                    // 短信内容：
+        {"ComboBox_Nian", K::Text},                // 定时发送：年
+        {"ComboBox_Yue", K::Text},                 // 月
+        {"ComboBox_Ri", K::Text},                  // 日
+        {"ComboBox_Shi", K::Text},                 // 时
+        {"ComboBox_Fen", K::Text},                 // 分
+        {"ComboBox_Miao", K::Text},                // 秒
+        {"Edit_Dui_Huan_Ji_Fen", K::Text},         // 兑换积分：(points)
+        {"Edit_Dui_Huan_Nei_Rong", K::Text},       // 兑换商品：
+        {"Edit_Da_Yin_Shu_Liang", K::Text},        // 打印数量：(a count of labels)
+        {"ComboBox_Level", K::Text},               // 会员级别：
+        {"Edit_JI_FEN1", K::Text},                 // 积分比：(a member level's)
+        {"Edit_Zhe_kou_Lv1", K::Text},             // 折扣率：(a member level's)
+        {"ComboBox_YUE", K::Text},                 // 生日 … 月
+        {"ComboBox_RI", K::Text},                  // … 日
         // The input boxes, by their prompts.
         {"input/请输入进货数量：", K::Quantity},
         {"input/初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ", K::Till_Number},
@@ -233,6 +324,7 @@ const char* Kind_Name(Value_Kind k)
     case K::Shop_Name: return "Shop_Name";
     case K::Code: return "Code";
     case K::Date: return "Date";
+    case K::Shipping_Fee: return "Shipping_Fee";
     }
     return "?";
 }
@@ -241,13 +333,14 @@ const char* Kind_Name(Value_Kind k)
 QString Expected_Refusal(Value_Kind k)
 {
     if (k == K::Code) return QString();
-    if (k == K::Money || k == K::Price) return Money_Refusal;
+    if (k == K::Money || k == K::Price || k == K::Shipping_Fee) return Money_Refusal;
     return Box_Refusal;
 }
 
 // A box a user types into, as this test sees it: an editable line (the line
-// of a combo or number box counts as that box), an editable combo box, a
-// number or date box, a memo.
+// of a combo or number box counts as that box), a combo box (a drop-down
+// that takes no typing takes keys that choose its entries), a number or
+// date box, a memo.
 bool Is_Typing_Box(const QWidget* w)
 {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) {
@@ -255,7 +348,7 @@ bool Is_Typing_Box(const QWidget* w)
         if (p && (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p))) return false;
         return !e->isReadOnly();
     }
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->isEditable();
+    if (qobject_cast<const QComboBox*>(w)) return true;
     if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return !s->isReadOnly();
     if (auto* m = qobject_cast<const QPlainTextEdit*>(w)) return !m->isReadOnly();
     if (auto* m = qobject_cast<const QTextEdit*>(w)) return !m->isReadOnly();
@@ -295,6 +388,102 @@ QString Caption_Of(QWidget* box)
             if (auto* label = qobject_cast<QLabel*>(layout->itemAt(i)->widget())) return label->text();
     }
     return QString();
+}
+
+// A value typed by hand beyond what a box of the kind holds, and the words
+// the kind refuses it with: the bounds of a quantity (999,999), a unit price
+// (9,999,999) and an amount of money (99,999,999), a barcode as a till
+// number or a shop's name, a day that does not exist, a shipping fee below
+// zero or beyond what a sale holds (9,999,999,999). None for a kind without
+// a bound.
+struct Beyond_Bound {
+    QString typed;
+    QString said;
+};
+QList<Beyond_Bound> Beyond_Bounds(Value_Kind k, bool dateLine)
+{
+    switch (k) {
+    case K::Money: return {{"123456789", QStringLiteral("金额不能大于99999999。")}};
+    case K::Price: return {{"12345678", QStringLiteral("单价不能大于9999999。")}};
+    case K::Quantity: return {{"1000000", QStringLiteral("数量不能大于999999。")}};
+    case K::Till_Number:
+        return {{Code, QStringLiteral("收银台编号只能是1到4位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")}};
+    case K::Shop_Name: return {{Code, QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。")}};
+    case K::Shipping_Fee:
+        return {{"-7", QStringLiteral("运费不能小于0。")}, {Code, QStringLiteral("运费不能大于9999999999。")}};
+    case K::Date:
+        // A date or time box holds only what its calendar has; a line takes any text.
+        if (!dateLine) return {};
+        return {{"2026-02-30", QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。")},
+                {"2026-13-01", QStringLiteral("“2026-13-01”不是有效的日期，请输入日期，例如 2026-12-31。")}};
+    default: return {};
+    }
+}
+
+// A box its window calls by a name of its own in the kind's words, by its
+// caption: the sale line's price "售价(&P)" (the line editor, the sale
+// without a barcode).
+QString Refusal_Said(const QString& box, const Beyond_Bound& beyond)
+{
+    if (box == QLatin1String("Edit_Price") && beyond.said.startsWith(QStringLiteral("单价")))
+        return QStringLiteral("售价") + beyond.said.mid(2);
+    return beyond.said;
+}
+
+// The keep of each page and dialog walked, by the walk's name: the button
+// its caption names as the save or OK ("保存(End)", "确定(End)", "添加(&A)",
+// "发送", "兑换积分(End)", "会员充值(End)"). A walk without a row keeps nothing (a list, a
+// report, the till itself, whose checkout has tests of its own).
+const QHash<QString, QString>& Keep_Buttons()
+{
+    static const QHash<QString, QString> keeps = {
+        {"items_add", "BitBtn_Save"},            // 保存(End)
+        {"members_add", "BitBtn_Save"},          // 保存(End)
+        {"members_top_up", "BitBtn_Charge"},     // 会员充值(End)
+        {"suppliers_add", "BitBtn_Save"},
+        {"employees_add", "BitBtn_Save"},
+        {"order_entry", "BitBtn_Save"},          // 保存(End)
+        {"stock_taking", "BitBtn_Save"},
+        {"stock_trans", "BitBtn_Save"},
+        {"write_off_add", "BitBtn_Save"},
+        {"setups_0", "BitBtn_OK"},               // 保存(End)
+        {"setups_1", "BitBtn_OK"},
+        {"setups_2", "BitBtn_OK"},
+        {"setups_3", "BitBtn_OK"},
+        {"setups_4", "BitBtn_OK"},
+        {"setups_5", "BitBtn_OK"},
+        {"gift_cards_add", "BitBtn_Save"},       // 保存(End)
+        {"promo_codes_add", "BitBtn_Save"},
+        {"taxes_add", "BitBtn_Save"},
+        {"income_expense_add", "BitBtn_Save"},
+        {"labels_add", "BitBtn_Save"},           // 保存(End)
+        {"points_exchange", "BitBtn_Point_Change"},   // 兑换积分(End)
+        {"line_editor", "BitBtn_OK"},            // 确定(Enter)
+        {"payment", "BitBtn_OK"},                // 结账打小票(Enter)
+        {"hand_over", "BitBtn_OK"},              // 交班(Enter)
+        {"shipping", "BitBtn_OK"},               // 确定(End)
+        {"no_barcode", "BitBtn_Ok"},             // 添加(Enter)
+        {"add_member", "BitBtn_Save"},           // 保存(End)
+        {"member_picker", "BitBtn_OK"},          // 选择会员(Enter)
+        {"item_rules", "BitBtn_Add"},            // 添加(&A)
+        {"member_levels", "BitBtn_Add1"},        // 添加(&A)
+        {"account", "BitBtn_Add"},               // 添加(&A)
+        {"split_quantity", "BitBtn1"},           // 添加(&P)
+        {"sms", "BitBtn4"},                      // 发送
+        {"point_change", "BitBtn_Point_Change"}, // 兑换积分(Enter)
+        {"add_tax", "BitBtn_OK"},
+        {"batch_edit", "BitBtn1"},               // 确定
+        {"multi_price", "Button1"},              // 添加
+        {"add_size_color", "BitBtn_Ok"},
+    };
+    return keeps;
+}
+
+// A button named as a save or an OK: each keeps what the boxes hold.
+bool Named_As_Keep(const QString& name)
+{
+    static const QRegularExpression keep(QStringLiteral("^BitBtn_(Save|OK|Ok)(_New|_Print|1)?$"));
+    return keep.match(name).hasMatch();
 }
 
 // What the database holds: every row of every table.
@@ -345,6 +534,17 @@ QMap<QString, QString> Program_Files()
         }
     }
     return values;
+}
+
+// The box's text as it was before the walk typed into it.
+void Put_Back(QWidget* box, const QString& text)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(box)) e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(box); c && c->isEditable()) c->setEditText(text);
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(box); s && s->findChild<QLineEdit*>()) {
+        s->findChild<QLineEdit*>()->setText(text);
+        s->interpretText();
+    }
 }
 
 // Closes a window that a code box's Enter opened in its own loop (a picker),
@@ -510,6 +710,7 @@ private:
             changed.removeDuplicates();
             faults << changed;
         }
+        keepWalk(w, name, boxes, kinds, faults);
         for (const QPointer<QWidget>& b : boxes)
             if (b && kinds.value(b) == K::Code) scanInto(b, K::Code, name + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
         QStringList names;
@@ -519,6 +720,77 @@ private:
         qInfo("%s: %lld boxes, %d cell editors; took the scan: %s; windows closed: %s", qPrintable(name),
               qlonglong(boxes.size()), cells, qPrintable(codeBoxes.join(QStringLiteral(", "))),
               qPrintable(modals.closed.join(QStringLiteral(", "))));
+    }
+
+    // The keep of the page or dialog w (the table's button for the walk):
+    // each box of a kind with a bound, one after the other, holds a value
+    // typed by hand beyond it; the keep refuses it with the kind's words
+    // and the box takes the focus; w stays and nothing is stored. Every
+    // button of w named as a save or OK is on the keep road.
+    void keepWalk(QWidget* w, const QString& name, const QList<QPointer<QWidget>>& boxes,
+                  const QHash<QWidget*, Value_Kind>& kinds, QStringList& faults)
+    {
+        if (!w) return;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (Named_As_Keep(b->objectName()) && b->isVisibleTo(w) && !Is_Keep_Button(b))
+                faults << name + QStringLiteral(": %1 \"%2\" is not on the keep road").arg(b->objectName(), b->text());
+        const QString keepName = Keep_Buttons().value(name);
+        if (keepName.isEmpty()) return;
+        QPointer<QAbstractButton> keep;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>(keepName))
+            if (b->isVisibleTo(w)) keep = b;
+        if (!keep) {
+            faults << name + QStringLiteral(": no keep button %1").arg(keepName);
+            return;
+        }
+        if (!Is_Keep_Button(keep)) faults << name + QStringLiteral(": the keep %1 is not on the keep road").arg(keepName);
+        const QByteArray database = Database_Print();
+        const QMap<QString, QString> files = Program_Files();
+        QStringList kept;
+        for (const QPointer<QWidget>& b : boxes) {
+            if (!b) continue;
+            const bool dateLine = qobject_cast<QLineEdit*>(b.data()) != nullptr;
+            for (const Beyond_Bound& beyond : Beyond_Bounds(kinds.value(b), dateLine)) {
+                if (!b || !b->isVisible() || !b->isEnabled() || !keep || !keep->isVisible()) break;
+                const QString where = name + QLatin1Char(' ') + Name_Of(b) + QStringLiteral(" \"") + beyond.typed + QLatin1Char('"');
+                const QString before = Box_Text(b);
+                b->setFocus(Qt::OtherFocusReason);
+                QCoreApplication::processEvents();
+                if (auto* e = qobject_cast<QLineEdit*>(b.data())) e->selectAll();
+                else if (auto* c = qobject_cast<QComboBox*>(b.data()); c && c->lineEdit()) c->lineEdit()->selectAll();
+                else if (auto* s = qobject_cast<QAbstractSpinBox*>(b.data())) s->selectAll();
+                QWidget* target = QApplication::focusWidget();
+                if (!target || (target != b && !b->isAncestorOf(target))) target = b;
+                QTest::keyClicks(target, beyond.typed);
+                QCoreApplication::processEvents();
+                // A box that takes no such value by itself (a length, a check
+                // of its own) holds nothing to refuse.
+                if (!b || Box_Value_Refusal(b).isEmpty()) {
+                    if (b) Put_Back(b, before);
+                    continue;
+                }
+                dialogs->clear();
+                keep->click();
+                QCoreApplication::processEvents();
+                kept << where;
+                const QStringList said = dialogs->messages();
+                const QString expected = Refusal_Said(Name_Of(b), beyond);
+                if (said != QStringList{expected})
+                    faults << where + QStringLiteral(": the keep said [%1], not \"%2\"").arg(said.join(QStringLiteral(" | ")), expected);
+                if (!w->isVisible()) {
+                    faults << where + QStringLiteral(": the keep closed the window");
+                    return;
+                }
+                QWidget* focus = QApplication::focusWidget();
+                if (b && focus != b && !b->isAncestorOf(focus))
+                    faults << where + QStringLiteral(": the focus went to %1").arg(focus ? Name_Of(focus) : QStringLiteral("nothing"));
+                if (b) Put_Back(b, before);
+                QCoreApplication::processEvents();
+            }
+        }
+        if (Database_Print() != database) faults << name + QStringLiteral(": a refused keep changed the database");
+        if (Program_Files() != files) faults << name + QStringLiteral(": a refused keep changed the settings files");
+        qInfo("%s: the keep %s refused %s", qPrintable(name), qPrintable(keepName), qPrintable(kept.join(QStringLiteral(", "))));
     }
 
     void walkWindow(const Window_Opening& opening)
@@ -679,7 +951,11 @@ private slots:
     void recordAndReportWindows();
     void setupPagesAndTill_data();
     void setupPagesAndTill();
+    void entryPages_data();
+    void entryPages();
     void tillDialogs();
+    void saleDialogs();
+    void memberAndAccountDialogs();
     void catalogueDialogs();
     void inputBoxesAndQuestion();
 };
@@ -748,6 +1024,13 @@ void TestScanIntoBoxes::setupPagesAndTill()
     walkWindow((Setup_Pages() + Sales_Windows()).at(at));
 }
 
+void TestScanIntoBoxes::entryPages_data() { rows(Entry_Pages()); }
+void TestScanIntoBoxes::entryPages()
+{
+    QFETCH(int, at);
+    walkWindow(Entry_Pages().at(at));
+}
+
 // The till with a line rung up (its grid's cells), and its dialogs: the
 // line editor, the payment window and the hand-over.
 void TestScanIntoBoxes::tillDialogs()
@@ -783,6 +1066,66 @@ void TestScanIntoBoxes::tillDialogs()
         Wait_For_Openings();
     });
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
+}
+
+// The dialogs the till opens by its keys over a sale: the delivery details
+// (F3), the sale without a barcode (F6), a new member (F5) and the member
+// picker (a space in the empty card box).
+void TestScanIntoBoxes::saleDialogs()
+{
+    Tform_sales* s = tillWithALine();
+    QVERIFY(s);
+    // A key of the till, pressed where the cashier works.
+    auto press = [this, s](QLineEdit* box, auto key) {
+        QApplication::setActiveWindow(f->main);
+        (void)QTest::qWaitForWindowActive(f->main);
+        box->setFocus();
+        QTest::keyClick(box, key);
+    };
+    walkDialog("shipping", [] { return form_shipping_information; }, [&] { press(s->Edit_Barcode, Qt::Key_F3); });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(s->Edit_Shipping->text(), QStringLiteral("0.00"));
+    walkDialog("no_barcode", [] { return form_no_barcode_sales; }, [&] { press(s->Edit_Barcode, Qt::Key_F6); });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    walkDialog("add_member", [] { return form_add_member; }, [&] { press(s->Edit_Barcode, Qt::Key_F5); });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("member_picker", [] { return form_select_member; }, [&] {
+        s->Edit_Card_Id->clear();
+        press(s->Edit_Card_Id, ' ');
+    });
+    QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
+    QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from HUI_YUAN_BIAO")).toInt(), 1);
+}
+
+// The dialogs of the members, the items and the money of the shop, each
+// from its menu entry or its window's button: the category rules and the
+// member levels, the split quantities, the messages, the accounts and a
+// member's point change (F2 in the member's records).
+void TestScanIntoBoxes::memberAndAccountDialogs()
+{
+    walkDialog("item_rules", [] { return form_rule; }, [this] { f->main->Open_Item_Rules_Form(); });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("member_levels", [] { return form_rule; }, [this] { f->main->Open_Member_Rules_Form(); });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("split_quantity", [] { return form_zero; }, [this] { f->main->Open_Zero_Form(); });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("sms", [] { return form_sms; }, [this] { f->main->Open_Sms_Form(QString(), QString()); });
+    if (QTest::currentTestFailed()) return;
+    walkDialog("account", [] { return form_account; }, [this] { f->main->Open_Account_Form(); });
+    if (QTest::currentTestFailed()) return;
+    f->main->Open_Member_Records_Form(QStringLiteral("13800138000"));
+    Wait_For_Openings();
+    QPointer<TModuleForm> records = Find_Module_Form(QStringLiteral("form_member_records"));
+    QVERIFY(records);
+    QVERIFY(Wait_For_Searches(records));
+    // F2, the key its hidden button names ("兑换积分(F2)").
+    walkDialog("point_change", [] { return form_point_change; }, [this, records] {
+        QApplication::setActiveWindow(f->main);
+        (void)QTest::qWaitForWindowActive(f->main);
+        records->Focus_Into_Window();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    });
 }
 
 // The back office's dialogs, each reached as the shop reaches it: the tax

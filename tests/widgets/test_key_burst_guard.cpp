@@ -62,6 +62,12 @@ struct One_Box {
             c->setCurrentIndex(1);
             QObject::connect(c->lineEdit(), &QLineEdit::returnPressed, [this] { ++enters; });
             box = c;
+        } else if (kind == "drop-down") {
+            // A month list that takes no typing: a key chooses the entry it begins.
+            auto* c = new QComboBox;
+            for (int m = 1; m <= 12; ++m) c->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+            c->setCurrentIndex(4);
+            box = c;
         } else if (kind == "number box") {
             auto* s = new QSpinBox;
             s->setRange(0, 999999);
@@ -195,7 +201,7 @@ void TestKeyBurstGuard::everyBoxRefusesABurstWhole_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("declared");   // "", "amount" or "code"
-    for (const char* kind : {"line", "editable combo", "number box", "money box", "date box", "memo", "rich memo"})
+    for (const char* kind : {"line", "editable combo", "drop-down", "number box", "money box", "date box", "memo", "rich memo"})
         QTest::newRow(kind) << kind << "";
     QTest::newRow("line of money") << "line" << "amount";
     QTest::newRow("number box of money") << "money box" << "amount";
