@@ -115,10 +115,14 @@ void Finish_Figures_Reads(QObject* owner);
 // sorts (the monitoring tables reach it there: stopped reads use both).
 void Cancel_Running_Statement(const QString& connectionName);
 
-// Cuts the named connection's link to the engine by force (from any
-// thread): whatever it runs fails at once, the engine rolls back what it
-// had open. For a read that must end now and whose statement a cancel did
-// not stop; the connection is of no use afterwards but to close.
+// Cuts the named connection's link to the engine by force: whatever it runs
+// fails at once, the engine rolls back what it had open. For a read that
+// must end now and whose statement a cancel did not stop; the connection is
+// of no use afterwards but to close. From the connection's own thread
+// always; from another thread only on the embedded engine: there a link to
+// a server has its statement cancelled instead (Cancel_Running_Statement),
+// which the server takes once it answers (the network client's cut would
+// leave a thread inside it waiting for ever on a socket no longer its own).
 void Cut_Connection(const QString& connectionName);
 // The same, and the named connection does not attach anew by itself
 // (Connection::reconnectIfLost) until it is closed: from any thread, for
@@ -158,7 +162,8 @@ Stopped_Work Hand_Over_Stopped_Work(const QString& connectionName, const Connect
 int Stopped_Reads_Running();
 // Waits (at most timeoutMs) until every stopped read has ended and its
 // connection is closed, its statement cancelled meanwhile; past the first
-// part of the wait a read still running has its connection cut by force.
+// part of the wait a read still running has its connection cut by force
+// (Cut_Connection: on a server, cancelled again).
 // True when none is left. The program's end runs it (the application
 // object's end) with a few seconds; so does a count of the database's
 // other attachments, which stopped reads of this program are not.

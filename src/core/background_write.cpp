@@ -132,11 +132,13 @@ public:
         m_wake.wait(lock, [this] { return !m_busy; });
     }
     // Nothing waits for the job now running any more (a read the user
-    // stopped): its connection is cut off the engine, so that a statement
-    // waiting for a server that does not answer fails at once, and the
-    // thread ends after the job as a stopped read (background_read.h),
-    // closing its connection. Called once, on the program's thread; the
-    // writer is used no more (it lives on with its thread).
+    // stopped): its connection is cut (Cut_Connection_For_Good: on the
+    // embedded engine the statement fails at once; on a server, from this
+    // thread, it is cancelled, the server taking the cancel once it
+    // answers, and a broken link fails it), and the thread ends after the
+    // job as a stopped read (background_read.h), closing its connection.
+    // Called once, on the program's thread; the writer is used no more (it
+    // lives on with its thread).
     void Stop_Running_Job()
     {
         std::lock_guard<std::mutex> lock(m_mutex);

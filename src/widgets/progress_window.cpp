@@ -234,6 +234,10 @@ public:
     {
         m_later.setSingleShot(true);
         QObject::connect(&m_later, &QTimer::timeout, [this] {
+            // Showing from here on: the notice paints itself as it shows,
+            // turning the event loop, and a key seen meanwhile (Esc) was
+            // typed with the notice on the screen.
+            m_showing = true;
             m_notice = std::make_unique<Database_Work_Notice>(m_waiting, m_text);
         });
     }
@@ -244,14 +248,16 @@ public:
             return;
         }
         m_later.stop();
+        m_showing = false;
         m_notice.reset();
     }
-    bool Showing() const { return m_notice != nullptr; }
+    bool Showing() const { return m_showing; }
 
 private:
     QPointer<QWidget> m_waiting;
     QString m_text;
     QTimer m_later;
+    bool m_showing = false;
     std::unique_ptr<Database_Work_Notice> m_notice;
 };
 } // namespace
