@@ -17,6 +17,10 @@
 #include "widgets/key_burst_guard.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -106,6 +110,57 @@ struct Window_Behind {
     }
 };
 
+// A till behind the boxes: a box of codes (the barcode box) and a box of
+// another kind, with what reached them: every key that is no character
+// (Enter, Esc, Tab, a function key) seen at the window or its boxes, and
+// the box of codes' text at each Enter it took.
+struct Till_Behind : public QObject {
+    QPointer<QWidget> window = new QWidget;
+    QLineEdit* code = new QLineEdit(window);
+    QLineEdit* plain = new QLineEdit(window);
+    QStringList commands;
+    QStringList atEnter;
+
+    Till_Behind()
+    {
+        auto* layout = new QVBoxLayout(window);
+        layout->addWidget(code);
+        layout->addWidget(plain);
+        Set_Box_Kind(code, Value_Kind::Code);
+        for (QObject* o : {static_cast<QObject*>(window.data()), static_cast<QObject*>(code), static_cast<QObject*>(plain)})
+            o->installEventFilter(this);
+        QObject::connect(code, &QLineEdit::returnPressed, this, [this] { atEnter << code->text(); });
+    }
+    ~Till_Behind() override { delete window; }
+    bool active(QWidget* focus)
+    {
+        window->show();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window)) return false;
+        focus->setFocus();
+        return QApplication::focusWidget() == focus;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const bool character = !k->text().isEmpty() && k->text().at(0).isPrint();
+            if (!character && !commands.contains(QKeySequence(k->key()).toString()))
+                commands << QKeySequence(k->key()).toString();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Keys that are no characters: Esc, Enter, Tab and function keys.
+void Press_Commands()
+{
+    for (const Qt::Key k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Tab, Qt::Key_F4, Qt::Key_F11, Qt::Key_F12})
+        QTest::keyClick(Key_Target(), k);
+}
+
 } // namespace
 
 class TestKeyBurstGuard : public QObject {
@@ -132,6 +187,14 @@ private slots:
     void questionTakesItsLetters_data();
     void questionTakesItsLetters();
     void inputBoxAsksAgainWhatItsKindRefuses();
+    void messageBoxGivesBackOnlyAScan_data();
+    void messageBoxGivesBackOnlyAScan();
+    void nothingIsHandedToAWindowThatWent_data();
+    void nothingIsHandedToAWindowThatWent();
+    void keysKeptWhileWaitingComeAsTyped();
+    void aBoxOpenedByAKeptKeyTakesTheRest();
+    void aWindowOpenedByAKeptKeyDropsTheRest();
+    void escStopsTheWaitAndDropGoesNowhere();
 };
 
 void TestKeyBurstGuard::everyBoxRefusesABurstWhole_data()
@@ -500,6 +563,220 @@ void TestKeyBurstGuard::inputBoxAsksAgainWhatItsKindRefuses()
     QCOMPARE(value, QStringLiteral("5"));
     Deliver_Posted();
     QCOMPARE(window.line->text(), QString());
+}
+
+void TestKeyBurstGuard::messageBoxGivesBackOnlyAScan_data()
+{
+    QTest::addColumn<QString>("typed");     // what comes while the message is up
+    QTest::addColumn<bool>("toCodes");      // typed toward the box of codes (else a box of another kind)
+    QTest::addColumn<QString>("given");     // what the box typed toward holds afterwards
+    QTest::newRow("a scan cut as it opens, then Esc, Enter, Tab, F-keys") << "cut" << true << Code;
+    QTest::newRow("a scan while it is up") << "scan" << true << Code;
+    QTest::newRow("keys typed by hand while it is up") << "hand" << true << QString();
+    QTest::newRow("a scan cut toward a box of another kind") << "cut" << false << QString();
+}
+
+// A key typed while a message box is up belongs to the box or to nothing:
+// the characters of a scan are given back to the box of codes they were
+// typed toward once it is closed; no Esc, Enter, Tab or function key held
+// acts anywhere after it, nor do characters typed by hand.
+void TestKeyBurstGuard::messageBoxGivesBackOnlyAScan()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, toCodes);
+    QFETCH(QString, given);
+    Till_Behind till;
+    QWidget* toward = toCodes ? static_cast<QWidget*>(till.code) : till.plain;
+    QVERIFY(till.active(toward));
+    Box_Script boxes({[&](QWidget*) {
+        if (typed == "cut") {
+            // Queued behind the box as it opens: nobody has read it yet.
+            QTest::keyClicks(Key_Target(), Code);
+            Press_Commands();
+        } else if (typed == "scan") {
+            Read_The_Box();
+            Scan(Code);
+        } else {
+            Read_The_Box();
+            Type_By_Hand(QStringLiteral("12"));
+        }
+        Deliver_Posted();
+        // The cashier reads it and closes it.
+        Read_The_Box();
+        if (QApplication::activeModalWidget()) Press_By_Hand(Qt::Key_Return);
+    }});
+    Show_Message(QStringLiteral("找不到此商品。"));
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
+    QCOMPARE(static_cast<QLineEdit*>(toward)->text(), given);
+    QCOMPARE(till.commands, QStringList());
+    QCOMPARE(till.atEnter, QStringList());
+    QVERIFY(till.window && till.window->isVisible());
+}
+
+void TestKeyBurstGuard::nothingIsHandedToAWindowThatWent_data()
+{
+    QTest::addColumn<bool>("onTheFirstKey");   // the window goes as the first key given back arrives; else before
+    QTest::newRow("closed by a key given back") << true;
+    QTest::newRow("closed before the keys are given back") << false;
+}
+
+// A scan cut by a message box whose window goes: on the first key given
+// back (its text change closes the window), or once the box has closed,
+// before the keys are given back. No key is handed to the window or box
+// that went, nor to any other, and the program goes on.
+void TestKeyBurstGuard::nothingIsHandedToAWindowThatWent()
+{
+    QFETCH(bool, onTheFirstKey);
+    Till_Behind till;
+    QVERIFY(till.active(till.code));
+    till.window->setAttribute(Qt::WA_DeleteOnClose);
+    Till_Behind other;
+    int changes = 0;
+    QObject::connect(till.code, &QLineEdit::textChanged, till.code, [&] {
+        ++changes;
+        till.window->close();
+    });
+    Box_Script boxes({[&](QWidget*) {
+        QTest::keyClicks(Key_Target(), Code);
+        Press_Commands();
+        Read_The_Box();
+        Press_By_Hand(Qt::Key_Return);
+    }});
+    Show_Message(QStringLiteral("找不到此商品。"));
+    if (!onTheFirstKey) {
+        till.window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!till.window);
+    }
+    QVERIFY(other.active(other.code));
+    Deliver_Posted();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.left(), 0);
+    QVERIFY(!till.window);
+    QCOMPARE(changes, onTheFirstKey ? 1 : 0);
+    QCOMPARE(other.code->text(), QString());
+    QCOMPARE(other.commands, QStringList());
+    // The program goes on: a scan into the other window is its own.
+    Scan(Code);
+    QCOMPARE(other.atEnter, QStringList{Code});
+}
+
+// Keys typed while a window waits act as if typed after the wait, in their
+// order, to where the focus is then; a key typed once the caller has
+// finished comes after them.
+void TestKeyBurstGuard::keysKeptWhileWaitingComeAsTyped()
+{
+    ScriptedDialogs dialogs;
+    Till_Behind till;
+    QVERIFY(till.active(till.code));
+    {
+        Keys_Kept_While_Waiting keep(till.window);
+        QTest::keyClicks(till.code, QStringLiteral("12"));
+        QTest::keyClick(till.code, Qt::Key_Return);
+        QTest::keyClicks(till.code, QStringLiteral("34"));
+        QTest::keyClick(till.code, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        QCOMPARE(till.code->text(), QString());
+        QCOMPARE(till.commands, QStringList());
+    }
+    // Kept until the caller has finished with what it waited for: a key
+    // typed then comes after them.
+    QTest::keyClicks(till.plain, QStringLiteral("6"));
+    QCOMPARE(till.atEnter, QStringList{QStringLiteral("12")});
+    QCOMPARE(till.code->text(), QStringLiteral("1234"));
+    QCOMPARE(till.plain->text(), QStringLiteral("56"));
+    QCOMPARE(till.commands, (QStringList{QStringLiteral("Return"), QStringLiteral("Tab")}));
+    Deliver_Posted();
+    QCOMPARE(till.plain->text(), QStringLiteral("56"));
+    QCOMPARE(dialogs.texts(), QStringList());
+}
+
+// A message box that a kept key opens takes the keys kept after it: the
+// characters of the scan among them go back to the box of codes after it,
+// its Enter and the function keys nowhere.
+void TestKeyBurstGuard::aBoxOpenedByAKeptKeyTakesTheRest()
+{
+    Till_Behind till;
+    QVERIFY(till.active(till.code));
+    QObject::connect(till.code, &QLineEdit::returnPressed, till.code, [&till] {
+        if (till.atEnter.size() == 1) Show_Message(QStringLiteral("找不到此商品。"));
+    });
+    Box_Script boxes({Read_And_Enter()});
+    {
+        Keys_Kept_While_Waiting keep(till.window);
+        Scan(QStringLiteral("12"));
+        Scan(Code);
+        Press_Commands();
+    }
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
+    QCOMPARE(till.atEnter, QStringList{QStringLiteral("12")});
+    QCOMPARE(till.code->text(), QStringLiteral("12") + Code);
+    QCOMPARE(till.commands, QStringList{QStringLiteral("Return")});
+    QVERIFY(till.window->isVisible());
+}
+
+// Any other window a kept key opens (a dialog of the program's) drops the
+// keys kept after it: they were typed toward the window before it.
+void TestKeyBurstGuard::aWindowOpenedByAKeptKeyDropsTheRest()
+{
+    ScriptedDialogs dialogs;
+    Till_Behind till;
+    QVERIFY(till.active(till.code));
+    QString inDialog = QStringLiteral("<not opened>");
+    QObject::connect(till.code, &QLineEdit::returnPressed, till.code, [&] {
+        QDialog dialog(till.window);
+        auto* line = new QLineEdit(&dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            Deliver_Posted();
+            inDialog = line->text();
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    {
+        Keys_Kept_While_Waiting keep(till.window);
+        Scan(QStringLiteral("12"));
+        QTest::keyClicks(till.code, QStringLiteral("34"));
+        QTest::keyClick(till.code, Qt::Key_F4);
+    }
+    Deliver_Posted();
+    QCOMPARE(till.atEnter, QStringList{QStringLiteral("12")});
+    QCOMPARE(inDialog, QString());
+    QCOMPARE(till.code->text(), QStringLiteral("12"));
+    QCOMPARE(till.commands, QStringList{QStringLiteral("Return")});
+    QCOMPARE(dialogs.texts(), QStringList());
+}
+
+// Esc, when the wait takes it, stops it and is no key; what a stopped wait
+// kept goes nowhere.
+void TestKeyBurstGuard::escStopsTheWaitAndDropGoesNowhere()
+{
+    ScriptedDialogs dialogs;
+    Till_Behind till;
+    QVERIFY(till.active(till.code));
+    int stops = 0;
+    {
+        Keys_Kept_While_Waiting keep(till.window, [&stops] {
+            ++stops;
+            return true;
+        });
+        Scan(QStringLiteral("12"));
+        QTest::keyClick(till.code, Qt::Key_Escape);
+        QTest::keyClicks(till.code, QStringLiteral("34"));
+        keep.Drop();
+    }
+    Deliver_Posted();
+    QCOMPARE(stops, 1);
+    QCOMPARE(till.code->text(), QString());
+    QCOMPARE(till.commands, QStringList());
+    // Typing goes on as before.
+    QTest::keyClicks(till.code, QStringLiteral("5"));
+    QCOMPARE(till.code->text(), QStringLiteral("5"));
+    QCOMPARE(dialogs.texts(), QStringList());
 }
 
 QTEST_MAIN(TestKeyBurstGuard)
