@@ -3,8 +3,6 @@
 // alternating rounds (the order of the two flips every round):
 //  - the scan: from Enter on a scanned barcode to its line in the sale and
 //    painted, beside the bare indexed look-up of the same kind of barcode;
-//    and two scans back to back, the second's keys and Enter arriving while
-//    the first's look-up runs (kept, then handed on), to both lines painted;
 //  - the live hit list: from a key typed by hand to the list painted, beside
 //    the bare containing statement of the same text ("First 50").
 // Prints medians and ratios, and the window's paints per scan. Not a test;
@@ -123,7 +121,7 @@ public:
 
 struct Result {
     int items = 0;
-    double bareMs = 0, entryMs = 0, handlerMs = 0, scanPaints = 0, pairMs = 0;
+    double bareMs = 0, entryMs = 0, handlerMs = 0, scanPaints = 0;
     QString paintDetail;
     double keyBareMs = 0, keyMs = 0, keyMaxMs = 0, keyBareMax = 0;
     int keys = 0;
@@ -246,30 +244,6 @@ Result Run(int count, int scans)
             bare << bareLookup(a);
         }
     }
-    // Two scans back to back: the second barcode's keys and Enter are
-    // waiting in the event queue as the first Enter is pressed.
-    QList<double> pairs;
-    for (int round = 0; round < scans / 4; ++round) {
-        form->BitBtn_Empty_ItemsClick();
-        const int a = 1 + int(QRandomGenerator::global()->bounded(count));
-        const int b = 1 + int(QRandomGenerator::global()->bounded(count));
-        for (const QChar ch : Barcode_Of(a)) Send_Key(form->Edit_Barcode, Qt::Key_0 + ch.digitValue(), ch, now, 4);
-        QCoreApplication::processEvents();
-        for (const QChar ch : Barcode_Of(b) + QLatin1Char('\r'))
-            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-                QCoreApplication::postEvent(form->Edit_Barcode,
-                                            new QKeyEvent(type, ch == QLatin1Char('\r') ? int(Qt::Key_Return) : Qt::Key_0 + ch.digitValue(),
-                                                          Qt::NoModifier, QString(ch)));
-        Bench_Clock t;
-        Send_Enter(form->Edit_Barcode);
-        while (form->MemDataset_Sales->RecordCount() < 2) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            if (t.nsecsElapsed() > 10'000'000'000) qFatal("the second scan never came");
-        }
-        Paint_After_Scan();
-        pairs << t.nsecsElapsed() / 1e6;
-    }
-    form->BitBtn_Empty_ItemsClick();
     if (qEnvironmentVariableIsSet("BENCH_PAINT_DETAIL")) {
         QList<QWidget*> ws;
         ws << form << form->DBGrid_Sales << form->Edit_Total << form->Edit_Quantity << form->Panel_Total
@@ -339,7 +313,6 @@ Result Run(int count, int scans)
     r.entryMs = Median(entry);
     r.handlerMs = Median(handler);
     r.scanPaints = Median(paintCounts);
-    r.pairMs = Median(pairs);
     r.paintDetail = detail.join(QStringLiteral(", "));
     r.keyBareMs = Median(keyBare);
     r.keyBareMax = Max(keyBare);
@@ -368,7 +341,6 @@ int main(int argc, char** argv)
             << "      of which the Enter handler:  " << Ms(r.handlerMs) << " ms (the rest is painting)\n"
             << "      paint events per scan:       " << r.scanPaints << " (" << r.paintDetail << ")\n"
             << "    scan ratio: " << QString::number(r.entryMs / r.bareMs, 'f', 2) << "\n"
-            << "    two scans back to back, Enter to both lines painted, median: " << Ms(r.pairMs) << " ms\n"
             << "  live hit list, " << r.keys << " keys typed by hand:\n"
             << "    bare containing statement, median: " << Ms(r.keyBareMs) << " ms (max " << Ms(r.keyBareMax) << ")\n"
             << "    key to list painted, median:       " << Ms(r.keyMs) << " ms (max " << Ms(r.keyMaxMs) << ")\n";

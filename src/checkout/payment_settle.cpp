@@ -188,7 +188,7 @@ bool Tform_payment::Write_Settle(const Settle_Command& command, Settle_Request r
     std::optional<QDateTime> timeRead;
     if (timeFixed) Stamp_Sale_Time(request, Payment_Sale_Time);
     try {
-        Write_Waiting_In_Background(this, Shared_Connection(), Waiting_For_Server_Text(), [&](Connection& c) {
+        Write_Waiting_In_Background(Shared_Connection(), Waiting_For_Server_Text(), [&](Connection& c) {
             if (!timeFixed) {
                 timeRead = Server_Now(c);
                 Stamp_Sale_Time(request, *timeRead);

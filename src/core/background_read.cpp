@@ -458,33 +458,6 @@ void Background_Read::cancel()
     }
 }
 
-void Stopped_Work::Closing()
-{
-    if (!m_state) return;
-    std::lock_guard<std::mutex> lock(m_state->cancelMutex);
-    m_state->closing = true;
-}
-
-void Stopped_Work::Finished()
-{
-    if (m_state) m_state->finished = true;
-}
-
-Stopped_Work Hand_Over_Stopped_Work(const QString& connectionName, const ConnectionParams& params, qint64 attachmentId,
-                                    std::thread thread)
-{
-    auto state = std::make_shared<Background_Job::State>();
-    state->connectionName = connectionName;
-    state->params = params;
-    state->monitorParams = params;
-    state->attachmentId = params.host.isEmpty() ? 0 : attachmentId;
-    state->dropped = true;
-    Stopped_Work work;
-    work.m_state = state;
-    Stopped_Reads::instance().add(state, std::move(thread));
-    return work;
-}
-
 void Finish_Figures_Reads(QObject* owner)
 {
     if (!owner) return;

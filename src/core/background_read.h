@@ -117,55 +117,22 @@ void Finish_Figures_Reads(QObject* owner);
 // sorts (the monitoring tables reach it there: stopped reads use both).
 void Cancel_Running_Statement(const QString& connectionName);
 
-// Cuts the named connection's link to the engine by force: whatever it runs
-// fails at once, the engine rolls back what it had open. For a read that
-// must end now and whose statement a cancel did not stop; the connection is
-// of no use afterwards but to close. From the connection's own thread
-// always; from another thread only on the embedded engine: there a link to
-// a server has its statement cancelled instead (Cancel_Running_Statement),
-// which the server takes once it answers (the network client's cut would
-// leave a thread inside it waiting for ever on a socket no longer its own).
+// Cuts the named connection's link to the engine by force (from any
+// thread): whatever it runs fails at once, the engine rolls back what it
+// had open. For a read that must end now and whose statement a cancel did
+// not stop; the connection is of no use afterwards but to close.
 void Cut_Connection(const QString& connectionName);
-// The same, and the named connection does not attach anew by itself
-// (Connection::reconnectIfLost) until it is closed: from any thread, for
-// work nothing waits for any more whose connection must not wait again for
-// a server that does not answer.
-void Cut_Connection_For_Good(const QString& connectionName);
 
 // The engine's number of the connection's attachment (its
 // CURRENT_CONNECTION, the monitoring tables' MON$ATTACHMENT_ID); 0 while
 // closed. Asked of the engine: from the connection's own thread only.
 qint64 Attachment_Id(const Connection& c);
 
-// Database work of this program's own on a thread and connection of its
-// own outside Background_Read that nothing waits for any more (a read of
-// the writers' kept thread the user stopped, background_write.h): handed
-// over, it is a stopped read like those above (its statement cancelled
-// again and again, on a server also through the monitoring tables; the
-// program's end waits for it a few seconds and cuts it off). Its thread
-// calls Closing() before it closes its connection (no cancel lands after
-// that) and Finished() once it is closed; the thread is joined after that.
-class Stopped_Work {
-public:
-    void Closing();
-    void Finished();
-    explicit operator bool() const { return bool(m_state); }
-
-private:
-    friend Stopped_Work Hand_Over_Stopped_Work(const QString&, const ConnectionParams&, qint64, std::thread);
-    std::shared_ptr<Background_Job::State> m_state;
-};
-// attachmentId: the engine's number of the connection's attachment on a
-// server (0: none known, or the embedded engine).
-Stopped_Work Hand_Over_Stopped_Work(const QString& connectionName, const ConnectionParams& params, qint64 attachmentId,
-                                    std::thread thread);
-
 // The reads dropped whose threads have not ended yet.
 int Stopped_Reads_Running();
 // Waits (at most timeoutMs) until every stopped read has ended and its
 // connection is closed, its statement cancelled meanwhile; past the first
-// part of the wait a read still running has its connection cut by force
-// (Cut_Connection: on a server, cancelled again).
+// part of the wait a read still running has its connection cut by force.
 // True when none is left. The program's end runs it (the application
 // object's end) with a few seconds; so does a count of the database's
 // other attachments, which stopped reads of this program are not.

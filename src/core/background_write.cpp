@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -27,9 +26,7 @@ std::atomic<int> g_writes{0};
 // take its answer before the wait can end.
 class Input_Hold : public QObject {
 public:
-    // keysPass: the keys go on, to a watcher of the caller's that keeps
-    // them (installed before this one, it sees them after it).
-    explicit Input_Hold(bool keysPass = false) : m_keysPass(keysPass)
+    Input_Hold()
     {
         if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     }
@@ -47,22 +44,16 @@ protected:
             event->ignore();
             return true;
         }
-        if (m_keysPass && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
-                           || event->type() == QEvent::ShortcutOverride))
-            return false;
         if (Is_User_Input_Event(event->type())) return true;
         return QObject::eventFilter(watched, event);
     }
-
-private:
-    bool m_keysPass;
 };
 
 struct Busy_Cursor {
     bool shown = false;
-    explicit Busy_Cursor(bool wanted = true)
+    Busy_Cursor()
     {
-        if (wanted && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
             shown = true;
         }
@@ -102,7 +93,7 @@ public:
             m_quit = true;
         }
         m_wake.notify_all();
-        if (m_thread.joinable()) m_thread.join();
+        m_thread.join();
     }
     Kept_Writer(const Kept_Writer&) = delete;
     Kept_Writer& operator=(const Kept_Writer&) = delete;
@@ -131,26 +122,6 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_wake.wait(lock, [this] { return !m_busy; });
     }
-    // Nothing waits for the job now running any more (a read the user
-    // stopped): its connection is cut (Cut_Connection_For_Good: on the
-    // embedded engine the statement fails at once; on a server, from this
-    // thread, it is cancelled, the server taking the cancel once it
-    // answers, and a broken link fails it), and the thread ends after the
-    // job as a stopped read (background_read.h), closing its connection.
-    // Called once, on the program's thread; the writer is used no more (it
-    // lives on with its thread).
-    void Stop_Running_Job()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-        m_jobStopped = true;
-        m_stopped = Hand_Over_Stopped_Work(m_name, m_params, m_attachmentId.load(), std::move(m_thread));
-        // Cut, it fails, and does not attach anew to run it again (an
-        // attach no cancel reaches, were the server still not answering);
-        // a job not started yet never runs.
-        Cut_Connection_For_Good(m_name);
-        m_wake.notify_all();
-    }
 
     const quint64 opening;
 
@@ -175,14 +146,9 @@ private:
             }
             if (m_quit) break;
         }
-        Stopped_Work stopped = m_stopped;
         lock.unlock();
-        // A stopped job's connection, cut off the engine, is closed with
-        // nothing cancelled in it any more.
-        stopped.Closing();
         if (m_connection) m_connection->close();
         m_connection.reset();
-        stopped.Finished();
     }
     void run(const Job& job)
     {
@@ -190,26 +156,12 @@ private:
             auto c = std::make_unique<Connection>(m_name);
             QString error;
             if (!c->open(m_params, &error)) {
-                if (!jobStopped()) job(nullptr, error);
+                job(nullptr, error);
                 return;
             }
-            // On a server a stopped job's statement is also cancelled
-            // through the monitoring tables, by its attachment's number.
-            if (!m_params.host.isEmpty()) m_attachmentId = c->attachmentId();
             m_connection = std::move(c);
         }
-        // A job stopped before it started is not run: nothing waits for it.
-        if (jobStopped()) return;
-        // One that runs makes a lost link again (a document's write,
-        // Write_Document; a scan waiting for the server) unless a stop has
-        // cut its connection for good meanwhile.
-        m_connection->setReconnects(true);
         job(m_connection.get(), QString());
-    }
-    bool jobStopped()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_jobStopped;
     }
 
     ConnectionParams m_params;
@@ -221,21 +173,9 @@ private:
     std::function<void()> m_done;
     bool m_busy = false;
     bool m_quit = false;
-    // The running job was stopped (Stop_Running_Job).
-    bool m_jobStopped = false;
-    Stopped_Work m_stopped;
-    std::atomic<qint64> m_attachmentId{0};
     // Used on the writer's thread only.
     std::unique_ptr<Connection> m_connection;
 };
-
-// The writers whose job was stopped: they live on until the process ends
-// (their threads, handed over as stopped reads, use them to the end).
-std::vector<std::shared_ptr<Kept_Writer>>& stoppedWriters()
-{
-    static auto* writers = new std::vector<std::shared_ptr<Kept_Writer>>;
-    return *writers;
-}
 
 // The kept writers by the name of the connection they write beside; used
 // on the program's thread only. A write holds its writer while it runs (a
@@ -280,31 +220,17 @@ void Release_Kept_Writers()
     keptWriters().clear();
 }
 
-namespace {
-
-// How the caller waits (see the header).
-struct Wait_Terms {
-    bool keysPass = false;
-    bool busyCursor = true;
-    std::function<void(bool)> shown;
-    // Empty: nothing stops the wait.
-    std::function<void(const std::function<void()>&)> stoppable;
-};
-
-// What the work's thread and the waiting call share: the work may outlive
-// the call (a wait stopped), so it holds nothing of the call's.
-struct Wait_Job {
-    std::function<void(Connection&)> work;
-    ConnectionParams params;
+void Write_In_Background(Connection& like, const std::function<void(Connection&)>& write,
+                         const std::function<void(bool)>& shown)
+{
+    if (like.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
+    if (!like.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     std::exception_ptr failure;
-    // The waiting call's receiver of the work's end, while it waits.
-    std::mutex mutex;
-    QObject* receiver = nullptr;
-    std::function<void()> ended;
-
-    // The work on its connection; what it throws is kept.
-    void run(Connection* c, const QString& openError)
-    {
+    bool finished = false;
+    QEventLoop loop;
+    const ConnectionParams params = like.params();
+    // The write on its connection; what it throws is handed over.
+    const auto writeOn = [&write, &failure, &params](Connection* c, const QString& openError) {
         if (!c) {
             // Where the connection was tried and why it failed (the
             // engine's text seldom tells why; the server's port does).
@@ -314,35 +240,14 @@ struct Wait_Job {
             failure = std::make_exception_ptr(DbError(Connection_Lost_Text(params, reason), QString(), true));
             return;
         }
+        // A document's writer makes a lost link again (Write_Document).
+        c->setReconnects(true);
         try {
-            work(*c);
+            write(*c);
         } catch (...) {
             failure = std::current_exception();
         }
-    }
-    // Tells the waiting call, on its thread, that the work has ended.
-    void tell()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (receiver) QMetaObject::invokeMethod(receiver, ended, Qt::QueuedConnection);
-    }
-    void leave()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        receiver = nullptr;
-    }
-};
-
-void waitInBackground(Connection& like, std::function<void(Connection&)> work, const Wait_Terms& terms)
-{
-    if (like.inTransaction()) throw DbError(QStringLiteral("事务已经开始。"));
-    if (!like.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
-    auto job = std::make_shared<Wait_Job>();
-    job->work = std::move(work);
-    job->params = like.params();
-    bool finished = false;
-    bool stopped = false;
-    QEventLoop loop;
+    };
     ++g_writes;
     struct Count_Down {
         ~Count_Down() { --g_writes; }
@@ -356,96 +261,60 @@ void waitInBackground(Connection& like, std::function<void(Connection&)> work, c
         writer = keptWriterFor(like);
         if (writer->busy()) writer.reset();
     }
-    QObject receiver;
-    Input_Hold hold(terms.keysPass);
-    Busy_Cursor cursor(terms.busyCursor);
-    const auto end = [&finished, &hold, &loop] {
-        finished = true;
-        hold.release();
-        loop.quit();
-    };
-    {
-        std::lock_guard<std::mutex> lock(job->mutex);
-        job->receiver = &receiver;
-        job->ended = end;
-    }
-    if (terms.stoppable)
-        terms.stoppable([&stopped, &finished, &hold, &loop] {
-            if (finished || stopped) return;
-            stopped = true;
-            hold.release();
-            loop.quit();
-        });
-    if (terms.shown) terms.shown(true);
     if (writer) {
-        writer->start([job](Connection* c, const QString& openError) { job->run(c, openError); },
-                      [job] { job->tell(); });
+        QObject receiver;
+        Input_Hold hold;
+        Busy_Cursor cursor;
+        if (shown) shown(true);
+        writer->start(writeOn, [&receiver, &finished, &hold, &loop] {
+            QMetaObject::invokeMethod(
+                &receiver,
+                [&finished, &hold, &loop] {
+                    finished = true;
+                    hold.release();
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
         loop.exec();
-        job->leave();
-        if (stopped && !finished) {
-            // Nothing waits for the read any more: it ends on its own
-            // thread, and the next write makes a writer of its own.
-            auto& writers = keptWriters();
-            const auto it = writers.find(like.name());
-            if (it != writers.end() && it->second == writer) writers.erase(it);
-            stoppedWriters().push_back(writer);
-            writer->Stop_Running_Job();
-        } else {
-            // However the loop ended (the program is told to end), the
-            // write ends first: the caller reads what it left.
-            writer->waitIdle();
-        }
+        // However the loop ended (the program is told to end), the write
+        // ends first: it holds this call's locals; so does what it posted.
+        writer->waitIdle();
+        if (shown) shown(false);
     } else {
         Background_Read thread;
+        Input_Hold hold;
+        Busy_Cursor cursor;
+        // However this block is left, the write's thread ends first: its
+        // work holds this call's locals (a dropped read would outlive them).
+        struct Write_End {
+            Background_Read& thread;
+            ~Write_End()
+            {
+                if (thread.running()) thread.finish();
+            }
+        } writeEnd{thread};
+        if (shown) shown(true);
         thread.start(
-            job->params,
-            std::function<void(Background_Job&)>([job, stoppable = bool(terms.stoppable)](Background_Job& job_) {
+            params,
+            std::function<void(Background_Job&)>([&writeOn](Background_Job& job) {
                 Connection* c = nullptr;
                 try {
-                    c = &job_.connection();
+                    c = &job.connection();
                 } catch (const DbError&) {
                 }
-                // A document's write makes a lost link again
-                // (Write_Document); a read that may be stopped does not (a
-                // stopped read's connection is cut on purpose).
-                if (c && !stoppable) c->setReconnects(true);
-                job->run(c, job_.openError());
+                writeOn(c, job.openError());
             }),
-            [end](const QString&) { end(); });
+            [&](const QString&) {
+                finished = true;
+                hold.release();
+                loop.quit();
+            });
         if (QCoreApplication::instance()) loop.exec();
-        job->leave();
-        if (stopped && !finished) {
-            // Dropped: it ends on its own thread as a stopped read.
-            thread.cancel();
-        } else if (!finished) {
-            // The loop ended before the write (the program is told to end,
-            // or there is no loop to turn): the write ends first all the
-            // same.
-            thread.finish();
-        }
+        // The loop ended before the write (the program is told to end, or
+        // there is no loop to turn): the write ends first all the same.
+        if (!finished) thread.finish();
+        if (shown) shown(false);
     }
-    if (terms.shown) terms.shown(false);
-    if (stopped && !finished) throw Background_Wait_Stopped();
-    if (job->failure) std::rethrow_exception(job->failure);
-}
-
-} // namespace
-
-void Write_In_Background(Connection& like, const std::function<void(Connection&)>& write,
-                         const std::function<void(bool)>& shown)
-{
-    Wait_Terms terms;
-    terms.shown = shown;
-    waitInBackground(like, write, terms);
-}
-
-void Read_In_Background(Connection& like, std::function<void(Connection&)> read, const std::function<void(bool)>& shown,
-                        const std::function<void(const std::function<void()>&)>& stoppable)
-{
-    Wait_Terms terms;
-    terms.keysPass = true;
-    terms.busyCursor = false;
-    terms.shown = shown;
-    terms.stoppable = stoppable;
-    waitInBackground(like, std::move(read), terms);
+    if (failure) std::rethrow_exception(failure);
 }

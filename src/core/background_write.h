@@ -42,28 +42,7 @@
 void Write_In_Background(Connection& like, const std::function<void(Connection& c)>& write,
                          const std::function<void(bool writing)>& shown = {});
 
-// A read the user waits on (a scan's item looked up), run as a write above
-// is: on the thread and connection kept for like's writes (no attach; its
-// look-ups stay prepared for the opening), the caller waiting in a local
-// event loop while every window paints, shown(true) before the wait and
-// shown(false) after it. The differences: the keys the user types are not
-// dropped here (a watcher of the caller's takes them; clicks and the rest
-// are dropped), no busy cursor shows (the caller's notice brings its own),
-// and the wait may be stopped: stoppable(stop) runs before the wait, and
-// stop(), called from the wait's loop (a key the caller's watcher saw),
-// ends it at once. The call then throws Background_Wait_Stopped and the
-// read is dropped: its connection is cut off the engine and its thread
-// ends on its own as a stopped read (background_read.h); nothing of it
-// reaches the caller, and the next read or write has a writer of its own.
-// So the read uses only what it holds itself (copies, shared pointers),
-// never the caller's locals. Otherwise it returns or throws as the write.
-struct Background_Wait_Stopped {};
-void Read_In_Background(Connection& like, std::function<void(Connection& c)> read,
-                        const std::function<void(bool waiting)>& shown,
-                        const std::function<void(const std::function<void()>& stop)>& stoppable);
-
-// True while a write of Write_In_Background (or a read of
-// Read_In_Background) runs (for tests).
+// True while a write of Write_In_Background runs (for tests).
 bool Background_Write_Running();
 
 // The writes of Write_In_Background called on the program's thread run on a

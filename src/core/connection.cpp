@@ -15,8 +15,6 @@
 #include <ibase.h>
 #include <map>
 #include <mutex>
-#include <set>
-#include <thread>
 
 namespace {
 QAtomicInt g_counter;
@@ -32,41 +30,20 @@ constexpr int Reconnect_Answer_Ms = 3000;
 
 // The engine attachments of the open connections, by connection name, for
 // the termination canceller (another thread): a statement running on one of
-// them is cancelled when the program is told to end. With each, the thread
-// that uses the connection (the one that opened it) and whether it goes to
-// a server over the network (Cut_Connection).
-struct Open_Attachment {
-    isc_db_handle handle = 0;
-    std::thread::id thread;
-    bool remote = false;
-};
+// them is cancelled when the program is told to end.
 std::mutex g_attachmentsMutex;
-std::map<QString, Open_Attachment>& openAttachments()
+std::map<QString, isc_db_handle>& openAttachments()
 {
-    static auto* m = new std::map<QString, Open_Attachment>;
+    static auto* m = new std::map<QString, isc_db_handle>;
     return *m;
-}
-
-// The connections cut for good (Cut_Connection_For_Good), by name, until
-// they are closed: they do not attach anew.
-std::set<QString>& cutForGood()
-{
-    static auto* s = new std::set<QString>;
-    return *s;
-}
-
-bool isCutForGood(const QString& name)
-{
-    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
-    return cutForGood().count(name) > 0;
 }
 
 void cancelEveryAttachment()
 {
     std::lock_guard<std::mutex> lock(g_attachmentsMutex);
-    for (auto& [name, attachment] : openAttachments()) {
+    for (auto& [name, handle] : openAttachments()) {
         ISC_STATUS_ARRAY status{};
-        isc_db_handle h = attachment.handle;
+        isc_db_handle h = handle;
         fb_cancel_operation(status, &h, fb_cancel_raise);
     }
 }
@@ -141,7 +118,7 @@ void Connection::registerAttachment()
         }();
         (void)cancellerSet;
         std::lock_guard<std::mutex> lock(g_attachmentsMutex);
-        openAttachments()[m_name] = Open_Attachment{h, std::this_thread::get_id(), !m_params.host.trimmed().isEmpty()};
+        openAttachments()[m_name] = h;
     }
 }
 
@@ -171,8 +148,6 @@ void Connection::close()
 {
     m_owned = false;
     detach();
-    std::lock_guard<std::mutex> lock(g_attachmentsMutex);
-    cutForGood().erase(m_name);
 }
 
 void Connection::detach()
@@ -226,7 +201,7 @@ void Connection::reconnectIfLost()
 {
     if (m_inTransaction || !m_owned || !m_reconnects) return;
     const quint64 losses = g_losses.load();
-    if (losses == m_lossesChecked || isCutForGood(m_name)) return;
+    if (losses == m_lossesChecked) return;
     if (isConnected() && attachmentAnswers()) {
         m_lossesChecked = losses;
         return;
@@ -566,20 +541,8 @@ void cancelAttachment(const QString& connectionName, ISC_USHORT kind)
     std::lock_guard<std::mutex> lock(g_attachmentsMutex);
     const auto it = openAttachments().find(connectionName);
     if (it == openAttachments().end()) return;
-    // The network client cuts a link by shutting its socket and closing the
-    // descriptor at once. The connection's own thread, inside the client at
-    // that moment on its way to wait for the server's answer, then waits on
-    // a descriptor that is closed, or already another connection's (the
-    // next socket the process opens takes its number: it reads that one's
-    // answers): it never returns, holding the client's lock of the
-    // attachment, and the program's end, detaching it, waits with it. From
-    // another thread a server's attachment therefore has its statement
-    // cancelled instead: the server takes the cancel once it answers, and a
-    // link that breaks fails the statement all the same.
-    if (kind == fb_cancel_abort && it->second.remote && it->second.thread != std::this_thread::get_id())
-        kind = fb_cancel_raise;
     ISC_STATUS_ARRAY status{};
-    isc_db_handle h = it->second.handle;
+    isc_db_handle h = it->second;
     fb_cancel_operation(status, &h, kind);
 }
 } // namespace
@@ -587,15 +550,6 @@ void cancelAttachment(const QString& connectionName, ISC_USHORT kind)
 void Cancel_Running_Statement(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_raise); }
 
 void Cut_Connection(const QString& connectionName) { cancelAttachment(connectionName, fb_cancel_abort); }
-
-void Cut_Connection_For_Good(const QString& connectionName)
-{
-    {
-        std::lock_guard<std::mutex> lock(g_attachmentsMutex);
-        cutForGood().insert(connectionName);
-    }
-    Cut_Connection(connectionName);
-}
 
 Connection& Shared_Connection()
 {

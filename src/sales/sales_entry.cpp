@@ -22,9 +22,7 @@
 #include "sale_model/item_lines.h"
 #include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
-#include "sales/scan_reads.h"
 #include "sales/sales_window_helpers.h"
-#include "widgets/progress_window.h"
 #include "widgets/text_limits.h"
 #include "widgets/till_identity.h"
 #include "window_base/main_window_link.h"
@@ -107,61 +105,47 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     if (Edit_Barcode->text() != code) Edit_Barcode->setText(code);
 
+    // What the entry writes is written in one transaction, ended before
+    // anything is shown or posted.
+    Lookup_Transaction lookups(this);
+
     // Scale barcode.
     const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
     code = scale.code;
 
-    Scan_Request request;
+    // The item look-ups are prepared once per connection (TLookupQuery).
+    if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
+    TLookupQuery* item = m_itemLookup;
+    Connection& c = Shared_Connection();
     // An item id picked from the hit list.
     if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
-        request.byId = true;
         code = code.mid(2);
-    } else {
-        // Barcode, within the chosen warehouse.
-        const QString warehouse = ComboBox_CANG_KU->currentText();
-        if (!ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty())
-            request.warehouse = warehouse.trimmed();
-    }
-    request.code = code;
-
-    // The look-ups run off the window's thread, on the connection kept for
-    // the window's writes (prepared once there): the window paints while
-    // they wait for the server, says so after a moment, and keeps what is
-    // typed meanwhile (the next scan, +, End) for after this line. Esc then
-    // stops the wait: nothing is rung up and the code stays in the box.
-    // Inside a transaction of the shared connection they read there.
-    auto found = std::make_shared<Scan_Reads>();
-    Connection& c = Shared_Connection();
-    if (c.inTransaction()) {
-        *found = Read_Scan(c, request);
-    } else {
-        const QPointer<Tform_sales> self(this);
-        try {
-            Read_Waiting_In_Background(this, c, Waiting_For_Server_Text(),
-                                       [request, found](Connection& own) { *found = Read_Scan(own, request); });
-        } catch (const Progress_Stopped&) {
-            if (!self) return;
-            Focus_Barcode();
-            Edit_Barcode->selectAll();
-            return;
-        }
-        if (!self) return;
-    }
-
-    // What the entry writes is written in one transaction, ended before
-    // anything is shown or posted.
-    Lookup_Transaction lookups(this);
-    if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
-    m_itemLookup->Open_Rows(found->items);
-    if (request.byId) {
-        if (m_itemLookup->RecordCount() != 1) {
+        item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
+                          {Lookup_Sql::Number(code)});
+        if (item->RecordCount() != 1) {
             Not_Found();
             return;
         }
+    } else {
+        // Barcode, within the chosen warehouse.
+        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
+        QVariantList params{Lookup_Sql::Text(code)};
+        const QString warehouse = ComboBox_CANG_KU->currentText();
+        const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
+                              && !warehouse.trimmed().isEmpty();
+        if (byWarehouse) {
+            sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+            params << warehouse.trimmed();
+        }
+        item->Open_Lookup(c, sql, params);
+        // Name, in any warehouse.
+        if (item->IsEmpty())
+            item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
+                              {Lookup_Sql::Text(code)});
     }
 
     // Several hits, a gift card, nothing.
-    const int hits = m_itemLookup->RecordCount();
+    const int hits = item->RecordCount();
     if (hits >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
         ListBox_Barcodes->hide();
@@ -169,14 +153,19 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     if (hits == 1) {
-        Build_Item_Line(Item_Record_Of_Row(*m_itemLookup), found->line, scale);
+        Build_Item_Line(item, scale);
         return;
     }
-    if (found->cards.rows.size() == 1) {
-        Build_Gift_Card_Line(*found);
+    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
+    q->Close();
+    q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
+    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
+    q->Open();
+    if (q->RecordCount() == 1) {
+        Build_Gift_Card_Line();
         return;
     }
-    if (found->cards.rows.isEmpty()) Not_Found();
+    if (q->IsEmpty()) Not_Found();
 }
 
 void Tform_sales::End_Lookups()
@@ -212,9 +201,7 @@ void Tform_sales::Open_Item_Picker(const QString& searchText)
 void Tform_sales::Add_Item_Line(TDataSet& item)
 {
     if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
-    const Item_Record_Values v = Item_Record_Of_Row(item);
-    Build_Item_Line(v, Read_Item_Line_Inputs(Shared_Connection(), v.itemId, v.category, v.taxNames),
-                    Decode_Scale_Barcode(Edit_Barcode->text().trimmed(), Scale_Layout_From_Settings()));
+    Build_Item_Line(&item, Decode_Scale_Barcode(Edit_Barcode->text().trimmed(), Scale_Layout_From_Settings()));
 }
 
 Item_Entry_Terms Tform_sales::Entry_Terms() const
@@ -275,12 +262,13 @@ QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
     return refused;
 }
 
-void Tform_sales::Build_Item_Line(const Item_Record_Values& v, const Item_Line_Reads& reads, const Scale_Reading& scale)
+void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
 {
     // The salesman box's text goes into the line: a text longer than the
     // lines' column is refused before the line is added (the box named, the
     // focus in it).
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
+    const Item_Record_Values v = Item_Record_Of_Row(*item);
 
     // An amount barcode cannot be turned into a quantity without a price.
     if (!scale.amount.isZero() && v.retail.isZero()) {
@@ -294,9 +282,11 @@ void Tform_sales::Build_Item_Line(const Item_Record_Values& v, const Item_Line_R
     Item_Entry_Terms t = Entry_Terms();
     t.scale = scale;
     t.salesman = ComboBox_Salesman->currentText();
-    t.categoryRate = reads.category.discountRate;
-    t.categoryPointsRatio = reads.category.pointsRatio;
-    t.taxRates = reads.taxRates;
+    const Category_Rule categoryRule = Sales_Category_Rule(v.category);
+    t.categoryRate = categoryRule.discountRate;
+    t.categoryPointsRatio = categoryRule.pointsRatio;
+    for (int k = 0; k < 3; ++k)
+        if (!v.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(v.taxNames[k]);
 
     // The open sale; the item's quantity on it.
     const Sale_Model& sale = Sale_Now();
@@ -314,29 +304,27 @@ void Tform_sales::Build_Item_Line(const Item_Record_Values& v, const Item_Line_R
     }
 
     const bool inSale = row >= 0 && row < sale.lines.size();
-    Put_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1, reads.breaks);
+    Put_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();
 }
 
-void Tform_sales::Build_Gift_Card_Line(const Scan_Reads& found)
+void Tform_sales::Build_Gift_Card_Line()
 {
     // The salesman box as for an item line.
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
-    const Lookup_Rows& card = found.cards;
-    const QVariantList& row = card.rows.first();
+    TZQuery* card = ZQuery_SHANG_PIN_BIAO;
     Gift_Card_Values v;
-    v.number = row.value(card.indexOf(QStringLiteral("KA_HAO"))).toString();
-    v.amount = Currency::fromVariant(row.value(card.indexOf(QStringLiteral("JIN_E"))));
-    v.itemPoints = found.cardPoints;
+    v.number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
+    v.amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+    v.itemPoints = Sales_Item_Points(QStringLiteral("-1"));
     Item_Entry_Terms t = Entry_Terms();
     t.salesman = ComboBox_Salesman->currentText().trimmed();
-    t.categoryPointsRatio = found.cardCategoryPointsRatio;
+    t.categoryPointsRatio = Sales_Category_Points_Ratio(QString());
     Order_Money_Line line = Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed());
-    line.commissionPerUnit = found.cardCommission;
-    // A card's line has no item, so no quantity breaks.
-    Put_Sale_Line(line, -1, std::nullopt);
+    line.commissionPerUnit = Sales_Item_Commission(line.itemId);
+    Put_Sale_Line(line, -1);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();

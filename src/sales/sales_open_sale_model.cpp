@@ -133,12 +133,10 @@ const Sale_Model& Tform_sales::Sale_Now()
     return m_sale;
 }
 
-void Tform_sales::Line_Enters(Order_Money_Line& l) const { Line_Enters(l, Quantity_Breaks_Of(l.itemId)); }
-
-void Tform_sales::Line_Enters(Order_Money_Line& l, const std::optional<Order_Money_Line::Quantity_Breaks>& breaks) const
+void Tform_sales::Line_Enters(Order_Money_Line& l) const
 {
     Put_Sale_Ratios(l, Member_Of_Boxes());
-    l.quantityBreaks = breaks;
+    l.quantityBreaks = Quantity_Breaks_Of(l.itemId);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
 }
 
@@ -215,14 +213,7 @@ bool Tform_sales::Take_Line_Result(const Sale_Command_Result& r)
 
 bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row)
 {
-    const auto breaks = Quantity_Breaks_Of(line.itemId);
-    return Put_Sale_Line(std::move(line), row, breaks);
-}
-
-bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row,
-                                const std::optional<Order_Money_Line::Quantity_Breaks>& breaks)
-{
-    Line_Enters(line, breaks);
+    Line_Enters(line);
     const Sale_Model& sale = Sale_Now();
     return Take_Line_Result(row < 0 ? Add_Sale_Line(sale, line) : Replace_Sale_Line(sale, row, line));
 }

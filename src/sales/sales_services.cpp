@@ -17,15 +17,16 @@ namespace {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-std::optional<Currency> itemColumn(Connection& c, const QString& column, const QString& itemId)
+std::optional<Currency> itemColumn(const QString& column, const QString& itemId)
 {
-    if (!c.isConnected()) return std::nullopt;
+    if (!Shared_Connection().isConnected()) return std::nullopt;
     // Item ids are whole numbers: a text that is none finds no item.
     bool numeric = false;
     const qlonglong id = itemId.trimmed().toLongLong(&numeric);
     if (!numeric) return std::nullopt;
     // A small read: no transaction of its own outside the sale's write.
-    const auto r = Read_Small(c, QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id}, 2).rows;
+    const auto r =
+        Read_Small(Shared_Connection(), QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id}, 2).rows;
     if (r.size() != 1 || isNull(r[0][0])) return std::nullopt;
     return Currency::fromVariant(r[0][0]);
 }
@@ -37,74 +38,42 @@ Currency Sales_Category_Discount_Rate(const QString& category)
     return Category_Discount_Rate(category);
 }
 
-Category_Rule Sales_Category_Rule(Connection& c, const QString& category)
+Category_Rule Sales_Category_Rule(const QString& category)
 {
     // Runs on every scan: prepared once per connection.
     const Lookup_Rows r = Run_Lookup(
-        c, QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(?)"),
+        Shared_Connection(),
+        QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(?)"),
         {category.trimmed()}, 2);
     if (r.rows.size() != 1) return {};
     return {Currency::fromVariant(r.rows[0][0]), Currency::fromVariant(r.rows[0][1])};
 }
 
-Category_Rule Sales_Category_Rule(const QString& category) { return Sales_Category_Rule(Shared_Connection(), category); }
-
-Currency Sales_Category_Points_Ratio(Connection& c, const QString& category) { return Category_Points_Ratio(c, category); }
-
 Currency Sales_Category_Points_Ratio(const QString& category)
 {
-    return Sales_Category_Points_Ratio(Shared_Connection(), category);
-}
-
-std::optional<Currency> Sales_Item_Commission(Connection& c, const QString& itemId)
-{
-    // No value and a value of 0 give the same commission.
-    return Item_Commission_By_Id(c, QVariant(itemId));
+    return Category_Points_Ratio(category);
 }
 
 std::optional<Currency> Sales_Item_Commission(const QString& itemId)
 {
-    return Sales_Item_Commission(Shared_Connection(), itemId);
+    // No value and a value of 0 give the same commission.
+    return Item_Commission_By_Id(QVariant(itemId));
 }
 
-Currency Sales_Active_Tax_Rate(Connection& c, const QString& name)
+Currency Sales_Active_Tax_Rate(const QString& name)
 {
     const Lookup_Rows rows = Run_Lookup(
-        c, QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?) and ZHUANG_TAI=1"),
+        Shared_Connection(),
+        QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?) and ZHUANG_TAI=1"),
         {name.trimmed()}, 2);
     return rows.rows.size() == 1 ? Currency::fromVariant(rows.rows[0].value(0)) : Currency();
 }
 
-Currency Sales_Active_Tax_Rate(const QString& name) { return Sales_Active_Tax_Rate(Shared_Connection(), name); }
-
-std::optional<Currency> Sales_Item_Points(Connection& c, const QString& itemId)
+std::optional<Currency> Sales_Item_Points(const QString& itemId)
 {
     // The points rule tells an item without a points value (no row, or NULL)
     // from one whose value is 0, so this look-up keeps the difference.
-    return itemColumn(c, QStringLiteral("JI_FEN"), itemId);
-}
-
-std::optional<Currency> Sales_Item_Points(const QString& itemId) { return Sales_Item_Points(Shared_Connection(), itemId); }
-
-std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId)
-{
-    const QString id = itemId.trimmed();
-    if (id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("-1")) return std::nullopt;
-    // Looked up once as a line enters the sale: prepared once per connection.
-    const Lookup_Rows tiers = Run_Lookup(
-        c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
-        {itemId});
-    if (tiers.rows.isEmpty()) return std::nullopt;
-    Order_Money_Line::Quantity_Breaks t;
-    for (const QVariantList& row : tiers.rows)
-        t.tiers << Quantity_Tier{Currency::fromVariant(row.value(0)), Currency::fromVariant(row.value(1))};
-    const Lookup_Rows item = Run_Lookup(
-        c, QStringLiteral("select HUI_YUAN_JIA, PI_FA_JIA from shang_pin_biao where UPPER(ID)=UPPER(?)"), {itemId}, 2);
-    if (item.rows.size() == 1) {
-        t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
-        t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
-    }
-    return t;
+    return itemColumn(QStringLiteral("JI_FEN"), itemId);
 }
 
 void Sales_Line_Inputs(Order_Money_Line& l)

@@ -2,7 +2,6 @@
 // The shared services the sales window calls, gathered in one place: the
 // category rules, an item's commission and points by id, opening a big pack,
 // the till's last receipt number and the warehouse drop-down.
-#include "core/connection.h"
 #include "core/currency.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
@@ -12,24 +11,16 @@
 
 class QComboBox;
 
-// The look-ups take the connection they read on (a scan's run off the
-// window's thread, on a connection of their own); without one, the shared
-// connection.
-//
 // ZHE_KOU_LV / JI_FEN_BI of the one category rule of the trimmed category
 // (letter case ignored); 0 when there is not exactly one rule.
 Currency Sales_Category_Discount_Rate(const QString& category);
 // Both values of the category's rule in one look-up (same rules as above).
 struct Category_Rule { Currency discountRate; Currency pointsRatio; };
-Category_Rule Sales_Category_Rule(Connection& c, const QString& category);
 Category_Rule Sales_Category_Rule(const QString& category);
-Currency Sales_Category_Points_Ratio(Connection& c, const QString& category);
 Currency Sales_Category_Points_Ratio(const QString& category);
 // TI_CHENG / JI_FEN of the item with that id; no value when there is not
 // exactly one item row or the column is NULL.
-std::optional<Currency> Sales_Item_Commission(Connection& c, const QString& itemId);
 std::optional<Currency> Sales_Item_Commission(const QString& itemId);
-std::optional<Currency> Sales_Item_Points(Connection& c, const QString& itemId);
 std::optional<Currency> Sales_Item_Points(const QString& itemId);
 // What a line entering a sale or a document (a line taken back, a returned
 // line) looks up of its item and category for its commission and points:
@@ -38,11 +29,7 @@ std::optional<Currency> Sales_Item_Points(const QString& itemId);
 void Sales_Line_Inputs(Order_Money_Line& line);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
-Currency Sales_Active_Tax_Rate(Connection& c, const QString& name);
 Currency Sales_Active_Tax_Rate(const QString& name);
-// The item's quantity breaks (none: an item without tiers, a line without
-// an item).
-std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId);
 // Opens one big pack of the small item's barcode when its rule allows;
 // the small units added to that barcode's item, else 0.
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);

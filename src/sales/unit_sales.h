@@ -49,8 +49,6 @@ class QStatusBar;
 class Lookup_Transaction;
 class Sale_Rows_View;
 class TLookupQuery;
-struct Item_Line_Reads;
-struct Scan_Reads;
 
 // The hand-over to the payment window (Payment_Hand_Over,
 // Set_Payment_Window_Opener) is declared with the open sale in
@@ -656,19 +654,14 @@ private:
     void FormCreate();
     // Item entry pieces.
     bool Ask_First_Run_Values();
-    // The line of an item and of a gift card, from what the scan read
-    // (scan_reads.h): nothing more is read for it but the salesman box's
-    // column, and written but a big pack opened for an empty shelf.
-    void Build_Item_Line(const Item_Record_Values& item, const Item_Line_Reads& reads, const Scale_Reading& scale);
-    void Build_Gift_Card_Line(const Scan_Reads& found);
+    void Build_Item_Line(TDataSet* item, const Scale_Reading& scale);
+    void Build_Gift_Card_Line();
     // What the sale's boxes add to a scanned line (sales_entry.cpp).
     Item_Entry_Terms Entry_Terms() const;
     // A line built for the sale put on it (row -1: a new line, else the
     // line at that row grown) through the line check, the grid showing it;
     // false when the check refused it.
     bool Put_Sale_Line(Order_Money_Line line, int row);
-    // The same with the item's quantity breaks read already.
-    bool Put_Sale_Line(Order_Money_Line line, int row, const std::optional<Order_Money_Line::Quantity_Breaks>& breaks);
     void Not_Found();
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
@@ -706,7 +699,6 @@ private:
     // What every line entering the sale gets: the sale's points ratios, its
     // item's quantity breaks, the marks the money and the line check read.
     void Line_Enters(Order_Money_Line& line) const;
-    void Line_Enters(Order_Money_Line& line, const std::optional<Order_Money_Line::Quantity_Breaks>& breaks) const;
     // A command's result made the sale (the marks of the lines it changed
     // follow them); the grid is not written.
     void Keep_Result(const Sale_Command_Result& r);

@@ -27,28 +27,13 @@ QList<Key_Burst_Guard*>& activeGuards()
     return guards;
 }
 
-// Keys waiting to be handed on, in the order they were typed: those a
-// message box gave back (a scan it cut, for the box of codes it was typed
-// toward) and those kept while a window waited for a read.
+// Held keys waiting for the caller to finish, and the control they go to
+// when nothing has the focus then: the last control of a window (not of a
+// box) that had the focus when a box opened.
 struct Pending_Keys {
     QList<Key_Burst_Guard::Held_Key> keys;
+    QPointer<QWidget> fallback;
     bool scheduled = false;
-    // The waits now keeping keys, the innermost last: the window they wait
-    // in and what they make of Esc.
-    struct Keeper {
-        const void* id = nullptr;
-        QPointer<QWidget> window;
-        std::function<bool()> stopKey;
-    };
-    QList<Keeper> keepers;
-    // The last wait has ended: keys are still kept until they are handed on
-    // (the caller finishes with the read's result first), in that window.
-    bool holdUntilReplay = false;
-    QPointer<QWidget> heldWindow;
-    // An Esc taken as a stop: its release goes nowhere either.
-    bool stopKeyDown = false;
-    quint64 serial = 0;          // of the last key queued
-    quint64 windowsShown = 0;    // windows that came up (for the hand-over)
 };
 
 Pending_Keys& pending()
@@ -73,136 +58,37 @@ void countLoopPasses()
     QObject::connect(loop, &QAbstractEventDispatcher::awake, loop, [] { ++g_loopPasses; });
 }
 
-bool isCharacter(int key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    if (text.isEmpty() || isEnter(key) || key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab
-        || key == Qt::Key_Backspace)
-        return false;
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    return text.at(0).isPrint();
-}
-
 // A character typed without Ctrl, Alt or Meta.
-bool typesCharacter(const QKeyEvent* k) { return isCharacter(k->key(), k->modifiers(), k->text()); }
-bool typesCharacter(const Key_Burst_Guard::Held_Key& k) { return k.press && isCharacter(k.key, k.modifiers, k.text); }
-
-Key_Burst_Guard::Held_Key heldOf(const QKeyEvent* k, QWidget* window)
+bool typesCharacter(const QKeyEvent* k)
 {
-    Key_Burst_Guard::Held_Key h;
-    h.press = k->type() == QEvent::KeyPress;
-    h.key = k->key();
-    h.modifiers = k->modifiers();
-    h.text = k->text();
-    h.autoRepeat = k->isAutoRepeat();
-    h.stamp = k->timestamp();
-    h.window = window;
-    h.serial = ++pending().serial;
-    return h;
+    if (k->text().isEmpty() || isEnter(k->key()) || k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab
+        || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Backspace)
+        return false;
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return k->text().at(0).isPrint();
 }
 
-bool keeping()
+bool carriesCharacters(const QList<Key_Burst_Guard::Held_Key>& keys)
 {
-    const Pending_Keys& p = pending();
-    return !p.keepers.isEmpty() || p.holdUntilReplay;
+    for (const Key_Burst_Guard::Held_Key& k : keys)
+        if (k.press && !k.text.isEmpty() && k.text.at(0).isPrint()) return true;
+    return false;
 }
-
-// The control a key handed on goes to, or none (it then goes nowhere). A
-// scan a message box gave back goes to the box of codes it was typed
-// toward, while that box still is in the window it was typed in, shown,
-// enabled and not behind a modal window; a key kept while a window waited
-// goes where the focus is now in that window, as typed.
-QWidget* handedTo(const Key_Burst_Guard::Held_Key& k)
-{
-    if (!k.window) return nullptr;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != k.window) return nullptr;
-    if (k.target || k.toBox) {
-        QWidget* t = k.target;
-        if (!t || t->window() != k.window || !t->isVisible() || !t->isEnabled()) return nullptr;
-        QWidget* box = Typing_Box(t);
-        return box && Burst_Refusal_Text(box).isEmpty() ? t : nullptr;
-    }
-    if (QApplication::activePopupWidget()) return nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) focus = k.window->focusWidget();
-    return focus && focus->window() == k.window && focus->isVisible() ? focus : nullptr;
-}
-
-void schedule();
 
 void replayPending()
 {
     Pending_Keys& p = pending();
     p.scheduled = false;
-    // A box still up, or a wait: they come after it.
-    if (!activeGuards().isEmpty() || !p.keepers.isEmpty()) return;
-    p.holdUntilReplay = false;
-    while (!p.keys.isEmpty()) {
-        // A box or a wait begun by a key handed on takes the rest.
-        if (!activeGuards().isEmpty() || keeping()) return;
-        const Key_Burst_Guard::Held_Key k = p.keys.takeFirst();
-        const QPointer<QWidget> to = handedTo(k);
-        if (!to) continue;
-        QKeyEvent e(k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text, k.autoRepeat);
-        e.setTimestamp(k.stamp);
-        const quint64 shown = p.windowsShown;
-        const quint64 before = p.serial;
-        QCoreApplication::sendEvent(to, &e);
-        // A window came up on that key: the keys kept after it were typed
-        // toward the window before it, and go nowhere.
-        if (p.windowsShown != shown)
-            p.keys.removeIf([before](const Key_Burst_Guard::Held_Key& h) {
-                return h.serial <= before && !h.target && !h.toBox;
-            });
+    // A box opened by the caller meanwhile takes them over: they come after it.
+    if (!activeGuards().isEmpty()) return;
+    const QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
+    for (const Key_Burst_Guard::Held_Key& k : keys) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = p.fallback;
+        if (!target) return;
+        QKeyEvent e(k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text);
+        QCoreApplication::sendEvent(target, &e);
     }
-}
-
-void schedule()
-{
-    Pending_Keys& p = pending();
-    if (p.scheduled || (p.keys.isEmpty() && !p.holdUntilReplay)) return;
-    // The last box's or wait's end schedules it.
-    if (!activeGuards().isEmpty() || !p.keepers.isEmpty()) return;
-    p.scheduled = true;
-    QTimer::singleShot(0, qApp, [] { replayPending(); });
-}
-
-// A window came up (not the notice of a wait, nor a tool tip). While keys
-// kept after a wait are still to be handed on, the caller opened it with
-// the read's result (the item picker): they were typed toward the window
-// before it, and go nowhere; keys flow again.
-void windowShown(QObject* watched)
-{
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || !w->isWindow() || w->windowType() == Qt::ToolTip
-        || w->objectName() == QLatin1String("Database_Work_Notice"))
-        return;
-    Pending_Keys& p = pending();
-    ++p.windowsShown;
-    if (!p.holdUntilReplay || !p.keepers.isEmpty() || !activeGuards().isEmpty()) return;
-    p.holdUntilReplay = false;
-    p.keys.removeIf([](const Key_Burst_Guard::Held_Key& h) { return !h.target && !h.toBox; });
-}
-
-// A key typed while a window waits: kept (an Esc the wait takes as a stop
-// goes nowhere).
-bool keep(QKeyEvent* key)
-{
-    Pending_Keys& p = pending();
-    if (key->key() == Qt::Key_Escape && !p.keepers.isEmpty()) {
-        if (key->type() == QEvent::KeyPress && !key->isAutoRepeat() && p.keepers.constLast().stopKey
-            && p.keepers.constLast().stopKey()) {
-            p.stopKeyDown = true;
-            return true;
-        }
-        if (key->type() == QEvent::KeyRelease && p.stopKeyDown) {
-            if (!key->isAutoRepeat()) p.stopKeyDown = false;
-            return true;
-        }
-    }
-    QWidget* window = p.keepers.isEmpty() ? p.heldWindow.data() : p.keepers.constLast().window.data();
-    p.keys << heldOf(key, window);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -360,59 +246,23 @@ class Key_Guard_Hub : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            break;
-        case QEvent::Show:
-            windowShown(watched);
-            return false;
-        case QEvent::ShortcutOverride:
-            if (!qobject_cast<QWidget*>(watched)) return false;
-            handOnFirst();
-            // A key kept while a window waits is no shortcut either.
-            if (!keeping() || !activeGuards().isEmpty()) return false;
-            event->accept();
-            return true;
-        case QEvent::MouseButtonPress:
-            handOnFirst();
-            return false;
-        default:
-            return false;
-        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         // Keys reach widgets; the window they came through is no place a
         // key is typed into.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (travelling(widget, key)) return false;
-        {
-            const Sighting seen = m_last;
-            handOnFirst();
-            m_last = seen;
-        }
-        // Only the innermost box's guard; a box's keys are its own, also
-        // while a window waits.
+        // Only the innermost box's guard.
         if (!activeGuards().isEmpty()) {
             QObject* innermost = activeGuards().constLast();
             if (innermost->eventFilter(watched, event)) return true;
-        } else if (keeping()) {
-            return keep(key);
         }
         if (event->type() != QEvent::KeyPress) return false;
         return boxTakes(watched, key);
     }
 
 private:
-    // Keys kept after a wait go before a key or click that comes once the
-    // caller has finished with the read's result (the wait and every box
-    // over): they were typed first.
-    static void handOnFirst()
-    {
-        const Pending_Keys& p = pending();
-        if (p.holdUntilReplay && p.keepers.isEmpty() && activeGuards().isEmpty()) replayPending();
-    }
-
     // True when the key is one seen before, on its way up from a child.
     bool travelling(QWidget* watched, const QKeyEvent* key)
     {
@@ -496,27 +346,10 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
     // Boxes opened one after the other: the work goes on where it was
     // before the first of them.
     QWidget* focus = QApplication::focusWidget();
-    const Key_Burst_Guard* outer = nullptr;
+    bool inBox = false;
     for (const Key_Burst_Guard* g : activeGuards())
-        if (focus && g->m_box && g->m_box->isAncestorOf(focus)) outer = g;
-    m_typedToward = outer ? outer->m_typedToward : QPointer<QWidget>(focus);
-    // Keys kept while a window waited, not yet handed on, were typed before
-    // this box and toward the window: a message box takes them as keys that
-    // came as it opened (a scan it cut); any other box drops them. Keys a
-    // message box gave back stay for after this one.
-    Pending_Keys& p = pending();
-    QList<Held_Key> kept;
-    p.keys.removeIf([&kept](const Held_Key& k) {
-        if (k.target || k.toBox) return false;
-        kept << k;
-        return true;
-    });
-    if (kind == Box::Message) {
-        for (Held_Key& k : kept) {
-            k.early = true;
-            m_held << k;
-        }
-    }
+        if (focus && g->m_box && g->m_box->isAncestorOf(focus)) inBox = true;
+    if (focus && !inBox) pending().fallback = focus;
     m_clock.start();
     ensureHub();
     activeGuards().append(this);
@@ -525,55 +358,14 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
 Key_Burst_Guard::~Key_Burst_Guard()
 {
     activeGuards().removeAll(this);
-    if (m_kind == Box::Message) pending().keys += givenBack();
+    Pending_Keys& p = pending();
+    if (carriesCharacters(m_held)) p.keys += m_held;
     // Handed on once the caller has finished with the box's answer (and has
     // put the focus back where work goes on).
-    schedule();
-}
-
-// What a message box gives back of the keys it held: the characters of a
-// scan it cut (typed as it opened, or in one burst with those) or of a scan
-// typed while it was up (a burst of at least Min_Burst_Keys characters),
-// with their releases, for the box of codes they were typed toward. An
-// Enter, Esc, Tab, function key or anything else held goes nowhere: it was
-// typed at this box, or before anyone could read it.
-QList<Key_Burst_Guard::Held_Key> Key_Burst_Guard::givenBack() const
-{
-    // The presses held in runs: a run is presses each in the burst of the
-    // one before it.
-    QList<int> runOf(m_held.size(), -1);
-    QList<bool> scanRun;
-    QList<int> chars;
-    for (int i = 0; i < m_held.size(); ++i) {
-        const Held_Key& k = m_held[i];
-        if (!k.press) continue;
-        if (scanRun.isEmpty() || !k.continues) {
-            scanRun << false;
-            chars << 0;
-        }
-        const int run = int(scanRun.size()) - 1;
-        runOf[i] = run;
-        if (k.early) scanRun[run] = true;
-        if (typesCharacter(k)) ++chars[run];
+    if (!p.keys.isEmpty() && !p.scheduled && activeGuards().isEmpty()) {
+        p.scheduled = true;
+        QTimer::singleShot(0, qApp, [] { replayPending(); });
     }
-    for (int run = 0; run < scanRun.size(); ++run)
-        if (chars[run] >= Min_Burst_Keys) scanRun[run] = true;
-    QList<Held_Key> given;
-    QList<int> down;   // keys given back whose release is still to come
-    for (int i = 0; i < m_held.size(); ++i) {
-        Held_Key k = m_held[i];
-        if (k.press) {
-            if (!typesCharacter(k) || !scanRun[runOf[i]]) continue;
-            down << k.key;
-        } else if (!down.removeOne(k.key)) {
-            continue;
-        }
-        if (!k.window) k.window = m_typedToward ? m_typedToward->window() : nullptr;
-        k.target = m_typedToward;
-        k.toBox = true;
-        given << k;
-    }
-    return given;
 }
 
 bool Key_Burst_Guard::inBox(QObject* watched) const
@@ -582,12 +374,9 @@ bool Key_Burst_Guard::inBox(QObject* watched) const
     return w && m_box && (w == m_box || m_box->isAncestorOf(w));
 }
 
-bool Key_Burst_Guard::hold(QKeyEvent* key, bool early, bool continues)
+bool Key_Burst_Guard::hold(QKeyEvent* key)
 {
-    Held_Key h = heldOf(key, nullptr);
-    h.early = early;
-    h.continues = continues;
-    m_held << h;
+    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text()};
     if (key->type() == QEvent::KeyPress) m_heldDown << key->key();
     return true;
 }
@@ -620,19 +409,18 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
         m_heldDown.removeOne(key->key());
-        if (m_kind == Box::Message) m_held << heldOf(key, nullptr);
+        if (m_kind == Box::Message) m_held << Held_Key{false, key->key(), key->modifiers(), key->text()};
         return true;
     }
 
     const qint64 now = m_clock.elapsed();
     const bool continues = m_bursts.Continues_Burst(key);
     if (m_kind == Box::Message) {
-        const bool early = now < Open_Guard_Ms;
-        if (m_holding && continues) return hold(key, early, true);
+        if (m_holding && continues) return hold(key);
         m_holding = false;
-        if (early || typesCharacter(key)) {
+        if (now < Open_Guard_Ms || typesCharacter(key)) {
             m_holding = true;
-            return hold(key, early, false);
+            return hold(key);
         }
         return false;
     }
@@ -664,35 +452,6 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     }
     m_run = 0;
     return false;
-}
-
-// ---------------------------------------------------------------------------
-// Keys kept while a window waits
-// ---------------------------------------------------------------------------
-
-Keys_Kept_While_Waiting::Keys_Kept_While_Waiting(QWidget* waiting, std::function<bool()> stopKey)
-{
-    ensureHub();
-    Pending_Keys& p = pending();
-    QWidget* window = waiting ? waiting->window() : nullptr;
-    p.keepers << Pending_Keys::Keeper{this, window, std::move(stopKey)};
-    p.heldWindow = window;
-}
-
-Keys_Kept_While_Waiting::~Keys_Kept_While_Waiting()
-{
-    Pending_Keys& p = pending();
-    p.keepers.removeIf([this](const Pending_Keys::Keeper& k) { return k.id == this; });
-    if (!p.keepers.isEmpty()) return;
-    // Still kept until handed on: the caller first finishes with the read's
-    // result.
-    p.holdUntilReplay = true;
-    schedule();
-}
-
-void Keys_Kept_While_Waiting::Drop()
-{
-    pending().keys.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -34,18 +34,11 @@
 //   - a message box ("找不到此商品。" a moment after the last scan) holds the
 //     keys that arrive within Open_Guard_Ms of its opening (nobody has read
 //     it yet), that continue the burst of a held key or that are characters
-//     (they answer nothing there). A key typed while a box is up belongs to
-//     that box or to nothing: when the last guard goes, only the characters
-//     of a scan it cut (typed as it opened, or in one burst with those) or
-//     of a scan typed while it was up (a burst of at least Min_Burst_Keys
-//     characters) are given back, in their order, once the caller has
-//     finished, and only to the box they were typed toward (the control
-//     that had the focus when the first box opened), while that box takes
-//     codes, still is in the same window, shown and enabled: the barcode
-//     box shows the scan after the message is closed, and the cashier's
-//     Enter rings it up. No Enter, Esc, Tab, function key or other key
-//     held acts after the box, nor does a key typed by hand; nothing is
-//     handed to a control or window that is gone.
+//     (they answer nothing there); when the last guard goes, held keys that
+//     carry characters are handed, in their order, to the control that has
+//     the focus once the caller has finished (the barcode box): the scan is
+//     rung up after the message is closed. Held keys without characters (an
+//     Enter pressed before the box could be read) are dropped.
 //   - a question or an input box takes no key within Open_Guard_Ms of its
 //     opening, nor one that continues the burst of a key it did not take,
 //     and hands none on; a burst ended by Enter among them is refused with
@@ -60,7 +53,6 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QString>
-#include <functional>
 
 class QDialog;
 class QKeyEvent;
@@ -90,24 +82,11 @@ public:
     Key_Burst_Guard(QDialog* box, Box kind);
     ~Key_Burst_Guard() override;
 
-    // A key held to be handed on later.
     struct Held_Key {
         bool press = true;
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         QString text;
-        bool autoRepeat = false;
-        quint64 stamp = 0;           // the window system's, 0 for none
-        QPointer<QWidget> window;    // the window it was typed toward
-        // Given back by a message box: to this box of codes (a scan it
-        // cut); otherwise to the control with the focus in the window.
-        QPointer<QWidget> target;
-        bool toBox = false;
-        // Held by a message box: typed as it opened (or before it), and in
-        // the burst of the key held before it.
-        bool early = false;
-        bool continues = false;
-        quint64 serial = 0;          // the order keys were typed in
     };
 
 protected:
@@ -115,52 +94,18 @@ protected:
 
 private:
     bool inBox(QObject* watched) const;
-    bool hold(QKeyEvent* key, bool early, bool continues);
+    bool hold(QKeyEvent* key);
     bool swallow(QKeyEvent* key);
     void refuse();
-    QList<Held_Key> givenBack() const;
 
     QPointer<QDialog> m_box;
     Box m_kind;
-    // The window's control that had the focus when the first of the boxes
-    // now up opened: where a scan a message box cut is given back.
-    QPointer<QWidget> m_typedToward;
     QElapsedTimer m_clock;
     Key_Burst_Clock m_bursts;
     bool m_holding = false;            // the keys now arriving belong to a held burst
     QList<int> m_heldDown;             // keys whose press was held, until released
     QList<Held_Key> m_held;
     int m_run = 0;                     // characters of the burst now arriving (questions, input boxes)
-};
-
-// Keys typed while a window waits for a read it needs (a scan's item looked
-// up off the window's thread, widgets/progress_window.h) are kept, in the
-// order they were typed, while one of these lives, instead of acting (the
-// window system's shortcuts among them); a box's keys stay the box's. When
-// the last goes they are still kept until the caller has finished with the
-// read's result (the event loop's next pass); then each is handed on as
-// typed, to the control that has the focus then in the window that waited,
-// as if it had been typed after the result: a scanner's next barcode and
-// Enter, +, -, End. What comes up meanwhile ends that:
-//   - a message box that opens takes them as keys that came as it opened:
-//     the characters of a scan among them are given back to the box of
-//     codes after it, nothing else;
-//   - a question, an input box, or any other window that opens (the item
-//     picker, the payment window) drops them: they were typed toward the
-//     window before it; so does a key handed on that brings up a window
-//     (the keys after it go nowhere);
-//   - a key whose window is gone, or no longer has the focus, goes nowhere.
-// stopKey, when given, is asked at an Esc: true takes that Esc as the
-// wait's stop (it is neither kept nor handed on).
-class Keys_Kept_While_Waiting {
-public:
-    explicit Keys_Kept_While_Waiting(QWidget* waiting, std::function<bool()> stopKey = {});
-    ~Keys_Kept_While_Waiting();
-    Keys_Kept_While_Waiting(const Keys_Kept_While_Waiting&) = delete;
-    Keys_Kept_While_Waiting& operator=(const Keys_Kept_While_Waiting&) = delete;
-    // What was kept goes nowhere (the read did not give what the keys were
-    // typed after: it failed or was stopped).
-    void Drop();
 };
 
 // The refusal of a scanner's burst into a question; the boxes' own are

@@ -5,7 +5,6 @@
 #include "core/sql.h"
 #include "core/termination.h"
 #include "core/user_input_events.h"
-#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -111,7 +110,7 @@ Progress_Window::Progress_Window(QWidget* parent, const QString& caption, const 
     : m_dialog((m_return.Take(), showProgressDialog(parent, caption, 1000, "Progress_Window"))),
       m_stopQuestion(stopQuestion), m_stopKey(new Stop_Key(m_dialog))
 {
-    m_dialog->setLabelText(caption + QLatin1Char('\n') + Stop_Waiting_Text());
+    m_dialog->setLabelText(caption + QStringLiteral("\n按Esc键停止。"));
     QCoreApplication::processEvents();
 }
 
@@ -225,91 +224,26 @@ QString Preparing_Database_Text() { return QStringLiteral("正在准备数据库
 
 QString Waiting_For_Server_Text() { return QStringLiteral("正在等待数据库服务器，请稍候..."); }
 
-namespace {
-// The notice of a wait, shown above the window that waits once the wait has
-// lasted Waiting_Notice_Ms, gone when it ends: shown(waiting) of the wait.
-class Waiting_Notice {
-public:
-    Waiting_Notice(QWidget* waiting, const QString& text) : m_waiting(waiting), m_text(text)
-    {
-        m_later.setSingleShot(true);
-        QObject::connect(&m_later, &QTimer::timeout, [this] {
-            // Showing from here on: the notice paints itself as it shows,
-            // turning the event loop, and a key seen meanwhile (Esc) was
-            // typed with the notice on the screen.
-            m_showing = true;
-            m_notice = std::make_unique<Database_Work_Notice>(m_waiting, m_text);
-        });
-    }
-    void shown(bool waiting)
-    {
-        if (waiting) {
-            m_later.start(Waiting_Notice_Ms);
-            return;
-        }
-        m_later.stop();
-        m_showing = false;
-        m_notice.reset();
-    }
-    bool Showing() const { return m_showing; }
-
-private:
-    QPointer<QWidget> m_waiting;
-    QString m_text;
-    QTimer m_later;
-    bool m_showing = false;
-    std::unique_ptr<Database_Work_Notice> m_notice;
-};
-} // namespace
-
-void Write_Waiting_In_Background(QWidget* waiting, Connection& like, const QString& text,
-                                 const std::function<void(Connection& c)>& write)
-{
-    Waiting_Notice notice(waiting, text);
-    Write_In_Background(like, write, [&notice](bool writing) { notice.shown(writing); });
-}
-
 void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write)
 {
-    Write_Waiting_In_Background(QApplication::activeWindow(), like, text, write);
-}
-
-QString Stop_Waiting_Text() { return QStringLiteral("按Esc键停止。"); }
-
-void Read_Waiting_In_Background(QWidget* waiting, Connection& like, const QString& text,
-                                std::function<void(Connection& c)> read)
-{
-    Waiting_Notice notice(waiting, text + QLatin1Char('\n') + Stop_Waiting_Text());
-    std::function<void()> stop;
-    // Esc stops the wait once the notice says so; before that it is a key
-    // like the others.
-    Keys_Kept_While_Waiting keys(waiting, [&notice, &stop] {
-        if (!notice.Showing() || !stop) return false;
-        stop();
-        return true;
+    std::unique_ptr<Database_Work_Notice> notice;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(nullptr, text); });
+    Write_In_Background(like, write, [&](bool writing) {
+        if (writing) {
+            later.start(Waiting_Notice_Ms);
+            return;
+        }
+        later.stop();
+        notice.reset();
     });
-    try {
-        // The stop ends with the wait.
-        struct Stop_Ends {
-            std::function<void()>& stop;
-            ~Stop_Ends() { stop = nullptr; }
-        } stopEnds{stop};
-        Read_In_Background(
-            like, std::move(read), [&notice](bool reading) { notice.shown(reading); },
-            [&stop](const std::function<void()>& s) { stop = s; });
-    } catch (const Background_Wait_Stopped&) {
-        keys.Drop();
-        throw Progress_Stopped();
-    } catch (...) {
-        keys.Drop();
-        throw;
-    }
 }
 
 Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
     : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {
-          if (!m_shown && (when == Show::Now || Sql_Is_Definition(sql))) show();
-          else if (m_shown) paint();
+          if (!m_dialog && (when == Show::Now || Sql_Is_Definition(sql))) show();
+          else if (m_dialog) paint();
       })
 {
     if (when == Show::Now) show();
@@ -317,12 +251,9 @@ Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text,
 
 Database_Work_Notice::~Database_Work_Notice()
 {
-    if (!m_shown) return;
-    // Gone already with the window it was shown above.
-    if (m_dialog) {
-        m_dialog->hide();
-        delete m_dialog;
-    }
+    if (!m_dialog) return;
+    m_dialog->hide();
+    delete m_dialog;
     QApplication::restoreOverrideCursor();
     m_return.Give_Back();
 }
@@ -332,14 +263,13 @@ void Database_Work_Notice::show()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_return.Take();
     m_dialog = showProgressDialog(m_parent, m_text, 0, "Database_Work_Notice");
-    m_shown = true;
     paintWindows();
     m_lastPaint.start();
 }
 
 void Database_Work_Notice::Show_Now()
 {
-    if (!m_shown) show();
+    if (!m_dialog) show();
 }
 
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,

@@ -67,8 +67,7 @@ private:
 
 // A small window saying what the program does while database work of
 // unknown length runs on the program's thread (a new shop's database made or
-// completed): the text, a bar running to and fro, the busy cursor. Shown
-// above parent (a child window of its, kept above it), when given. It shows
+// completed): the text, a bar running to and fro, the busy cursor. It shows
 // at once, or (At_First_Change) at the first statement of the work that
 // defines or changes a database object, so that work which finds nothing to
 // change shows nothing. While it shows, the work's statements let the
@@ -81,7 +80,7 @@ public:
     ~Database_Work_Notice();
     Database_Work_Notice(const Database_Work_Notice&) = delete;
     Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
-    bool Shown() const { return m_shown; }
+    bool Shown() const { return m_dialog != nullptr; }
     // Shows it now, if not yet (work whose statements run on another
     // thread, which this notice's watch does not see).
     void Show_Now();
@@ -91,8 +90,7 @@ private:
     void paint();
     QPointer<QWidget> m_parent;
     QString m_text;
-    QPointer<QProgressDialog> m_dialog;
-    bool m_shown = false;
+    QProgressDialog* m_dialog = nullptr;
     Progress_Focus_Return m_return;
     QElapsedTimer m_lastPaint;
     Sql_Statement_Watch m_watch;
@@ -118,33 +116,10 @@ QString Waiting_For_Server_Text();
 // waits (milliseconds).
 constexpr int Waiting_Notice_Ms = 300;
 
-// A document the user waits on (a sale settled) in the window waiting,
-// written off the window's thread by Write_In_Background: the windows paint
-// and what the user types or clicks is dropped meanwhile, so that nothing
-// else starts. It is quick as a rule and shows nothing; once it has not
-// returned for Waiting_Notice_Ms (the server does not answer, another till
-// holds a lock) the notice with text shows above that window (its child
-// window, which every window manager keeps above it) until it returns.
-// Returns or throws as the write did. Without a window: the active one.
-void Write_Waiting_In_Background(QWidget* waiting, Connection& like, const QString& text,
-                                 const std::function<void(Connection& c)>& write);
+// A document the user waits on (a sale settled), written off the window's
+// thread by Write_In_Background: the windows paint and what the user types
+// or clicks is dropped meanwhile, so that nothing else starts. It is quick as
+// a rule and shows nothing; once it has not returned for Waiting_Notice_Ms
+// (the server does not answer, another till holds a lock) the notice with
+// text shows until it returns. Returns or throws as the write did.
 void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write);
-
-// What the notice of a wait that Esc stops says under its text.
-QString Stop_Waiting_Text();   // "按Esc键停止。"
-
-// A read the window waiting needs before it goes on (a scan's item looked
-// up), run off the window's thread by Read_In_Background (on the thread and
-// connection kept for the writes: as fast as on the window's thread): the
-// windows paint meanwhile, and once it has not returned for
-// Waiting_Notice_Ms the notice with text and Stop_Waiting_Text shows above
-// that window, as above. What the user types meanwhile is kept, in order,
-// and handed on once the caller has finished with the read's result, as if
-// typed after it (Keys_Kept_While_Waiting, widgets/key_burst_guard.h);
-// clicks are dropped. Esc while the notice shows stops the wait: the call
-// throws Progress_Stopped at once and the read is dropped (it ends on its
-// own thread). A stopped or failed read hands on none of the keys kept.
-// The read uses only what it holds (copies, shared pointers), never the
-// caller's locals: it may outlive the call. Returns or throws as the read.
-void Read_Waiting_In_Background(QWidget* waiting, Connection& like, const QString& text,
-                                std::function<void(Connection& c)> read);

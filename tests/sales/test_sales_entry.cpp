@@ -196,23 +196,17 @@ void TestSalesEntry::lookUpOrder()
     f.open();
     if (!warehouse.isEmpty()) f.form->ComboBox_CANG_KU->setCurrentText(warehouse);
     if (code == "@-ID") code = QStringLiteral("@-%1").arg(tea);
-    // Several hits open the item picker on the entry's text (once the scan's
-    // look-up is in); it is closed unchosen.
+    // Several hits open the item picker on the entry's text; it is closed unchosen.
     int pickerRows = -1;
-    QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    QTimer::singleShot(0, [&] {
         auto* picker = qobject_cast<QDialog*>(Find_Component("form_select_item"));
-        if (!picker || !picker->isVisible()) return;
-        look.stop();
+        if (!picker) return;
         // The search the picker opened with runs off its thread.
         Wait_For_Searches(picker);
         pickerRows = picker->findChild<TDataSet*>("ZQuery_SHANG_PIN_BIAO")->RecordCount();
         picker->reject();
     });
-    look.start();
     f.scan(code);
-    look.stop();
     QCOMPARE(pickerRows, code == "TWIN" ? 2 : -1);
     if (barcode.isEmpty()) {
         QCOMPARE(f.lines().RecordCount(), 0);

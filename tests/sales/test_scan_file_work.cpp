@@ -10,15 +10,11 @@
 //
 // Nor does the window start a transaction of its own in the engine for what
 // it reads while a sale is rung up: a scan, the sale's member, a promo code,
-// the checkout's reads. A warm scan asks nothing of the engine on the
-// window's thread at all: its look-ups run off it, on the connection kept
-// for the window's writes, so a server that does not answer never holds
-// the window.
+// the checkout's reads.
 #include "sales/till_on_main_window.h"
 
 #include "core/db_helpers.h"
 #include "core/document.h"
-#include "core/engine_watch.h"
 #include "core/lookup_statements.h"
 #include "core/sql_watch.h"
 #include "support/scripted_dialogs.h"
@@ -103,7 +99,6 @@ private slots:
     void cleanup();
     void aWarmScanListsNoFolder();
     void aWarmScanStartsNoTransaction();
-    void aWarmScanAsksNothingOnTheWindowsThread();
     void aCheckoutReadsInNoTransactionOfItsOwn();
     void aMemberOrPromoCodeReadsInNoTransactionOfItsOwn_data();
     void aMemberOrPromoCodeReadsInNoTransactionOfItsOwn();
@@ -188,24 +183,6 @@ void TestScanFileWork::aWarmScanStartsNoTransaction()
         QCOMPARE(scan(n % 2 ? QStringLiteral("6901234567885") : QStringLiteral("6901234567892")), QStringLiteral("01"));
     QCOMPARE(m_sales->MemDataset_Sales->RecordCount(), 8);
     QCOMPARE(Engine_Next_Transaction(db()), next);
-    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
-}
-
-void TestScanFileWork::aWarmScanAsksNothingOnTheWindowsThread()
-{
-    QVERIFY(Engine_Call_Watch::In_Place());
-    QCOMPARE(scan(QStringLiteral("6901234567892")), QStringLiteral("01"));
-    QCOMPARE(scan(QStringLiteral("6901234567885")), QStringLiteral("01"));
-    QStringList asked;
-    {
-        Engine_Call_Watch watch([&asked](const Engine_Call& call) {
-            asked << QStringLiteral("%1 %2").arg(int(call.kind)).arg(call.sql.simplified());
-        });
-        for (int n = 0; n < 4; ++n)
-            QCOMPARE(scan(n % 2 ? QStringLiteral("6901234567885") : QStringLiteral("6901234567892")), QStringLiteral("01"));
-    }
-    QCOMPARE(m_sales->MemDataset_Sales->RecordCount(), 6);
-    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
 }
 
