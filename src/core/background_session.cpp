@@ -1,6 +1,10 @@
 #include "core/background_session.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +18,11 @@ struct Background_Session::Shared {
     std::atomic<bool> ended{false};
     std::atomic<bool> connected{false};
     std::atomic<qint64> attachmentId{0};
+    // Commands run and returned, their done posted (under mutex; told by
+    // returned).
+    quint64 taken = 0;
+    quint64 finished = 0;
+    std::condition_variable returned;
 };
 
 namespace {
@@ -22,6 +31,12 @@ bool sameDatabase(const ConnectionParams& a, const ConnectionParams& b)
 {
     return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user
         && a.password == b.password;
+}
+
+QList<Background_Session*>& releasableSessions()
+{
+    static QList<Background_Session*> sessions;
+    return sessions;
 }
 
 bool lostLink(const std::exception_ptr& failure)
@@ -39,7 +54,41 @@ bool lostLink(const std::exception_ptr& failure)
 
 Background_Session::Background_Session(QObject* parent) : QObject(parent) {}
 
-Background_Session::~Background_Session() { close(); }
+Background_Session::~Background_Session()
+{
+    releasableSessions().removeAll(this);
+    close();
+}
+
+void Background_Session::Releasable()
+{
+    if (m_releasable) return;
+    m_releasable = true;
+    releasableSessions().append(this);
+}
+
+void Release_Kept_Sessions()
+{
+    for (Background_Session* s : releasableSessions())
+        if (!s->m_busy) s->close();
+}
+
+bool Background_Session::finishWithin(int ms)
+{
+    if (!m_busy || !m_shared) return !m_busy;
+    const std::shared_ptr<Shared> shared = m_shared;
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        const quint64 awaited = shared->taken;
+        if (!shared->returned.wait_for(lock, std::chrono::milliseconds(ms),
+                                       [&] { return shared->finished >= awaited || shared->quit; }))
+            return false;
+    }
+    // The done was posted to the read before the count moved: only the
+    // read's own queued calls run here.
+    QCoreApplication::sendPostedEvents(&m_read, QEvent::MetaCall);
+    return !m_busy;
+}
 
 bool Background_Session::isConnected() const { return m_shared && m_shared->connected.load(); }
 
@@ -93,6 +142,11 @@ void Background_Session::run(const ConnectionParams& params, std::function<void(
                         m_done = nullptr;
                         if (finished) finished(failure);
                     });
+                    {
+                        std::lock_guard<std::mutex> lock(shared->mutex);
+                        ++shared->finished;
+                    }
+                    shared->returned.notify_all();
                     if (lost || job.stopped()) return;
                 }
             }),
@@ -103,6 +157,7 @@ void Background_Session::run(const ConnectionParams& params, std::function<void(
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->command = std::move(command);
+        ++m_shared->taken;
     }
     m_shared->wake.notify_all();
 }

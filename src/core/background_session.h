@@ -51,13 +51,29 @@ public:
     const ConnectionParams& params() const { return m_params; }
     // Lets the session go at once (above).
     void close();
+    // Waits at most ms, without turning this thread's event loop, for the
+    // command of the last run to return; when it has, its done runs now
+    // (nothing else queued on this thread runs meanwhile) and the result is
+    // true. For a command that is quick as a rule: what waits on it stays
+    // one step of the event loop, and only a slow engine makes the caller
+    // wait in a loop of its own (Database_Wait).
+    bool finishWithin(int ms);
+    // A session kept between a window's commands, not its login's: closed
+    // by Release_Kept_Sessions (a count of the database's other
+    // attachments must not meet it). Its next run opens it anew.
+    void Releasable();
 
     struct Shared;
 
 private:
+    friend void Release_Kept_Sessions();
     Background_Read m_read;
     std::shared_ptr<Shared> m_shared;
     ConnectionParams m_params;
     std::function<void(std::exception_ptr)> m_done;
     bool m_busy = false;
+    bool m_releasable = false;
 };
+
+// Closes every Releasable session of the program's thread now.
+void Release_Kept_Sessions();

@@ -1,4 +1,5 @@
 #include "core/background_write.h"
+#include "core/background_session.h"
 #include "core/background_read.h"
 #include "core/user_input_events.h"
 
@@ -218,6 +219,8 @@ void Release_Kept_Writers()
 {
     if (!onProgramThread()) return;
     keptWriters().clear();
+    // The windows' kept read sessions (the scan's) go the same way.
+    Release_Kept_Sessions();
 }
 
 void Write_In_Background(Connection& like, const std::function<void(Connection&)>& write,

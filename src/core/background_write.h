@@ -48,6 +48,7 @@ bool Background_Write_Running();
 // The writes of Write_In_Background called on the program's thread run on a
 // thread and connection kept for the opening of like's connection (see
 // above: its own to the same database as the same user), made at the first
-// write and closed with like's connection. Closes them now (a count of the
-// database's other attachments must not meet them).
+// write and closed with like's connection. Closes them now, and the
+// windows' kept read sessions with them (Release_Kept_Sessions): a count of
+// the database's other attachments must not meet them.
 void Release_Kept_Writers();

@@ -708,6 +708,7 @@ int Lookup_Rows::indexOf(const QString& name) const
 
 Lookup_Rows Run_Lookup(Connection& c, const QString& sql, const QVariantList& params, int maxRows)
 {
+    Sql_Statement_Seen(sql, 0);
     c.reconnectIfLost();
     if (!c.isConnected()) throw DbError(QStringLiteral("数据库没有连接。"));
     try {
@@ -729,10 +730,7 @@ Lookup_Rows Read_Small(Connection& c, const QString& statement, const QVariantLi
     // ":NAME" parameters become '?', one value each in order (as Sql_Exec
     // binds them), in both roads alike.
     const QString sql = statement.contains(QLatin1Char(':')) ? Sql_Positional(statement, [](const QString&) {}) : statement;
-    if (!c.inTransaction()) {
-        Sql_Statement_Seen(sql, 0);
-        return Run_Lookup(c, sql, params, maxRows);
-    }
+    if (!c.inTransaction()) return Run_Lookup(c, sql, params, maxRows);
     QSqlQuery q = Sql_Exec(c, sql, params);
     Lookup_Rows result;
     const QSqlRecord names = q.record();

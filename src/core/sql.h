@@ -47,8 +47,8 @@ QSqlRecord Sql_Record(const QSqlQuery& q);
 
 // Statement log for tests and benchmarks: the observer (empty: none) sees
 // every statement sent through these helpers and the catalogue reader, and
-// the small reads (Read_Small) with statements 0: those start no
-// transaction.
+// the prepared look-ups (Run_Lookup, Read_Small) with statements 0: those
+// start no transaction.
 using Sql_Statement_Observer = std::function<void(const QString& sql, int statements)>;
 void Set_Sql_Statement_Observer(Sql_Statement_Observer observer);
 void Sql_Statement_Seen(const QString& sql, int statements = 1);

@@ -22,6 +22,9 @@
 #include "sale_model/item_lines.h"
 #include "sales/sale_line_rows.h"
 #include "sales/sales_services.h"
+#include "sales/scan_reads.h"
+#include "core/background_session.h"
+#include "widgets/database_wait.h"
 #include "sales/sales_window_helpers.h"
 #include "widgets/text_limits.h"
 #include "widgets/till_identity.h"
@@ -105,47 +108,26 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     if (Edit_Barcode->text() != code) Edit_Barcode->setText(code);
 
+    // The look-ups, off the window's thread (Read_Scan): given up, the scan
+    // stays in the barcode box.
+    const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
+    const QString warehouse = ComboBox_CANG_KU->currentText();
+    const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty();
+    const Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
+    Scan_Found found;
+    if (!Read_Scan(request, found)) return;
+    code = request.code;
+
     // What the entry writes is written in one transaction, ended before
     // anything is shown or posted.
     Lookup_Transaction lookups(this);
 
-    // Scale barcode.
-    const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
-    code = scale.code;
-
-    // The item look-ups are prepared once per connection (TLookupQuery).
-    if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
-    TLookupQuery* item = m_itemLookup;
-    Connection& c = Shared_Connection();
-    // An item id picked from the hit list.
-    if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
-        code = code.mid(2);
-        item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
-                          {Lookup_Sql::Number(code)});
-        if (item->RecordCount() != 1) {
-            Not_Found();
-            return;
-        }
-    } else {
-        // Barcode, within the chosen warehouse.
-        QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
-        QVariantList params{Lookup_Sql::Text(code)};
-        const QString warehouse = ComboBox_CANG_KU->currentText();
-        const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses
-                              && !warehouse.trimmed().isEmpty();
-        if (byWarehouse) {
-            sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
-            params << warehouse.trimmed();
-        }
-        item->Open_Lookup(c, sql, params);
-        // Name, in any warehouse.
-        if (item->IsEmpty())
-            item->Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
-                              {Lookup_Sql::Text(code)});
-    }
-
     // Several hits, a gift card, nothing.
-    const int hits = item->RecordCount();
+    const int hits = int(found.items.rows.size());
+    if (request.byId && hits != 1) {
+        Not_Found();
+        return;
+    }
     if (hits >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
         ListBox_Barcodes->hide();
@@ -153,19 +135,65 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     if (hits == 1) {
-        Build_Item_Line(item, scale);
+        // The item look-up's dataset holds the row the line is built from.
+        if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
+        m_itemLookup->Open_Rows(std::move(found.items));
+        Build_Item_Line(m_itemLookup, scale);
         return;
     }
-    TZQuery* q = ZQuery_SHANG_PIN_BIAO;
-    q->Close();
-    q->SetSQL(Lookup_Sql::Gift_Card_By_Number);
-    q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
-    q->Open();
-    if (q->RecordCount() == 1) {
-        Build_Gift_Card_Line();
+    if (found.giftCards.rows.size() == 1) {
+        const Lookup_Rows& card = found.giftCards;
+        Build_Gift_Card_Line(card.rows[0].value(card.indexOf(QStringLiteral("KA_HAO"))).toString(),
+                             Currency::fromVariant(card.rows[0].value(card.indexOf(QStringLiteral("JIN_E")))));
         return;
     }
-    if (q->IsEmpty()) Not_Found();
+    if (found.giftCards.rows.isEmpty()) Not_Found();
+}
+
+bool Tform_sales::Read_Scan(const Scan_Request& request, Scan_Found& found)
+{
+    Connection& shared = Shared_Connection();
+    // Without a link there is nothing to wait for: the look-up says why.
+    if (!shared.isConnected()) {
+        found = Read_Scan_Rows(shared, request);
+        return true;
+    }
+    if (!m_scanSession) {
+        m_scanSession = new Background_Session(this);
+        m_scanSession->Releasable();
+    }
+    // A link lost since the last scan: tried once more on a new one.
+    for (int attempt = 0;; ++attempt) {
+        QElapsedTimer started;
+        started.start();
+        auto result = std::make_shared<Scan_Found>();
+        std::exception_ptr failure;
+        Database_Wait wait(this, Command_Waiting_Text());
+        wait.Keep_Keys();
+        m_scanSession->run(
+            shared.params(),
+            [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
+            [&failure, &wait](std::exception_ptr f) {
+                failure = f;
+                wait.End();
+            });
+        // Quick as a rule: then the scan is one step of the window's loop.
+        if (!m_scanSession->finishWithin(Quiet_Wait_Ms)) {
+            wait.Waited_Already(int(started.elapsed()));
+            if (!wait.Wait([this] { m_scanSession->close(); })) return false;
+        }
+        if (!failure) {
+            found = std::move(*result);
+            return true;
+        }
+        bool lost = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DbError& e) {
+            lost = e.connectionLost();
+            if (!lost || attempt > 0) throw;
+        }
+    }
 }
 
 void Tform_sales::End_Lookups()
@@ -310,14 +338,13 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     Focus_Barcode();
 }
 
-void Tform_sales::Build_Gift_Card_Line()
+void Tform_sales::Build_Gift_Card_Line(const QString& number, Currency amount)
 {
     // The salesman box as for an item line.
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
-    TZQuery* card = ZQuery_SHANG_PIN_BIAO;
     Gift_Card_Values v;
-    v.number = card->FieldByName(QStringLiteral("KA_HAO"))->AsString();
-    v.amount = card->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
+    v.number = number;
+    v.amount = amount;
     v.itemPoints = Sales_Item_Points(QStringLiteral("-1"));
     Item_Entry_Terms t = Entry_Terms();
     t.salesman = ComboBox_Salesman->currentText().trimmed();

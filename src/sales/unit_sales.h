@@ -49,6 +49,9 @@ class QStatusBar;
 class Lookup_Transaction;
 class Sale_Rows_View;
 class TLookupQuery;
+class Background_Session;
+struct Scan_Request;
+struct Scan_Found;
 
 // The hand-over to the payment window (Payment_Hand_Over,
 // Set_Payment_Window_Opener) is declared with the open sale in
@@ -655,7 +658,13 @@ private:
     // Item entry pieces.
     bool Ask_First_Run_Values();
     void Build_Item_Line(TDataSet* item, const Scale_Reading& scale);
-    void Build_Gift_Card_Line();
+    void Build_Gift_Card_Line(const QString& number, Currency amount);
+    // The scan's look-ups (Read_Scan_Rows) on the window's kept session, off
+    // its thread: a quick answer is waited for without a turn of the loop;
+    // a slow one in a loop of its own (Database_Wait: the window paints, the
+    // notice shows, Esc gives up: false; the keys typed meanwhile are handed
+    // on afterwards, in order). Raises DbError as the look-ups did.
+    bool Read_Scan(const Scan_Request& request, Scan_Found& found);
     // What the sale's boxes add to a scanned line (sales_entry.cpp).
     Item_Entry_Terms Entry_Terms() const;
     // A line built for the sale put on it (row -1: a new line, else the
@@ -802,6 +811,8 @@ private:
     bool m_pickingHit = false;
     // The item look-up of a scan (prepared once per connection).
     TLookupQuery* m_itemLookup = nullptr;
+    // The scan's connection, on a thread of its own (Read_Scan).
+    Background_Session* m_scanSession = nullptr;
 };
 
 extern Tform_sales* form_sales;

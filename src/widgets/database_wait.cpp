@@ -14,6 +14,23 @@ QString Login_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral
 
 QString Command_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃。"); }
 
+struct Database_Wait_Kept_Key {
+    QPointer<QWidget> target;
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat;
+};
+
+namespace {
+
+// Kept keys go to the control they were typed into, while it is there,
+// shown, enabled and in the active window: never to another one.
+void handOn(const QList<Database_Wait_Kept_Key>& keys);
+
+} // namespace
+
 Database_Wait::Database_Wait(QWidget* window, const QString& text) : m_window(window), m_text(text) {}
 
 Database_Wait::~Database_Wait() = default;
@@ -44,12 +61,19 @@ bool Database_Wait::Wait(const std::function<void()>& giveUp)
             notice = std::make_unique<Database_Work_Notice>(m_window, m_text);
             m_notice = notice.get();
         });
-        later.start(Waiting_Notice_Ms);
+        later.start(qMax(0, Waiting_Notice_Ms - m_waited));
+        QList<Database_Wait_Kept_Key> kept;
+        m_kept = &kept;
+        m_typedInto = QApplication::focusWidget();
+        if (!m_typedInto && m_window) m_typedInto = m_window->window()->focusWidget();
         qApp->installEventFilter(this);
         QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
         loop.exec();
         QGuiApplication::restoreOverrideCursor();
         qApp->removeEventFilter(this);
+        m_kept = nullptr;
+        // After the caller's step: queued behind what it does now.
+        if (!kept.isEmpty()) QTimer::singleShot(0, qApp, [kept] { handOn(kept); });
         later.stop();
         m_notice = nullptr;
         notice.reset();
@@ -72,6 +96,16 @@ bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
         giveUp();
         return true;
     }
+    if (m_keepKeys && m_kept && m_window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Typed while the notice has the keyboard: meant for the control
+        // the wait took it from.
+        if (target && target->window()->objectName() == QLatin1String("Database_Work_Notice")) target = m_typedInto;
+        if (target && target->window() == m_window->window() && key->key() != Qt::Key_Escape)
+            m_kept->append(Database_Wait_Kept_Key{target, event->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
+        return true;
+    }
     // A close as the window system sends it (a window's own close() in the
     // program comes the same way): the waiting window's is its own to take
     // (the login's close gives the login up, the lock screen's refuses
@@ -85,6 +119,22 @@ bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
     if (Is_User_Input_Event(event->type())) return true;
     return QObject::eventFilter(watched, event);
 }
+
+namespace {
+
+void handOn(const QList<Database_Wait_Kept_Key>& keys)
+{
+    for (const Database_Wait_Kept_Key& k : keys) {
+        // Checked before every key: one handed on may have closed it.
+        QWidget* target = k.target.data();
+        if (!target || !target->isVisible() || !target->isEnabled()) continue;
+        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != target->window()) continue;
+        QKeyEvent e(k.type, k.key, k.modifiers, k.text, k.autoRepeat);
+        QCoreApplication::sendEvent(target, &e);
+    }
+}
+
+} // namespace
 
 void Awaited_Read::Start(const ConnectionParams& params, std::function<void(Connection&)> work)
 {

@@ -21,6 +21,7 @@
 #include "core/background_read.h"
 #include "widgets/progress_window.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +29,8 @@
 
 class QEventLoop;
 class QWidget;
+
+struct Database_Wait_Kept_Key;
 
 class Database_Wait : public QObject {
 public:
@@ -38,6 +41,16 @@ public:
     // Until End (true) or until given up (false, after giveUp has run).
     bool Wait(const std::function<void()>& giveUp);
     bool Waiting() const { return m_loop != nullptr; }
+    // The keys typed meanwhile into the waiting window (Esc aside, which
+    // gives up) are kept instead of dropped, and once the caller has
+    // finished (the wait has returned and the caller's step has ended)
+    // handed in their order to the controls they were typed into, those
+    // still there and still taking keys (a scan typed while the scan
+    // before it waits is rung up after it). Clicks are still dropped.
+    void Keep_Keys() { m_keepKeys = true; }
+    // The caller waited already (Background_Session::finishWithin): the
+    // notice shows Waiting_Notice_Ms after the work started all the same.
+    void Waited_Already(int ms) { m_waited = ms; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,12 +58,22 @@ protected:
 private:
     void giveUp();
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_typedInto;   // the control with the keyboard as the wait began
     QString m_text;
     bool m_ended = false;
     bool m_givenUp = false;
+    bool m_keepKeys = false;
+    int m_waited = 0;
+    QList<Database_Wait_Kept_Key>* m_kept = nullptr;
     QEventLoop* m_loop = nullptr;
     Database_Work_Notice* m_notice = nullptr;
 };
+
+// How long work that is quick as a rule is waited for without a turn of the
+// loop (Background_Session::finishWithin) before the wait turns one: below
+// the notice's delay, so that a quick answer leaves the window's loop as it
+// was and only a slow one lets it turn.
+constexpr int Quiet_Wait_Ms = 200;
 
 // What the notice says while the login waits for the server.
 QString Login_Waiting_Text();

@@ -8,7 +8,11 @@
 //   Chinese); the next sale and the login again (F11) work as well;
 // - the server stopped (SIGSTOP) during a settle: the windows go on
 //   painting, say that they wait for the server, start nothing of what is
-//   pressed meanwhile, and the sale is stored whole after SIGCONT.
+//   pressed meanwhile, and the sale is stored whole after SIGCONT;
+// - the server stopped during a scan's look-up: the sales window paints and
+//   says above itself that it waits, the next scan typed meanwhile is rung
+//   up after the first, in order; Esc gives the scan up, the code stays in
+//   the barcode box and the same scan rings up once the server is back.
 // ctest: processors 2
 #include "sales/till_on_main_window.h"
 
@@ -19,6 +23,7 @@
 #include "widgets/app_setup.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -57,8 +62,12 @@ private slots:
     void loginAgainAfterTheServerCameBack();
     void stoppedDuringASettle();
     void settleWhoseCommitWasCutIsStoredOnce();
+    void stoppedDuringAScan();
+    void escGivesUpAScanThatWaits();
 
 private:
+    // Pauses the server at the scan's look-up, sent off the window's thread.
+    void pauseAtTheScan(std::atomic<bool>& stopped);
     Connection& db() { return Shared_Connection(); }
     void scan(const QString& code);
     void lastSaleIsWhole(int quantity, int due);
@@ -85,6 +94,7 @@ void TestServerComesAndGoes::initTestCase()
                    "MO_LING_LEI_XING=0, LEI_JI_SHU_LIANG=1");
     Prepare_Test_Till(db());
     m_item = Add_Test_Item(db(), QStringLiteral("6901"), QStringLiteral("10"));
+    Add_Test_Item(db(), QStringLiteral("6902"), QStringLiteral("5"));
     m_main->main->Open_Sales_Form();
     Wait_For_Openings();
     QCoreApplication::processEvents();
@@ -352,6 +362,91 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
 // The program's own application object: an error an event handler leaves
 // (a window opened while no server answers) is shown to the cashier as the
 // program shows it, not the end of the test.
+void TestServerComesAndGoes::pauseAtTheScan(std::atomic<bool>& stopped)
+{
+    QThread* windows = QThread::currentThread();
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    Set_Sql_Statement_Observer([this, windows, armed, &stopped](const QString& sql, int) {
+        if (QThread::currentThread() == windows || !sql.contains(QLatin1String("TIAO_MA")) || !armed->exchange(false))
+            return;
+        m_server->pause();
+        stopped = true;
+    });
+}
+
+void TestServerComesAndGoes::stoppedDuringAScan()
+{
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    QPointer<QWidget> noticeOver;
+    QString barcodeMeanwhile;
+    Wait_Look look(stopped, *m_server, [&] {
+        noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
+        barcodeMeanwhile = form_sales->Edit_Barcode->text();
+        // The next scan, typed while the first one waits.
+        // They reach the window that has the keyboard: the notice.
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        if (!keyboard) keyboard = Notice_Watch::Shown_Notice();
+        QTest::keyClicks(keyboard, QStringLiteral("6902"));
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        m_server->resume();
+    });
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    look.report();
+    QVERIFY(look.seen);
+    QCOMPARE(look.noticeText, QStringLiteral("正在等待数据库服务器，请稍候...\n按Esc键放弃。"));
+    // Above the sales window, owned by it.
+    QVERIFY(noticeOver);
+    QCOMPARE(noticeOver->window(), form_sales->window());
+    QCOMPARE(barcodeMeanwhile, QStringLiteral("6901"));
+    // The keys typed meanwhile are handed on once the first line is in.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    const Sale_Model& sale = form_sales->Open_Sale_Model();
+    QCOMPARE(sale.lines.size(), 2);
+    QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
+    QCOMPARE(sale.lines[1].barcode, QStringLiteral("6902"));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("15.00"));
+    QCOMPARE(form_sales->Edit_Barcode->text(), QString());
+    // And it settles whole.
+    const QString before = settledCount();
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("15.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+}
+
+void TestServerComesAndGoes::escGivesUpAScanThatWaits()
+{
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    Wait_Look look(stopped, *m_server, [&] {
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(keyboard ? keyboard : Notice_Watch::Shown_Notice(), Qt::Key_Escape);
+    });
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    // Given up while the server is still stopped: no line, nothing said,
+    // the code kept for the next try, the window usable.
+    QVERIFY(stopped.load());
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    QCOMPARE(form_sales->Open_Sale_Model().lines.size(), 0);
+    QCOMPARE(form_sales->Edit_Barcode->text(), QStringLiteral("6901"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    m_server->resume();
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(form_sales->Open_Sale_Model().lines.size(), 1);
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("10.00"));
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
+    lastSaleIsWhole(1, 10);
+}
+
 int main(int argc, char** argv)
 {
     CorvaneApplication app(argc, argv);

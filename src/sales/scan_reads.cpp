@@ -1,0 +1,41 @@
+#include "sales/scan_reads.h"
+
+#include "core/lookup_sql.h"
+#include "core/unit_money.h"
+
+Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
+{
+    Scan_Request r;
+    r.code = code;
+    r.warehouse = warehouse.trimmed();
+    if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
+        r.byId = true;
+        r.code = code.mid(2);
+    }
+    return r;
+}
+
+Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
+{
+    Scan_Found found;
+    if (r.byId) {
+        found.items = Run_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
+                                 {Lookup_Sql::Number(r.code)});
+        return found;
+    }
+    // Barcode, within the chosen warehouse.
+    QString sql = QStringLiteral("Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
+    QVariantList params{Lookup_Sql::Text(r.code)};
+    if (!r.warehouse.isEmpty()) {
+        sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
+        params << r.warehouse;
+    }
+    found.items = Run_Lookup(c, sql, params);
+    // Name, in any warehouse.
+    if (found.items.rows.isEmpty())
+        found.items = Run_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
+                                 {Lookup_Sql::Text(r.code)});
+    // A gift card by its number.
+    if (found.items.rows.isEmpty()) found.giftCards = Read_Small(c, Lookup_Sql::Gift_Card_By_Number, {Lookup_Sql::Text(r.code)}, 2);
+    return found;
+}
