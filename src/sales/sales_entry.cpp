@@ -138,7 +138,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         // The item look-up's dataset holds the row the line is built from.
         if (!m_itemLookup) m_itemLookup = new TLookupQuery(this);
         m_itemLookup->Open_Rows(std::move(found.items));
-        Build_Item_Line(m_itemLookup, scale);
+        Build_Item_Line(m_itemLookup, scale, found.inputs ? &*found.inputs : nullptr);
         return;
     }
     if (found.giftCards.rows.size() == 1) {
@@ -290,7 +290,7 @@ QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
     return refused;
 }
 
-void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
+void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale, const Scan_Item_Inputs* inputs)
 {
     // The salesman box's text goes into the line: a text longer than the
     // lines' column is refused before the line is added (the box named, the
@@ -310,11 +310,12 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     Item_Entry_Terms t = Entry_Terms();
     t.scale = scale;
     t.salesman = ComboBox_Salesman->currentText();
-    const Category_Rule categoryRule = Sales_Category_Rule(v.category);
+    // What the scan read with the item, else read now.
+    const Category_Rule categoryRule = inputs ? inputs->categoryRule : Sales_Category_Rule(v.category);
     t.categoryRate = categoryRule.discountRate;
     t.categoryPointsRatio = categoryRule.pointsRatio;
     for (int k = 0; k < 3; ++k)
-        if (!v.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(v.taxNames[k]);
+        if (!v.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = inputs ? inputs->taxRates[k] : Sales_Active_Tax_Rate(v.taxNames[k]);
 
     // The open sale; the item's quantity on it.
     const Sale_Model& sale = Sale_Now();
@@ -332,7 +333,8 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale)
     }
 
     const bool inSale = row >= 0 && row < sale.lines.size();
-    Put_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1);
+    Put_Sale_Line(Item_Sale_Line(v, t, inSale ? &sale.lines[row] : nullptr), inSale ? row : -1,
+                  inputs ? &inputs->quantityBreaks : nullptr);
     End_Lookups();
     Edit_Barcode->clear();
     Focus_Barcode();

@@ -133,10 +133,10 @@ const Sale_Model& Tform_sales::Sale_Now()
     return m_sale;
 }
 
-void Tform_sales::Line_Enters(Order_Money_Line& l) const
+void Tform_sales::Line_Enters(Order_Money_Line& l, const std::optional<Order_Money_Line::Quantity_Breaks>* breaks) const
 {
     Put_Sale_Ratios(l, Member_Of_Boxes());
-    l.quantityBreaks = Quantity_Breaks_Of(l.itemId);
+    l.quantityBreaks = breaks ? *breaks : Quantity_Breaks_Of(l.itemId);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
 }
 
@@ -211,9 +211,10 @@ bool Tform_sales::Take_Line_Result(const Sale_Command_Result& r)
     return r.refusedLines.isEmpty();
 }
 
-bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row)
+bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row,
+                                const std::optional<Order_Money_Line::Quantity_Breaks>* breaks)
 {
-    Line_Enters(line);
+    Line_Enters(line, breaks);
     const Sale_Model& sale = Sale_Now();
     return Take_Line_Result(row < 0 ? Add_Sale_Line(sale, line) : Replace_Sale_Line(sale, row, line));
 }

@@ -38,11 +38,13 @@ Currency Sales_Category_Discount_Rate(const QString& category)
     return Category_Discount_Rate(category);
 }
 
-Category_Rule Sales_Category_Rule(const QString& category)
+Category_Rule Sales_Category_Rule(const QString& category) { return Sales_Category_Rule(Shared_Connection(), category); }
+
+Category_Rule Sales_Category_Rule(Connection& c, const QString& category)
 {
     // Runs on every scan: prepared once per connection.
     const Lookup_Rows r = Run_Lookup(
-        Shared_Connection(),
+        c,
         QStringLiteral("Select ZHE_KOU_LV, JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER(LEI_BIE)=UPPER(?)"),
         {category.trimmed()}, 2);
     if (r.rows.size() != 1) return {};
@@ -60,13 +62,36 @@ std::optional<Currency> Sales_Item_Commission(const QString& itemId)
     return Item_Commission_By_Id(QVariant(itemId));
 }
 
-Currency Sales_Active_Tax_Rate(const QString& name)
+Currency Sales_Active_Tax_Rate(const QString& name) { return Sales_Active_Tax_Rate(Shared_Connection(), name); }
+
+Currency Sales_Active_Tax_Rate(Connection& c, const QString& name)
 {
     const Lookup_Rows rows = Run_Lookup(
-        Shared_Connection(),
+        c,
         QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?) and ZHUANG_TAI=1"),
         {name.trimmed()}, 2);
     return rows.rows.size() == 1 ? Currency::fromVariant(rows.rows[0].value(0)) : Currency();
+}
+
+std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId)
+{
+    const QString id = itemId.trimmed();
+    if (id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("-1")) return std::nullopt;
+    // Looked up once as a line enters the sale: prepared once per connection.
+    const Lookup_Rows tiers = Run_Lookup(
+        c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
+        {itemId});
+    if (tiers.rows.isEmpty()) return std::nullopt;
+    Order_Money_Line::Quantity_Breaks t;
+    for (const QVariantList& row : tiers.rows)
+        t.tiers << Quantity_Tier{Currency::fromVariant(row.value(0)), Currency::fromVariant(row.value(1))};
+    const Lookup_Rows item = Run_Lookup(
+        c, QStringLiteral("select HUI_YUAN_JIA, PI_FA_JIA from shang_pin_biao where UPPER(ID)=UPPER(?)"), {itemId}, 2);
+    if (item.rows.size() == 1) {
+        t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
+        t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
+    }
+    return t;
 }
 
 std::optional<Currency> Sales_Item_Points(const QString& itemId)

@@ -2,6 +2,7 @@
 // The shared services the sales window calls, gathered in one place: the
 // category rules, an item's commission and points by id, opening a big pack,
 // the till's last receipt number and the warehouse drop-down.
+#include "core/connection.h"
 #include "core/currency.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_rules.h"
@@ -17,6 +18,7 @@ Currency Sales_Category_Discount_Rate(const QString& category);
 // Both values of the category's rule in one look-up (same rules as above).
 struct Category_Rule { Currency discountRate; Currency pointsRatio; };
 Category_Rule Sales_Category_Rule(const QString& category);
+Category_Rule Sales_Category_Rule(Connection& c, const QString& category);
 Currency Sales_Category_Points_Ratio(const QString& category);
 // TI_CHENG / JI_FEN of the item with that id; no value when there is not
 // exactly one item row or the column is NULL.
@@ -30,6 +32,10 @@ void Sales_Line_Inputs(Order_Money_Line& line);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
 Currency Sales_Active_Tax_Rate(const QString& name);
+Currency Sales_Active_Tax_Rate(Connection& c, const QString& name);
+// The item's quantity breaks (none: an item without tiers, a line without
+// an item: id empty, 0 or -1), with its member and wholesale prices.
+std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId);
 // Opens one big pack of the small item's barcode when its rule allows;
 // the small units added to that barcode's item, else 0.
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);

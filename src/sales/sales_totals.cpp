@@ -67,24 +67,7 @@ using namespace Sales_Window_Detail;
 
 std::optional<Order_Money_Line::Quantity_Breaks> Tform_sales::Quantity_Breaks_Of(const QString& itemId) const
 {
-    const QString id = itemId.trimmed();
-    if (id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("-1")) return std::nullopt;
-    // Looked up once as a line enters the sale: prepared once per connection.
-    Connection& c = Shared_Connection();
-    const Lookup_Rows tiers = Run_Lookup(
-        c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
-        {itemId});
-    if (tiers.rows.isEmpty()) return std::nullopt;
-    Order_Money_Line::Quantity_Breaks t;
-    for (const QVariantList& row : tiers.rows)
-        t.tiers << Quantity_Tier{Currency::fromVariant(row.value(0)), Currency::fromVariant(row.value(1))};
-    const Lookup_Rows item = Run_Lookup(
-        c, QStringLiteral("select HUI_YUAN_JIA, PI_FA_JIA from shang_pin_biao where UPPER(ID)=UPPER(?)"), {itemId}, 2);
-    if (item.rows.size() == 1) {
-        t.memberPrice = Currency::fromVariant(item.rows[0].value(0));
-        t.wholesalePrice = Currency::fromVariant(item.rows[0].value(1));
-    }
-    return t;
+    return Sales_Quantity_Breaks(Shared_Connection(), itemId);
 }
 
 void Tform_sales::MemDataset_SalesAfterOpen(TDataSet& ds)

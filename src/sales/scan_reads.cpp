@@ -18,9 +18,25 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
 {
     Scan_Found found;
+    const auto inputsOfTheOne = [&c, &found] {
+        if (found.items.rows.size() != 1) return;
+        const QVariantList& row = found.items.rows.constFirst();
+        const auto text = [&](const char* column) {
+            const int k = found.items.indexOf(QLatin1String(column));
+            return k < 0 ? QString() : row.value(k).toString();
+        };
+        Scan_Item_Inputs in;
+        in.categoryRule = Sales_Category_Rule(c, text("LEI_BIE"));
+        const QString taxes[3] = {text("SHUI_LV1"), text("SHUI_LV2"), text("SHUI_LV3")};
+        for (int k = 0; k < 3; ++k)
+            if (!taxes[k].trimmed().isEmpty()) in.taxRates[k] = Sales_Active_Tax_Rate(c, taxes[k]);
+        in.quantityBreaks = Sales_Quantity_Breaks(c, text("ID"));
+        found.inputs = in;
+    };
     if (r.byId) {
         found.items = Run_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
                                  {Lookup_Sql::Number(r.code)});
+        inputsOfTheOne();
         return found;
     }
     // Barcode, within the chosen warehouse.
@@ -35,6 +51,7 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
     if (found.items.rows.isEmpty())
         found.items = Run_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
                                  {Lookup_Sql::Text(r.code)});
+    inputsOfTheOne();
     // A gift card by its number.
     if (found.items.rows.isEmpty()) found.giftCards = Read_Small(c, Lookup_Sql::Gift_Card_By_Number, {Lookup_Sql::Text(r.code)}, 2);
     return found;

@@ -2,11 +2,17 @@
 // What a scan asks of the database before its line is built: the item by
 // the id picked from the hit list, else by its barcode (within the chosen
 // warehouse) and then by its name in any warehouse, and a gift card by its
-// number when no item answers. One plain function of a connection, so
+// number when no item answers; for the one item found, what its line takes
+// from other tables (Scan_Item_Inputs), so that nothing of the line waits
+// for the engine on the window's thread. One plain function of a connection, so
 // that it runs wherever the connection lives: the sales window runs it off
 // its own thread (Tform_sales::Read_Scan).
 #include "core/connection.h"
 #include "core/lookup_statements.h"
+#include "sales/sales_services.h"
+
+#include <array>
+#include <optional>
 
 #include <QString>
 
@@ -16,9 +22,18 @@ struct Scan_Request {
     QString warehouse;     // the chosen warehouse; empty for all
 };
 
+// What the line of the one item found takes from other tables: its
+// category's rule, its taxes' rates, its quantity breaks.
+struct Scan_Item_Inputs {
+    Category_Rule categoryRule;
+    std::array<Currency, 3> taxRates;
+    std::optional<Order_Money_Line::Quantity_Breaks> quantityBreaks;
+};
+
 struct Scan_Found {
     Lookup_Rows items;       // the items found (at most 100)
     Lookup_Rows giftCards;   // read only when no item was found
+    std::optional<Scan_Item_Inputs> inputs;   // read when exactly one item was found
 };
 
 // The request a code typed or scanned makes ("@-<id>" is a hit list's pick).

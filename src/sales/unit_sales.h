@@ -52,6 +52,7 @@ class TLookupQuery;
 class Background_Session;
 struct Scan_Request;
 struct Scan_Found;
+struct Scan_Item_Inputs;
 
 // The hand-over to the payment window (Payment_Hand_Over,
 // Set_Payment_Window_Opener) is declared with the open sale in
@@ -657,7 +658,8 @@ private:
     void FormCreate();
     // Item entry pieces.
     bool Ask_First_Run_Values();
-    void Build_Item_Line(TDataSet* item, const Scale_Reading& scale);
+    // inputs: what the scan read with the item (else read here).
+    void Build_Item_Line(TDataSet* item, const Scale_Reading& scale, const Scan_Item_Inputs* inputs = nullptr);
     void Build_Gift_Card_Line(const QString& number, Currency amount);
     // The scan's look-ups (Read_Scan_Rows) on the window's kept session, off
     // its thread: a quick answer is waited for without a turn of the loop;
@@ -670,7 +672,9 @@ private:
     // A line built for the sale put on it (row -1: a new line, else the
     // line at that row grown) through the line check, the grid showing it;
     // false when the check refused it.
-    bool Put_Sale_Line(Order_Money_Line line, int row);
+    // breaks: the item's quantity breaks when already read (else read here).
+    bool Put_Sale_Line(Order_Money_Line line, int row,
+                       const std::optional<Order_Money_Line::Quantity_Breaks>* breaks = nullptr);
     void Not_Found();
     bool Member_Loaded() const;
     bool Member_Tax_Exempt() const;
@@ -707,7 +711,7 @@ private:
     std::optional<::Sale_Member> Member_Of_Boxes() const;
     // What every line entering the sale gets: the sale's points ratios, its
     // item's quantity breaks, the marks the money and the line check read.
-    void Line_Enters(Order_Money_Line& line) const;
+    void Line_Enters(Order_Money_Line& line, const std::optional<Order_Money_Line::Quantity_Breaks>* breaks = nullptr) const;
     // A command's result made the sale (the marks of the lines it changed
     // follow them); the grid is not written.
     void Keep_Result(const Sale_Command_Result& r);

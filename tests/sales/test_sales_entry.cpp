@@ -6,6 +6,8 @@
 #include "support/search_wait.h"
 
 #include <QComboBox>
+#include <QMutex>
+#include <QThread>
 #include <QDialog>
 #include <QTimer>
 #include <QListWidget>
@@ -48,6 +50,7 @@ private slots:
     void orderRateOnNewLine_data();
     void orderRateOnNewLine();
     void pickerAddsTheLineLikeItemEntry();
+    void aScanSendsNothingOnTheWindowsThread();
 
 private:
     Sales_Window_Fixture f;
@@ -601,6 +604,46 @@ void TestSalesEntry::pinnedWarehouseSells()
         QCOMPARE(f.text(CANG_KU), pinned);
     }
     QCOMPARE(f.dialogs->messages(), QStringList());
+}
+
+// Every look-up a scanned line takes (the item, its category's rule, its
+// taxes, its quantity breaks) runs off the window's thread, so that a
+// server that stops never holds the window during a scan; the line still
+// takes what they found.
+void TestSalesEntry::aScanSendsNothingOnTheWindowsThread()
+{
+    f.addTax("增值税", "10");
+    f.addTax("附加税", "5");
+    Test_Item item{"7101", "电水壶", "100"};
+    item.tax1 = "增值税";
+    item.tax2 = "附加税";
+    const int id = f.addItem(item);
+    f.addTier(id, "3", "80");
+    Sql_Exec(Shared_Connection(), "update SHANG_PIN_BIAO set LEI_BIE='小家电' where ID=?", {id});
+    Sql_Exec(Shared_Connection(), "insert into LEI_BIE_GUI_ZE_BIAO (ID, LEI_BIE, ZHE_KOU_LV, JI_FEN_BI) values (?,?,?,?)",
+             {Next_Generator_Id("LEI_BIE_GUI_ZE_BIAO"), "小家电", 90, 2});
+    f.open();
+    // The code is in the box (typed by hand it would start the live hit
+    // list, which is not the scan's); the scan is its Enter.
+    f.form->Edit_Barcode->setText(QStringLiteral("7101"));
+    QThread* windows = QThread::currentThread();
+    QMutex lock;
+    QStringList onWindowsThread, offThread;
+    Set_Sql_Statement_Observer([&](const QString& sql, int) {
+        QMutexLocker hold(&lock);
+        (QThread::currentThread() == windows ? onWindowsThread : offThread) << sql;
+    });
+    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    Set_Sql_Statement_Observer({});
+    QCOMPARE(f.lines().RecordCount(), 1);
+    QCOMPARE(onWindowsThread, QStringList());
+    const QString all = offThread.join(QLatin1Char('\n')).toUpper();
+    for (const char* table : {"SHANG_PIN_BIAO", "LEI_BIE_GUI_ZE_BIAO", "SHUI_LV_BIAO", "DUO_JI_JIA_GE_BIAO"})
+        QVERIFY2(all.contains(QLatin1String(table)), table);
+    // The category's rate and both taxes' rates are on the line.
+    QCOMPARE(f.money(ZHE_KOU_LV), Currency::fromInt(90));
+    QCOMPARE(f.money(Tax_Rate1), Currency::fromInt(10));
+    QCOMPARE(f.money(Tax_Rate2), Currency::fromInt(5));
 }
 
 QTEST_MAIN(TestSalesEntry)
