@@ -162,38 +162,13 @@ bool Tform_sales::Read_Scan(const Scan_Request& request, Scan_Found& found)
         m_scanSession = new Background_Session(this);
         m_scanSession->Releasable();
     }
-    // A link lost since the last scan: tried once more on a new one.
-    for (int attempt = 0;; ++attempt) {
-        QElapsedTimer started;
-        started.start();
-        auto result = std::make_shared<Scan_Found>();
-        std::exception_ptr failure;
-        Database_Wait wait(this, Command_Waiting_Text());
-        wait.Keep_Keys();
-        m_scanSession->run(
-            shared.params(),
-            [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
-            [&failure, &wait](std::exception_ptr f) {
-                failure = f;
-                wait.End();
-            });
-        // Quick as a rule: then the scan is one step of the window's loop.
-        if (!m_scanSession->finishWithin(Quiet_Wait_Ms)) {
-            wait.Waited_Already(int(started.elapsed()));
-            if (!wait.Wait([this] { m_scanSession->close(); })) return false;
-        }
-        if (!failure) {
-            found = std::move(*result);
-            return true;
-        }
-        bool lost = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const DbError& e) {
-            lost = e.connectionLost();
-            if (!lost || attempt > 0) throw;
-        }
-    }
+    auto result = std::make_shared<Scan_Found>();
+    if (!Run_Command_Waiting(*m_scanSession, this, Command_Waiting_Text(), shared.params(),
+                             [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
+                             true))
+        return false;
+    found = std::move(*result);
+    return true;
 }
 
 void Tform_sales::End_Lookups()

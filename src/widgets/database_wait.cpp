@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -135,6 +136,33 @@ void handOn(const QList<Database_Wait_Kept_Key>& keys)
 }
 
 } // namespace
+
+bool Run_Command_Waiting(Background_Session& session, QWidget* window, const QString& text,
+                         const ConnectionParams& params, const std::function<void(Background_Job&)>& command,
+                         bool keepKeys)
+{
+    for (int attempt = 0;; ++attempt) {
+        QElapsedTimer started;
+        started.start();
+        std::exception_ptr failure;
+        Database_Wait wait(window, text);
+        if (keepKeys) wait.Keep_Keys();
+        session.run(params, command, [&failure, &wait](std::exception_ptr f) {
+            failure = f;
+            wait.End();
+        });
+        if (!session.finishWithin(Quiet_Wait_Ms)) {
+            wait.Waited_Already(int(started.elapsed()));
+            if (!wait.Wait([&session] { session.close(); })) return false;
+        }
+        if (!failure) return true;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DbError& e) {
+            if (!e.connectionLost() || attempt > 0) throw;
+        }
+    }
+}
 
 void Awaited_Read::Start(const ConnectionParams& params, std::function<void(Connection&)> work)
 {

@@ -19,6 +19,7 @@
 //   session.run(p, command, [&](std::exception_ptr f) { failure = f; wait.End(); });
 //   if (!wait.Wait([&] { session.close(); })) return;   // given up
 #include "core/background_read.h"
+#include "core/background_session.h"
 #include "widgets/progress_window.h"
 
 #include <QList>
@@ -80,6 +81,19 @@ QString Login_Waiting_Text();
 // What it says while a window's command waits for it (Esc gives the
 // command up, the window stays).
 QString Command_Waiting_Text();
+
+// A command of a window run on session (a connection of its own to params'
+// database, on a thread of its own) while the window waits for it: quietly
+// (no turn of the loop) up to Quiet_Wait_Ms, which is how a quick answer
+// leaves the window's loop as it was; then in a Database_Wait with text
+// over window (keys typed meanwhile kept for afterwards with keepKeys).
+// False when the user gave it up (the session is closed; the command ends
+// on its own thread). What the command threw is thrown here; a link lost
+// since the session's last command is tried once more on a new one. The
+// command keeps its answer in what it holds itself (a shared pointer).
+bool Run_Command_Waiting(Background_Session& session, QWidget* window, const QString& text,
+                         const ConnectionParams& params, const std::function<void(Background_Job& job)>& command,
+                         bool keepKeys = false);
 
 // A read a window starts when it is made, whose answer a command needs
 // later (the lock screen's password at OK): work runs on a connection of

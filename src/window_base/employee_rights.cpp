@@ -1,6 +1,10 @@
 #include "window_base/employee_rights.h"
 
 #include "core/dialogs.h"
+#include "widgets/database_wait.h"
+
+#include <QApplication>
+#include <memory>
 #include "core/lookup_sql.h"
 #include "core/lookup_statements.h"
 #include "core/rights_table.h"
@@ -65,7 +69,18 @@ std::optional<QString> Stored_Admin_Password(Connection& c)
 
 bool Confirm_Admin_Password(Connection& c)
 {
-    const std::optional<QString> stored = Stored_Admin_Password(c);
+    // Read off the window's thread: a server that does not answer shows the
+    // notice, and Esc gives the command up.
+    auto read = std::make_shared<std::optional<QString>>();
+    if (!c.isConnected() || c.inTransaction()) {
+        *read = Stored_Admin_Password(c);
+    } else {
+        Background_Session session;
+        if (!Run_Command_Waiting(session, QApplication::activeWindow(), Command_Waiting_Text(), c.params(),
+                                 [read](Background_Job& job) { *read = Stored_Admin_Password(job.connection()); }))
+            return false;
+    }
+    const std::optional<QString> stored = *read;
     if (!stored) return false;
     const QString expected = stored->trimmed().toLower();
     QString typed;

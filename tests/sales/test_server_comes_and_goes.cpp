@@ -12,12 +12,16 @@
 // - the server stopped during a scan's look-up: the sales window paints and
 //   says above itself that it waits, the next scan typed meanwhile is rung
 //   up after the first, in order; Esc gives the scan up, the code stays in
-//   the barcode box and the same scan rings up once the server is back.
+//   the barcode box and the same scan rings up once the server is back;
+// - the server stopped as the administrator's password is read for a
+//   command: the same wait, Esc gives the command up before any box asks.
 // ctest: processors 2
 #include "sales/till_on_main_window.h"
 
 #include "core/background_read.h"
 #include "core/document.h"
+#include "core/lookup_sql.h"
+#include "window_base/employee_rights.h"
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "widgets/app_setup.h"
@@ -64,6 +68,7 @@ private slots:
     void settleWhoseCommitWasCutIsStoredOnce();
     void stoppedDuringAScan();
     void escGivesUpAScanThatWaits();
+    void adminPasswordWaitsOffTheWindowsThread();
 
 private:
     // Pauses the server at the scan's look-up, sent off the window's thread.
@@ -445,6 +450,35 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
     QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("10.00"));
     QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
     lastSaleIsWhole(1, 10);
+}
+
+void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
+{
+    QThread* windows = QThread::currentThread();
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> armed{true};
+    Set_Sql_Statement_Observer([&](const QString& sql, int) {
+        if (QThread::currentThread() == windows || sql != Lookup_Sql::Admin_Password || !armed.exchange(false)) return;
+        m_server->pause();
+        stopped = true;
+    });
+    Wait_Look look(stopped, *m_server, [&] {
+        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(keyboard ? keyboard : Notice_Watch::Shown_Notice(), Qt::Key_Escape);
+    });
+    // Given up: no box asks, the command does not run.
+    QVERIFY(!Confirm_Admin_Password(Shared_Connection()));
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    QCOMPARE(look.noticeText, QStringLiteral("正在等待数据库服务器，请稍候...\n按Esc键放弃。"));
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    m_server->resume();
+    // The server back: the box asks, and the password lets the command run.
+    m_dialogs->answerInput(QStringLiteral("907"));
+    QVERIFY(Confirm_Admin_Password(Shared_Connection()));
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("请输入admin密码：")});
 }
 
 int main(int argc, char** argv)
