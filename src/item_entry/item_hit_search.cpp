@@ -6,6 +6,12 @@
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 #include "core/user_texts.h"
+#include "widgets/database_wait.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QPointer>
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -36,7 +42,11 @@ bool hasUpperIndex(Connection& c, const QString& column)
         quint64 generation = 0;
         QSet<QString> indexes;
     };
+    // Searches run on the hit searches' session (one at a time; one given
+    // up may still end on its own thread meanwhile).
     static QHash<QString, Known> known;
+    static QMutex lock;
+    QMutexLocker hold(&lock);
     Known& k = known[c.name()];
     const void* driver = c.database().driver();
     if (k.driver != driver || k.generation != Sql_Schema_Generation()) {
@@ -163,11 +173,60 @@ bool Item_Hit_Search::Step(Connection& c)
     return m_hits.size() > before;
 }
 
+namespace {
+
+// The hit searches' connection, kept on a thread of its own: the windows
+// send none of a search's statements themselves.
+Background_Session& hitSession()
+{
+    static QPointer<Background_Session> session;
+    if (!session) {
+        session = new Background_Session(qApp);
+        session->Releasable();
+    }
+    return *session;
+}
+
+// Runs step on a copy of the search off the window's thread, waiting as a
+// scan does (the keys typed meanwhile kept for afterwards); the copy comes
+// back when it returned, with what step gave (*added). False when the user
+// gave the wait up. Whatever the step touches is the copy's: a step given
+// up ends on its own thread with nothing of the window's.
+bool runHitStep(Item_Hit_Search& search, const std::function<bool(Item_Hit_Search& s, Connection& c)>& step,
+                bool* added = nullptr)
+{
+    Connection& shared = Shared_Connection();
+    if (!shared.isConnected()) {
+        const bool a = step(search, shared);
+        if (added) *added = a;
+        return true;
+    }
+    struct Work {
+        Item_Hit_Search search;
+        bool added = false;
+    };
+    auto work = std::make_shared<Work>(Work{search, false});
+    if (!Run_Command_Waiting(hitSession(), QApplication::activeWindow(), Command_Waiting_Text(), shared.params(),
+                             [work, step](Background_Job& job) { work->added = step(work->search, job.connection()); },
+                             true))
+        return false;
+    search = std::move(work->search);
+    if (added) *added = work->added;
+    return true;
+}
+
+} // namespace
+
 bool Start_Hit_Search(Item_Hit_Search& search, const Item_Hit_Search::Query& query)
 {
     try {
-        search.Start(Shared_Connection(), query);
-        return true;
+        if (runHitStep(search, [query](Item_Hit_Search& s, Connection& c) {
+                s.Start(c, query);
+                return true;
+            }))
+            return true;
+        search = Item_Hit_Search();
+        return false;
     } catch (const DbError& e) {
         search = Item_Hit_Search();
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
@@ -181,11 +240,19 @@ void Continue_Hit_Search(QObject* owner, Item_Hit_Search& search, std::function<
     if (search.Done()) return;
     QTimer::singleShot(0, owner, [owner, &search, wanted = std::move(wanted), shown = std::move(shown)]() mutable {
         if (!wanted()) return;
+        bool added = false;
+        // The owner may go while the slice is read: the search is its.
+        const QPointer<QObject> alive(owner);
+        Item_Hit_Search next = search;
         try {
-            if (search.Step(Shared_Connection())) shown();
+            // Given up: the hits found so far stay.
+            if (!runHitStep(next, [](Item_Hit_Search& s, Connection& c) { return s.Step(c); }, &added)) return;
         } catch (const DbError&) {
             return;   // the hits found so far stay
         }
+        if (!alive || !wanted()) return;
+        search = std::move(next);
+        if (added) shown();
         Continue_Hit_Search(owner, search, std::move(wanted), std::move(shown));
     });
 }

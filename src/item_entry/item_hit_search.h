@@ -60,13 +60,17 @@ private:
     int m_span = 4096;
 };
 
-// Starts the search on the shared connection. A database failure ends it
-// with its message shown (the dialog service); false then.
+// Starts the search on the shared connection's database, off the window's
+// thread (a session kept for the hit searches, waited for as a scan is:
+// widgets/database_wait.h, Run_Command_Waiting; Esc gives it up: false). A
+// database failure ends it with its message shown (the dialog service);
+// false then.
 bool Start_Hit_Search(Item_Hit_Search& search, const Item_Hit_Search::Query& query);
 // Runs a started search's further slices from owner's event loop, one each
 // turn, while wanted() holds (the caller ends it when its text changed, an
 // entry was read or picked, or the window closed); shown() after each slice
-// that added hits. A database failure ends the search with the hits found
-// so far.
+// that added hits. Each slice runs off the window's thread as the start
+// does. A database failure, or the wait given up, ends the search with the
+// hits found so far.
 void Continue_Hit_Search(QObject* owner, Item_Hit_Search& search, std::function<bool()> wanted,
                          std::function<void()> shown);

@@ -112,7 +112,7 @@ bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
     // (the login's close gives the login up, the lock screen's refuses
     // it); the notice's gives the work up; any other window's is refused.
     if (event->type() == QEvent::Close && event->spontaneous()) {
-        if (m_window && (watched == m_window.data() || watched == m_window->windowHandle())) return false;
+        if (!m_keepKeys && m_window && (watched == m_window.data() || watched == m_window->windowHandle())) return false;
         if (m_notice && watched->objectName() == QLatin1String("Database_Work_Notice")) giveUp();
         event->ignore();
         return true;

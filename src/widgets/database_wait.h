@@ -47,7 +47,9 @@ public:
     // finished (the wait has returned and the caller's step has ended)
     // handed in their order to the controls they were typed into, those
     // still there and still taking keys (a scan typed while the scan
-    // before it waits is rung up after it). Clicks are still dropped.
+    // before it waits is rung up after it). Clicks are still dropped, and
+    // the waiting window's close is refused too (the step that waits is
+    // still under way in it).
     void Keep_Keys() { m_keepKeys = true; }
     // The caller waited already (Background_Session::finishWithin): the
     // notice shows Waiting_Notice_Ms after the work started all the same.

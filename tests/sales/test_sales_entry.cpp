@@ -607,9 +607,9 @@ void TestSalesEntry::pinnedWarehouseSells()
 }
 
 // Every look-up a scanned line takes (the item, its category's rule, its
-// taxes, its quantity breaks) runs off the window's thread, so that a
-// server that stops never holds the window during a scan; the line still
-// takes what they found.
+// taxes, its quantity breaks), and the live hit list's search as a code is
+// typed, run off the window's thread, so that a server that stops never
+// holds the window during a scan; the line still takes what they found.
 void TestSalesEntry::aScanSendsNothingOnTheWindowsThread()
 {
     f.addTax("增值税", "10");
@@ -623,9 +623,6 @@ void TestSalesEntry::aScanSendsNothingOnTheWindowsThread()
     Sql_Exec(Shared_Connection(), "insert into LEI_BIE_GUI_ZE_BIAO (ID, LEI_BIE, ZHE_KOU_LV, JI_FEN_BI) values (?,?,?,?)",
              {Next_Generator_Id("LEI_BIE_GUI_ZE_BIAO"), "小家电", 90, 2});
     f.open();
-    // The code is in the box (typed by hand it would start the live hit
-    // list, which is not the scan's); the scan is its Enter.
-    f.form->Edit_Barcode->setText(QStringLiteral("7101"));
     QThread* windows = QThread::currentThread();
     QMutex lock;
     QStringList onWindowsThread, offThread;
@@ -633,6 +630,14 @@ void TestSalesEntry::aScanSendsNothingOnTheWindowsThread()
         QMutexLocker hold(&lock);
         (QThread::currentThread() == windows ? onWindowsThread : offThread) << sql;
     });
+    // Typed by hand, the name's start fills the live hit list.
+    f.form->Edit_Barcode->setText(QStringLiteral("电水"));
+    QVERIFY(QTest::qWaitFor([&] { return f.form->ListBox_Barcodes->isVisible() && f.form->ListBox_Barcodes->count() > 0; }));
+    QVERIFY(f.form->ListBox_Barcodes->item(0)->text().contains(QStringLiteral("电水壶")));
+    QCOMPARE(onWindowsThread, QStringList());
+    // The scan.
+    f.form->ListBox_Barcodes->hide();
+    f.form->Edit_Barcode->setText(QStringLiteral("7101"));
     QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
     Set_Sql_Statement_Observer({});
     QCOMPARE(f.lines().RecordCount(), 1);
