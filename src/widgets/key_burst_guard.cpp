@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTextCursor>
 #include <QTimer>
@@ -34,6 +35,7 @@ struct Pending_Keys {
     QList<Key_Burst_Guard::Held_Key> keys;
     QPointer<QWidget> target;
     bool scheduled = false;
+    bool replaying = false;   // a box a key given back brings up keeps the target
 };
 
 Pending_Keys& pending()
@@ -120,6 +122,7 @@ void replayPending()
     // A box opened by the caller meanwhile takes them over: they come after it.
     if (!activeGuards().isEmpty()) return;
     QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
+    const QScopedValueRollback<bool> replaying(p.replaying, true);
     while (!keys.isEmpty()) {
         // Looked at again before every key: a key sent may close the window.
         QWidget* target = replayTarget();
@@ -403,7 +406,7 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
     // Boxes opened one after the other, or one over another: what they hold
     // goes back to where work went on before the first of them.
     Pending_Keys& p = pending();
-    if (activeGuards().isEmpty() && p.keys.isEmpty()) p.target = QApplication::focusWidget();
+    if (activeGuards().isEmpty() && p.keys.isEmpty() && !p.replaying) p.target = QApplication::focusWidget();
     ++g_guardsMade;
     m_clock.start();
     ensureHub();

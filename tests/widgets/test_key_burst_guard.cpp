@@ -222,6 +222,7 @@ private slots:
     void windowClosedDuringTheReplay();
     void noReplayWhereTheBoxCannotTakeIt_data();
     void noReplayWhereTheBoxCannotTakeIt();
+    void aKeyGivenBackBringsUpABox();
 };
 
 void TestKeyBurstGuard::everyBoxRefusesABurstWhole_data()
@@ -741,6 +742,42 @@ void TestKeyBurstGuard::noReplayWhereTheBoxCannotTakeIt()
     QCOMPARE(witness.presses, QStringList());
     QCOMPARE(other.line->text(), QString());
     if (codes.window) QCOMPARE(codes.line->text(), QString());
+}
+
+// Two scans behind the message: the first, given back, is not found either
+// and brings up the message again; the second waits until that is closed and
+// is then rung up, whole and once.
+void TestKeyBurstGuard::aKeyGivenBackBringsUpABox()
+{
+    const QString unknown = QStringLiteral("1234567");
+    Window_Of_Codes codes;
+    QVERIFY(codes.active());
+    QStringList rung;
+    QString typedWhileUp = QStringLiteral("<not seen>");
+    connect(codes.line, &QLineEdit::returnPressed, this, [&] {
+        const QString code = codes.line->text();
+        codes.line->clear();
+        if (code == Code) rung << code;
+        else Show_Message(Message);
+    });
+    Box_Script boxes({[&](QWidget*) {
+                          Queue_Keys({unknown, "enter", "scan"});
+                          Read_The_Box();
+                          Press_By_Hand(Qt::Key_Return);
+                      },
+                      [&](QWidget*) {
+                          Read_The_Box();
+                          typedWhileUp = codes.line->text();
+                          Press_By_Hand(Qt::Key_Return);
+                      }});
+    Show_Message(Message);
+    Deliver_Posted();
+    QVERIFY(QTest::qWaitFor([&] { return boxes.left() == 0 && !rung.isEmpty(); }));
+    Deliver_Posted();
+    QCOMPARE(boxes.seen, (QStringList{Message_Seen, Message_Seen}));
+    QCOMPARE(typedWhileUp, QString());
+    QCOMPARE(rung, QStringList{Code});
+    QCOMPARE(codes.line->text(), QString());
 }
 
 QTEST_MAIN(TestKeyBurstGuard)
