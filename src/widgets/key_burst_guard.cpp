@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTextCursor>
 #include <QTimer>
@@ -27,13 +28,14 @@ QList<Key_Burst_Guard*>& activeGuards()
     return guards;
 }
 
-// Held keys waiting for the caller to finish, and the control they go to
-// when nothing has the focus then: the last control of a window (not of a
-// box) that had the focus when a box opened.
+// Held keys waiting for the caller to finish, and the box they were typed
+// toward: the typing box that had the focus when the first of the boxes
+// opened (none when something else had it).
 struct Pending_Keys {
     QList<Key_Burst_Guard::Held_Key> keys;
-    QPointer<QWidget> fallback;
+    QPointer<QWidget> target;
     bool scheduled = false;
+    bool replaying = false;   // a box a key given back brings up keeps the target
 };
 
 Pending_Keys& pending()
@@ -41,6 +43,10 @@ Pending_Keys& pending()
     static Pending_Keys p;
     return p;
 }
+
+// Guards made so far: a replayed key that brought up a box shows here even
+// when the box has gone again by the time the key has been handled.
+quint64 g_guardsMade = 0;
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -59,21 +65,55 @@ void countLoopPasses()
 }
 
 // A character typed without Ctrl, Alt or Meta.
-bool typesCharacter(const QKeyEvent* k)
+bool typesCharacter(int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
-    if (k->text().isEmpty() || isEnter(k->key()) || k->key() == Qt::Key_Escape || k->key() == Qt::Key_Tab
-        || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Backspace)
+    if (text.isEmpty() || isEnter(key) || key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab
+        || key == Qt::Key_Backspace)
         return false;
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    return k->text().at(0).isPrint();
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return text.at(0).isPrint();
 }
 
-bool carriesCharacters(const QList<Key_Burst_Guard::Held_Key>& keys)
+bool typesCharacter(const QKeyEvent* k) { return typesCharacter(k->key(), k->modifiers(), k->text()); }
+
+// The held keys a box may be given back: characters, and the Enter that
+// ends a burst of them (with the releases of those keys). Escape, Tab,
+// function keys, keys with Ctrl, Alt or Meta and any other Enter answer or
+// command something, and go nowhere.
+QList<Key_Burst_Guard::Held_Key> givenBack(const QList<Key_Burst_Guard::Held_Key>& held)
 {
-    for (const Key_Burst_Guard::Held_Key& k : keys)
-        if (k.press && !k.text.isEmpty() && k.text.at(0).isPrint()) return true;
-    return false;
+    QList<Key_Burst_Guard::Held_Key> out;
+    QList<int> down;   // keys whose press is given back, until released
+    for (const Key_Burst_Guard::Held_Key& k : held) {
+        if (!k.press) {
+            if (down.removeOne(k.key)) out << k;
+            continue;
+        }
+        const bool character = typesCharacter(k.key, k.modifiers, k.text);
+        const bool scanEnd = isEnter(k.key) && k.endsBurst
+                             && !(k.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!character && !scanEnd) continue;
+        out << k;
+        down << k.key;
+    }
+    return out;
 }
+
+// The box held keys go back to, when it may take them now: it is still
+// there, shows, is enabled, takes typing, no box is up and no other window
+// is in front (the window system may not yet have given the activation
+// back to its window when the box has just closed: then none is active).
+QWidget* replayTarget()
+{
+    QWidget* target = pending().target;
+    if (!target || !target->isVisible() || !target->isEnabled() || !Typing_Box(target)) return nullptr;
+    if (!activeGuards().isEmpty() || QApplication::activeModalWidget()) return nullptr;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != target->window()) return nullptr;
+    return target;
+}
+
+void scheduleReplay();
 
 void replayPending()
 {
@@ -81,14 +121,34 @@ void replayPending()
     p.scheduled = false;
     // A box opened by the caller meanwhile takes them over: they come after it.
     if (!activeGuards().isEmpty()) return;
-    const QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
-    for (const Key_Burst_Guard::Held_Key& k : keys) {
-        QWidget* target = QApplication::focusWidget();
-        if (!target) target = p.fallback;
+    QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
+    const QScopedValueRollback<bool> replaying(p.replaying, true);
+    while (!keys.isEmpty()) {
+        // Looked at again before every key: a key sent may close the window.
+        QWidget* target = replayTarget();
         if (!target) return;
+        const Key_Burst_Guard::Held_Key k = keys.takeFirst();
+        const quint64 made = g_guardsMade;
         QKeyEvent e(k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text);
         QCoreApplication::sendEvent(target, &e);
+        // The key brought up a box: the rest wait for the next replay, before
+        // what that box held.
+        if (g_guardsMade != made || !activeGuards().isEmpty() || !p.keys.isEmpty()) {
+            p.keys = keys + p.keys;
+            scheduleReplay();
+            return;
+        }
     }
+}
+
+// Handed on once the caller has finished with the box's answer (and has put
+// the focus back where work goes on).
+void scheduleReplay()
+{
+    Pending_Keys& p = pending();
+    if (p.keys.isEmpty() || p.scheduled || !activeGuards().isEmpty()) return;
+    p.scheduled = true;
+    QTimer::singleShot(0, qApp, [] { replayPending(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -343,13 +403,11 @@ bool Key_Burst_Clock::Continues_Burst(const QKeyEvent* press)
 
 Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(kind)
 {
-    // Boxes opened one after the other: the work goes on where it was
-    // before the first of them.
-    QWidget* focus = QApplication::focusWidget();
-    bool inBox = false;
-    for (const Key_Burst_Guard* g : activeGuards())
-        if (focus && g->m_box && g->m_box->isAncestorOf(focus)) inBox = true;
-    if (focus && !inBox) pending().fallback = focus;
+    // Boxes opened one after the other, or one over another: what they hold
+    // goes back to where work went on before the first of them.
+    Pending_Keys& p = pending();
+    if (activeGuards().isEmpty() && p.keys.isEmpty() && !p.replaying) p.target = QApplication::focusWidget();
+    ++g_guardsMade;
     m_clock.start();
     ensureHub();
     activeGuards().append(this);
@@ -358,14 +416,8 @@ Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(ki
 Key_Burst_Guard::~Key_Burst_Guard()
 {
     activeGuards().removeAll(this);
-    Pending_Keys& p = pending();
-    if (carriesCharacters(m_held)) p.keys += m_held;
-    // Handed on once the caller has finished with the box's answer (and has
-    // put the focus back where work goes on).
-    if (!p.keys.isEmpty() && !p.scheduled && activeGuards().isEmpty()) {
-        p.scheduled = true;
-        QTimer::singleShot(0, qApp, [] { replayPending(); });
-    }
+    pending().keys += givenBack(m_held);
+    scheduleReplay();
 }
 
 bool Key_Burst_Guard::inBox(QObject* watched) const
@@ -374,9 +426,9 @@ bool Key_Burst_Guard::inBox(QObject* watched) const
     return w && m_box && (w == m_box || m_box->isAncestorOf(w));
 }
 
-bool Key_Burst_Guard::hold(QKeyEvent* key)
+bool Key_Burst_Guard::hold(QKeyEvent* key, bool endsBurst)
 {
-    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text()};
+    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text(), endsBurst};
     if (key->type() == QEvent::KeyPress) m_heldDown << key->key();
     return true;
 }
@@ -409,18 +461,22 @@ bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease) {
         if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
         m_heldDown.removeOne(key->key());
-        if (m_kind == Box::Message) m_held << Held_Key{false, key->key(), key->modifiers(), key->text()};
+        if (m_kind == Box::Message) m_held << Held_Key{false, key->key(), key->modifiers(), key->text(), false};
         return true;
     }
 
     const qint64 now = m_clock.elapsed();
     const bool continues = m_bursts.Continues_Burst(key);
     if (m_kind == Box::Message) {
-        if (m_holding && continues) return hold(key);
+        // The characters of the burst now arriving: an Enter after enough of
+        // them ends a scan.
+        const bool endsBurst = isEnter(key->key()) && continues && m_run >= Min_Burst_Keys;
+        m_run = typesCharacter(key) ? (continues ? m_run : 0) + 1 : 0;
+        if (m_holding && continues) return hold(key, endsBurst);
         m_holding = false;
         if (now < Open_Guard_Ms || typesCharacter(key)) {
             m_holding = true;
-            return hold(key);
+            return hold(key, endsBurst);
         }
         return false;
     }

@@ -34,11 +34,21 @@
 //   - a message box ("找不到此商品。" a moment after the last scan) holds the
 //     keys that arrive within Open_Guard_Ms of its opening (nobody has read
 //     it yet), that continue the burst of a held key or that are characters
-//     (they answer nothing there); when the last guard goes, held keys that
-//     carry characters are handed, in their order, to the control that has
-//     the focus once the caller has finished (the barcode box): the scan is
-//     rung up after the message is closed. Held keys without characters (an
-//     Enter pressed before the box could be read) are dropped.
+//     (they answer nothing there). A key typed while a box is up belongs to
+//     that box or to nothing: of the held keys, only characters (typed
+//     without Ctrl, Alt or Meta) and an Enter that ends a burst of at least
+//     Min_Burst_Keys of them (a scan cut by the box) may go back, in their
+//     order, to the box they were typed toward: the typing box that had the
+//     focus when the first of the boxes opened (the barcode box), once the
+//     last guard has gone and the caller has finished, and only while that
+//     box is still there, shows, is enabled, takes typing, no box is up and
+//     no other window is active (its own, or none yet as the box has just
+//     closed); else nothing goes anywhere.
+//     Escape, Tab, function keys, keys with Ctrl, Alt or Meta and any other
+//     Enter are dropped. The box is looked at again before every key given
+//     back (a key may close its window); a key that brings up a box leaves
+//     the rest, in order, before what that box holds, for when it is gone.
+//     So the scan is rung up after the message is closed.
 //   - a question or an input box takes no key within Open_Guard_Ms of its
 //     opening, nor one that continues the burst of a key it did not take,
 //     and hands none on; a burst ended by Enter among them is refused with
@@ -87,6 +97,7 @@ public:
         int key = 0;
         Qt::KeyboardModifiers modifiers;
         QString text;
+        bool endsBurst = false;   // an Enter after a burst of Min_Burst_Keys characters or more
     };
 
 protected:
@@ -94,7 +105,7 @@ protected:
 
 private:
     bool inBox(QObject* watched) const;
-    bool hold(QKeyEvent* key);
+    bool hold(QKeyEvent* key, bool endsBurst = false);
     bool swallow(QKeyEvent* key);
     void refuse();
 
@@ -105,7 +116,7 @@ private:
     bool m_holding = false;            // the keys now arriving belong to a held burst
     QList<int> m_heldDown;             // keys whose press was held, until released
     QList<Held_Key> m_held;
-    int m_run = 0;                     // characters of the burst now arriving (questions, input boxes)
+    int m_run = 0;                     // characters of the burst now arriving
 };
 
 // The refusal of a scanner's burst into a question; the boxes' own are

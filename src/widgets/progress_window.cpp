@@ -224,12 +224,28 @@ QString Preparing_Database_Text() { return QStringLiteral("正在准备数据库
 
 QString Waiting_For_Server_Text() { return QStringLiteral("正在等待数据库服务器，请稍候..."); }
 
+namespace {
+// The window that waits for database work: the modal box in front (a
+// settle's payment dialog), else the active window, else the window of the
+// focus. A notice shows over it, not under a box a window manager keeps
+// above windows without a parent.
+QWidget* waitingWindow()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* focus = QApplication::focusWidget()) return focus->window();
+    return nullptr;
+}
+} // namespace
+
 void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write)
 {
+    // Taken as the wait starts; a window gone meanwhile is no parent.
+    const QPointer<QWidget> window = waitingWindow();
     std::unique_ptr<Database_Work_Notice> notice;
     QTimer later;
     later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(nullptr, text); });
+    QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(window.data(), text); });
     Write_In_Background(like, write, [&](bool writing) {
         if (writing) {
             later.start(Waiting_Notice_Ms);
@@ -242,8 +258,8 @@ void Write_Waiting_In_Background(Connection& like, const QString& text, const st
 
 Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
     : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {
-          if (!m_dialog && (when == Show::Now || Sql_Is_Definition(sql))) show();
-          else if (m_dialog) paint();
+          if (!m_shown && (when == Show::Now || Sql_Is_Definition(sql))) show();
+          else if (m_shown) paint();
       })
 {
     if (when == Show::Now) show();
@@ -251,15 +267,19 @@ Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text,
 
 Database_Work_Notice::~Database_Work_Notice()
 {
-    if (!m_dialog) return;
-    m_dialog->hide();
-    delete m_dialog;
+    if (!m_shown) return;
+    // Gone already when its window went.
+    if (m_dialog) {
+        m_dialog->hide();
+        delete m_dialog.data();
+    }
     QApplication::restoreOverrideCursor();
     m_return.Give_Back();
 }
 
 void Database_Work_Notice::show()
 {
+    m_shown = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_return.Take();
     m_dialog = showProgressDialog(m_parent, m_text, 0, "Database_Work_Notice");
@@ -269,13 +289,13 @@ void Database_Work_Notice::show()
 
 void Database_Work_Notice::Show_Now()
 {
-    if (!m_dialog) show();
+    if (!m_shown) show();
 }
 
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work)
 {
-    Database_Work_Notice notice(nullptr, text, when);
+    Database_Work_Notice notice(waitingWindow(), text, when);
     // The work's first change of a definition, seen on its thread, shows
     // the notice on this one (never once the call has returned: the
     // receiver goes with it).

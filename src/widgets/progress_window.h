@@ -80,7 +80,7 @@ public:
     ~Database_Work_Notice();
     Database_Work_Notice(const Database_Work_Notice&) = delete;
     Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
-    bool Shown() const { return m_dialog != nullptr; }
+    bool Shown() const { return m_shown; }
     // Shows it now, if not yet (work whose statements run on another
     // thread, which this notice's watch does not see).
     void Show_Now();
@@ -90,7 +90,8 @@ private:
     void paint();
     QPointer<QWidget> m_parent;
     QString m_text;
-    QProgressDialog* m_dialog = nullptr;
+    bool m_shown = false;
+    QPointer<QProgressDialog> m_dialog;   // goes with its parent window
     Progress_Focus_Return m_return;
     QElapsedTimer m_lastPaint;
     Sql_Statement_Watch m_watch;
@@ -105,7 +106,9 @@ QString Preparing_Database_Text();
 // however long one of the work's statements takes, and what the user types
 // or clicks is dropped. The notice with text shows at once, or
 // (At_First_Change) at the work's first statement that defines or changes
-// a database object. Returns once the work has returned; rethrows what it
+// a database object, over the window that waits (the modal box in front,
+// else the active window, else the focus's window, as the work starts).
+// Returns once the work has returned; rethrows what it
 // threw (a DbError as it gave it).
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work);
@@ -121,5 +124,8 @@ constexpr int Waiting_Notice_Ms = 300;
 // or clicks is dropped meanwhile, so that nothing else starts. It is quick as
 // a rule and shows nothing; once it has not returned for Waiting_Notice_Ms
 // (the server does not answer, another till holds a lock) the notice with
-// text shows until it returns. Returns or throws as the write did.
+// text shows until it returns, over the window that waits (the modal box in
+// front, a settle's payment dialog, else the active window, else the
+// focus's window, as the write starts; none if that window has gone).
+// Returns or throws as the write did.
 void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write);

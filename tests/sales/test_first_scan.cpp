@@ -1,7 +1,8 @@
 // The first scans at a till, on the real main window and the real message
 // boxes: the till opened from the home panel, the menu or the tool bar takes
 // a barcode scanned at once; a scan that arrives while "找不到此商品。" is up
-// is rung up once the message is closed; the first sale of a new shop asks
+// is rung up once the message is closed, and the Esc, Enter and function
+// keys behind it reach nothing; the first sale of a new shop asks
 // the shop name and the till number, rings the scan up afterwards, and
 // refuses a scanner's burst into either question (nothing of it is rung up
 // or typed anywhere later).
@@ -171,21 +172,29 @@ void TestFirstScan::firstScanAfterTheTillOpens()
 
 void TestFirstScan::scanWhileNotFoundIsUp_data()
 {
-    // How long after the message opened the next scan arrives.
+    // How long after the message opened the next scan arrives, and the keys
+    // that come in right behind it (pressed before the message could be
+    // read: none of them may reach the till or the main window).
     QTest::addColumn<int>("after");
-    QTest::newRow("at once") << 0;
-    QTest::newRow("a moment later") << Key_Burst_Guard::Open_Guard_Ms + 300;
+    QTest::addColumn<QList<int>>("then");
+    QTest::newRow("at once") << 0 << QList<int>();
+    QTest::newRow("a moment later") << Key_Burst_Guard::Open_Guard_Ms + 300 << QList<int>();
+    const QList<int> commands{Qt::Key_Escape, Qt::Key_Return, Qt::Key_F5, Qt::Key_F12};
+    QTest::newRow("at once, then Esc, Enter, F5, F12") << 0 << commands;
+    QTest::newRow("a moment later, then Esc, Enter, F5, F12") << Key_Burst_Guard::Open_Guard_Ms + 300 << commands;
 }
 
 void TestFirstScan::scanWhileNotFoundIsUp()
 {
     QFETCH(int, after);
+    QFETCH(QList<int>, then);
     pressSOnTheHomePanel();
     QVERIFY(form_sales);
     bool stayedUp = false;
     Box_Script boxes({[&](QWidget* box) {
         QTest::qWait(after);
         Scan(Item_A);
+        for (const int key : then) QTest::keyClick(Key_Target(), Qt::Key(key));
         Deliver_Posted();
         stayedUp = QApplication::activeModalWidget() == box && box->isVisible();
         // The cashier reads the message and closes it with Enter.
@@ -197,8 +206,11 @@ void TestFirstScan::scanWhileNotFoundIsUp()
     QCOMPARE(boxes.left(), 0);
     QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
     QVERIFY(stayedUp);
-    // The burst reached the barcode box once the message was closed.
+    // The burst reached the barcode box once the message was closed, and
+    // nothing else reached anything: the till and the program go on.
     QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
+    QVERIFY(form_sales && form_sales->isVisible());
+    QVERIFY(m_main->main->isVisible());
     QCOMPARE(form_sales->Edit_Barcode->text(), QString());
     // And the till goes on as before, from the barcode box.
     QApplication::setActiveWindow(m_main->main);

@@ -121,6 +121,7 @@ private slots:
     void functionKeysWithSalesWindow();
     void noKeyWithoutTheHomePanel();
     void keysOfAnotherWindowStayThere();
+    void keysHeldByAMessageBoxGoNowhere();
     void letterKeysClickTheHomePanel_data();
     void letterKeysClickTheHomePanel();
     void fileMenuFollowsTheOptionFiles();
@@ -271,6 +272,29 @@ void TestMainMenu::keysOfAnotherWindowStayThere()
     QTest::keyClick(edit, Qt::Key_F2);
     QTest::keyClick(edit, Qt::Key_Escape);
     QVERIFY(dialogs.entries().isEmpty());
+    QVERIFY(!QFileInfo::exists(Program_Path("Privates/auto_run.ini")));
+}
+
+// Keys that come in behind a message box over the main window, before it
+// could be read (a scan, Esc, Enter, F2, F12), answer nothing once it is
+// closed: no exit question, no option changed, no lock screen; the main
+// window stays.
+void TestMainMenu::keysHeldByAMessageBoxGoNowhere()
+{
+    MainWindowFixture f;
+    QVERIFY(f.start());
+    Box_Script boxes({[](QWidget*) {
+        Scan(QStringLiteral("6901234567892"));
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F2, Qt::Key_F12, Qt::Key_Escape})
+            QTest::keyClick(Key_Target(), key);
+        Read_The_Box();
+        Press_By_Hand(Qt::Key_Return);
+    }});
+    Show_Message(QStringLiteral("找不到此商品。"));
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    QCOMPARE(boxes.seen, QStringList{QStringLiteral("提示|找不到此商品。")});
+    QVERIFY(f.main->isVisible());
     QVERIFY(!QFileInfo::exists(Program_Path("Privates/auto_run.ini")));
 }
 

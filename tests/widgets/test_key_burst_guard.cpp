@@ -8,7 +8,9 @@
 // with no pass of the event loop between) and as the window system sends
 // them, each stamped: a burst is keys at most Burst_Gap_Ms apart, however
 // late they are read; a question takes the letters of its buttons; an input
-// box refuses what its kind refuses and asks again.
+// box refuses what its kind refuses and asks again. Keys held by a message
+// box go back only to the box of codes they were typed toward, only the
+// characters and a scan's Enter, only while that box is there and in front.
 #include "core/dialogs.h"
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
@@ -106,6 +108,88 @@ struct Window_Behind {
     }
 };
 
+// A window like the main window: its box takes codes, and Escape or a
+// function key its box does not take brings up a question or a box, as the
+// main window's keys do; every such box fails the test through the box
+// script. Enter presses that reached the box are counted.
+struct Window_Of_Codes : QObject {
+    QPointer<QWidget> window = new QWidget;
+    QLineEdit* line = new QLineEdit(window);
+    int enters = 0;
+
+    Window_Of_Codes()
+    {
+        window->setObjectName(QStringLiteral("window"));
+        line->setObjectName(QStringLiteral("codes"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        Set_Box_Kind(line, Value_Kind::Code);
+        QObject::connect(line, &QLineEdit::returnPressed, this, [this] { ++enters; });
+        window->installEventFilter(this);
+    }
+    ~Window_Of_Codes() override { delete window.data(); }
+    bool active()
+    {
+        window->show();
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window)) return false;
+        line->setFocus();
+        return true;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window || event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) (void)Ask_Yes_No(QStringLiteral("确认退出收银系统 ？"), QStringLiteral("确认"), DialogDefault::Yes);
+        else if (key >= Qt::Key_F1 && key <= Qt::Key_F35) Show_Message(QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1));
+        else return false;
+        return true;
+    }
+};
+
+// Every key press a control gets from now on, once ("name:key"; a key
+// travelling on to the control's parents is counted where it arrived first).
+struct Key_Witness : QObject {
+    QStringList presses;
+    bool on = false;
+    Key_Witness() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!on || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool travelling = event == m_last && key == m_lastKey && m_lastReceiver && widget->isAncestorOf(m_lastReceiver);
+        m_last = event;
+        m_lastKey = key;
+        m_lastReceiver = widget;
+        if (!travelling) presses << watched->objectName() + QLatin1Char(':') + QString::number(key);
+        return false;
+    }
+private:
+    const QEvent* m_last = nullptr;
+    int m_lastKey = 0;
+    QPointer<QWidget> m_lastReceiver;
+};
+
+// Keys as they come in, one after the other, with nothing read between:
+// "scan" (the code and Enter), "esc", "enter", "f5", "f12", "tab",
+// "ctrl+a", "alt+x", or characters as typed.
+void Queue_Keys(const QStringList& keys)
+{
+    for (const QString& k : keys) {
+        if (k == "scan") {
+            QTest::keyClicks(Key_Target(), Code);
+            QTest::keyClick(Key_Target(), Qt::Key_Return);
+        } else if (k == "esc") QTest::keyClick(Key_Target(), Qt::Key_Escape);
+        else if (k == "enter") QTest::keyClick(Key_Target(), Qt::Key_Return);
+        else if (k == "f5") QTest::keyClick(Key_Target(), Qt::Key_F5);
+        else if (k == "f12") QTest::keyClick(Key_Target(), Qt::Key_F12);
+        else if (k == "tab") QTest::keyClick(Key_Target(), Qt::Key_Tab);
+        else if (k == "ctrl+a") QTest::keyClick(Key_Target(), Qt::Key_A, Qt::ControlModifier);
+        else if (k == "alt+x") QTest::keyClick(Key_Target(), Qt::Key_X, Qt::AltModifier);
+        else QTest::keyClicks(Key_Target(), k);
+    }
+}
+
 } // namespace
 
 class TestKeyBurstGuard : public QObject {
@@ -132,6 +216,13 @@ private slots:
     void questionTakesItsLetters_data();
     void questionTakesItsLetters();
     void inputBoxAsksAgainWhatItsKindRefuses();
+    void messageBoxGivesBackOnlyTyping_data();
+    void messageBoxGivesBackOnlyTyping();
+    void windowClosedDuringTheReplay_data();
+    void windowClosedDuringTheReplay();
+    void noReplayWhereTheBoxCannotTakeIt_data();
+    void noReplayWhereTheBoxCannotTakeIt();
+    void aKeyGivenBackBringsUpABox();
 };
 
 void TestKeyBurstGuard::everyBoxRefusesABurstWhole_data()
@@ -500,6 +591,193 @@ void TestKeyBurstGuard::inputBoxAsksAgainWhatItsKindRefuses()
     QCOMPARE(value, QStringLiteral("5"));
     Deliver_Posted();
     QCOMPARE(window.line->text(), QString());
+}
+
+// ---------------------------------------------------------------------------
+// Keys held by a message box
+// ---------------------------------------------------------------------------
+
+namespace {
+const QString Message = QStringLiteral("找不到此商品。");
+const QString Message_Seen = QStringLiteral("提示|") + Message;
+
+// The message box over the window, with keys coming in as it opens, read
+// and closed with Enter by hand (typed: characters typed by hand first).
+QStringList Message_With_Keys(const QStringList& queued, const QString& typed = QString(),
+                              const std::function<void()>& meanwhile = {})
+{
+    Box_Script boxes({[&](QWidget*) {
+        Queue_Keys(queued);
+        Read_The_Box();
+        if (!typed.isEmpty()) Type_By_Hand(typed);
+        if (meanwhile) meanwhile();
+        Press_By_Hand(Qt::Key_Return);
+    }});
+    Show_Message(Message);
+    if (boxes.left() != 0) return {QStringLiteral("<steps left>")};
+    return boxes.seen;
+}
+} // namespace
+
+void TestKeyBurstGuard::messageBoxGivesBackOnlyTyping_data()
+{
+    QTest::addColumn<QStringList>("queued");   // as the box opens
+    QTest::addColumn<QString>("typed");        // by hand, after reading it
+    QTest::addColumn<QString>("text");         // the box of codes afterwards
+    QTest::addColumn<int>("enters");           // Enter presses it got
+    QTest::newRow("a scan, then Escape, Enter, F5, F12") << QStringList{"scan", "esc", "enter", "f5", "f12"} << QString() << Code << 1;
+    QTest::newRow("Escape, then a scan") << QStringList{"esc", "scan"} << QString() << Code << 1;
+    QTest::newRow("Escape, Enter, F5, F12") << QStringList{"esc", "enter", "f5", "f12"} << QString() << QString() << 0;
+    QTest::newRow("Ctrl+A, Alt+X, Tab") << QStringList{"ctrl+a", "alt+x", "tab"} << QString() << QString() << 0;
+    QTest::newRow("two characters and Enter") << QStringList{"12", "enter"} << QString() << QStringLiteral("12") << 0;
+    QTest::newRow("characters typed by hand") << QStringList() << QStringLiteral("ab") << QStringLiteral("ab") << 0;
+}
+
+// Only the characters, and the Enter of a scan, reach the box of codes the
+// keys were typed toward; nothing reaches its window (no question, no box).
+void TestKeyBurstGuard::messageBoxGivesBackOnlyTyping()
+{
+    QFETCH(QStringList, queued);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, enters);
+    Window_Of_Codes codes;
+    QVERIFY(codes.active());
+    Key_Witness witness;
+    QCOMPARE(Message_With_Keys(queued, typed), QStringList{Message_Seen});
+    {
+        Box_Script after({});   // a box the keys bring up fails the test
+        witness.on = true;
+        Deliver_Posted();
+        QCOMPARE(after.seen, QStringList());
+    }
+    QVERIFY(codes.window && codes.window->isVisible());
+    QCOMPARE(codes.line->text(), text);
+    QCOMPARE(codes.enters, enters);
+    QCOMPARE(witness.presses.size(), text.size() + enters);
+    for (const QString& p : witness.presses) QVERIFY2(p.startsWith(QStringLiteral("codes:")), qPrintable(p));
+}
+
+void TestKeyBurstGuard::windowClosedDuringTheReplay_data()
+{
+    QTest::addColumn<bool>("deleted");   // at once, else closed (deleted later)
+    QTest::newRow("deleted at the first key") << true;
+    QTest::newRow("closed at the first key") << false;
+}
+
+// The first key given back makes the window go: nothing more is sent, to it
+// or to anything else.
+void TestKeyBurstGuard::windowClosedDuringTheReplay()
+{
+    QFETCH(bool, deleted);
+    Window_Behind other;
+    other.window.show();
+    auto codes = std::make_unique<Window_Of_Codes>();
+    QVERIFY(codes->active());
+    // The window goes, and the window system makes the other one active.
+    struct Closer : QObject {
+        QPointer<QWidget> window;
+        Window_Behind* other = nullptr;
+        bool deleted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || !window) return false;
+            if (deleted) delete window.data();
+            else window->close();
+            QApplication::setActiveWindow(&other->window);
+            other->line->setFocus();
+            return deleted;
+        }
+    } closer;
+    closer.window = codes->window;
+    closer.other = &other;
+    closer.deleted = deleted;
+    codes->line->installEventFilter(&closer);
+    Key_Witness witness;
+    QCOMPARE(Message_With_Keys({"scan"}), QStringList{Message_Seen});
+    {
+        Box_Script after({});
+        witness.on = true;
+        Deliver_Posted();
+        QVERIFY(QTest::qWaitFor([&] { return !codes->window; }));
+        QCOMPARE(after.seen, QStringList());
+    }
+    QVERIFY(!codes->window);
+    QCOMPARE(witness.presses, QStringList{QStringLiteral("codes:%1").arg(int(Qt::Key_6))});
+    QCOMPARE(other.line->text(), QString());
+}
+
+void TestKeyBurstGuard::noReplayWhereTheBoxCannotTakeIt_data()
+{
+    QTest::addColumn<QString>("change");   // made after the box closed, before the keys are given back
+    for (const char* change : {"window deleted", "another window in front", "window hidden", "box disabled", "box read-only"})
+        QTest::newRow(change) << change;
+}
+
+// The box the keys were typed toward is gone, hidden, disabled, takes no
+// typing or is behind another window: the keys go nowhere.
+void TestKeyBurstGuard::noReplayWhereTheBoxCannotTakeIt()
+{
+    QFETCH(QString, change);
+    Window_Behind other;
+    other.window.show();
+    Window_Of_Codes codes;
+    QVERIFY(codes.active());
+    Key_Witness witness;
+    QCOMPARE(Message_With_Keys({"scan"}), QStringList{Message_Seen});
+    {
+        Box_Script after({});
+        if (change == "window deleted") delete codes.window.data();
+        if (change == "window hidden") codes.window->hide();
+        if (change == "box disabled") codes.line->setEnabled(false);
+        if (change == "box read-only") codes.line->setReadOnly(true);
+        if (change == "window deleted" || change == "another window in front") {
+            QApplication::setActiveWindow(&other.window);
+            other.line->setFocus();
+        }
+        witness.on = true;
+        Deliver_Posted();
+        QCOMPARE(after.seen, QStringList());
+    }
+    QCOMPARE(witness.presses, QStringList());
+    QCOMPARE(other.line->text(), QString());
+    if (codes.window) QCOMPARE(codes.line->text(), QString());
+}
+
+// Two scans behind the message: the first, given back, is not found either
+// and brings up the message again; the second waits until that is closed and
+// is then rung up, whole and once.
+void TestKeyBurstGuard::aKeyGivenBackBringsUpABox()
+{
+    const QString unknown = QStringLiteral("1234567");
+    Window_Of_Codes codes;
+    QVERIFY(codes.active());
+    QStringList rung;
+    QString typedWhileUp = QStringLiteral("<not seen>");
+    connect(codes.line, &QLineEdit::returnPressed, this, [&] {
+        const QString code = codes.line->text();
+        codes.line->clear();
+        if (code == Code) rung << code;
+        else Show_Message(Message);
+    });
+    Box_Script boxes({[&](QWidget*) {
+                          Queue_Keys({unknown, "enter", "scan"});
+                          Read_The_Box();
+                          Press_By_Hand(Qt::Key_Return);
+                      },
+                      [&](QWidget*) {
+                          Read_The_Box();
+                          typedWhileUp = codes.line->text();
+                          Press_By_Hand(Qt::Key_Return);
+                      }});
+    Show_Message(Message);
+    Deliver_Posted();
+    QVERIFY(QTest::qWaitFor([&] { return boxes.left() == 0 && !rung.isEmpty(); }));
+    Deliver_Posted();
+    QCOMPARE(boxes.seen, (QStringList{Message_Seen, Message_Seen}));
+    QCOMPARE(typedWhileUp, QString());
+    QCOMPARE(rung, QStringList{Code});
+    QCOMPARE(codes.line->text(), QString());
 }
 
 QTEST_MAIN(TestKeyBurstGuard)
