@@ -206,7 +206,7 @@ bool runHitStep(Item_Hit_Search& search, const std::function<bool(Item_Hit_Searc
         bool added = false;
     };
     auto work = std::make_shared<Work>(Work{search, false});
-    if (!Run_Command_Waiting(hitSession(), QApplication::activeWindow(), Command_Waiting_Text(), shared.params(),
+    if (!Run_Command_Waiting(hitSession(), Waiting_Window(), Command_Waiting_Text(), shared.params(),
                              [work, step](Background_Job& job) { work->added = step(work->search, job.connection()); },
                              true))
         return false;

@@ -224,24 +224,18 @@ QString Preparing_Database_Text() { return QStringLiteral("正在准备数据库
 
 QString Waiting_For_Server_Text() { return QStringLiteral("正在等待数据库服务器，请稍候..."); }
 
-namespace {
-// The window that waits for database work: the modal box in front (a
-// settle's payment dialog), else the active window, else the window of the
-// focus. A notice shows over it, not under a box a window manager keeps
-// above windows without a parent.
-QWidget* waitingWindow()
+QWidget* Waiting_Window()
 {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     if (QWidget* active = QApplication::activeWindow()) return active;
     if (QWidget* focus = QApplication::focusWidget()) return focus->window();
     return nullptr;
 }
-} // namespace
 
 void Write_Waiting_In_Background(Connection& like, const QString& text, const std::function<void(Connection& c)>& write)
 {
     // Taken as the wait starts; a window gone meanwhile is no parent.
-    const QPointer<QWidget> window = waitingWindow();
+    const QPointer<QWidget> window = Waiting_Window();
     std::unique_ptr<Database_Work_Notice> notice;
     QTimer later;
     later.setSingleShot(true);
@@ -295,7 +289,7 @@ void Database_Work_Notice::Show_Now()
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work)
 {
-    Database_Work_Notice notice(waitingWindow(), text, when);
+    Database_Work_Notice notice(Waiting_Window(), text, when);
     // The work's first change of a definition, seen on its thread, shows
     // the notice on this one (never once the call has returned: the
     // receiver goes with it).

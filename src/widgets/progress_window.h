@@ -113,6 +113,12 @@ QString Preparing_Database_Text();
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work);
 
+// The window that waits for database work: the modal box in front (a
+// settle's payment dialog), else the active window, else the window of the
+// focus. A notice shows over it, not under a box a window manager keeps
+// above windows without a parent.
+QWidget* Waiting_Window();
+
 // What the notice says while a document waits for the database server.
 QString Waiting_For_Server_Text();
 // After how long a document written off the window's thread shows that it

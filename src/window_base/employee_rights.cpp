@@ -76,7 +76,7 @@ bool Confirm_Admin_Password(Connection& c)
         *read = Stored_Admin_Password(c);
     } else {
         Background_Session session;
-        if (!Run_Command_Waiting(session, QApplication::activeWindow(), Command_Waiting_Text(), c.params(),
+        if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
                                  [read](Background_Job& job) { *read = Stored_Admin_Password(job.connection()); }))
             return false;
     }

@@ -372,7 +372,9 @@ void TestServerComesAndGoes::pauseAtTheScan(std::atomic<bool>& stopped)
     QThread* windows = QThread::currentThread();
     auto armed = std::make_shared<std::atomic<bool>>(true);
     Set_Sql_Statement_Observer([this, windows, armed, &stopped](const QString& sql, int) {
-        if (QThread::currentThread() == windows || !sql.contains(QLatin1String("TIAO_MA")) || !armed->exchange(false))
+        // The scan's own look-up, not the live hit list's search.
+        if (QThread::currentThread() == windows || !sql.contains(QLatin1String("UPPER(TIAO_MA)=UPPER("))
+            || !armed->exchange(false))
             return;
         m_server->pause();
         stopped = true;
