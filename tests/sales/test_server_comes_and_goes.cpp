@@ -43,6 +43,15 @@ QString settledCount()
     return Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=0").toString();
 }
 
+// Where a key typed now goes: the control with the keyboard, else the
+// active window, else the notice that waits.
+QWidget* keyboardNow()
+{
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return Notice_Watch::Shown_Notice();
+}
+
 // The notice of a write that waits, when one shows.
 QProgressDialog* waitingNotice()
 {
@@ -391,11 +400,8 @@ void TestServerComesAndGoes::stoppedDuringAScan()
         noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
         barcodeMeanwhile = form_sales->Edit_Barcode->text();
         // The next scan, typed while the first one waits.
-        // They reach the window that has the keyboard: the notice.
-        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        if (!keyboard) keyboard = Notice_Watch::Shown_Notice();
-        QTest::keyClicks(keyboard, QStringLiteral("6902"));
-        QTest::keyClick(keyboard, Qt::Key_Return);
+        QTest::keyClicks(keyboardNow(), QStringLiteral("6902"));
+        QTest::keyClick(keyboardNow(), Qt::Key_Return);
         m_server->resume();
     });
     scan(QStringLiteral("6901"));
@@ -430,10 +436,7 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
 {
     std::atomic<bool> stopped{false};
     pauseAtTheScan(stopped);
-    Wait_Look look(stopped, *m_server, [&] {
-        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QTest::keyClick(keyboard ? keyboard : Notice_Watch::Shown_Notice(), Qt::Key_Escape);
-    });
+    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
     scan(QStringLiteral("6901"));
     Set_Sql_Statement_Observer({});
     look.report();
@@ -464,10 +467,7 @@ void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
         m_server->pause();
         stopped = true;
     });
-    Wait_Look look(stopped, *m_server, [&] {
-        QWidget* keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QTest::keyClick(keyboard ? keyboard : Notice_Watch::Shown_Notice(), Qt::Key_Escape);
-    });
+    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
     // Given up: no box asks, the command does not run.
     QVERIFY(!Confirm_Admin_Password(Shared_Connection()));
     Set_Sql_Statement_Observer({});
