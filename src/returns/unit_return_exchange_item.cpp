@@ -1,4 +1,5 @@
 #include "returns/unit_return_exchange_item.h"
+#include "sales/scan_reads.h"
 
 #include "checkout/sale_lines.h"
 #include "core/dataset.h"
@@ -511,35 +512,24 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
         return;
     }
     code = Decode_Scale_Barcode(code, Scale_Layout_From_Settings()).code;
-    TLookupQuery item;
-    Connection& c = Shared_Connection();
-    if (code.startsWith(QLatin1String("@-")) && Is_Numeric(code.mid(2))) {
-        // An item id picked from a hit list: nothing when it names no active item.
-        item.Open_Lookup(c, QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(?)and ZHUANG_TAI=1"),
-                         {Lookup_Sql::Number(code.mid(2))});
-        if (item.RecordCount() != 1) return;
-    } else {
-        QString sql = QStringLiteral(
-            "Select first 100 * from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 ");
-        QVariantList params{Lookup_Sql::Text(code)};
-        const QString warehouse = Warehouse_Filter();
-        if (!warehouse.isEmpty()) {
-            sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(?)");
-            params << warehouse;
-        }
-        item.Open_Lookup(c, sql, params);
-        if (item.IsEmpty())
-            item.Open_Lookup(c,
-                             QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(PIN_MING)=UPPER(CAST(? AS VARCHAR(8191)))  and ZHUANG_TAI=1 "),
-                             {Lookup_Sql::Text(code)});
-    }
+    // The look-ups, off the window's thread: given up (Esc), the code
+    // stays in the box.
+    const Scan_Request request = Scan_Request_Of(code, Warehouse_Filter());
+    Scan_Found found;
+    if (!Read_Scan(m_scanSession, this, request, found)) return;
+    code = request.code;
+    const int hits = int(found.items.rows.size());
+    // An item id picked from a hit list: nothing when it names no active item.
+    if (request.byId && hits != 1) return;
     const Return_Grid_Target target = Target(exchange);
-    if (item.RecordCount() >= 2) {
+    if (hits >= 2) {
         if (Find_Component(QStringLiteral("form_select_item"))) return;
         Open_Picker(exchange, code);
         return;
     }
-    if (item.RecordCount() == 1) {
+    if (hits == 1) {
+        TLookupQuery item;
+        item.Open_Rows(std::move(found.items));
         item.First();
         // A scale value that is not a number leaves the box as it is.
         if (Build_Return_Grid_Line(item, target)) {
@@ -548,18 +538,15 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
         }
         return;
     }
-    TZQuery* card = ZQuery_SHANG_PIN_BIAO;
-    card->Close();
-    card->SetSQL(Lookup_Sql::Gift_Card_By_Number);
-    card->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(code));
-    card->Open();
-    if (card->RecordCount() == 1) {
-        Add_Gift_Card_Line(*card, exchange);
+    if (found.giftCards.rows.size() == 1) {
+        TLookupQuery card;
+        card.Open_Rows(std::move(found.giftCards));
+        Add_Gift_Card_Line(card, exchange);
         entry->clear();
         entry->setFocus();
         return;
     }
-    if (card->IsEmpty()) Not_Found(entry);
+    if (found.giftCards.rows.isEmpty()) Not_Found(entry);
 }
 
 void Tform_return_exchange_item::Add_Gift_Card_Line(TDataSet& card, bool exchange)

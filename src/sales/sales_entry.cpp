@@ -115,7 +115,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty();
     const Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
     Scan_Found found;
-    if (!Read_Scan(request, found)) return;
+    if (!Read_Scan(m_scanSession, this, request, found)) return;
     code = request.code;
 
     // What the entry writes is written in one transaction, ended before
@@ -148,27 +148,6 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
         return;
     }
     if (found.giftCards.rows.isEmpty()) Not_Found();
-}
-
-bool Tform_sales::Read_Scan(const Scan_Request& request, Scan_Found& found)
-{
-    Connection& shared = Shared_Connection();
-    // Without a link there is nothing to wait for: the look-up says why.
-    if (!shared.isConnected()) {
-        found = Read_Scan_Rows(shared, request);
-        return true;
-    }
-    if (!m_scanSession) {
-        m_scanSession = new Background_Session(this);
-        m_scanSession->Releasable();
-    }
-    auto result = std::make_shared<Scan_Found>();
-    if (!Run_Command_Waiting(*m_scanSession, this, Command_Waiting_Text(), shared.params(),
-                             [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
-                             true))
-        return false;
-    found = std::move(*result);
-    return true;
 }
 
 void Tform_sales::End_Lookups()

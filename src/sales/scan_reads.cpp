@@ -1,6 +1,12 @@
 #include "sales/scan_reads.h"
 
+#include "core/background_session.h"
 #include "core/lookup_sql.h"
+#include "widgets/database_wait.h"
+
+#include <QWidget>
+
+#include <memory>
 #include "core/unit_money.h"
 
 Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
@@ -55,4 +61,24 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
     // A gift card by its number.
     if (found.items.rows.isEmpty()) found.giftCards = Read_Small(c, Lookup_Sql::Gift_Card_By_Number, {Lookup_Sql::Text(r.code)}, 2);
     return found;
+}
+
+bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found)
+{
+    Connection& shared = Shared_Connection();
+    if (!shared.isConnected()) {
+        found = Read_Scan_Rows(shared, request);
+        return true;
+    }
+    if (!session) {
+        session = new Background_Session(window);
+        session->Releasable();
+    }
+    auto result = std::make_shared<Scan_Found>();
+    if (!Run_Command_Waiting(*session, window, Command_Waiting_Text(), shared.params(),
+                             [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
+                             true))
+        return false;
+    found = std::move(*result);
+    return true;
 }

@@ -5,8 +5,8 @@
 // number when no item answers; for the one item found, what its line takes
 // from other tables (Scan_Item_Inputs), so that nothing of the line waits
 // for the engine on the window's thread. One plain function of a connection, so
-// that it runs wherever the connection lives: the sales window runs it off
-// its own thread (Tform_sales::Read_Scan).
+// that it runs wherever the connection lives: the sales and the return
+// windows run it off their own thread (Read_Scan below).
 #include "core/connection.h"
 #include "core/lookup_statements.h"
 #include "sales/sales_services.h"
@@ -15,6 +15,9 @@
 #include <optional>
 
 #include <QString>
+
+class Background_Session;
+class QWidget;
 
 struct Scan_Request {
     QString code;          // the scanned code, a scale barcode's item code
@@ -41,3 +44,13 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse);
 
 // Runs the look-ups on c. Raises DbError on failure.
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& request);
+
+// The look-ups run on session (made, as a child of window, at the first
+// scan and kept for the next ones; closed with the kept writers), off the
+// window's thread, waiting as Run_Command_Waiting does (widgets/
+// database_wait.h: a quick answer without a turn of the loop, a slow one
+// with the notice over window; the keys typed meanwhile are handed on
+// afterwards, in order). False when the user gave the wait up (Esc).
+// Without a link the look-ups run here and say why they cannot. Raises
+// DbError as the look-ups do.
+bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found);

@@ -661,12 +661,6 @@ private:
     // inputs: what the scan read with the item (else read here).
     void Build_Item_Line(TDataSet* item, const Scale_Reading& scale, const Scan_Item_Inputs* inputs = nullptr);
     void Build_Gift_Card_Line(const QString& number, Currency amount);
-    // The scan's look-ups (Read_Scan_Rows) on the window's kept session, off
-    // its thread: a quick answer is waited for without a turn of the loop;
-    // a slow one in a loop of its own (Database_Wait: the window paints, the
-    // notice shows, Esc gives up: false; the keys typed meanwhile are handed
-    // on afterwards, in order). Raises DbError as the look-ups did.
-    bool Read_Scan(const Scan_Request& request, Scan_Found& found);
     // What the sale's boxes add to a scanned line (sales_entry.cpp).
     Item_Entry_Terms Entry_Terms() const;
     // A line built for the sale put on it (row -1: a new line, else the
@@ -815,7 +809,8 @@ private:
     bool m_pickingHit = false;
     // The item look-up of a scan (prepared once per connection).
     TLookupQuery* m_itemLookup = nullptr;
-    // The scan's connection, on a thread of its own (Read_Scan).
+    // The scan's connection, on a thread of its own (Read_Scan,
+    // sales/scan_reads.h).
     Background_Session* m_scanSession = nullptr;
 };
 
