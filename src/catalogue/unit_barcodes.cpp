@@ -1,4 +1,5 @@
 #include "catalogue/unit_barcodes.h"
+#include "widgets/window_fill.h"
 
 #include "window_base/document_entry.h"
 
@@ -326,8 +327,8 @@ void Tform_barcodes::updateStatus()
 
 void Tform_barcodes::refillWarehouses()
 {
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(Panel_Center));
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false,
+                          [this] { Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(Panel_Center)); });
 }
 
 void Tform_barcodes::showEvent(QShowEvent* event)

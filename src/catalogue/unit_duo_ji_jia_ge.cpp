@@ -1,4 +1,5 @@
 #include "catalogue/unit_duo_ji_jia_ge.h"
+#include "widgets/window_fill.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/item_rules.h"
@@ -132,9 +133,8 @@ void TForm_DUO_JI_JIA_GE::Set_Item(const QString& itemIdText, const QString& bar
 
 void TForm_DUO_JI_JIA_GE::FormShow()
 {
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
-    listTiers();
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
+    Read_And_Fill(this, {}, [this] { listTiers(); });
 }
 
 void TForm_DUO_JI_JIA_GE::listTiers()

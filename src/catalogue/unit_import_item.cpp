@@ -1,4 +1,5 @@
 #include "catalogue/unit_import_item.h"
+#include "widgets/window_fill.h"
 
 #include "widgets/work_progress.h"
 
@@ -107,8 +108,7 @@ Tform_import_item::Tform_import_item()
             TIniFile ini(importItemOptionsFile());
             ini.WriteBool(QStringLiteral("set"), box->objectName(), box->isChecked());
         });
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     form_import_item = this;
 }
 
@@ -121,13 +121,15 @@ void Tform_import_item::showEvent(QShowEvent* event)
 {
     TImport_Staging_Form::showEvent(event);
     // The warehouses may have changed since the window was made.
-    const QString chosen = ComboBox_CANG_KU->currentText();
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    if (ComboBox_CANG_KU->isEnabled()) {
-        const int at = ComboBox_CANG_KU->findText(chosen);
-        if (at >= 0) ComboBox_CANG_KU->setCurrentIndex(at);
-    }
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Warehouse_Box_Names(c); }, [this](const QStringList& names) {
+        const QString chosen = ComboBox_CANG_KU->currentText();
+        Fill_Warehouse_Combo(ComboBox_CANG_KU, names, false);
+        if (ComboBox_CANG_KU->isEnabled()) {
+            const int at = ComboBox_CANG_KU->findText(chosen);
+            if (at >= 0) ComboBox_CANG_KU->setCurrentIndex(at);
+        }
+        Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    });
 }
 
 Item_Import_Request Tform_import_item::importRequest()

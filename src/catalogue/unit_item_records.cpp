@@ -1,4 +1,5 @@
 #include "catalogue/unit_item_records.h"
+#include "widgets/window_fill.h"
 #include "window_base/window_keys.h"
 
 #include "core/user_texts.h"
@@ -183,8 +184,7 @@ void Tform_item_records::Show_Records(const QString& barcode, const QString& gui
 
 void Tform_item_records::fillWarehouses()
 {
-    Warehouse_Combo(ZQuery1->GetConnection(), ComboBox_CANG_KU, true);
-    Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(this));
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, true, [this] { Label_CANG_KU->setVisible(ComboBox_CANG_KU->isVisibleTo(this)); });
 }
 
 void Tform_item_records::Window_Shown(bool first)

@@ -1,5 +1,6 @@
 // The item window: construction, the list page and its commands.
 #include "catalogue/unit_items.h"
+#include "core/background_session.h"
 
 #include "catalogue/catalogue_links.h"
 
@@ -716,7 +717,9 @@ void TForm_Items::fillSearchCodes()
     // is no other till's.
     try {
         Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-        const QList<qint64> own{Attachment_Id(connection())};
+        // This program's own attachments (the windows' kept sessions too)
+        // are no other till's.
+        const QList<qint64> own = QList<qint64>{Attachment_Id(connection())} + Kept_Session_Attachments();
         progress.Run_In_Background(connection(), [own](Connection& c, const std::function<void(double)>& step) {
             Fill_Item_Search_Codes(c, step, Item_Search_Codes_Few_Rows, own);
         });

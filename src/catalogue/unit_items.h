@@ -293,8 +293,11 @@ public:
     void SpeedButton_Tian_Jia_Tu_Pian1Click();
     void Button2Click();
     // Reloads a pick-list combo from SHU_XING_BIAO (unit, spec (规格),
-    // category) or GONG_YING_SHANG_BIAO (supplier), keeping its text.
+    // category) or GONG_YING_SHANG_BIAO (supplier), keeping its text: read
+    // off the window's thread (widgets/window_fill.h), filled when read.
     void Refill_Pick_Combo(QComboBox* combo);
+    // The same read here, for a save that merges the combo's entries.
+    void Refill_Pick_Combo_Now(QComboBox* combo);
     void Pick_Combo_Select(QComboBox* combo, int index);
     // The picker's hand-over for the key "form_item".
     bool Take_Picked_Item(const QVariantMap& row);

@@ -22,6 +22,7 @@
 #include "core/rights_table.h"
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_fill.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -384,32 +386,64 @@ void TForm_Items::setZeroTexts()
 
 void TForm_Items::refillWarehouseCombos()
 {
-    Connection& c = connection();
-    const QString keepList = ComboBox_CANG_KU1->currentText();
-    Warehouse_Combo(c, ComboBox_CANG_KU1, true);
-    if (ComboBox_CANG_KU1->isEnabled() && !keepList.isEmpty()) {
-        const int at = ComboBox_CANG_KU1->findText(keepList);
-        if (at >= 0) ComboBox_CANG_KU1->setCurrentIndex(at);
-    }
-    const bool listShown = !ComboBox_CANG_KU1->isHidden();
-    Label_CANG_KU1->setVisible(listShown);
-    // The editor's warehouse keeps what it shows (an item being edited keeps
-    // its warehouse through an activation of the window).
-    const QString keep = ComboBox_CANG_KU->currentText();
-    Warehouse_Combo(c, ComboBox_CANG_KU, false);
-    const bool shown = !ComboBox_CANG_KU->isHidden();
-    ComboBox_CANG_KU->setProperty("hasWarehouses", shown);
-    Label_CANG_KU->setVisible(shown);
-    if (shown && ComboBox_CANG_KU->findText(Add_Entry_Text) < 0) ComboBox_CANG_KU->addItem(Add_Entry_Text);
-    if (shown && ComboBox_CANG_KU->isEnabled() && !keep.isEmpty() && keep != Add_Entry_Text) {
-        const int at = ComboBox_CANG_KU->findText(keep);
-        if (at >= 0) ComboBox_CANG_KU->setCurrentIndex(at);
-    }
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Warehouse_Box_Names(c); }, [this](const QStringList& names) {
+        const QString keepList = ComboBox_CANG_KU1->currentText();
+        Fill_Warehouse_Combo(ComboBox_CANG_KU1, names, true);
+        if (ComboBox_CANG_KU1->isEnabled() && !keepList.isEmpty()) {
+            const int at = ComboBox_CANG_KU1->findText(keepList);
+            if (at >= 0) ComboBox_CANG_KU1->setCurrentIndex(at);
+        }
+        const bool listShown = !ComboBox_CANG_KU1->isHidden();
+        Label_CANG_KU1->setVisible(listShown);
+        // The editor's warehouse keeps what it shows (an item being edited keeps
+        // its warehouse through an activation of the window).
+        const QString keep = ComboBox_CANG_KU->currentText();
+        Fill_Warehouse_Combo(ComboBox_CANG_KU, names, false);
+        const bool shown = !ComboBox_CANG_KU->isHidden();
+        ComboBox_CANG_KU->setProperty("hasWarehouses", shown);
+        Label_CANG_KU->setVisible(shown);
+        if (shown && ComboBox_CANG_KU->findText(Add_Entry_Text) < 0) ComboBox_CANG_KU->addItem(Add_Entry_Text);
+        if (shown && ComboBox_CANG_KU->isEnabled() && !keep.isEmpty() && keep != Add_Entry_Text) {
+            const int at = ComboBox_CANG_KU->findText(keep);
+            if (at >= 0) ComboBox_CANG_KU->setCurrentIndex(at);
+        }
+    });
 }
 
 void TForm_Items::Refill_Pick_Combo(QComboBox* combo)
 {
     if (!combo) return;
+    const bool suppliers = combo == ComboBox_Gong_Ying_Shang;
+    const QString column = combo->property("pickColumn").toString();
+    const QPointer<QComboBox> box = combo;
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [suppliers, column](Connection& c) {
+            QStringList names;
+            if (suppliers) {
+                QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
+                while (Fetch_Next(q))
+                    if (!q.value(0).toString().trimmed().isEmpty()) names << q.value(0).toString();
+            } else {
+                for (const QString& line : Read_Pick_List(c, column))
+                    if (!line.trimmed().isEmpty()) names << line.trimmed();
+            }
+            return names;
+        },
+        [box](const QStringList& names) {
+            if (!box) return;
+            const QString text = box->currentText();
+            const QSignalBlocker block(box.data());
+            box->clear();
+            box->addItems(names);
+            box->addItem(Add_Entry_Text);
+            box->setCurrentIndex(-1);
+            box->setEditText(text);
+        });
+}
+
+void TForm_Items::Refill_Pick_Combo_Now(QComboBox* combo)
+{
     const QString text = combo->currentText();
     const QSignalBlocker block(combo);
     combo->clear();
@@ -973,7 +1007,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
         const QString t = Combo_Items_Text(combo);
         return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     };
-    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo(combo);
+    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo_Now(combo);
     request.units = lines(ComboBox_Dan_Wei);
     request.sizes = lines(Combobox_Gui_Ge);
     request.categories = lines(ComboBox_Lei_Bie);
@@ -1072,7 +1106,7 @@ bool TForm_Items::Button1Click()
             if (!s.trimmed().isEmpty() && !unique.contains(s.trimmed(), Qt::CaseInsensitive)) unique << s.trimmed();
         return unique;
     };
-    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo(combo);
+    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo_Now(combo);
     request.units = merged(ComboBox_Dan_Wei, units);
     request.sizes = merged(Combobox_Gui_Ge, sizes);
     request.categories = merged(ComboBox_Lei_Bie, {});

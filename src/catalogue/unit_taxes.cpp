@@ -1,4 +1,5 @@
 #include "catalogue/unit_taxes.h"
+#include "widgets/window_fill.h"
 #include "core/document_send.h"
 
 #include "catalogue/unit_items.h"
@@ -212,14 +213,24 @@ void Tform_taxes::loadTaxSettings()
     m_loading = true;
     RadioButton_Tax_mode0->setChecked(true);
     RadioButton_Cal_Mode0->setChecked(true);
-    // A small read: the window's opening starts no transaction for it.
-    const QSqlRecord r =
-        Read_Small_Record(connection(), QStringLiteral("select SHUI_LV_LEI_XING, JI_SUAN_MO_SHI from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
-    if (!r.isEmpty()) {
-        if (!r.value(0).isNull() && r.value(0).toInt() != 0) RadioButton_Tax_Mode1->setChecked(true);
-        if (!r.value(1).isNull() && r.value(1).toInt() != 0) RadioButton_Cal_Mode1->setChecked(true);
-    }
     m_loading = false;
+    // Read off the window's thread (the window's opening); the choices are
+    // set once read, as no click of the user's.
+    Read_Value_And_Fill<QSqlRecord>(
+        this,
+        [](Connection& c) {
+            return Read_Small_Record(c, QStringLiteral("select SHUI_LV_LEI_XING, JI_SUAN_MO_SHI from SHOU_YIN_TAI_SHE_ZHI_BIAO"));
+        },
+        [this](const QSqlRecord& r) {
+            m_loading = true;
+            RadioButton_Tax_mode0->setChecked(true);
+            RadioButton_Cal_Mode0->setChecked(true);
+            if (!r.isEmpty()) {
+                if (!r.value(0).isNull() && r.value(0).toInt() != 0) RadioButton_Tax_Mode1->setChecked(true);
+                if (!r.value(1).isNull() && r.value(1).toInt() != 0) RadioButton_Cal_Mode1->setChecked(true);
+            }
+            m_loading = false;
+        });
 }
 
 void Tform_taxes::Tax_Setting_Click(QRadioButton* button)

@@ -3,6 +3,7 @@
 // tree), payment_boxes.cpp (rules and focus of the boxes),
 // payment_commands.cpp (keys and commands) and payment_settle.cpp (the settle).
 #include "checkout/unit_payment.h"
+#include "widgets/window_fill.h"
 
 #include "checkout/payment_window_helpers.h"
 #include "checkout/receipt_exchange.h"
@@ -294,43 +295,45 @@ void Tform_payment::FormShow()
     Edit_XIAN_JIN_JIN_E->selectAll();
     // The hint that no receipt is printed.
     Label_Hint->setVisible(!Settings().Print_Receipt_At_Checkout);
-    // The settings as stored now.
-    try {
-        Load_Global_Settings();
-    } catch (const DbError& e) {
-        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
-    }
-    // The shop name and the member balance from the open sale.
-    if (s) {
-        Change_Settings().Shop_Name = s->Shop_Name_Text();
-        const bool shown = s->Member_Info_Shown();
-        Label9->setVisible(shown);
-        Edit_CHU_ZHI_KA_JIN_E->setVisible(shown);
-        if (const TDataSet* row = s->Sale_Member(false)) {
-            const Currency balance = memberMoney(*row, "JIN_E");
-            if (balance > Currency()) {
-                setWindowTitle(windowTitle() + QStringLiteral(" - ") + QStringLiteral("卡余额：") + Money_Text(balance));
-                QPalette p = Label9->palette();
-                p.setColor(QPalette::WindowText, Qt::red);
-                Label9->setPalette(p);
+    // The settings as stored now, read off the window's thread with the
+    // window's opening (widgets/window_fill.h); what follows uses them.
+    if (Shared_Connection().isConnected())
+        Read_Value_And_Fill<Shop_Settings>(
+            this, [from = Settings()](Connection& c) { return Read_Global_Settings(c, from); },
+            [](const Shop_Settings& read) { Install_Global_Settings(read, Shared_Connection()); });
+    Read_And_Fill(this, {}, [this, s] {
+        // The shop name and the member balance from the open sale.
+        if (s) {
+            Change_Settings().Shop_Name = s->Shop_Name_Text();
+            const bool shown = s->Member_Info_Shown();
+            Label9->setVisible(shown);
+            Edit_CHU_ZHI_KA_JIN_E->setVisible(shown);
+            if (const TDataSet* row = s->Sale_Member(false)) {
+                const Currency balance = memberMoney(*row, "JIN_E");
+                if (balance > Currency()) {
+                    setWindowTitle(windowTitle() + QStringLiteral(" - ") + QStringLiteral("卡余额：") + Money_Text(balance));
+                    QPalette p = Label9->palette();
+                    p.setColor(QPalette::WindowText, Qt::red);
+                    Label9->setPalette(p);
+                }
             }
         }
-    }
-    // The shop name and the till join their pick lists.
-    try {
-        Add_To_Pick_List("GONG_SI_MING_CHENG", Settings().Shop_Name);
-        Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
-    } catch (const DbError& e) {
-        Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
-    }
-    // The stored colours of the amount due box.
-    TIniFile colours(Program_Path(QStringLiteral("Privates\\colors.ini")));
-    if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.color")))
-        if (auto c = storedColour(colours.ReadInteger(QStringLiteral("set"), QStringLiteral("edit.total.color"), -1)))
-            setBackground(Edit_YING_SHOU_JIN_E, *c);
-    if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.font.color")))
-        if (auto c = storedColour(colours.ReadInteger(QStringLiteral("set"), QStringLiteral("edit.total.font.color"), -1)))
-            setTextColour(Edit_YING_SHOU_JIN_E, *c);
+        // The shop name and the till join their pick lists.
+        try {
+            Add_To_Pick_List("GONG_SI_MING_CHENG", Settings().Shop_Name);
+            Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
+        } catch (const DbError& e) {
+            Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
+        }
+        // The stored colours of the amount due box.
+        TIniFile colours(Program_Path(QStringLiteral("Privates\\colors.ini")));
+        if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.color")))
+            if (auto c = storedColour(colours.ReadInteger(QStringLiteral("set"), QStringLiteral("edit.total.color"), -1)))
+                setBackground(Edit_YING_SHOU_JIN_E, *c);
+        if (colours.ValueExists(QStringLiteral("set"), QStringLiteral("edit.total.font.color")))
+            if (auto c = storedColour(colours.ReadInteger(QStringLiteral("set"), QStringLiteral("edit.total.font.color"), -1)))
+                setTextColour(Edit_YING_SHOU_JIN_E, *c);
+    });
 }
 
 void Tform_payment::FormActivate() { Read_Till_Id(); }

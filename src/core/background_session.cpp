@@ -73,6 +73,14 @@ void Release_Kept_Sessions()
         if (!s->m_busy) s->close();
 }
 
+QList<qint64> Kept_Session_Attachments()
+{
+    QList<qint64> ids;
+    for (const Background_Session* s : releasableSessions())
+        if (const qint64 id = s->attachmentId()) ids << id;
+    return ids;
+}
+
 bool Background_Session::finishWithin(int ms)
 {
     if (!m_busy || !m_shared) return !m_busy;

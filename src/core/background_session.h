@@ -24,6 +24,8 @@
 // pointers), never the window: it may outlive it.
 #include "core/background_read.h"
 
+#include <QList>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -77,3 +79,6 @@ private:
 
 // Closes every Releasable session of the program's thread now.
 void Release_Kept_Sessions();
+// The engine's numbers of the attachments of the Releasable sessions of the
+// program's thread open now: this program's own, never another till's.
+QList<qint64> Kept_Session_Attachments();

@@ -75,11 +75,22 @@ void Start_Database_Client()
     // QThread::create runs its function inside one) is still reading.
     static const bool started = [] {
         // An attach to a file that cannot be there fails at once, the
-        // client started by it.
+        // client started by it. Only the provider of servers on other
+        // machines is asked, which refuses a name that names no server
+        // without a word to the network: the engine is not loaded, and a
+        // server on this machine (which the client would ask next, at its
+        // port) is never waited for, busy or hung as it may be.
         ISC_STATUS_ARRAY status;
         isc_db_handle handle = 0;
         const QByteArray none = QByteArrayLiteral("/nonexistent/") + QUuid::createUuid().toByteArray(QUuid::Id128) + ".fdb";
-        if (isc_attach_database(status, 0, none.constData(), &handle, 0, nullptr) == 0 && handle) isc_detach_database(status, &handle);
+        static const char config[] = "Providers=Remote";
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        dpb.append(char(isc_dpb_config));
+        dpb.append(char(sizeof config - 1));
+        dpb.append(config, int(sizeof config - 1));
+        if (isc_attach_database(status, 0, none.constData(), &handle, short(dpb.size()), dpb.constData()) == 0 && handle)
+            isc_detach_database(status, &handle);
         Reclaim_Termination_Signals();
         return true;
     }();

@@ -99,7 +99,9 @@ bool Server_Answers(const QString& host, int port, int timeoutMs, QString* reaso
 // takes SIGTERM and SIGINT for the client's own shut-down (which unloads the
 // engine under a program still ending); they are taken back at once. Called
 // before a connection is first opened off the window's thread, so a signal
-// never lands between the client's taking and the taking back there.
+// never lands between the client's taking and the taking back there. It
+// asks nothing of any server nor of the engine (a millisecond): a window
+// may call it as it shows.
 void Start_Database_Client();
 
 // A connection opened and not closed by its owner stays that owner's while

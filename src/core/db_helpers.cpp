@@ -207,6 +207,36 @@ template <typename Change> void define(Connection& c, const QString& sql, Change
 
 } // namespace
 
+namespace {
+
+// The last catalogue read of each database, whatever connection read it:
+// the catalogue of a database is one. With it the schema generation and the
+// opening of the connection that read it: a connection opened before that
+// opening (so before the read) takes it instead of reading its own; the
+// window's thread finds there what a read off the thread read (a scan's
+// session reads it with the scan's first look-ups).
+struct Database_Catalogue {
+    quint64 readAfter = 0;
+    quint64 generation = 0;
+    Schema_Catalogue catalogue;
+};
+
+QString databaseKey(const Connection& c)
+{
+    const ConnectionParams& p = c.params();
+    return p.host.trimmed().toLower() + QLatin1Char('|') + QString::number(p.host.trimmed().isEmpty() ? 0 : p.port)
+         + QLatin1Char('|') + p.database;
+}
+
+std::map<QString, Database_Catalogue>& databaseCatalogues()
+{
+    // Under g_keptCataloguesMutex; never destroyed (as the kept ones).
+    static auto* catalogues = new std::map<QString, Database_Catalogue>;
+    return *catalogues;
+}
+
+} // namespace
+
 const Schema_Catalogue& Catalogue_Of(Connection& c)
 {
     // One per connection name; stale once the connection reopened or a
@@ -214,6 +244,17 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
     Kept_Catalogue& k = keptCatalogueOf(c);
     const quint64 generation = Sql_Schema_Generation();
     if (k.opening == 0 || k.opening != c.openSerial() || k.generation != generation) {
+        {
+            std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+            const auto it = databaseCatalogues().find(databaseKey(c));
+            if (c.openSerial() != 0 && it != databaseCatalogues().end() && it->second.generation == generation
+                && it->second.readAfter >= c.openSerial()) {
+                k.catalogue = it->second.catalogue;
+                k.opening = c.openSerial();
+                k.generation = generation;
+                return k.catalogue;
+            }
+        }
         try {
             k.catalogue = readCatalogue(c);
         } catch (const DbError& e) {
@@ -226,6 +267,9 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
         }
         k.opening = c.openSerial();
         k.generation = generation;
+        std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+        Database_Catalogue& shared = databaseCatalogues()[databaseKey(c)];
+        if (shared.generation != generation || shared.readAfter < k.opening) shared = {k.opening, generation, k.catalogue};
     }
     return k.catalogue;
 }

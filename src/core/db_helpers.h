@@ -26,7 +26,11 @@ struct Schema_Catalogue {
     // "TABLE.COLUMN".
     QHash<QString, int> textLengths;
 };
-// Raises DbError when the catalogue cannot be read.
+// Kept for each connection and read again once it reopened or this program
+// changed a definition; a catalogue read on another connection to the same
+// database since this one opened serves it as well (read off the window's
+// thread, it spares the window's). Raises DbError when the catalogue cannot
+// be read.
 const Schema_Catalogue& Catalogue_Of(Connection& c);
 // The next use reads the catalogue again.
 void Forget_Catalogue(Connection& c);

@@ -1,4 +1,7 @@
 #include "devices/db_maintenance.h"
+#include <QThread>
+#include <QCoreApplication>
+#include "core/background_session.h"
 
 #include "core/background_read.h"
 #include "core/background_write.h"
@@ -212,7 +215,12 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
 
 int Other_Attachments(Connection& c, const QList<qint64>& ours)
 {
-    // This program's own: stopped reads end, the kept document writers close.
+    // This program's own: stopped reads end, the kept document writers
+    // close, and the windows' kept sessions (which close without waiting
+    // for the engine) are the program's, not another till's.
+    QList<qint64> mine = ours;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) mine += Kept_Session_Attachments();
     Wait_For_Stopped_Reads(3000);
     Release_Kept_Writers();
     QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
@@ -220,7 +228,7 @@ int Other_Attachments(Connection& c, const QList<qint64>& ours)
                                              "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));
     int others = 0;
     while (Fetch_Next(q))
-        if (!ours.contains(q.value(0).toLongLong())) ++others;
+        if (!mine.contains(q.value(0).toLongLong())) ++others;
     return others;
 }
 

@@ -1,5 +1,6 @@
 // The entry and list pages shared by the count sheet and transfer windows.
 #include "inventory/stock_sheet_form.h"
+#include "widgets/window_fill.h"
 
 #include "item_entry/entry_hit_list.h"
 #include "inventory/stock_rules.h"
@@ -438,7 +439,9 @@ void TStock_Sheet_Form::Fill_Pages()
 {
     Update_Totals();
     Setup_Line_Columns();
-    BitBtn_SearchClick();
+    // The search reads the warehouse filters: once they are filled (the
+    // window's opening, widgets/window_fill.h).
+    Read_And_Fill(this, {}, [this] { BitBtn_SearchClick(); });
     Show_Next_Sheet_Number();
 }
 
@@ -449,12 +452,14 @@ void TStock_Sheet_Form::Set_Hints(const QList<QPair<const char*, QString>>& hint
 
 void TStock_Sheet_Form::refillPersonBox()
 {
-    const QString keep = ComboBox_Select_Person->currentText();
-    ComboBox_Select_Person->clear();
-    ComboBox_Select_Person->addItem(QStringLiteral("所有员工"));
-    ComboBox_Select_Person->addItems(Employee_Codes());
-    if (keep.trimmed().isEmpty()) ComboBox_Select_Person->setCurrentIndex(0);
-    else ComboBox_Select_Person->setEditText(keep);
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Employee_Codes(c); }, [this](const QStringList& codes) {
+        const QString keep = ComboBox_Select_Person->currentText();
+        ComboBox_Select_Person->clear();
+        ComboBox_Select_Person->addItem(QStringLiteral("所有员工"));
+        ComboBox_Select_Person->addItems(codes);
+        if (keep.trimmed().isEmpty()) ComboBox_Select_Person->setCurrentIndex(0);
+        else ComboBox_Select_Person->setEditText(keep);
+    });
 }
 
 // --- pages -----------------------------------------------------------------------------
@@ -463,10 +468,13 @@ void TStock_Sheet_Form::showEntryPage()
 {
     Show_Page(TabSheet_Add);
     Refresh_Warehouse_Boxes();
-    const QString person = ComboBox_Person->currentText();
-    ComboBox_Person->clear();
-    ComboBox_Person->addItems(Employee_Codes());
-    ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Session().Employee_Code : person);
+    if (ComboBox_Person->currentText().trimmed().isEmpty()) ComboBox_Person->setEditText(Session().Employee_Code);
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Employee_Codes(c); }, [this](const QStringList& codes) {
+        const QString person = ComboBox_Person->currentText();
+        ComboBox_Person->clear();
+        ComboBox_Person->addItems(codes);
+        ComboBox_Person->setEditText(person.trimmed().isEmpty() ? Session().Employee_Code : person);
+    });
     DateEdit1->setDate(QDate::currentDate());
     Show_Next_Sheet_Number();
     Setup_Line_Columns();
@@ -483,8 +491,7 @@ void TStock_Sheet_Form::Open_Entry_Page()
 
 void TStock_Sheet_Form::Refresh_Warehouse_Boxes()
 {
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     Refresh_List_Warehouse_Boxes();
 }
 
@@ -494,12 +501,17 @@ void TStock_Sheet_Form::Refresh_List_Warehouse_Boxes()
     // also when no warehouse is defined.
     for (int i = 0; i < List_Warehouse_Boxes.size(); ++i) {
         QComboBox* box = List_Warehouse_Boxes.at(i);
-        const QString keep = box->currentText();
-        Warehouse_Combo(box, true);
-        if (m_warehouses.at(i).alwaysShown) box->show();
-        List_Warehouse_Labels.at(i)->setVisible(!box->isHidden());
-        const int at = box->findText(keep);
-        box->setCurrentIndex(at >= 0 ? at : 0);
+        Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Warehouse_Box_Names(c); }, [this, i](const QStringList& names) {
+            if (i >= List_Warehouse_Boxes.size()) return;
+            QComboBox* box = List_Warehouse_Boxes.at(i);
+            const QString keep = box->currentText();
+            Fill_Warehouse_Combo(box, names, true);
+            if (m_warehouses.at(i).alwaysShown) box->show();
+            List_Warehouse_Labels.at(i)->setVisible(!box->isHidden());
+            const int at = box->findText(keep);
+            box->setCurrentIndex(at >= 0 ? at : 0);
+        });
+        (void)box;
     }
 }
 
@@ -519,7 +531,10 @@ QWidget* TStock_Sheet_Form::Focus_Target() const
 
 void TStock_Sheet_Form::Show_Next_Sheet_Number()
 {
-    Edit_Order_Id->setText(QString::number(Current_Generator_Id(m_texts.generator) + 1));
+    // Peeked off the window's thread, shown when read.
+    const QString generator = m_texts.generator;
+    Read_Value_And_Fill<int>(this, [generator](Connection& c) { return Current_Generator_Id(c, generator); },
+                             [this](int id) { Edit_Order_Id->setText(QString::number(id + 1)); });
 }
 
 // --- reading an entry ------------------------------------------------------------------

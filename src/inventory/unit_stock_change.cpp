@@ -1,4 +1,5 @@
 #include "inventory/unit_stock_change.h"
+#include "widgets/window_fill.h"
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
@@ -302,13 +303,15 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
                                                         {QStringLiteral("    日期："), "RI_QI"}}));
     };
 
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
-    Warehouse_Combo(ComboBox_CANG_KU1, true);
-    Label_CANG_KU1->setVisible(!ComboBox_CANG_KU1->isHidden());
-    ComboBox_CANG_KU1->setCurrentIndex(0);
+    // The boxes off the window's thread (the window's opening); the list's
+    // search reads the warehouse filter, so it comes once that is filled.
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU1, true, [this] {
+        Label_CANG_KU1->setVisible(!ComboBox_CANG_KU1->isHidden());
+        ComboBox_CANG_KU1->setCurrentIndex(0);
+    });
     clearInputs(false);
-    BitBtn_SearchClick();
+    Read_And_Fill(this, {}, [this] { BitBtn_SearchClick(); });
 }
 
 Tform_stock_change::~Tform_stock_change()
@@ -342,10 +345,14 @@ void Tform_stock_change::SpeedButton_AddClick()
     RadioButton_Tian_Jia->setChecked(true);
     DateEdit1->setDate(QDate::currentDate());
     ComboBox_CAO_ZUO_YUAN->clear();
-    ComboBox_CAO_ZUO_YUAN->addItems(Employee_Codes());
     ComboBox_CAO_ZUO_YUAN->setEditText(Session().Employee_Code.trimmed());
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Employee_Codes(c); }, [this](const QStringList& codes) {
+        const QString typed = ComboBox_CAO_ZUO_YUAN->currentText();
+        ComboBox_CAO_ZUO_YUAN->clear();
+        ComboBox_CAO_ZUO_YUAN->addItems(codes);
+        ComboBox_CAO_ZUO_YUAN->setEditText(typed);
+    });
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     Set_Module_Caption(this, QStringLiteral("添加异动"));
     if (Edit_TIAO_MA->isVisible() && Edit_TIAO_MA->isEnabled()) Edit_TIAO_MA->setFocus();
 }

@@ -1,4 +1,5 @@
 #include "inventory/unit_stock_trans.h"
+#include "widgets/window_fill.h"
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
@@ -143,22 +144,24 @@ void Tform_stock_trans::Show_Sheet() { Open_Entry_Page(); }
 
 void Tform_stock_trans::Refresh_Warehouse_Boxes()
 {
-    const QString source = ComboBox_CANG_KU->currentText();
-    const QString target = ComboBox_CANG_KU2->currentText();
-    ComboBox_CANG_KU->clear();
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    // A pinned warehouse is only the starting choice here.
-    if (!source.isEmpty() && ComboBox_CANG_KU->findText(source) >= 0) ComboBox_CANG_KU->setCurrentText(source);
-    ComboBox_CANG_KU->setVisible(true);
-    ComboBox_CANG_KU->setEnabled(true);
-    Label_CANG_KU->setVisible(true);
-    if (ComboBox_CANG_KU->findText(kAddEntry) < 0) ComboBox_CANG_KU->addItem(kAddEntry);
-    ComboBox_CANG_KU2->clear();
-    for (int i = 0; i < ComboBox_CANG_KU->count(); ++i) ComboBox_CANG_KU2->addItem(ComboBox_CANG_KU->itemText(i));
-    ComboBox_CANG_KU2->setEditText(target);
-    ComboBox_CANG_KU2->setVisible(true);
-    ComboBox_CANG_KU2->setEnabled(true);
-    Label_CANG_KU2->setVisible(true);
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Warehouse_Box_Names(c); }, [this](const QStringList& names) {
+        const QString source = ComboBox_CANG_KU->currentText();
+        const QString target = ComboBox_CANG_KU2->currentText();
+        ComboBox_CANG_KU->clear();
+        Fill_Warehouse_Combo(ComboBox_CANG_KU, names, false);
+        // A pinned warehouse is only the starting choice here.
+        if (!source.isEmpty() && ComboBox_CANG_KU->findText(source) >= 0) ComboBox_CANG_KU->setCurrentText(source);
+        ComboBox_CANG_KU->setVisible(true);
+        ComboBox_CANG_KU->setEnabled(true);
+        Label_CANG_KU->setVisible(true);
+        if (ComboBox_CANG_KU->findText(kAddEntry) < 0) ComboBox_CANG_KU->addItem(kAddEntry);
+        ComboBox_CANG_KU2->clear();
+        for (int i = 0; i < ComboBox_CANG_KU->count(); ++i) ComboBox_CANG_KU2->addItem(ComboBox_CANG_KU->itemText(i));
+        ComboBox_CANG_KU2->setEditText(target);
+        ComboBox_CANG_KU2->setVisible(true);
+        ComboBox_CANG_KU2->setEnabled(true);
+        Label_CANG_KU2->setVisible(true);
+    });
     Refresh_List_Warehouse_Boxes();
 }
 

@@ -383,7 +383,7 @@ void Tform_members::Phone_Warning()
     if (q.next()) Show_Message(QStringLiteral("此电话号码已存在!"));
 }
 
-void Tform_members::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
+void Tform_members::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(combo); }
 
 void Tform_members::Pick_Combo_Select(QComboBox* combo, int index)
 {

@@ -198,7 +198,7 @@ void Tform_add_member::FormActivate()
 
 void Tform_add_member::Refill_Pick_Combo(QComboBox* combo)
 {
-    Refill_Pick_List_Combo(ZQuery_HUI_YUAN_BIAO->GetConnection(), combo);
+    Refill_Pick_List_Combo(combo);
 }
 
 bool Tform_add_member::FormKeyDown(QKeyEvent* event)

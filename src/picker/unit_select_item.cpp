@@ -1,4 +1,6 @@
 #include "picker/unit_select_item.h"
+#include "core/lookup_statements.h"
+#include "widgets/window_fill.h"
 
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -129,8 +131,7 @@ Tform_select_item::Tform_select_item(QWidget* parent) : TDialogForm(QStringLiter
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
 
     // Warehouses.
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
 
     // Remembered options.
     CheckBox_Multi_Select->setChecked(Read_Option(Sort_Ini, QStringLiteral("CheckBox_Multi_Select"), false));
@@ -293,6 +294,17 @@ void Tform_select_item::resizeEvent(QResizeEvent* event)
     Setup_Grid_Columns();
 }
 
+void Tform_select_item::Set_Warehouse_Choice(std::optional<QString> warehouse, std::optional<bool> visible,
+                                             std::optional<bool> enabled)
+{
+    // After the opening's fill of the box (widgets/window_fill.h).
+    Read_And_Fill(this, {}, [this, warehouse, visible, enabled] {
+        if (warehouse) ComboBox_CANG_KU->setCurrentText(*warehouse);
+        if (visible) ComboBox_CANG_KU->setVisible(*visible);
+        if (enabled) ComboBox_CANG_KU->setEnabled(*enabled);
+    });
+}
+
 void Tform_select_item::FormShow()
 {
     StatusBar1->Show_Default_Texts();
@@ -304,17 +316,18 @@ void Tform_select_item::FormShow()
     // Categories: the first row's pick list, one per line.
     ListBox_Category->clear();
     ListBox_Category->addItem(All_Categories);
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("SELECT FIRST 1 LEI_BIE FROM SHU_XING_BIAO"));
-    ZQuery1->Open();
-    if (!ZQuery1->IsEmpty()) {
-        const QString text = ZQuery1->FieldByName(QStringLiteral("LEI_BIE"))->AsString();
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-            if (!line.trimmed().isEmpty()) ListBox_Category->addItem(line);
-        }
-    }
-    ZQuery1->Close();
     ListBox_Category->setCurrentRow(0);
+    // Read off the window's thread with the dialog's opening.
+    Read_Value_And_Fill<QString>(
+        this,
+        [](Connection& c) {
+            const Lookup_Rows found = Read_Small(c, QStringLiteral("SELECT FIRST 1 LEI_BIE FROM SHU_XING_BIAO"), {}, 1);
+            return found.rows.isEmpty() ? QString() : found.rows.constFirst().value(0).toString();
+        },
+        [this](const QString& text) {
+            for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+                if (!line.trimmed().isEmpty()) ListBox_Category->addItem(line);
+        });
     // Labels take one item at a time.
     if (Picker_Key_Of(Item_Picker_Caller_Key) == Picker_Key::Labels) {
         CheckBox_Multi_Select->setChecked(false);
@@ -322,8 +335,9 @@ void Tform_select_item::FormShow()
         CheckBox_Multi_Select->setEnabled(false);
         DBGrid_SHANG_PIN_BIAO->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    // The caller's search, or every item.
-    BitBtn_SearchClick();
+    // The caller's search, or every item: once the opening has filled the
+    // warehouse box it is restricted by.
+    Read_And_Fill(this, {}, [this] { BitBtn_SearchClick(); });
     // Fully opaque.
     setWindowOpacity(1.0);
 }
@@ -738,9 +752,7 @@ bool Show_Item_Picker(const Item_Picker_Request& request)
     QPointer<Tform_select_item> guard(picker);
     picker->Item_Picker_Caller_Key = request.callerKey;
     picker->Edit_Search_Text->setText(request.searchText);
-    if (request.warehouse) picker->ComboBox_CANG_KU->setCurrentText(*request.warehouse);
-    if (request.warehouseVisible) picker->ComboBox_CANG_KU->setVisible(*request.warehouseVisible);
-    if (request.warehouseEnabled) picker->ComboBox_CANG_KU->setEnabled(*request.warehouseEnabled);
+    picker->Set_Warehouse_Choice(request.warehouse, request.warehouseVisible, request.warehouseEnabled);
     if (request.hideCategoryPanel) picker->Panel_Left->hide();
     picker->exec();
     if (guard) delete guard.data();

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The item picker Tform_select_item (global form_select_item): the one
 // dialog in which a user finds items by search, category or warehouse and
 // chooses one, several or all of them for the window that opened it. Each
@@ -40,6 +41,10 @@ public:
 
     // Set by the caller after creating the dialog, before showing it.
     QString Item_Picker_Caller_Key;
+    // The caller's warehouse (chosen, shown, enabled as given), over what
+    // the warehouse box is filled with as the dialog opens.
+    void Set_Warehouse_Choice(std::optional<QString> warehouse, std::optional<bool> visible = std::nullopt,
+                              std::optional<bool> enabled = std::nullopt);
 
     QWidget* Panel_Top = nullptr;
     QLabel* Label1 = nullptr;

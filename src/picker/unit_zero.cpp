@@ -1,4 +1,5 @@
 #include "picker/unit_zero.h"
+#include "widgets/window_fill.h"
 
 #include "core/dataset.h"
 #include "core/db_helpers.h"
@@ -172,8 +173,7 @@ TForm_Zero::~TForm_Zero()
 
 void TForm_Zero::FormShow()
 {
-    Warehouse_Combo(ComboBox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     Setup_Grid_Columns();
 }
 

@@ -1,5 +1,6 @@
 // The purchase order window: frame, entry page, lines and keys.
 #include "purchasing/unit_orders.h"
+#include "widgets/window_fill.h"
 
 #include "item_entry/entry_hit_list.h"
 #include "purchasing/order_store.h"
@@ -369,8 +370,7 @@ void Tform_orders::showEntryPage()
     CheckBox_Update_Ku_Cun->setChecked(true);
     if (ComboBox_Person->currentText().trimmed().isEmpty()) ComboBox_Person->setEditText(Session().Employee_Code);
     if (Edit_Enter->isVisible() && Edit_Enter->isEnabled()) Edit_Enter->setFocus();
-    Warehouse_Combo(Combobox_CANG_KU, false);
-    Label_CANG_KU->setVisible(!Combobox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, Combobox_CANG_KU, false, [this] { Label_CANG_KU->setVisible(!Combobox_CANG_KU->isHidden()); });
 }
 
 void Tform_orders::BitBtn_Purchase_OrderClick()

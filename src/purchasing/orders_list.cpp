@@ -1,6 +1,7 @@
 // The purchase order window: the list page (orders, their lines, search,
 // find, delete, print, export) and reading an order back.
 #include "purchasing/unit_orders.h"
+#include "widgets/window_fill.h"
 #include "core/document_send.h"
 
 #include "purchasing/order_store.h"
@@ -92,8 +93,7 @@ void Tform_orders::buildListPage()
     for (QPushButton* b : {BitBtn_Delete_Order_Group, BitBtn_Print_Order_Group, BitBtn_Find_Order, BitBtn_Export_Order_Group})
         groupStrip->addWidget(b);
     v->addLayout(groupStrip);
-    Warehouse_Combo(Combobox_CANG_KU1, true);
-    Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden());
+    Warehouse_Combo_Later(this, Combobox_CANG_KU1, true, [this] { Label_CANG_KU1->setVisible(!Combobox_CANG_KU1->isHidden()); });
 
     ZQuery_JIN_HUO_BIAO_GROUP = Make<Background_Query>(this, "ZQuery_JIN_HUO_BIAO_GROUP");
     m_totalsRead = new Background_Read(this);
@@ -221,10 +221,12 @@ void Tform_orders::refillListBoxes()
         if (keep.trimmed().isEmpty()) box->setCurrentIndex(0);
         else box->setEditText(keep);
     };
-    const QString person = ComboBox_Person->currentText();
-    ComboBox_Person->clear();
-    ComboBox_Person->addItems(Employee_Codes());
-    ComboBox_Person->setEditText(person);
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Employee_Codes(c); }, [this](const QStringList& codes) {
+        const QString person = ComboBox_Person->currentText();
+        ComboBox_Person->clear();
+        ComboBox_Person->addItems(codes);
+        ComboBox_Person->setEditText(person);
+    });
     // The supplier names are read off the window's thread: the box fills
     // when they arrive.
     Read_Purchase_Suppliers(*m_suppliersRead, [this, refill](const QStringList& names) {

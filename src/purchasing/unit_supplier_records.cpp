@@ -1,4 +1,5 @@
 #include "purchasing/unit_supplier_records.h"
+#include "widgets/window_fill.h"
 
 #include "purchasing/unit_orders.h"
 #include "widgets/date_presets.h"
@@ -126,8 +127,7 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
         return entries;
     });
     ComboBox_Supplier->setCurrentIndex(0);
-    Warehouse_Combo(ComboBox_CANG_KU, true);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, true, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     Use_Focus_Colors({ComboBox_Date, DateEdit_Min, DateEdit_Max, ComboBox_Supplier, ComboBox_Barcode});
     const QList<QPair<QWidget*, const char*>> hints = {
         {ComboBox_Date, "在此选择要查询的日期范围。按Tab转到下一个输入框。"},

@@ -1,6 +1,7 @@
 // The statistics window's frame: the seven tabs with their filters, grids,
 // totals and pop-up menus, the top panel, keys, hints and closing.
 #include "reports/unit_reports.h"
+#include "widgets/window_fill.h"
 #include "reports/report_total_box.h"
 
 #include "window_base/main_window_link.h"
@@ -148,9 +149,10 @@ Tform_reports::Tform_reports() : TModuleForm(QStringLiteral("form_reports"))
     ZQuery_Incomes = Tab(Incomes).query;
     ZQuery_inventorys = Tab(Inventorys).query;
 
-    Warehouse_Combo(ComboBox_CANG_KU, true);
-    if (ComboBox_CANG_KU->isEnabled()) ComboBox_CANG_KU->setCurrentIndex(-1);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, true, [this] {
+        if (ComboBox_CANG_KU->isEnabled()) ComboBox_CANG_KU->setCurrentIndex(-1);
+        Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    });
     StatusBar1->Show_Default_Texts();
 }
 

@@ -1,4 +1,6 @@
 #include "reports/unit_end_of_day.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
@@ -26,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
@@ -148,17 +152,24 @@ QComboBox* filterCombo(QWidget* parent, const char* name, Value_Kind kind = Valu
     return c;
 }
 
-void fillFromPickList(Connection& c, QComboBox* combo, const QString& first, const char* column)
+// The lines of a pick list of SHU_XING_BIAO.
+QStringList pickListLines(Connection& c, const char* column)
+{
+    QStringList lines;
+    const Lookup_Rows found = Read_Small(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)), {}, 1);
+    if (!found.rows.isEmpty())
+        for (const QString& line : found.rows.constFirst().value(0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+            if (!line.isEmpty()) lines << line;
+    return lines;
+}
+
+// A filter box's entries: its "all" entry, then the names; what it shows stays.
+void fillFilter(QComboBox* combo, const QString& first, const QStringList& names)
 {
     const QString text = combo->currentText();
     combo->clear();
     combo->addItem(first);
-    const Lookup_Rows found = Read_Small(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(QLatin1String(column)), {}, 1);
-    if (!found.rows.isEmpty()) {
-        const QString lines = found.rows.constFirst().value(0).toString();
-        for (const QString& line : lines.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-            if (!line.isEmpty()) combo->addItem(line);
-    }
+    combo->addItems(names);
     combo->setCurrentIndex(-1);
     combo->setEditText(text);
 }
@@ -527,9 +538,10 @@ void Tform_end_of_day::FormShow()
     // The dates stay as the opener set them; "今天" is only shown.
     Fill_Date_Preset_Combo(ComboBox_Date);
     ComboBox_Date->setCurrentIndex(0);
-    Warehouse_Combo(ComboBox_CANG_KU, true);
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
-    BitBtn_SearchClick();
+    // The boxes are read off the window's thread (the window's opening);
+    // the search reads the warehouse box, so it comes once that is filled.
+    Warehouse_Combo_Later(this, ComboBox_CANG_KU, true, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
+    Read_And_Fill(this, {}, [this] { BitBtn_SearchClick(); });
     Setup_Group_Grid();
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL);
     Setup_Line_Grid(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
@@ -539,26 +551,34 @@ void Tform_end_of_day::FormShow()
 
 void Tform_end_of_day::FormActivate()
 {
-    Connection& c = Shared_Connection();
-    fillFromPickList(c, ComboBox_Company_Name, QStringLiteral("所有店铺"), "GONG_SI_MING_CHENG");
-    fillFromPickList(c, ComboBox_Cashier_ID, QStringLiteral("所有收银台"), "SHOU_YIN_TAI");
-    QStringList codes;
-    for (const QString& code : Employee_Codes(c))
-        if (!code.trimmed().isEmpty()) codes << code;
-    for (auto pair : {std::make_pair(ComboBox_Cashier, QStringLiteral("所有收银员")),
-                      std::make_pair(ComboBox_Salesman, QStringLiteral("所有销售员"))}) {
-        const QString text = pair.first->currentText();
-        pair.first->clear();
-        pair.first->addItem(pair.second);
-        pair.first->addItems(codes);
-        pair.first->setCurrentIndex(-1);
-        pair.first->setEditText(text);
-    }
-    const QString warehouse = ComboBox_CANG_KU->currentText();
-    Warehouse_Combo(ComboBox_CANG_KU, true);
-    if (ComboBox_CANG_KU->isEnabled() && ComboBox_CANG_KU->findText(warehouse) >= 0)
-        ComboBox_CANG_KU->setCurrentIndex(ComboBox_CANG_KU->findText(warehouse));
-    Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    struct Filters {
+        QStringList shops, tills, codes, warehouses;
+    };
+    const QPointer<Tform_end_of_day> self = this;
+    Read_Value_And_Fill<Filters>(
+        this,
+        [](Connection& c) {
+            Filters f;
+            f.shops = pickListLines(c, "GONG_SI_MING_CHENG");
+            f.tills = pickListLines(c, "SHOU_YIN_TAI");
+            for (const QString& code : Employee_Codes(c))
+                if (!code.trimmed().isEmpty()) f.codes << code;
+            f.warehouses = Warehouse_Box_Names(c);
+            return f;
+        },
+        [self](const Filters& f) {
+            if (!self) return;
+            fillFilter(self->ComboBox_Company_Name, QStringLiteral("所有店铺"), f.shops);
+            fillFilter(self->ComboBox_Cashier_ID, QStringLiteral("所有收银台"), f.tills);
+            fillFilter(self->ComboBox_Cashier, QStringLiteral("所有收银员"), f.codes);
+            fillFilter(self->ComboBox_Salesman, QStringLiteral("所有销售员"), f.codes);
+            QComboBox* warehouses = self->ComboBox_CANG_KU;
+            const QString warehouse = warehouses->currentText();
+            Fill_Warehouse_Combo(warehouses, f.warehouses, true);
+            if (warehouses->isEnabled() && warehouses->findText(warehouse) >= 0)
+                warehouses->setCurrentIndex(warehouses->findText(warehouse));
+            self->Label_CANG_KU->setVisible(!warehouses->isHidden());
+        });
 }
 
 void Tform_end_of_day::ComboBox_DateSelect() { Apply_Date_Preset(ComboBox_Date, DateEdit_Min, DateEdit_Max); }
@@ -1045,10 +1065,32 @@ void Tform_end_of_day::Receipt_Changed()
     TZQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     const bool same = lines->Active() && lines->property("receipt") == number && !property("requery").toBool();
     if (!same) {
+        // The receipt's lines are read off the window's thread, waited for
+        // as a command's read is (a quick answer as one step). A receipt
+        // chosen meanwhile (its answer handed on) is read after this one.
+        if (m_readingLines) {
+            m_linesAgain = true;
+            return;
+        }
+        const QString sql = QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO");
+        auto rows = std::make_shared<Lookup_Rows>();
+        bool read = false;
+        {
+            const QScopedValueRollback<bool> reading(m_readingLines, true);
+            read = Read_Waiting(this, [rows, sql, number](Connection& c) { *rows = Read_Small(c, sql, {number}); });
+        }
+        if (m_linesAgain) {
+            m_linesAgain = false;
+            QTimer::singleShot(0, this, [this] { Receipt_Changed(); });
+        }
+        if (!read) return;
         QVariantMap p;
         p.insert(QStringLiteral("LIU_SHUI_HAO"), number);
         Eod_With_Controls_Off(lines, [&] {
-            Eod_Reopen(lines, QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"), p);
+            lines->Close();
+            lines->SetSQL(sql);
+            lines->SetParams(p);
+            lines->Open_Rows_Read_Elsewhere(rows->fields, std::move(rows->rows), false);
             lines->setProperty("receipt", number);
             // A receipt's few lines are all read: their totals come from
             // them (the fee of the first line in ID order), no statement.

@@ -346,6 +346,10 @@ private:
     int m_searchRun = 0;          // the newest search: an older one's rows are dropped
     bool m_groupOpening = false;  // the search's receipt list not there yet
     bool m_linesOpening = false;  // the search's day lines not there yet
+    // The current receipt's lines being read off the window's thread, and
+    // another receipt chosen meanwhile.
+    bool m_readingLines = false;
+    bool m_linesAgain = false;
     QVariant m_receiptToFind;     // the next search stands on this receipt (LIU_SHUI_HAO) once listed
 };
 

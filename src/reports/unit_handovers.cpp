@@ -221,7 +221,10 @@ void Tform_handovers::Status_Panels(QString& first, QString& second)
     auto money = [this](const char* f) {
         return Format_Money(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
     };
-    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 条");
+    // The count of a paged list is read off the window's thread.
+    const qint64 count = Status_Row_Count();
+    if (count < 0 && Status_Counting_Panels(first, second)) return;
+    first = count < 0 ? StatusBar1->PanelText(0) : QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 条");
     second = QStringLiteral("交班日期：") + text("RI_QI") + QStringLiteral("  收银员：") + text("SHOU_YIN_YUAN")
         + QStringLiteral("  应交金额：") + money("YING_JIAO_JIN_E") + QStringLiteral("  实交金额：") + money("SHI_JIAO_JIN_E")
         + QStringLiteral("  长短款金额：") + money("CHANG_DUAN_KUAN_JIN_E") + QStringLiteral("  开始时间：")

@@ -1,4 +1,5 @@
 #include "reports/unit_income_expense.h"
+#include "widgets/window_fill.h"
 #include "reports/income_expense_rules.h"
 
 #include "widgets/text_limits.h"
@@ -192,17 +193,23 @@ Tform_income_expense::~Tform_income_expense()
 
 void Tform_income_expense::Reload_Accounts()
 {
-    const QString text = ComboBox_Account->currentText();
-    ComboBox_Account->clear();
-    try {
-        // The accounts (a short list) as a small read.
-        const Lookup_Rows found = Read_Small(List_Query->GetConnection(), QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO"));
-        for (const QVariantList& row : found.rows) ComboBox_Account->addItem(row.value(0).toString());
-    } catch (const DbError& e) {
-        Show_Message(User_Error_Text(e));
-    }
-    ComboBox_Account->addItem(Add_Entry_Text);
-    ComboBox_Account->setEditText(text);
+    // The accounts (a short list), read off the window's thread; filled when
+    // read, what the box shows then kept.
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [](Connection& c) {
+            QStringList names;
+            for (const QVariantList& row : Read_Small(c, QStringLiteral("select MING_CHENG from ZHANG_HU_BIAO")).rows)
+                names << row.value(0).toString();
+            return names;
+        },
+        [this](const QStringList& names) {
+            const QString text = ComboBox_Account->currentText();
+            ComboBox_Account->clear();
+            ComboBox_Account->addItems(names);
+            ComboBox_Account->addItem(Add_Entry_Text);
+            ComboBox_Account->setEditText(text);
+        });
 }
 
 void Tform_income_expense::changeEvent(QEvent* event)

@@ -516,7 +516,7 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
     // stays in the box.
     const Scan_Request request = Scan_Request_Of(code, Warehouse_Filter());
     Scan_Found found;
-    if (!Read_Scan(m_scanSession, this, request, found)) return;
+    if (!Read_Scan(this, request, found)) return;
     code = request.code;
     const int hits = int(found.items.rows.size());
     // An item id picked from a hit list: nothing when it names no active item.

@@ -24,7 +24,6 @@ class TDBGrid;
 class TMemDataset;
 class TZQuery;
 class TLookupQuery;
-class Background_Session;
 class Document_Grid_Controller;
 struct Return_Grid_Target;
 
@@ -123,8 +122,6 @@ private:
     Item_Hit_Search m_hitSearch;
     int m_hitRun = 0;
     bool m_picking = false;
-    // The barcode reads' connection, on a thread of its own (Read_Scan).
-    Background_Session* m_scanSession = nullptr;
 };
 
 extern Tform_return_exchange_item* form_return_exchange_item;

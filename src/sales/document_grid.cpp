@@ -1,4 +1,6 @@
 #include "sales/document_grid.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_reads.h"
 
 #include "checkout/open_sale.h"
 #include "checkout/sale_lines.h"
@@ -16,6 +18,8 @@
 #include "item_entry/unit_edit_sales_item.h"
 #include "window_base/employee_rights.h"
 
+#include <QSet>
+#include <memory>
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
@@ -197,7 +201,7 @@ QString Grid_Command_Name(Grid_Command command)
 
 Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMemDataset* lines, TDBGrid* grid,
                                                    QLabel* label, QWidget* owner)
-    : QObject(owner), m_traits(Document_Grid_Traits_Of(kind)), m_lines(lines), m_grid(grid), m_label(label)
+    : QObject(owner), m_traits(Document_Grid_Traits_Of(kind)), m_lines(lines), m_grid(grid), m_label(label), m_owner(owner)
 {
     m_document.traits = m_traits.lines;
     m_menu = new QMenu(owner);
@@ -286,10 +290,38 @@ const Sale_Model& Document_Grid_Controller::Document_Now()
     return m_document;
 }
 
+namespace {
+QString inputsKey(const Order_Money_Line& l) { return l.itemId + QChar(0x1F) + l.category; }
+} // namespace
+
+bool Document_Grid_Controller::Read_Inputs(const QList<Order_Money_Line>& lines)
+{
+    QList<Order_Money_Line> wanted;
+    QSet<QString> keys;
+    for (const Order_Money_Line& l : lines) {
+        const QString key = inputsKey(l);
+        if (m_inputs.contains(key) || keys.contains(key)) continue;
+        keys.insert(key);
+        wanted << l;
+    }
+    if (wanted.isEmpty()) return true;
+    auto values = std::make_shared<QList<Sales_Line_Input_Values>>();
+    QList<std::pair<QString, QString>> items;
+    for (const Order_Money_Line& l : wanted) items << std::make_pair(l.itemId, l.category);
+    if (!Read_Waiting(m_owner ? m_owner.data() : Waiting_Window(), [items, values](Connection& c) {
+            for (const auto& [item, category] : items) values->append(Sales_Line_Input_Values_Of(c, item, category));
+        }))
+        return false;
+    for (int i = 0; i < wanted.size() && i < values->size(); ++i) m_inputs.insert(inputsKey(wanted[i]), values->at(i));
+    return true;
+}
+
 void Document_Grid_Controller::Line_Enters(Order_Money_Line& l) const
 {
-    // The commission and points inputs as the sale looks them up.
-    Sales_Line_Inputs(l);
+    // The commission and points inputs as the sale looks them up: read off
+    // the window's thread as the line first entered (Read_Inputs).
+    if (const auto it = m_inputs.constFind(inputsKey(l)); it != m_inputs.constEnd()) Apply_Sales_Line_Inputs(l, *it);
+    else Sales_Line_Inputs(l);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
 }
 
@@ -323,6 +355,7 @@ bool Document_Grid_Controller::Take(const Sale_Command_Result& r)
 
 bool Document_Grid_Controller::Put_Line(Order_Money_Line line, int row, bool pointsByRules)
 {
+    if (!Read_Inputs({line})) return false;
     Line_Enters(line);
     const Sale_Model& document = Document_Now();
     if (pointsByRules) {
@@ -335,6 +368,7 @@ bool Document_Grid_Controller::Put_Line(Order_Money_Line line, int row, bool poi
 
 void Document_Grid_Controller::Put_Lines(QList<Order_Money_Line> lines)
 {
+    if (!Read_Inputs(lines)) return;
     QList<int> added;
     for (Order_Money_Line& l : lines) {
         Line_Enters(l);
@@ -354,6 +388,9 @@ void Document_Grid_Controller::Go_To(int line) { m_view->Go_To(line); }
 
 void Document_Grid_Controller::Load(QList<Order_Money_Line> lines)
 {
+    // Given up, the lines look theirs up here (the document is not left
+    // half loaded).
+    Read_Inputs(lines);
     for (Order_Money_Line& l : lines) Line_Enters(l);
     m_document.lines = lines;
     m_document.currentLine = lines.isEmpty() ? -1 : 0;

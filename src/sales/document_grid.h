@@ -20,12 +20,14 @@
 // Sale_Line_Traits (how the commands treat a line, whether negative stock is
 // refused) and the grid's own (menu names, the sign of a quantity step).
 #include "core/currency.h"
+#include "sales/sales_services.h"
 #include "core/dataset.h"
 #include "sale_model/item_lines.h"
 #include "sale_model/order_money.h"
 #include "sale_model/sale_model.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -156,6 +158,10 @@ private:
     // The sale's command on the current line (nothing on an empty grid).
     void Change_Line(const std::function<Sale_Command_Result(const Sale_Model&, int)>& command);
     void Line_Enters(Order_Money_Line& line) const;
+    // The inputs of the lines' items read off the window's thread, kept for
+    // every later entering of a line of that item (Line_Enters); false when
+    // the user gave the read up.
+    bool Read_Inputs(const QList<Order_Money_Line>& lines);
     void Keep(const Sale_Command_Result& r);
     void Refuse(const QString& message);
     void Show_Details();
@@ -168,6 +174,8 @@ private:
     QPointer<QLabel> m_label;
     QMenu* m_menu = nullptr;
     std::array<QAction*, Grid_Command_Count> m_actions{};
+    QPointer<QWidget> m_owner;
+    QHash<QString, Sales_Line_Input_Values> m_inputs;   // by item and category
 };
 
 // What a command that is not there yet says.

@@ -115,7 +115,7 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty();
     const Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
     Scan_Found found;
-    if (!Read_Scan(m_scanSession, this, request, found)) return;
+    if (!Read_Scan(this, request, found)) return;
     code = request.code;
 
     // What the entry writes is written in one transaction, ended before
@@ -144,7 +144,8 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     if (found.giftCards.rows.size() == 1) {
         const Lookup_Rows& card = found.giftCards;
         Build_Gift_Card_Line(card.rows[0].value(card.indexOf(QStringLiteral("KA_HAO"))).toString(),
-                             Currency::fromVariant(card.rows[0].value(card.indexOf(QStringLiteral("JIN_E")))));
+                             Currency::fromVariant(card.rows[0].value(card.indexOf(QStringLiteral("JIN_E")))),
+                             found.giftCardInputs ? *found.giftCardInputs : Sales_Line_Input_Values{});
         return;
     }
     if (found.giftCards.rows.isEmpty()) Not_Found();
@@ -215,9 +216,11 @@ bool Tform_sales::Take_Back_Line(Order_Money_Line line)
 {
     line.time = QDateTime(m_sale.header.date, QTime(0, 0));
     // The commission and points inputs are looked up as the line enters
-    // (the member's and the shop's ratios are the sale's).
-    Sales_Line_Inputs(line);
-    return Put_Sale_Line(line, -1);
+    // (the member's and the shop's ratios are the sale's), off the window's
+    // thread; given up, the line stays where it was.
+    QList<Order_Money_Line> entering{line};
+    if (!Read_Sales_Line_Inputs(this, entering)) return false;
+    return Put_Sale_Line(entering.constFirst(), -1);
 }
 
 QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
@@ -226,10 +229,13 @@ QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
     // A paid sale still shown gives way to a new one.
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     QList<Order_Money_Line> entering = lines;
-    for (Order_Money_Line& l : entering) {
-        Sales_Line_Inputs(l);
-        Line_Enters(l);
+    // Their inputs off the window's thread; given up, none is added.
+    if (!Read_Sales_Line_Inputs(this, entering)) {
+        QList<int> all;
+        for (int i = 0; i < lines.size(); ++i) all << i;
+        return all;
     }
+    for (Order_Money_Line& l : entering) Line_Enters(l);
     const Sale_Command_Result r = Add_Sale_Lines(Sale_Now(), entering);
     QList<int> refused;
     if (r.refused()) {
@@ -294,19 +300,19 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale, co
     Focus_Barcode();
 }
 
-void Tform_sales::Build_Gift_Card_Line(const QString& number, Currency amount)
+void Tform_sales::Build_Gift_Card_Line(const QString& number, Currency amount, const Sales_Line_Input_Values& inputs)
 {
     // The salesman box as for an item line.
     if (!Check_Text_Columns(Shared_Connection(), {ComboBox_Salesman})) return End_Lookups();
     Gift_Card_Values v;
     v.number = number;
     v.amount = amount;
-    v.itemPoints = Sales_Item_Points(QStringLiteral("-1"));
+    v.itemPoints = inputs.itemPoints;
     Item_Entry_Terms t = Entry_Terms();
     t.salesman = ComboBox_Salesman->currentText().trimmed();
-    t.categoryPointsRatio = Sales_Category_Points_Ratio(QString());
+    t.categoryPointsRatio = inputs.categoryRatio;
     Order_Money_Line line = Gift_Card_Sale_Line(v, t, ComboBox_CANG_KU->currentText().trimmed());
-    line.commissionPerUnit = Sales_Item_Commission(line.itemId);
+    line.commissionPerUnit = inputs.commission;
     Put_Sale_Line(line, -1);
     End_Lookups();
     Edit_Barcode->clear();

@@ -8,6 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "item_entry/hit_list_choice.h"
@@ -17,6 +18,7 @@
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -31,6 +33,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+
+#include <memory>
 
 using namespace Sales_Window_Detail;
 
@@ -189,6 +193,28 @@ bool Tform_sales::Member_Shown_For_Card() const
         && m->FieldByName(QStringLiteral("KA_HAO"))->AsString().trimmed() == card;
 }
 
+bool Tform_sales::Read_Member(const QString& sql, const QVariantList& params)
+{
+    auto rows = std::make_shared<Lookup_Rows>();
+    if (!Read_Waiting(this, [rows, sql, params](Connection& c) { *rows = Read_Small(c, sql, params); })) return false;
+    TZQuery* m = ZQuery_HUI_YUAN_BIAO;
+    m->SetSQL(sql);
+    // The values stay with the query's parameters (each named once), for
+    // reading the member again.
+    for (int i = 0; i < m->ParamCount() && i < params.size(); ++i) m->Params(i)->SetValue(params.at(i));
+    m->Open_Rows_Read_Elsewhere(rows->fields, std::move(rows->rows), false);
+    return true;
+}
+
+bool Tform_sales::Read_Member_Again()
+{
+    TZQuery* m = ZQuery_HUI_YUAN_BIAO;
+    if (!m->Active()) return false;
+    QVariantList params;
+    for (int i = 0; i < m->ParamCount(); ++i) params << m->Params(i)->Value();
+    return Read_Member(m->SQL(), params);
+}
+
 void Tform_sales::BitBtn_Find_MemberClick()
 {
     ListBox_Members->hide();
@@ -201,23 +227,22 @@ void Tform_sales::BitBtn_Find_MemberClick()
     // Not on a paid sale kept on screen.
     if (!DBGrid_Sales->isEnabled()) return;
     const Currency rateBefore = m_sale.terms.rate;
-    Label_Member_Information->clear();
 
+    // The member read off the window's thread; given up, nothing changed.
+    const auto id = Member_Id_Of_Find_Text(text);
+    const QString sql = id ? Lookup_Sql::Active_Member_By_Id : Lookup_Sql::Active_Member_By_Card_Name_Or_Phone;
+    QVariantList params;
+    if (id) params << Lookup_Sql::Number(*id);
+    else
+        for (int k = 0; k < 3; ++k) params << Lookup_Sql::Member_Find_Text(text);
+    if (!Read_Member(sql, params)) return;
+
+    Label_Member_Information->clear();
     TZQuery* m = ZQuery_HUI_YUAN_BIAO;
-    {
+    if (id) {
         // The texts the find puts into the card box start no list search.
         const QScopedValueRollback<bool> finding(m_inMemberFind, true);
-        m->Close();
-        if (const auto id = Member_Id_Of_Find_Text(text)) {
-            m->SetSQL(Lookup_Sql::Active_Member_By_Id);
-            m->ParamByName(QStringLiteral("ID"))->SetValue(Lookup_Sql::Number(*id));
-            Edit_Card_Id->setText(*id);
-        } else {
-            m->SetSQL(Lookup_Sql::Active_Member_By_Card_Name_Or_Phone);
-            for (const char* p : {"KA_HAO", "XING_MING", "DIAN_HUA"})
-                m->ParamByName(QLatin1String(p))->SetValue(Lookup_Sql::Member_Find_Text(text));
-        }
-        m->Open();
+        Edit_Card_Id->setText(*id);
     }
     auto refuse = [this](const QString& message) {
         Show_Message(message);
@@ -367,15 +392,19 @@ void Tform_sales::Refresh_Member_List()
         ListBox_Members->clear();
         return;
     }
-    TZQuery* q = ZQuery1;
-    q->Close();
     QString sql = QStringLiteral("select First 50 ID,KA_HAO,XING_MING,XING_BIE,DIAN_HUA,JI_FEN from HUI_YUAN_BIAO WHERE "
                                  "(KA_HAO containing CAST(:S AS VARCHAR(8191)))or(XING_MING containing CAST(:S AS VARCHAR(8191)))");
     if (MenuItem_PIN_YIN->isChecked()) sql += QStringLiteral("or(JIAN_MA containing CAST(:S AS VARCHAR(8191)))");
     sql += QStringLiteral("or(DIAN_HUA containing CAST(:S AS VARCHAR(8191)))");
+    // Off the window's thread; each place of the text takes its value.
+    const QVariantList params(sql.count(QLatin1String(":S")), Lookup_Sql::Text(text));
+    auto rows = std::make_shared<Lookup_Rows>();
+    if (!Read_Waiting(this, [rows, sql, params](Connection& c) { *rows = Read_Small(c, sql, params); })) return;
+    // The box may have changed meanwhile (a key typed before the list came
+    // goes in afterwards and reads its own).
+    TZQuery* q = ZQuery1;
     q->SetSQL(sql);
-    q->ParamByName(QStringLiteral("S"))->SetValue(Lookup_Sql::Text(text));
-    q->Open();
+    q->Open_Rows_Read_Elsewhere(rows->fields, std::move(rows->rows), false);
     ListBox_Members->hide();
     if (q->IsEmpty()) return;
     ListBox_Members->clear();

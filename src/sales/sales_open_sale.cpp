@@ -117,8 +117,7 @@ QString Tform_sales::Find_Member(const QString& card)
 void Tform_sales::Refresh_Member(bool showInformation)
 {
     TZQuery* q = ZQuery_HUI_YUAN_BIAO;
-    if (!q->Active()) return;
-    q->Refresh();
+    if (!Read_Member_Again()) return;
     if (!showInformation || q->RecordCount() != 1) return;
     const QString crlf = QStringLiteral("\r\n");
     auto t = [&](const char* f) { return q->FieldByName(QLatin1String(f))->AsString(); };

@@ -5,10 +5,14 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_sql.h"
+#include "core/lookup_statements.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_window_helpers.h"
 #include "window_base/main_window_link.h"
+#include "widgets/window_reads.h"
+
+#include <memory>
 
 #include <QLineEdit>
 
@@ -32,11 +36,15 @@ void Tform_sales::Apply_Promo_Code()
         Set_Promo_Code_Term(QString());
         Focus_Barcode();
     };
+    // Read off the window's thread (widgets/window_reads.h); given up,
+    // nothing is applied.
+    auto rows = std::make_shared<Lookup_Rows>();
+    const QVariant name = Lookup_Sql::Text(code);
+    if (!Read_Waiting(this, [rows, name](Connection& c) { *rows = Read_Small(c, Lookup_Sql::Promo_Code_By_Name, {name}, 2); }))
+        return done();
     TZQuery* q = ZQuery_YOU_HUI_MA_BIAO;
-    q->Close();
     q->SetSQL(Lookup_Sql::Promo_Code_By_Name);
-    q->ParamByName(QStringLiteral("MING_CHENG"))->SetValue(Lookup_Sql::Text(code));
-    q->Open();
+    q->Open_Rows_Read_Elsewhere(rows->fields, std::move(rows->rows), false);
     if (q->RecordCount() != 1) {
         Show_Message(QStringLiteral("无效的优惠码。"));
         return done();

@@ -216,7 +216,7 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
             return;
         }
         if (sent.changed) {
-            if (m->Active()) m->Refresh();
+            Read_Member_Again();
             Show_Message(Kept_Document_Sent_Text);
             return;
         }
@@ -244,12 +244,12 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
         try {
             m_cardUses.Send(Card_Uses{m->FieldByName(QStringLiteral("ID"))->Value(), n}, write);
         } catch (const DbError& e) {
-            if (!Document_May_Be_Stored(e)) m->Refresh();
+            if (!Document_May_Be_Stored(e)) Read_Member_Again();
             Show_Message(Document_Error_Text(e));
             return;
         }
     }
-    if (m->Active()) m->Refresh();
+    Read_Member_Again();
     if (m->RecordCount() != 1) return;
     const QString crlf = QStringLiteral("\r\n");
     auto t = [&](const char* f) { return m->FieldByName(QLatin1String(f))->AsString(); };

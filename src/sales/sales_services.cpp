@@ -8,25 +8,28 @@
 #include "core/lookup_statements.h"
 #include "widgets/lookups.h"
 #include "widgets/unpack.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 #include "window_base/main_window_link.h"
 #include "core/session.h"
 
 #include <QComboBox>
 
+#include <memory>
+
 namespace {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
-std::optional<Currency> itemColumn(const QString& column, const QString& itemId)
+std::optional<Currency> itemColumn(Connection& c, const QString& column, const QString& itemId)
 {
-    if (!Shared_Connection().isConnected()) return std::nullopt;
+    if (!c.isConnected()) return std::nullopt;
     // Item ids are whole numbers: a text that is none finds no item.
     bool numeric = false;
     const qlonglong id = itemId.trimmed().toLongLong(&numeric);
     if (!numeric) return std::nullopt;
     // A small read: no transaction of its own outside the sale's write.
-    const auto r =
-        Read_Small(Shared_Connection(), QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id}, 2).rows;
+    const auto r = Read_Small(c, QStringLiteral("select %1 FROM SHANG_PIN_BIAO WHERE ID=:ID").arg(column), {id}, 2).rows;
     if (r.size() != 1 || isNull(r[0][0])) return std::nullopt;
     return Currency::fromVariant(r[0][0]);
 }
@@ -98,14 +101,43 @@ std::optional<Currency> Sales_Item_Points(const QString& itemId)
 {
     // The points rule tells an item without a points value (no row, or NULL)
     // from one whose value is 0, so this look-up keeps the difference.
-    return itemColumn(QStringLiteral("JI_FEN"), itemId);
+    return itemColumn(Shared_Connection(), QStringLiteral("JI_FEN"), itemId);
 }
 
 void Sales_Line_Inputs(Order_Money_Line& l)
 {
-    l.commissionPerUnit = Sales_Item_Commission(l.itemId);
-    l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
-    l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
+    Apply_Sales_Line_Inputs(l, Sales_Line_Input_Values_Of(Shared_Connection(), l.itemId, l.category));
+}
+
+Sales_Line_Input_Values Sales_Line_Input_Values_Of(Connection& c, const QString& itemId, const QString& category)
+{
+    Sales_Line_Input_Values v;
+    // No value and a value of 0 give the same commission.
+    v.commission = Item_Commission_By_Id(c, QVariant(itemId));
+    v.itemPoints = itemColumn(c, QStringLiteral("JI_FEN"), itemId);
+    v.categoryRatio = Category_Points_Ratio(c, category);
+    return v;
+}
+
+void Apply_Sales_Line_Inputs(Order_Money_Line& l, const Sales_Line_Input_Values& v)
+{
+    l.commissionPerUnit = v.commission;
+    l.pointsRules.itemPoints = v.itemPoints;
+    l.pointsRules.categoryRatio = v.categoryRatio;
+}
+
+bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines)
+{
+    if (lines.isEmpty()) return true;
+    QList<std::pair<QString, QString>> keys;
+    for (const Order_Money_Line& l : lines) keys << std::make_pair(l.itemId, l.category);
+    auto values = std::make_shared<QList<Sales_Line_Input_Values>>();
+    if (!Read_Waiting(window, [keys, values](Connection& c) {
+            for (const auto& [item, category] : keys) values->append(Sales_Line_Input_Values_Of(c, item, category));
+        }))
+        return false;
+    for (int i = 0; i < lines.size() && i < values->size(); ++i) Apply_Sales_Line_Inputs(lines[i], values->at(i));
+    return true;
 }
 
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse)
@@ -113,17 +145,20 @@ Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& ware
     return Unpack_Bulk_Item(smallBarcode, warehouse);
 }
 
-void Sales_Warehouse_Combo(QComboBox* combo)
+void Sales_Warehouse_Combo(QWidget* window, QComboBox* combo, std::function<void()> then)
 {
-    Warehouse_Combo(combo, true);
-    // The till sells from the warehouse its machine is pinned to
-    // ("Privates\warehouse.ini" [set] warehouse_name), locked or not: a scan
-    // finds that warehouse's row of the item. A lock keeps the box fixed
-    // there; unlocked, the cashier may still choose another one.
-    if (!combo || combo->isHidden() || !combo->isEnabled()) return;
-    const QString pinned = TIniFile(Program_Path(QStringLiteral("Privates/warehouse.ini")))
-                               .ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name"))
-                               .trimmed();
-    const int index = pinned.isEmpty() ? -1 : combo->findText(pinned, Qt::MatchExactly);
-    if (index >= 0) combo->setCurrentIndex(index);
+    Warehouse_Combo_Later(window, combo, true, [combo, then] {
+        // The till sells from the warehouse its machine is pinned to
+        // ("Privates\warehouse.ini" [set] warehouse_name), locked or not: a
+        // scan finds that warehouse's row of the item. A lock keeps the box
+        // fixed there; unlocked, the cashier may still choose another one.
+        if (!combo->isHidden() && combo->isEnabled()) {
+            const QString pinned = TIniFile(Program_Path(QStringLiteral("Privates/warehouse.ini")))
+                                       .ReadString(QStringLiteral("set"), QStringLiteral("warehouse_name"))
+                                       .trimmed();
+            const int index = pinned.isEmpty() ? -1 : combo->findText(pinned, Qt::MatchExactly);
+            if (index >= 0) combo->setCurrentIndex(index);
+        }
+        if (then) then();
+    });
 }

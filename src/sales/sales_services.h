@@ -8,9 +8,11 @@
 #include "sale_model/sale_rules.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QComboBox;
+class QWidget;
 
 // ZHE_KOU_LV / JI_FEN_BI of the one category rule of the trimmed category
 // (letter case ignored); 0 when there is not exactly one rule.
@@ -29,6 +31,19 @@ std::optional<Currency> Sales_Item_Points(const QString& itemId);
 // the one look-up of the sale's own rule (an item not found, or without a
 // points value, as a gift card, gives 0 at its points stage).
 void Sales_Line_Inputs(Order_Money_Line& line);
+// The same, read on c (any thread) and then given to lines: what a line of
+// that item and category looks up.
+struct Sales_Line_Input_Values {
+    std::optional<Currency> commission;
+    std::optional<Currency> itemPoints;
+    Currency categoryRatio;
+};
+Sales_Line_Input_Values Sales_Line_Input_Values_Of(Connection& c, const QString& itemId, const QString& category);
+void Apply_Sales_Line_Inputs(Order_Money_Line& line, const Sales_Line_Input_Values& values);
+// Looks up the inputs of the lines off the window's thread, waiting as a
+// command's read does (widgets/window_reads.h), and gives them to the lines;
+// false (the lines as they were) when the user gave the read up.
+bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
 Currency Sales_Active_Tax_Rate(const QString& name);
@@ -40,5 +55,6 @@ std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connectio
 // the small units added to that barcode's item, else 0.
 Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
-// when there is no warehouse; fixed by "Privates\warehouse.ini".
-void Sales_Warehouse_Combo(QComboBox* combo);
+// when there is no warehouse; fixed by "Privates\warehouse.ini". Read off
+// the window's thread (widgets/window_fill.h); then runs once it is filled.
+void Sales_Warehouse_Combo(QWidget* window, QComboBox* combo, std::function<void()> then = {});

@@ -1,13 +1,11 @@
 #include "sales/scan_reads.h"
 
-#include "core/background_session.h"
+#include "core/db_helpers.h"
 #include "core/lookup_sql.h"
-#include "widgets/database_wait.h"
-
-#include <QWidget>
+#include "core/unit_money.h"
+#include "widgets/window_reads.h"
 
 #include <memory>
-#include "core/unit_money.h"
 
 Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
 {
@@ -23,6 +21,11 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
 
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
 {
+    // The lengths of the columns the line's texts go to (the salesman box
+    // is checked against them before the line is added) are read here, with
+    // the first scan's look-ups, for the window's thread too
+    // (core/db_helpers.h, Catalogue_Of).
+    (void)Catalogue_Of(c);
     Scan_Found found;
     const auto inputsOfTheOne = [&c, &found] {
         if (found.items.rows.size() != 1) return;
@@ -60,25 +63,15 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
     inputsOfTheOne();
     // A gift card by its number.
     if (found.items.rows.isEmpty()) found.giftCards = Read_Small(c, Lookup_Sql::Gift_Card_By_Number, {Lookup_Sql::Text(r.code)}, 2);
+    // A gift card's line is of no item and no category.
+    if (found.giftCards.rows.size() == 1) found.giftCardInputs = Sales_Line_Input_Values_Of(c, QStringLiteral("-1"), QString());
     return found;
 }
 
-bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found)
+bool Read_Scan(QWidget* window, const Scan_Request& request, Scan_Found& found)
 {
-    Connection& shared = Shared_Connection();
-    if (!shared.isConnected()) {
-        found = Read_Scan_Rows(shared, request);
-        return true;
-    }
-    if (!session) {
-        session = new Background_Session(window);
-        session->Releasable();
-    }
     auto result = std::make_shared<Scan_Found>();
-    if (!Run_Command_Waiting(*session, window, Command_Waiting_Text(), shared.params(),
-                             [result, request](Background_Job& job) { *result = Read_Scan_Rows(job.connection(), request); },
-                             true))
-        return false;
+    if (!Read_Waiting(window, [result, request](Connection& c) { *result = Read_Scan_Rows(c, request); })) return false;
     found = std::move(*result);
     return true;
 }

@@ -16,7 +16,6 @@
 
 #include <QString>
 
-class Background_Session;
 class QWidget;
 
 struct Scan_Request {
@@ -36,6 +35,8 @@ struct Scan_Item_Inputs {
 struct Scan_Found {
     Lookup_Rows items;       // the items found (at most 100)
     Lookup_Rows giftCards;   // read only when no item was found
+    // What the line of the one gift card found takes from other tables.
+    std::optional<Sales_Line_Input_Values> giftCardInputs;
     std::optional<Scan_Item_Inputs> inputs;   // read when exactly one item was found
 };
 
@@ -45,12 +46,9 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse);
 // Runs the look-ups on c. Raises DbError on failure.
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& request);
 
-// The look-ups run on session (made, as a child of window, at the first
-// scan and kept for the next ones; closed with the kept writers), off the
-// window's thread, waiting as Run_Command_Waiting does (widgets/
-// database_wait.h: a quick answer without a turn of the loop, a slow one
-// with the notice over window; the keys typed meanwhile are handed on
-// afterwards, in order). False when the user gave the wait up (Esc).
-// Without a link the look-ups run here and say why they cannot. Raises
-// DbError as the look-ups do.
-bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found);
+// The look-ups run off the window's thread on the window's kept session,
+// waiting as Read_Waiting does (widgets/window_reads.h: a quick answer
+// without a turn of the loop, a slow one with the notice over window; the
+// keys typed meanwhile are handed on afterwards, in order). False when the
+// user gave the wait up (Esc). Raises DbError as the look-ups do.
+bool Read_Scan(QWidget* window, const Scan_Request& request, Scan_Found& found);

@@ -17,6 +17,7 @@
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
+#include "widgets/window_fill.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "core/rights_table.h"
@@ -186,40 +187,57 @@ void Tform_sales::FormCreate()
     Show_Only(Edit_SubTotal1);
     Edit_SubTotal1->setFocusPolicy(Qt::NoFocus);
 
-    // Rights.
-    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_ZONG_JI").Text())) Edit_Total->setReadOnly(true);
-    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_ZHE_KOU").Text())) {
-        Show_Only(Edit_Discount);
-        Show_Only(Edit_Discount_Rate);
-        MenuItem_Lock_Discount_Rate->setEnabled(false);
-    }
-    if (!Employee_Has_Right(Right_Name("Q_XIU_GAI_JIA_GE").Text())) {
-        ComboBox_Price_Type->setEnabled(false);
-        Edit_Total->setReadOnly(true);
-        MenuItem_Lock_Price_Type->setEnabled(false);
-    }
-    if (!Employee_Has_Right(Right_Name("Q_SHE_WEI_ZENG_PIN").Text())) {
-        MenuItem_Set_Gift->setVisible(false);
-        MenuItem_Cancel_Gift->setVisible(false);
-        MenuItem_Line3->setVisible(false);
-    }
+    // Rights, the administrator and the shop's clock: read off the window's
+    // thread with the window's opening (widgets/window_fill.h), applied
+    // before the window takes a key.
+    struct Opening_Rights {
+        bool total = true, discount = true, price = true, gift = true, administrator = true;
+        std::optional<QDate> today;
+    };
+    Read_Value_And_Fill<Opening_Rights>(
+        this,
+        [code = Session().Employee_Code](Connection& c) {
+            Opening_Rights r;
+            r.total = Employee_Has_Right(c, Right_Name("Q_XIU_GAI_ZONG_JI").Text(), code);
+            r.discount = Employee_Has_Right(c, Right_Name("Q_XIU_GAI_ZHE_KOU").Text(), code);
+            r.price = Employee_Has_Right(c, Right_Name("Q_XIU_GAI_JIA_GE").Text(), code);
+            r.gift = Employee_Has_Right(c, Right_Name("Q_SHE_WEI_ZENG_PIN").Text(), code);
+            r.administrator = Employee_Is_Administrator(c, code);
+            try {
+                r.today = Server_Now(c).date();
+            } catch (const DbError&) {
+            }
+            return r;
+        },
+        [this](const Opening_Rights& r) {
+            if (!r.total) Edit_Total->setReadOnly(true);
+            if (!r.discount) {
+                Show_Only(Edit_Discount);
+                Show_Only(Edit_Discount_Rate);
+                MenuItem_Lock_Discount_Rate->setEnabled(false);
+            }
+            if (!r.price) {
+                ComboBox_Price_Type->setEnabled(false);
+                Edit_Total->setReadOnly(true);
+                MenuItem_Lock_Price_Type->setEnabled(false);
+            }
+            if (!r.gift) {
+                MenuItem_Set_Gift->setVisible(false);
+                MenuItem_Cancel_Gift->setVisible(false);
+                MenuItem_Line3->setVisible(false);
+            }
+            MenuItem3->setVisible(r.administrator);
+            if (r.today) DateEdit1->setDate(*r.today);
+        });
     // The line tax commands go with the main window's tax menu.
     bool taxMenu = true;
     if (Main_Window() && Main_Window()->Link_MenuItem_Taxes()) taxMenu = Main_Window()->Link_MenuItem_Taxes()->menuAction()->isVisible();
     MenuItem_No_Tax->setVisible(taxMenu);
     MenuItem_Do_Tax->setVisible(taxMenu);
-    MenuItem3->setVisible(Employee_Is_Administrator());
 
-    // Cashier and sale date.
+    // Cashier and sale date (the shop's clock's, once read with the rights).
     Edit_Cashier->setText(Session().Employee_Code);
-    QDate today = QDate::currentDate();
-    if (Shared_Connection().isConnected()) {
-        try {
-            today = Server_Now().date();
-        } catch (const DbError&) {
-        }
-    }
-    DateEdit1->setDate(today);
+    DateEdit1->setDate(QDate::currentDate());
 
     // The rounding menu on the total box and the checkout button.
     for (QWidget* w : std::initializer_list<QWidget*>{Edit_Total, BitBtn_Payment}) {
@@ -278,8 +296,13 @@ void Tform_sales::Settings_Loaded()
 {
     Fit_Total_Boxes();   // the money format may have changed
     const QString salesman = ComboBox_Salesman->currentText();
-    ComboBox_Salesman->clear();
-    ComboBox_Salesman->addItems(Salesman_Combo_Items(Shared_Connection()));
+    // The salesmen read off the window's thread, filled when read.
+    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Salesman_Combo_Items(c); }, [this](const QStringList& items) {
+        const QString typed = ComboBox_Salesman->currentText();
+        ComboBox_Salesman->clear();
+        ComboBox_Salesman->addItems(items);
+        ComboBox_Salesman->setEditText(typed);
+    });
     ComboBox_Salesman->setEditText(salesman);
     QString till;
     if (Stored_Till_Id(&till)) Edit_Cashier_ID->setText(till);
@@ -339,11 +362,21 @@ void Tform_sales::FormShow()
     // The boxes sit in a row layout: a hidden member box leaves its place
     // to the payment box by itself.
     // Settings, salesman list, till, cashier, shop sign.
-    if (Shared_Connection().isConnected()) Load_Global_Settings();
-    Set_Module_Caption(this, Caption());
+    // Read off the window's thread with the window's opening (widgets/
+    // window_fill.h); what follows uses them once they are installed.
+    const bool connected = Shared_Connection().isConnected();
+    if (connected)
+        Read_Value_And_Fill<Shop_Settings>(
+            this, [from = Settings()](Connection& c) { return Read_Global_Settings(c, from); },
+            [](const Shop_Settings& read) { Install_Global_Settings(read, Shared_Connection()); });
+    Read_And_Fill(this, {}, [this] { Set_Module_Caption(this, Caption()); });
     // Credit sales only with their right.
     Credit_Sale_Allowed = false;
-    Credit_Sale_Allowed = Employee_Has_Right(Right_Name("Q_QIAN_ZHANG_XIAO_SHOU").Text());
+    if (connected)
+        Read_Value_And_Fill<bool>(
+            this,
+            [code = Session().Employee_Code](Connection& c) { return Employee_Has_Right(c, Right_Name("Q_QIAN_ZHANG_XIAO_SHOU").Text(), code); },
+            [this](bool allowed) { Credit_Sale_Allowed = allowed; });
     // The till's last receipt number.
     showLastReceiptNumber();
     // The key list.
@@ -387,14 +420,30 @@ void Tform_sales::FormShow()
     // The key list only shows.
     Memo_Keys->setReadOnly(true);
     // The stored look of the shop sign and the grid.
-    if (Shared_Connection().isConnected()) Apply_Stored_Look();
-    // The grid columns.
-    Setup_Grid_Columns();
-    // The sale date only where it may be changed.
-    if (!Settings().Sale_Date_Editable) DateEdit1->setEnabled(false);
+    if (connected) {
+        struct Looks {
+            QSqlRecord sign, grid;
+        };
+        Read_Value_And_Fill<Looks>(
+            this,
+            [](Connection& c) {
+                return Looks{Read_Small_Record(c, QStringLiteral("select * from DIAN_BIAO_SHE_ZHI_BIAO")),
+                             Table_Exists(c, QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"))
+                                 ? Read_Small_Record(c, QStringLiteral("select * from XIAO_SHOU_LAN_SHE_ZHI_BIAO"))
+                                 : QSqlRecord()};
+            },
+            [this](const Looks& looks) { Apply_Stored_Look(looks.sign, looks.grid); });
+    }
+    Read_And_Fill(this, {}, [this] {
+        // The grid columns.
+        Setup_Grid_Columns();
+        // The sale date only where it may be changed.
+        if (!Settings().Sale_Date_Editable) DateEdit1->setEnabled(false);
+    });
     // The warehouses.
-    if (Shared_Connection().isConnected()) Sales_Warehouse_Combo(ComboBox_CANG_KU);
     Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden());
+    if (Shared_Connection().isConnected())
+        Sales_Warehouse_Combo(this, ComboBox_CANG_KU, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });
     // Hints.
     Edit_Barcode->setToolTip(QStringLiteral("在此输入或扫描商品条码(如1001、1002)，然后按回车键确认。商品条码必须事先在商品管理中录入。"
                                             "按空格键或用鼠标双击浏览选择所有商品。快速切入键：F1。"));
@@ -437,17 +486,20 @@ void Tform_sales::FormShow()
         {Edit_Tax_Rate, QStringLiteral("此处显示所售商品销售税率。")},
         {Edit_Total, QStringLiteral("此处显示本次销售总计应收金额。")},
     });
-    Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed());
-    // The window's own texts, not what another window's hint left there.
-    if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
-        Set_Status_Text(0, Look().Status_Hint_Prefix);
-        Set_Status_Text(1, Look().Status_Default_Text);
-    }
-    // Ready for the first item.
-    Focus_Barcode();
+    // Once the opening has filled the window (its settings and look in
+    // force): the window's own texts, not what another window's hint left
+    // there, and the first item.
+    Read_And_Fill(this, {}, [this] {
+        Set_Status_Text(2, QStringLiteral("操作员：") + Edit_Cashier->text().trimmed());
+        if (!MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
+            Set_Status_Text(0, Look().Status_Hint_Prefix);
+            Set_Status_Text(1, Look().Status_Default_Text);
+        }
+        Focus_Barcode();
+    });
 }
 
-void Tform_sales::Apply_Stored_Look()
+void Tform_sales::Apply_Stored_Look(const QSqlRecord& sign, const QSqlRecord& grid)
 {
     auto applyFont = [](QWidget* w, const QSqlRecord& r, const QString& name, const QString& size, const QString& colour,
                         const QString& style, QPalette::ColorRole role) {
@@ -465,9 +517,8 @@ void Tform_sales::Apply_Stored_Look()
             w->setPalette(p);
         }
     };
-    // Read again at each showing: small reads, no transaction started.
-    if (const QSqlRecord r = Read_Small_Record(Shared_Connection(), QStringLiteral("select * from DIAN_BIAO_SHE_ZHI_BIAO"));
-        !r.isEmpty()) {
+    // Read again at each showing, off the window's thread.
+    if (const QSqlRecord& r = sign; !r.isEmpty()) {
         Panel_Company_Name->setAutoFillBackground(true);
         if (auto c = storedColor(r.value(QStringLiteral("BEI_JING_YAN_SE")))) {
             QPalette p = Panel_Company_Name->palette();
@@ -486,9 +537,7 @@ void Tform_sales::Apply_Stored_Look()
             Panel_Company_Name->setAlignment(h | Qt::AlignVCenter);
         }
     }
-    if (!Table_Exists(QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"))) return;
-    if (const QSqlRecord r = Read_Small_Record(Shared_Connection(), QStringLiteral("select * from XIAO_SHOU_LAN_SHE_ZHI_BIAO"));
-        !r.isEmpty()) {
+    if (const QSqlRecord& r = grid; !r.isEmpty()) {
         if (auto c = storedColor(r.value(QStringLiteral("BEI_JING_YAN_SE")))) {
             QPalette p = DBGrid_Sales->palette();
             p.setColor(QPalette::Base, *c);

@@ -26,6 +26,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,7 +50,6 @@ class QStatusBar;
 class Lookup_Transaction;
 class Sale_Rows_View;
 class TLookupQuery;
-class Background_Session;
 struct Scan_Request;
 struct Scan_Found;
 struct Scan_Item_Inputs;
@@ -75,6 +75,8 @@ public:
         option->text = Cell_Text(index);
     }
 };
+
+struct Sales_Line_Input_Values;
 
 class Tform_sales : public TModuleForm, public Sales_Window_Link, public Open_Sale {
     Q_OBJECT
@@ -660,7 +662,8 @@ private:
     bool Ask_First_Run_Values();
     // inputs: what the scan read with the item (else read here).
     void Build_Item_Line(TDataSet* item, const Scale_Reading& scale, const Scan_Item_Inputs* inputs = nullptr);
-    void Build_Gift_Card_Line(const QString& number, Currency amount);
+    // A gift card's line, with what the scan read for it.
+    void Build_Gift_Card_Line(const QString& number, Currency amount, const Sales_Line_Input_Values& inputs);
     // What the sale's boxes add to a scanned line (sales_entry.cpp).
     Item_Entry_Terms Entry_Terms() const;
     // A line built for the sale put on it (row -1: a new line, else the
@@ -743,6 +746,14 @@ private:
     void For_Each_Line(const std::function<void()>& fn);
     // The member row the find opened (exactly one), or null.
     bool Member_Shown_For_Card() const;
+    // Reads the member rows of the statement off the window's thread
+    // (Read_Waiting) and opens ZQuery_HUI_YUAN_BIAO on them; false (nothing
+    // changed) when the user gave the read up. The values stay with the
+    // query's parameters, each named once.
+    bool Read_Member(const QString& sql, const QVariantList& params);
+    // The member rows read again so, on the query's statement and values
+    // (nothing when none is open).
+    bool Read_Member_Again();
     void Drop_Member();
     void Refresh_Member_List();
     // Opens the member picker for the sale with a search text; false (with a
@@ -764,7 +775,9 @@ private:
     void Show_Hit_List();
     void Stop_Hit_Search();
     void Open_Item_Picker(const QString& searchText);
-    void Apply_Stored_Look();
+    // The stored look of the shop sign and of the grid, as read (an empty
+    // record: none stored).
+    void Apply_Stored_Look(const QSqlRecord& sign, const QSqlRecord& grid);
     // The grid and every box of the sale: locked while a paid sale stays on
     // screen, unlocked for the next one.
     void Set_Sale_Boxes_Enabled(bool enabled);
@@ -809,9 +822,6 @@ private:
     bool m_pickingHit = false;
     // The item look-up of a scan (prepared once per connection).
     TLookupQuery* m_itemLookup = nullptr;
-    // The scan's connection, on a thread of its own (Read_Scan,
-    // sales/scan_reads.h).
-    Background_Session* m_scanSession = nullptr;
 };
 
 extern Tform_sales* form_sales;

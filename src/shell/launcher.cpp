@@ -26,6 +26,8 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -134,9 +136,6 @@ QString Gate_Refusal(const Module_Gate& gate)
 
 void Tform_main::Recheck_Module_Rights()
 {
-    // An opening still waiting for its gate's answer was asked for the
-    // employee before: it is dropped.
-    for (Background_Read* r : m_gateReads) r->cancel();
     // A window opened by the previous employee keeps no power the new one
     // lacks: it stays only when one of the gates that let it in lets the new
     // employee in too (without a prompt). The gates the database answers
@@ -181,65 +180,64 @@ void Tform_main::Recheck_Module_Rights()
 void Tform_main::openModuleForm(const QString& name, const Module_Gate& gate, std::function<void(TModuleForm*, bool)> entry,
                                 std::function<void(TModuleForm*)> opened)
 {
-    if (!Gate_Asks_Database(gate)) {
-        if (!Pass_Gate(gate)) return;
-        openAdmitted(name, gate, entry, opened);
-        return;
-    }
-    // Even a one-row read can hold the window's thread for seconds when the
-    // disk is busy (every transaction the engine starts writes a page), so
-    // the question goes to a read of its own and the window opens when the
-    // answer is there; the menu stays usable meanwhile.
-    Background_Read*& read = m_gateReads[name.toLower()];
-    if (!read) {
-        read = new Background_Read(this);
-        read->setObjectName(QStringLiteral("Gate_Read"));
-    }
-    auto lets = std::make_shared<bool>(false);
+    const bool asksDatabase = Gate_Asks_Database(gate);
+    if (!asksDatabase && !Pass_Gate(gate)) return;
     const QString employeeCode = Session().Employee_Code;
-    read->start(
-        ZConnection1.params(),
-        std::function<void(Connection&)>([lets, gate, employeeCode](Connection& c) { *lets = Gate_Lets_In(c, gate, employeeCode); }),
-        [this, name, gate, entry = std::move(entry), opened = std::move(opened), lets](const QString& error) {
-            if (!error.isEmpty()) {
-                Show_Message(error);
+    TModuleForm* f = Find_Module_Form(name);
+    if (f) {
+        // Even a one-row read can hold the window's thread for seconds when
+        // the disk is busy (every transaction the engine starts writes a
+        // page), or for as long as the server does not answer: the question
+        // goes off the thread, waited for as a command is.
+        if (asksDatabase) {
+            auto lets = std::make_shared<bool>(false);
+            try {
+                if (!Read_Waiting(this, [lets, gate, employeeCode](Connection& c) { *lets = Gate_Lets_In(c, gate, employeeCode); },
+                                  false))
+                    return;
+            } catch (const DbError& e) {
+                Show_Message(e.message());
                 return;
             }
             if (!*lets) {
                 Show_Message(Gate_Refusal(gate));
                 return;
             }
-            openAdmitted(name, gate, entry, opened);
-        });
-}
-
-void Tform_main::openAdmitted(const QString& name, const Module_Gate& gate, const std::function<void(TModuleForm*, bool)>& entry,
-                              const std::function<void(TModuleForm*)>& opened)
-{
-    TModuleForm* f = Find_Module_Form(name);
-    if (!f) {
-        f = Create_Module_Form(name);
-        if (!f) {
-            Show_Message(Not_Available_Text);
-            return;
         }
-        QPointer<TModuleForm> guard(f);
-        Host_Module_Form(f);
-        Place_Module_Form(f, 5);
-        if (entry) entry(f, true);
-        // The control the entry point chose, while the window was still hidden.
-        QPointer<QWidget> chosen = f->focusWidget();
-        f->Placed_Widget()->show();
-        f->show();
-        f->Set_Opened();
-        if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
-        if (!guard) return;
-        f->Focus_New_Window(chosen);
-        if (!guard) return;
-    } else {
         if (entry) entry(f, false);
         f->Bring_Forward();
+        f->Add_Gate(gate);
+        if (opened) opened(f);
+        return;
     }
+    f = Create_Module_Form(name);
+    if (!f) {
+        Show_Message(Not_Available_Text);
+        return;
+    }
+    QPointer<TModuleForm> guard(f);
+    Host_Module_Form(f);
+    Place_Module_Form(f, 5);
+    if (entry) entry(f, true);
+    // The control the entry point chose, while the window was still hidden.
+    QPointer<QWidget> chosen = f->focusWidget();
+    // The window shows at once; what it reads to fill itself goes off the
+    // thread with the gate's question as it shows (widgets/window_fill.h):
+    // a slow answer shows the notice over the window and Esc closes it; a
+    // gate that refuses closes it, with its message, before anything of it
+    // is filled.
+    if (asksDatabase)
+        Set_Window_Opening_Gate(f, [gate, employeeCode](Connection& c) {
+            return Gate_Lets_In(c, gate, employeeCode) ? QString() : Gate_Refusal(gate);
+        });
+    f->Placed_Widget()->show();
+    f->show();
+    if (!guard || f->Is_Closed() || !Run_Window_Opening(f)) return;
+    f->Set_Opened();
+    if (f->Frame()) MdiArea_Modules->setActiveSubWindow(f->Frame());
+    if (!guard) return;
+    f->Focus_New_Window(chosen);
+    if (!guard) return;
     f->Add_Gate(gate);
     if (opened) opened(f);
 }

@@ -25,21 +25,11 @@ const char* const Not_Refreshed_Own_Work =
 // window never said why.
 const char* const Not_Placed_Kept = "it keeps the place it opened in, as it always has";
 
-// Statements several windows' openings still send on the window's thread
-// (small reads, in the connection's standing read-only transaction), each
-// with why it stays small in a shop of any size.
-const Module_Opening_Statement Warehouse_Box{
-    "select MING_CHENG from CANG_KU_BIAO", "the warehouse box: the shop's warehouses, a few in a shop of any size"};
-const Module_Opening_Statement Employee_Box{
-    "select (?:DISTINCT )?DAI_MA from YUAN_GONG_BIAO", "the employee box: the shop's staff, a few in a shop of any size"};
+// The shop's settings, one row a table: still read on the window's thread by
+// the settings window's opening.
 const Module_Opening_Statement Shop_Settings{
     "select (?:\\*|[A-Z_]+(?:, ?[A-Z_]+)*) from (?:[A-Z_]+_SHE_ZHI_BIAO|GONG_SI_XIN_XI_BIAO)",
     "the shop's settings, one row a table"};
-const Module_Opening_Statement Pick_List{
-    "select (?:first 1 )?[A-Z_]+ from SHU_XING_BIAO", "a pick list of the shop's entries for a box, one row"};
-const Module_Opening_Statement Employee_Right_Read{
-    "select Q_[A-Z_]+ from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)",
-    "one of the employee's rights, the employee's one row found by the code's index"};
 
 std::vector<Module_Window_Row> table()
 {
@@ -71,7 +61,6 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHANG_PIN_BIAO")};
         r.picker_keys = {Picker_Key::Item_Editor, Picker_Key::Price_Breaks};
         r.open = [](M& m) { m.Open_Items_List(); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -86,13 +75,6 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Sales, Picker_Key::Return, Picker_Key::Exchange};
         r.open = [](M& m) { m.Open_Sales_Form(); };
-        r.opening_reads.statements = {Employee_Right_Read,
-                                        {"select Min\\(ID\\) from YUAN_GONG_BIAO", "the first employee's key, one entry of the key's index"},
-                                        {"select (?:ID|ZHE_KOU_LV) from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(\\?\\)", "the employee's key and discount rate, the employee's one row found by the code's index"},
-                                        {"select DAI_MA from YUAN_GONG_BIAO where ZHUANG_TAI=1 order by ID", "the salesmen: the shop's staff, a few in a shop of any size"},
-                                        {"select CURRENT_TIMESTAMP from RDB\\$DATABASE", "the shop's clock: one row"},
-                                        Shop_Settings,
-                                        Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -103,10 +85,6 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Sales", "SpeedButton_end_of_day", "每日明细(&D)", "点击此按钮，查看每日销售明细。快捷键：D。",
                    Qt::Key_D, [](M& m) { m.Open_End_Of_Day_Form(now(), now()); }}};
         r.open = [](M& m) { m.Open_End_Of_Day_Form(now(), now()); };
-        r.opening_reads.statements = {Warehouse_Box,
-                                        Pick_List,
-                                        Employee_Box,
-                                        {"select \\* from XIAO_SHOU_BIAO where LIU_SHUI_HAO=\\?", "the first receipt's lines as the receipts arrive, found by the receipt number's index: one receipt's lines"}};
         rows.push_back(std::move(r));
     }
     {
@@ -140,9 +118,6 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_U, [](M& m) { m.Open_Employees_List(); }}};
         r.search_tables = {QStringLiteral("YUAN_GONG_BIAO")};
         r.open = [](M& m) { m.Open_Employees_List(); };
-        r.opening_reads.statements = {{"select first 1 ID from YUAN_GONG_BIAO", "whether any employee is kept yet (the first one's rights): one row"},
-                                        Pick_List,
-                                        {"select count\\(\\*\\) from \\(Select \\* from YUAN_GONG_BIAO\\) L", "the status line's count of the shop's staff, a few in a shop of any size"}};
         rows.push_back(std::move(r));
     }
     {
@@ -161,8 +136,6 @@ std::vector<Module_Window_Row> table()
                    Qt::Key_L, [](M& m) { m.Open_Orders_List(); }}};
         r.picker_keys = {Picker_Key::Orders};
         r.open = [](M& m) { m.Open_Orders_List(); };
-        r.opening_reads.statements = {Warehouse_Box,
-                                        Employee_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -174,7 +147,6 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("SHOU_ZHI_BIAO")};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Income_Expense_List(); };
-        r.opening_reads.statements = {{"select MING_CHENG from ZHANG_HU_BIAO", "the account box: the shop's accounts, a few in a shop of any size"}};
         rows.push_back(std::move(r));
     }
     {
@@ -219,7 +191,6 @@ std::vector<Module_Window_Row> table()
         r.show_caption = "税率管理";
         r.search_tables = {QStringLiteral("SHUI_LV_BIAO")};
         r.open = [](M& m) { m.Open_Taxes_List(); };
-        r.opening_reads.statements = {Shop_Settings};
         rows.push_back(std::move(r));
     }
     {
@@ -230,7 +201,6 @@ std::vector<Module_Window_Row> table()
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.picker_keys = {Picker_Key::Labels};
         r.open = [](M& m) { m.Open_Barcodes_Form(); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -250,7 +220,6 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Report", "统计查询(&V)", "点击此按钮，进行销售统计查询。快捷键：V。",
                    Qt::Key_V, [](M& m) { m.Open_Reports_Form(0); }}};
         r.open = [](M& m) { m.Open_Reports_Form(0); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -283,7 +252,6 @@ std::vector<Module_Window_Row> table()
         r.search_tables = {QStringLiteral("YI_DONG_BIAO")};
         r.picker_keys = {Picker_Key::Stock_Change};
         r.open = [](M& m) { m.Open_Stock_Change_List(); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
@@ -292,9 +260,6 @@ std::vector<Module_Window_Row> table()
         r.picker_keys = {Picker_Key::Count_Sheet};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Stock_Taking_Form(); };
-        r.opening_reads.statements = {Warehouse_Box,
-                                        Employee_Box,
-                                        {"select GEN_ID\\(S_PAN_DIAN_DAN_HAO_ID,0\\) as ID from RDB\\$DATABASE", "the next sheet's number peeked as its list's row changes: one row"}};
         rows.push_back(std::move(r));
     }
     {
@@ -302,9 +267,6 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Items", "MenuItem_Stock_Trans", "库存调拔", [](M& m) { m.Open_Stock_Trans_Form(); }}};
         r.picker_keys = {Picker_Key::Transfer};
         r.open = [](M& m) { m.Open_Stock_Trans_Form(); };
-        r.opening_reads.statements = {Warehouse_Box,
-                                        Employee_Box,
-                                        {"select GEN_ID\\(S_DIAO_BO_BIAO_DAN_HAO_ID,0\\) as ID from RDB\\$DATABASE", "the next sheet's number peeked as its list's row changes: one row"}};
         rows.push_back(std::move(r));
     }
     {
@@ -346,22 +308,18 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_item_records", "Tform_item_records", "Item_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Item_Records_Form(QString(), QString(), QString()); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_employee_records", "Tform_employee_records", "Employee_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Employee_Records_Form(QString(), QString()); };
-        r.opening_reads.statements = {Employee_Box,
-                                        {"select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER\\(DAI_MA\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\)", "the employee's commission rate, the employee's one row found by the code's index"}};
         rows.push_back(std::move(r));
     }
     {
         Module_Window_Row r{"form_supplier_records", "Tform_supplier_records", "Supplier_Records_Entries", noGate};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Supplier_Records_Form(QString(), QString()); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     // The import windows open from the item and member windows, which have
@@ -370,7 +328,6 @@ std::vector<Module_Window_Row> table()
         Module_Window_Row r{"form_import_item", "Tform_import_item", "Import_Item_Entries", noGate};
         r.not_refreshed = Not_Refreshed_Own_Work;
         r.open = [](M& m) { m.Open_Import_Item_Form(); };
-        r.opening_reads.statements = {Warehouse_Box};
         rows.push_back(std::move(r));
     }
     {

@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "widgets/window_fill.h"
 #include "core/lookup_basics.h"
 #include "window_base/window_keys.h"
 #include "widgets/widget_factory.h"
@@ -198,10 +199,26 @@ void Tform_employee_records::fillCombos()
 {
     ComboBox_Employee->clear();
     ComboBox_Employee->addItem(All_Employees);
-    // The employees' codes (a short list) as a small read.
-    for (const QVariantList& row : Read_Small(Shared_Connection(), QStringLiteral("Select DISTINCT DAI_MA FROM YUAN_GONG_BIAO")).rows)
-        ComboBox_Employee->addItem(row.value(0).toString());
     ComboBox_Employee->setCurrentIndex(0);
+    // The employees' codes (a short list), read off the window's thread.
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [](Connection& c) {
+            QStringList codes;
+            for (const QVariantList& row : Read_Small(c, QStringLiteral("Select DISTINCT DAI_MA FROM YUAN_GONG_BIAO")).rows)
+                codes << row.value(0).toString();
+            return codes;
+        },
+        [this](const QStringList& codes) {
+            const QString chosen = ComboBox_Employee->currentText();
+            ComboBox_Employee->clear();
+            ComboBox_Employee->addItem(All_Employees);
+            ComboBox_Employee->addItems(codes);
+            // What the box shows (an employee the opener chose) stays.
+            const int at = ComboBox_Employee->findText(chosen);
+            if (at >= 0) ComboBox_Employee->setCurrentIndex(at);
+            else ComboBox_Employee->setEditText(chosen);
+        });
 
     // The item box finds items as they are typed (a shop's whole item
     // table would not fit a list).
@@ -315,14 +332,25 @@ void Tform_employee_records::ZQuery_YUAN_GONG_JI_LU_BIAOAfterOpen()
     for (const char* name : Money_Fields)
         if (TField* f = q->FindField(QString::fromLatin1(name))) f->SetDisplayFormat(money);
 
-    // The employee's commission rate: only when exactly one employee has the code.
-    // A small read.
+    // The employee's commission rate: only when exactly one employee has the
+    // code. A small read, off the window's thread.
     m_rate = Currency();
-    const Lookup_Rows rates =
-        Read_Small(Shared_Connection(),
-                   QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                   {Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed())}, 2);
-    if (rates.rows.size() == 1) m_rate = Currency::fromVariant(rates.rows.constFirst().value(0));
+    m_totalsAmount.reset();
+    const QVariant code = Lookup_Sql::Text(ComboBox_Employee->currentText().trimmed());
+    Read_Value_And_Fill<Currency>(
+        this,
+        [code](Connection& c) {
+            const Lookup_Rows rates = Read_Small(
+                c, QStringLiteral("select YONG_JIN_LV from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                {code}, 2);
+            return rates.rows.size() == 1 ? Currency::fromVariant(rates.rows.constFirst().value(0)) : Currency();
+        },
+        [this](Currency rate) {
+            m_rate = rate;
+            const QString format = Current_Money_Format();
+            Edit_Zong_Ti_Cheng1->setToolTip(QStringLiteral("提成率：(") + Format_Money(format, m_rate) + QStringLiteral("%)"));
+            if (m_totalsAmount) Edit_Zong_Ti_Cheng1->setText(Format_Money(format, Percent_Commission(m_rate, *m_totalsAmount)));
+        });
     Edit_Zong_Ti_Cheng1->setToolTip(QStringLiteral("提成率：(") + Format_Money(money, m_rate) + QStringLiteral("%)"));
     Setup_Grid();
 
@@ -371,6 +399,7 @@ void Tform_employee_records::showTotals(const Employee_Record_Totals& t)
     Edit_Zong_Ti_Cheng->setText(Format_Money(money, t.commission));
     Edit_Zong_Li_Run->setText(Format_Money(money, t.profit));
     Edit_Zong_Ti_Cheng1->setText(Format_Money(money, Percent_Commission(m_rate, t.amount)));
+    m_totalsAmount = t.amount;
 }
 
 void Tform_employee_records::Setup_Grid()

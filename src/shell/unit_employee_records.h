@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The employee sales records Tform_employee_records (global
 // form_employee_records, caption "员工销售记录"): the sale lines of
 // XIAO_SHOU_BIAO in a date range, optionally of one employee (as salesman or
@@ -107,6 +108,8 @@ private:
     void fillCombos();
     void showTotals(const Employee_Record_Totals& t);
     Currency m_rate;
+    // The amount of the totals shown, for the rate read after them.
+    std::optional<Currency> m_totalsAmount;
     Background_Read* m_totalsRead = nullptr;
     bool m_totalsPending = false;
     int m_totalsRun = 0;

@@ -1,4 +1,5 @@
 #include "shell/unit_employees.h"
+#include "widgets/window_fill.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
@@ -440,7 +441,10 @@ void Tform_employees::Status_Panels(QString& first, QString& second)
     auto quantity = [this](const char* f) {
         return Format_Quantity(List_Query->FieldByName(QString::fromLatin1(f))->AsCurrency());
     };
-    first = QStringLiteral("共 ") + QString::number(List_Row_Count()) + QStringLiteral(" 项  ");
+    // The count of a paged list is read off the window's thread.
+    const qint64 count = Status_Row_Count();
+    if (count < 0 && Status_Counting_Panels(first, second)) return;
+    first = count < 0 ? StatusBar1->PanelText(0) : QStringLiteral("共 ") + QString::number(count) + QStringLiteral(" 项  ");
     second = Status_Pairs({{QStringLiteral("员工编号："), text("DAI_MA")},
                            {QStringLiteral("密码："), text("MI_MA")},
                            {QStringLiteral("姓名："), text("XING_MING")},
@@ -546,8 +550,10 @@ void Tform_employees::SpeedButton_AddClick()
     for (QCheckBox* box : std::as_const(m_rightBoxes)) box->setChecked(true);
     Edit_DAI_MA->setEnabled(true);
     GroupBox_Quan_Xian->setEnabled(true);
-    // The first employee becomes the administrator: its rights are not set here.
-    if (!Employees_Kept(connection())) GroupBox_Quan_Xian->setEnabled(false);
+    // The first employee becomes the administrator: its rights are not set
+    // here (asked off the window's thread).
+    Read_Value_And_Fill<bool>(this, [](Connection& c) { return Employees_Kept(c); },
+                              [this](bool kept) { if (!kept) GroupBox_Quan_Xian->setEnabled(false); });
     Set_Picture(QImage());
     Clear_Inputs(Panel_Center);
     Edit_YONG_JIN_LV->setText(Format_Quantity(Currency()));
@@ -647,7 +653,8 @@ void Tform_employees::TabSheet_AddShow()
     if (Add_Mode()) {
         CheckBox_Zhuang_Tai->setChecked(true);
         Edit_DAI_MA->setEnabled(true);
-        GroupBox_Quan_Xian->setEnabled(Employees_Kept(connection()));
+        Read_Value_And_Fill<bool>(this, [](Connection& c) { return Employees_Kept(c); },
+                                  [this](bool kept) { if (Add_Mode()) GroupBox_Quan_Xian->setEnabled(kept); });
     }
     updateModeControls();
     for (QComboBox* combo : {ComboBox_XING_BIE, ComboBox_ZHI_WU}) Refill_Pick_Combo(combo);
@@ -868,7 +875,7 @@ void Tform_employees::PopupMenu_Select_CheckBoxPopup()
     MenuItem_Cancel_Select_All_Checkbox->setEnabled(on);
 }
 
-void Tform_employees::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(connection(), combo); }
+void Tform_employees::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(combo); }
 
 void Tform_employees::Pick_Combo_Select(QComboBox* combo, int index)
 {

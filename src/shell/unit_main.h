@@ -327,26 +327,22 @@ private:
     void setFormOnTop(bool onTop);
     void disk_space_check();
 
-    // The launcher: gate, creation and hosting, then the entry point of the
-    // window's interface (isNew: the window was just created), then showing,
-    // then opened (the window shown or brought forward). A gate that asks
-    // the database asks it off the window's thread: the window opens when
-    // the answer arrives (a refusal shows its message then). A newer call
-    // for the same window replaces one still waiting for its answer.
+    // The launcher: creation and hosting, then the entry point of the
+    // window's interface (isNew: the window was just created), then showing
+    // and the window's opening (widgets/window_fill.h) behind its gate, then
+    // opened (the window shown or brought forward). A gate that asks the
+    // database asks it off the window's thread, with the window's opening
+    // reads: the window shows at once and fills once the gate has let the
+    // employee in (a refusal closes it with its message); an open window's
+    // gate is asked as a command's read is (widgets/window_reads.h).
     void openModuleForm(const QString& name, const Module_Gate& gate, std::function<void(TModuleForm*, bool)> entry,
                         std::function<void(TModuleForm*)> opened = {});
-    // Creation, hosting, entry, showing and opened, past the gate.
-    void openAdmitted(const QString& name, const Module_Gate& gate, const std::function<void(TModuleForm*, bool)>& entry,
-                      const std::function<void(TModuleForm*)>& opened);
     template <class Entries>
     void openModule(const Module_Gate& gate, std::function<void(Entries&, bool)> entry,
                     std::function<void(Entries&)> opened = {});
     // The same behind the gate of the window's row (shell/module_windows.h).
     template <class Entries>
     void openModule(std::function<void(Entries&, bool)> entry);
-    // The gates' questions being asked off the window's thread, one per
-    // window (by its lower-cased name).
-    QHash<QString, Background_Read*> m_gateReads;
     // Gates, creation, the entry point, then the dialog shown modally and
     // freed. everyCall: a new dialog even while one is open.
     template <class Entries>

@@ -8,10 +8,12 @@
 #include "core/ini_file.h"
 #include "core/program_paths.h"
 #include "core/sql.h"
+#include "widgets/window_fill.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace {
 
@@ -151,7 +153,15 @@ void Copy_Barcode_Column(TDataSet& ds)
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setText(barcode->AsString());
 }
 
-void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
+QStringList Warehouse_Box_Names(Connection& c)
+{
+    QStringList names;
+    for (const QVariantList& row : Read_Small(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO")).rows)
+        names << row.value(0).toString();
+    return names;
+}
+
+void Fill_Warehouse_Combo(QComboBox* combo, const QStringList& names, bool withAll)
 {
     if (!combo) return;
     const TIniFile ini(Program_Path(QStringLiteral("Privates/warehouse.ini")));
@@ -162,14 +172,16 @@ void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
     combo->setCurrentIndex(-1);
     combo->hide();
 
-    QStringList names;
-    for (const QVariantList& row : Read_Small(c, QStringLiteral("select MING_CHENG from CANG_KU_BIAO")).rows)
-        names << row.value(0).toString();
     if (names.isEmpty()) return;
 
     combo->clear();
     if (withAll) combo->addItem(All_Warehouses_Text);
     combo->addItems(names);
+    // Filled once the window shows, maybe (its layout done): the box holds
+    // its names whole then too.
+    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumWidth(qMax(combo->minimumWidth(), combo->sizeHint().width()));
     combo->addItem(QString());
     combo->setEditable(false);
     if (locked) {
@@ -180,4 +192,21 @@ void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
         combo->setEnabled(true);
     }
     combo->show();
+}
+
+void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll)
+{
+    if (!combo) return;
+    Fill_Warehouse_Combo(combo, Warehouse_Box_Names(c), withAll);
+}
+
+void Warehouse_Combo_Later(QWidget* window, QComboBox* combo, bool withAll, std::function<void()> then)
+{
+    const QPointer<QComboBox> box = combo;
+    Read_Value_And_Fill<QStringList>(window, [](Connection& c) { return Warehouse_Box_Names(c); },
+                                     [box, withAll, then](const QStringList& names) {
+                                         if (!box) return;
+                                         Fill_Warehouse_Combo(box, names, withAll);
+                                         if (then) then();
+                                     });
 }

@@ -12,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QComboBox;
 class QSqlQuery;
+class QWidget;
 class TDataSet;
 
 // LEI_BIE_GUI_ZE_BIAO.ZHE_KOU_LV / JI_FEN_BI of the category (trimmed), when
@@ -59,6 +61,12 @@ void Copy_Barcode_Column(TDataSet& ds);
 // warehouse.ini" [set] locked, warehouse_name) gets that warehouse chosen and
 // the combo disabled. With no warehouse rows the combo stays hidden and empty.
 void Warehouse_Combo(Connection& c, QComboBox* combo, bool withAll);
+// Its two halves: the warehouses' names, and the combo filled with them.
+QStringList Warehouse_Box_Names(Connection& c);
+void Fill_Warehouse_Combo(QComboBox* combo, const QStringList& names, bool withAll);
+// The same off the window's thread (widgets/window_fill.h: the window's
+// opening, or filled when read): then runs once the combo is filled.
+void Warehouse_Combo_Later(QWidget* window, QComboBox* combo, bool withAll, std::function<void()> then = {});
 
 // The same on the shared connection.
 inline Currency Category_Discount_Rate(const QString& x) { return Category_Discount_Rate(Shared_Connection(), x); }
@@ -72,5 +80,4 @@ inline QString Member_Name_By_Card(const QString& x) { return Member_Name_By_Car
 inline int Max_Receipt_Number(const QString& x) { return Max_Receipt_Number(Shared_Connection(), x); }
 inline int Table_Row_Count(const QString& x) { return Table_Row_Count(Shared_Connection(), x); }
 inline int Warehouse_Count() { return Warehouse_Count(Shared_Connection()); }
-inline QStringList Employee_Codes() { return Employee_Codes(Shared_Connection()); }
 inline void Warehouse_Combo(QComboBox* combo, bool withAll) { Warehouse_Combo(Shared_Connection(), combo, withAll); }

@@ -342,12 +342,12 @@ void loadDisplay(Connection& c, Shop_Settings& s)
         });
 }
 
-void loadGlobalSettings(Connection& c, const Installed_Printers* given)
+Shop_Settings readGlobalSettings(Connection& c, const Shop_Settings& from, const Installed_Printers* given)
 {
     // Read into a copy and install it whole at the end: a step that fails
     // leaves the settings in force as they were. The copy starts from the
     // values in force because a NULL column keeps its member's value.
-    Shop_Settings s = Settings();
+    Shop_Settings s = from;
     {
         TIniFile ini(Program_Path(QStringLiteral("Privates/auto_run.ini")));
         s.Grid_Layout_Remembered = ini.ReadBool(QStringLiteral("Set"), QStringLiteral("colwidth_jiyi"), false);
@@ -371,7 +371,11 @@ void loadGlobalSettings(Connection& c, const Installed_Printers* given)
     loadPrinter(c, s, printers);
     loadDrawer(c, s, printers);
     loadDisplay(c, s);
+    return s;
+}
 
+void installGlobalSettings(const Shop_Settings& s, Connection& c)
+{
     Set_Settings(s);
     Set_Current_Formats(s.Money_Format, s.Quantity_Format);
 
@@ -381,6 +385,11 @@ void loadGlobalSettings(Connection& c, const Installed_Printers* given)
         if (hook) hook(c);
 }
 
+void loadGlobalSettings(Connection& c, const Installed_Printers* given)
+{
+    installGlobalSettings(readGlobalSettings(c, Settings(), given), c);
+}
+
 } // namespace
 
 void Load_Global_Settings(Connection& c) { loadGlobalSettings(c, nullptr); }
@@ -388,6 +397,10 @@ void Load_Global_Settings(Connection& c) { loadGlobalSettings(c, nullptr); }
 void Load_Global_Settings(Connection& c, const Installed_Printers& printers) { loadGlobalSettings(c, &printers); }
 
 void Load_Global_Settings() { Load_Global_Settings(Shared_Connection()); }
+
+Shop_Settings Read_Global_Settings(Connection& c, const Shop_Settings& from) { return readGlobalSettings(c, from, nullptr); }
+
+void Install_Global_Settings(const Shop_Settings& s, Connection& c) { installGlobalSettings(s, c); }
 
 QString Last_Receipt_Number(Connection& c)
 {

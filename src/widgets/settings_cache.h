@@ -24,6 +24,13 @@ void Load_Global_Settings();   // on the shared connection
 // (those a window read already), the print system not asked again: each
 // question to it is a round trip to the print server.
 void Load_Global_Settings(Connection& c, const Installed_Printers& printers);
+// Its two halves, for a window that reads off its thread: the settings as
+// the files and tables hold them now, read on c on any thread (the printers
+// asked there too), from the settings from (those in force, whose values a
+// NULL column keeps); and their installing on the window's thread, the
+// hooks run with c.
+Shop_Settings Read_Global_Settings(Connection& c, const Shop_Settings& from);
+void Install_Global_Settings(const Shop_Settings& s, Connection& c);
 
 // The last receipt number of today for this shop, till and cashier; else the
 // text of "receipts\last_receipt_id.ini" [receipt] id (default "0").

@@ -1,4 +1,5 @@
 #include "window_base/dialog_form.h"
+#include "widgets/window_fill.h"
 #include "window_base/module_form.h"
 #include "window_base/window_parts.h"
 #include "widgets/box_kinds.h"
@@ -62,4 +63,10 @@ void TDialogForm::Keep_Button(QAbstractButton* button, std::function<void()> kee
 {
     QPointer<QAbstractButton> b = button;
     Bind_Keep(button, [this, b]() -> QWidget* { return Keep_Page(b, this); }, std::move(keep));
+}
+
+void TDialogForm::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    if (visible) Run_Window_Opening(this);
 }

@@ -50,6 +50,10 @@ public:
     // so the check is the button's, never the accept's.)
     void Keep_Button(QAbstractButton* button, std::function<void()> keep);
 
+    // Shown for the first time, the dialog's opening reads run
+    // (widgets/window_fill.h) before show() returns.
+    void setVisible(bool visible) override;
+
 protected:
     virtual void FormShow() {}
     virtual void FormActivate() {}

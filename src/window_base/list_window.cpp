@@ -1,4 +1,5 @@
 #include "window_base/list_window.h"
+#include "widgets/window_fill.h"
 #include "widgets/widget_factory.h"
 
 #include "core/background_read.h"
@@ -473,6 +474,12 @@ QVariant Kept_Row_Id(const TListWindow* window);
 
 void TListWindow::Open_List_Search(const QVariant& keepId)
 {
+    // Asked while the window opens: once its opening has filled it (its
+    // gate let the employee in, the boxes the search reads are filled).
+    if (Window_Opening_Pending(this)) {
+        Read_And_Fill(this, {}, [this, keepId] { Open_List_Search(keepId); });
+        return;
+    }
     Stop_Row_Reach(this);
     if (!keepId.isValid() || keepId.isNull()) {
         Open_Search_In_Background(List_Query, StatusBar1);

@@ -1,4 +1,5 @@
 #include "window_base/module_form.h"
+#include "widgets/window_fill.h"
 #include "window_base/key_preview.h"
 #include "window_base/main_window_link.h"
 #include "widgets/form_helpers.h"
@@ -394,6 +395,12 @@ void TModuleForm::Set_Checked(const QString& name, bool checked)
 void TModuleForm::Set_Enabled(const QString& name, bool enabled) { Control(name)->setEnabled(enabled); }
 
 void TModuleForm::Set_Visible(const QString& name, bool visible) { Control(name)->setVisible(visible); }
+
+void TModuleForm::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (visible) Run_Window_Opening(this);
+}
 
 bool TModuleForm::Click_Control(const QString& name)
 {

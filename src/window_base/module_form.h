@@ -182,6 +182,10 @@ public:
     // Used by the main window when it hosts the window.
     void Set_Frame(QMdiSubWindow* frame);
 
+    // Shown for the first time, the window's opening reads run
+    // (widgets/window_fill.h) before show() returns.
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

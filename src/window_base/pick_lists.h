@@ -23,8 +23,9 @@ void Setup_Pick_Combos(QObject* window, const QList<QPair<QComboBox*, const char
 // The list a pick combo shows ("" for none).
 QString Pick_Column(const QComboBox* combo);
 
-// Fills the combo again from its stored list (the typed text stays).
-void Refill_Pick_List_Combo(Connection& c, QComboBox* combo);
+// Fills the combo again from its stored list (the typed text stays): read
+// off the window's thread (widgets/window_fill.h), filled when read.
+void Refill_Pick_List_Combo(QComboBox* combo);
 
 // What a save stores of the pick combos: each combo is filled again from its
 // list as stored now (the typed text stays), and its entries (the typed one

@@ -5,6 +5,7 @@
 // failed save that writes nothing, the multi-size save, the list's filters,
 // sort and count in SQL, the tax boxes and the search-code fill.
 #include "catalogue_fixture.h"
+#include "support/window_thread_watch.h"
 #include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
@@ -73,6 +74,7 @@ struct Bar_Watch {
 // The search-code index's state: 1 inactive, 0 active.
 int codeIndexInactive(CatalogueFixture& db)
 {
+    const Test_Own_Statements own;   // also read while the fill's bar shows
     return db.value("select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME='SHANG_PIN_BIAO_UPPER_JIAN_MA'").toInt();
 }
 

@@ -61,7 +61,7 @@ private slots:
 int Run_Child(int argc, char** argv)
 {
     g_case = QString::fromLatin1(argv[2]);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     ChildTests tests;
     char* args[] = {argv[0]};
     const int failed = QTest::qExec(&tests, 1, args);
@@ -202,7 +202,7 @@ void TestDialogGuard::scriptedQuestionsKeepTheirAnswers()
 int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0) return Run_Child(argc, argv);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     TestDialogGuard test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -328,7 +328,7 @@ private slots:
 int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--end") == 0) return runProgram(argc, argv);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     TestStoppedReads test;
     return QTest::qExec(&test, argc, argv);
 }

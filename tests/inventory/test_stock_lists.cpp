@@ -11,6 +11,7 @@
 #include "widgets/unit_search.h"
 
 #include "support/search_wait.h"
+#include "widgets/window_fill.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -65,6 +66,8 @@ private slots:
 
         Tform_stock_taking form;
         form.BitBtn_ListClick();
+        // The window is not shown: its opening's reads run here.
+        QVERIFY(Run_Window_Opening(&form));
         QCOMPARE(form.ComboBox_Select_Person->currentText(), QString("所有员工"));
         // This month: sheets 1 and 2; the stock, count and difference summed over their lines.
         form.BitBtn_SearchClick();

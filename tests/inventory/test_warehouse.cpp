@@ -1,6 +1,7 @@
 // The warehouse window: adding, the rename with its cascade over the seven
 // copies of a warehouse name, the refusals, delete, and the machine's pin.
 #include "inventory/stock_store.h"
+#include "support/window_thread_watch.h"
 #include "inventory/unit_warehouse.h"
 #include "inventory_fixture.h"
 #include "support/search_wait.h"
@@ -312,7 +313,10 @@ private slots:
             bool shown = false;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) shown = true;
-            if (shown && ++passes == 5) Sql_Value(f.c(), "select GEN_ID(TEST_GO, 1) from RDB$DATABASE");
+            if (shown && ++passes == 5) {
+                const Test_Own_Statements own;
+                Sql_Value(f.c(), "select GEN_ID(TEST_GO, 1) from RDB$DATABASE");
+            }
         });
         loop.start();
         form->BitBtn_Edit->click();

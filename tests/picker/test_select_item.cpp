@@ -44,7 +44,7 @@ private:
         m_picker.reset(p);
         p->Item_Picker_Caller_Key = key;
         p->Edit_Search_Text->setText(search);
-        if (!warehouse.isNull()) p->ComboBox_CANG_KU->setCurrentText(warehouse);
+        if (!warehouse.isNull()) p->Set_Warehouse_Choice(warehouse);
         p->show();
         p->activateWindow();
         if (!QTest::qWaitForWindowActive(p)) qWarning("the picker did not become active");

@@ -27,6 +27,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
+#include <QMutex>
 #include <QtTest>
 
 #include <cerrno>
@@ -260,10 +261,17 @@ void TestScanFileWork::aMemberOrPromoCodeReadsInNoTransactionOfItsOwn()
     QVERIFY(Settings().Smart_Suggest);
     if (how == QLatin1String("promo code")) m_dialogs->answer(DialogAnswer::Yes);
     QStringList sent, small;
+    // The reads run off the window's thread, on the window's kept session:
+    // the small reads are seen on every thread.
+    QMutex lock;
+    Set_Sql_Statement_Observer([&](const QString& sql, int statements) {
+        const QMutexLocker hold(&lock);
+        if (statements == 0) small << sql.simplified();
+    });
     const qint64 next = Engine_Next_Transaction(db());
     {
         Sql_Statement_Watch watch([&](const QString& sql, int statements) {
-            (statements > 0 ? sent : small) << sql.simplified();
+            if (statements > 0) sent << sql.simplified();
         });
         if (how == QLatin1String("card")) {
             type(m_sales->Edit_Card_Id, QStringLiteral("VIP8"), 5);
@@ -284,6 +292,7 @@ void TestScanFileWork::aMemberOrPromoCodeReadsInNoTransactionOfItsOwn()
             type(m_sales->Edit_Promo_Code, QStringLiteral("SAVE5"), 5);
         }
     }
+    Set_Sql_Statement_Observer({});
     QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QStringLiteral(" | "))));
     QCOMPARE(Engine_Next_Transaction(db()), next);
     // It did read the table, as a small read.

@@ -43,15 +43,6 @@ QString settledCount()
     return Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=0").toString();
 }
 
-// Where a key typed now goes: the control with the keyboard, else the
-// active window, else the notice that waits.
-QWidget* keyboardNow()
-{
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return Notice_Watch::Shown_Notice();
-}
-
 // The notice of a write that waits, when one shows.
 QProgressDialog* waitingNotice()
 {
@@ -400,8 +391,8 @@ void TestServerComesAndGoes::stoppedDuringAScan()
         noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
         barcodeMeanwhile = form_sales->Edit_Barcode->text();
         // The next scan, typed while the first one waits.
-        QTest::keyClicks(keyboardNow(), QStringLiteral("6902"));
-        QTest::keyClick(keyboardNow(), Qt::Key_Return);
+        QTest::keyClicks(Keyboard_Now(), QStringLiteral("6902"));
+        QTest::keyClick(Keyboard_Now(), Qt::Key_Return);
         m_server->resume();
     });
     scan(QStringLiteral("6901"));
@@ -436,7 +427,7 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
 {
     std::atomic<bool> stopped{false};
     pauseAtTheScan(stopped);
-    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
+    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(Keyboard_Now(), Qt::Key_Escape); });
     scan(QStringLiteral("6901"));
     Set_Sql_Statement_Observer({});
     look.report();
@@ -467,7 +458,7 @@ void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
         m_server->pause();
         stopped = true;
     });
-    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
+    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(Keyboard_Now(), Qt::Key_Escape); });
     // Given up: no box asks, the command does not run.
     QVERIFY(!Confirm_Admin_Password(Shared_Connection()));
     Set_Sql_Statement_Observer({});
@@ -485,7 +476,7 @@ void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
 
 int main(int argc, char** argv)
 {
-    CorvaneApplication app(argc, argv);
+    Watched_Application<CorvaneApplication> app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestServerComesAndGoes test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -694,8 +694,9 @@ void TestEmployees::listGridAndStatusLine()
     QVERIFY(qAbs(grid->ColumnWidth(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DI_ZHI")->Index()) - qRound(width * 0.11)) <= 1);
 
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("ID", 7));
-    QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 3 项  "));
-    QCOMPARE(w->StatusBar1->PanelText(1),
+    // The status line follows once the rows are painted.
+    QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 3 项  "));
+    QTRY_COMPARE(w->StatusBar1->PanelText(1),
              QStringLiteral("  序号：2    员工编号：zhang    密码：1    姓名：张三    职务：经理    提成率：5.00    "
                             "打折率：80.00    电话：555    邮箱：    地址："));
     // The grid follows the list's row.

@@ -329,7 +329,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--program") == 0) return runProgram(argc, argv);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestFirstStart test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -131,10 +131,11 @@ void TestLauncher::rightGatesTheModule()
     QCOMPARE(dialogs.messages().size(), opens ? 0 : 1);   // the silent test shows nothing
 }
 
-// The gate's question goes to a read of its own: the menu command returns
-// at once, the main window's thread sends no statement for it, and the
-// window opens when the answer is in. A second command for the same window
-// while the first waits replaces it: one window, on the page last asked for.
+// The gate's question goes off the window's thread with the window's
+// opening: the main window's thread sends no statement for it, and the
+// window, shown at once, is filled once the answer is in. A second command
+// for the same window asks the gate again and brings it forward: one
+// window, on the page last asked for.
 void TestLauncher::gateAskedOffTheWindowsThread()
 {
     MainWindowFixture f;
@@ -145,9 +146,9 @@ void TestLauncher::gateAskedOffTheWindowsThread()
     {
         Sql_Statement_Watch watch([&onThread](const QString& sql, int) { onThread << sql.simplified(); });
         f.main->Open_Items_Add();
+        QVERIFY(items);
+        QCOMPARE(items->currentPage(), QStringLiteral("TabSheet_Add"));
         f.main->Open_Items_List();
-        QVERIFY(!items);
-        QVERIFY(Openings_Waiting());
         QVERIFY(Wait_For_Openings());
     }
     QCOMPARE(onThread, QStringList());

@@ -234,7 +234,7 @@ void TestLoginTills::loginWaitsForAnotherTillsLock()
 int main(int argc, char** argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--login") == 0) return Run_Till_Login(argc, argv);
-    CorvaneApplication app(argc, argv);
+    Watched_Application<CorvaneApplication> app(argc, argv);
     TestLoginTills test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -27,6 +27,7 @@
 //
 // ctest: one program per function
 #include "shell/fit_windows.h"
+#include "support/window_thread_watch.h"
 #include "catalogue/unit_add_size_color.h"
 #include "catalogue/unit_add_tax.h"
 #include "catalogue/unit_batch_edit.h"
@@ -489,6 +490,8 @@ bool Named_As_Keep(const QString& name)
 // What the database holds: every row of every table.
 QByteArray Database_Print()
 {
+    // The test's own reads, also from inside a box's script.
+    const Test_Own_Statements own;
     Connection& c = Shared_Connection();
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QSqlQuery tables = Sql_Exec(c, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "

@@ -292,7 +292,7 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
 
 int main(int argc, char** argv)
 {
-    CorvaneApplication app(argc, argv);
+    Watched_Application<CorvaneApplication> app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestShellServerWaits test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -273,7 +273,7 @@ void TestTermination::signalEndsTheProgram()
 int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--program") == 0) return runProgram(argc, argv);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     TestTermination test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,13 +6,15 @@
 // tests only.
 //
 //     int main(int argc, char** argv) { return Run_Tests_Or_Screenshots<TestX, XScreenshots>(argc, argv); }
+#include "support/watched_application.h"
+
 #include <QApplication>
 #include <QTest>
 
 template <class Tests, class Screenshots>
 int Run_Tests_Or_Screenshots(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (argc > 1 && qstrcmp(argv[1], "--screenshots") == 0) {
         Screenshots pictures;

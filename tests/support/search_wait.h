@@ -6,6 +6,7 @@
 #include "core/background_read.h"
 #include "core/sql.h"
 #include "support/at_once.h"
+#include "widgets/window_fill.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -43,14 +44,15 @@ bool Wait_Beyond_Slowed(Done done, int timeoutMs)
     return true;
 }
 
-// True while a module window waits for its gate's answer before it opens:
-// the launcher asks the database off the window's thread (a read named
-// "Gate_Read" of the main window).
+// True while a window's fills (widgets/window_fill.h: its opening, the
+// lists an activation reads again) have not all filled yet.
 inline bool Openings_Waiting()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        for (QObject* o : w->findChildren<QObject*>(QStringLiteral("Gate_Read"), Qt::FindDirectChildrenOnly))
-            if (auto* r = dynamic_cast<Background_Read*>(o); r && r->running()) return true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (Window_Fills_Pending(w)) return true;
+        for (QObject* o : w->findChildren<QObject*>(QStringLiteral("Window_Fills")))
+            if (auto* owner = qobject_cast<QWidget*>(o->parent()); owner && Window_Fills_Pending(owner)) return true;
+    }
     return false;
 }
 
@@ -102,16 +104,16 @@ inline bool Wait_For_Lists(QObject* root = nullptr, int timeoutMs = 30000)
     return QTest::qWaitFor([root] { return !Lists_Filling(root); }, timeoutMs);
 }
 
-// Waits until no window waits for its gate's answer and the lists of the
-// list windows opened have their first rows (Wait_For_Lists): what a user
-// waits for between choosing a menu entry and seeing its window filled (or
-// the refusal).
+// Waits until every window's fills have filled (Openings_Waiting) and the
+// lists of the list windows opened have their first rows (Wait_For_Lists):
+// what a user waits for between choosing a menu entry and seeing its window
+// filled (or the refusal).
 inline bool Wait_For_Openings(int timeoutMs = 30000)
 {
     return QTest::qWaitFor([] { return !Openings_Waiting(); }, timeoutMs) && Wait_For_Lists(nullptr, timeoutMs);
 }
 
-// True once no window waits for its gate's answer and no query of the root
+// True once every window's fills have filled and no query of the root
 // (or, with none, of any top-level window) is still opening; false when
 // timeoutMs passed first (beside the time a statement slowed on purpose
 // ran).

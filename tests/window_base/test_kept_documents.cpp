@@ -12,6 +12,7 @@
 // ctest: one program per case
 // ctest: processors 2
 #include "shell/employee_window_fixture.h"
+#include "support/window_thread_watch.h"
 
 #include "catalogue/unit_import_item.h"
 #include "catalogue/unit_items.h"
@@ -55,7 +56,12 @@
 namespace {
 
 Connection& Db() { return Shared_Connection(); }
-QVariant Value(const QString& sql, const QVariantList& params = {}) { return Sql_Value(Db(), sql, params); }
+// The test's own read-back, also from inside a box's script.
+QVariant Value(const QString& sql, const QVariantList& params = {})
+{
+    const Test_Own_Statements own;
+    return Sql_Value(Db(), sql, params);
+}
 int Count(const QString& sql, const QVariantList& params = {}) { return Value(sql, params).toInt(); }
 // Money as the database holds it, shown with two decimals ("none" for NULL
 // or no row).

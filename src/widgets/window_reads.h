@@ -1,0 +1,32 @@
+#pragma once
+// A read a window's command needs before it goes on (a scan's item, the
+// member of a typed card, a line's rules), off the window's thread: on the
+// window's kept session (Window_Read_Session), waiting as
+// Run_Command_Waiting does (database_wait.h): a quick answer without a turn
+// of the loop, a slow one with the notice over window, Esc gives the read
+// up. The keys typed meanwhile are kept and handed on afterwards (keepKeys).
+//
+// read runs on the session's thread with the session's connection; it keeps
+// what it read in what it holds itself (a shared pointer), never in the
+// window, which it may outlive:
+//
+//   auto rows = std::make_shared<Lookup_Rows>();
+//   if (!Read_Waiting(this, [rows, card](Connection& c) { *rows = Read_Small(c, sql, {card}); }))
+//       return;   // given up: nothing changed
+//
+// False when the user gave the read up. What read threw is thrown here. A
+// program without its link to the database (the shared connection not
+// open) runs read here on the shared connection, which says why it cannot.
+#include "core/connection.h"
+
+#include <functional>
+
+class Background_Session;
+class QWidget;
+
+bool Read_Waiting(QWidget* window, const std::function<void(Connection& c)>& read, bool keepKeys = true);
+
+// The window's kept session of its reads: a Background_Session made as a
+// child of the window at its first read and kept for the next ones, closed
+// with the kept writers (Release_Kept_Sessions, core/background_session.h).
+Background_Session& Window_Read_Session(QWidget* window);

@@ -1,0 +1,252 @@
+// ctest: processors 2
+// What a window reads as a command or as it opens never waits for the server
+// on the window's thread. A till on a private Firebird server stopped
+// (SIGSTOP): the window's loop turns, the notice over the window that waits
+// says that it waits for the server, Esc gives the read up, and once the
+// server goes on (SIGCONT) everything is whole.
+// - 查找会员 in the sales window, the server stopped at the member's read:
+//   given up, no member is shown and the card stays in its box; the same
+//   Enter once the server is back shows the member; waited for, the member
+//   shows once the server goes on.
+// - The item list (I) and 每日明细 (D) opened from the home panel while the
+//   server is stopped: the window shows at once with the notice over it;
+//   Esc closes it; opened again and waited for, it fills once the server
+//   goes on (its rows, its warehouse box).
+#include "sales/till_on_main_window.h"
+
+#include "catalogue/unit_items.h"
+#include "reports/unit_end_of_day.h"
+#include "support/notice_watch.h"
+#include "support/scripted_dialogs.h"
+#include "support/search_wait.h"
+#include "widgets/app_setup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const QString Waiting_Text = QStringLiteral("正在等待数据库服务器，请稍候...\n按Esc键放弃。");
+
+} // namespace
+
+class TestReadsWaitForServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void memberFindWhileTheServerStops_data();
+    void memberFindWhileTheServerStops();
+    void windowOpenedWhileTheServerStops_data();
+    void windowOpenedWhileTheServerStops();
+
+private:
+    // Pauses the server at the first statement off the window's thread
+    // whose text holds `part`.
+    void pauseAt(const QString& part, std::atomic<bool>& stopped);
+    QWidget* homeKeys() const;
+
+    std::unique_ptr<FirebirdServerFixture> m_server;
+    std::unique_ptr<MainWindowFixture> m_main;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+};
+
+void TestReadsWaitForServer::initTestCase()
+{
+    m_server = std::make_unique<FirebirdServerFixture>();
+    QString error;
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    QVERIFY2(m_server->createDatabase(QStringLiteral("shop.fdb"), &error), qPrintable(error));
+    m_main = std::make_unique<MainWindowFixture>(MainWindowFixture::None);
+    Use_Server_Database(*m_server, QStringLiteral("shop.fdb"));
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    QVERIFY(m_main->start(QStringLiteral("admin"), QStringLiteral("907")));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    Connection& db = Shared_Connection();
+    Sql_Exec(db, "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, XIAN_SHI_LIE_BIAO=0");
+    Prepare_Test_Till(db);
+    Add_Test_Item(db, QStringLiteral("6901"), QStringLiteral("10"));
+    Add_Member(db, QStringLiteral("M1"), QStringLiteral("张三"), QStringLiteral("0"), QStringLiteral("12"));
+    Sql_Exec(db, "insert into CANG_KU_BIAO (ID, MING_CHENG) values (1, '一号仓')");
+    // The item's search codes, as the item window would fill them at its
+    // first opening.
+    Fill_Item_Search_Codes(db);
+}
+
+void TestReadsWaitForServer::cleanupTestCase()
+{
+    if (m_server) m_server->resume();
+    m_dialogs.reset();
+    m_main.reset();
+    m_server.reset();
+}
+
+void TestReadsWaitForServer::init()
+{
+    QVERIFY(m_server->running());
+    QVERIFY(!m_server->paused());
+    m_dialogs->clear();
+}
+
+void TestReadsWaitForServer::cleanup()
+{
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    for (TModuleForm* f : Open_Module_Forms())
+        if (f->Component_Name() != QLatin1String("form_home")) f->Close_Form();
+    Flush_Deleted_Windows();
+}
+
+void TestReadsWaitForServer::pauseAt(const QString& part, std::atomic<bool>& stopped)
+{
+    QThread* windows = QThread::currentThread();
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    Set_Sql_Statement_Observer([this, windows, armed, part, &stopped](const QString& sql, int) {
+        if (QThread::currentThread() == windows || !sql.contains(part) || !armed->exchange(false)) return;
+        m_server->pause();
+        stopped = true;
+    });
+}
+
+QWidget* TestReadsWaitForServer::homeKeys() const
+{
+    // The home panel's letter keys reach it through the main window.
+    m_main->main->Open_Home_Form();
+    Wait_For_Openings();
+    QApplication::setActiveWindow(m_main->main);
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == m_main->main) return focus;
+    return m_main->main;
+}
+
+void TestReadsWaitForServer::memberFindWhileTheServerStops_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("given up") << true;
+}
+
+void TestReadsWaitForServer::memberFindWhileTheServerStops()
+{
+    QFETCH(bool, giveUp);
+    m_main->main->Open_Sales_Form();
+    Wait_For_Openings();
+    QVERIFY(form_sales);
+    form_sales->Edit_Card_Id->clear();
+    std::atomic<bool> stopped{false};
+    pauseAt(QStringLiteral("from HUI_YUAN_BIAO Where (UPPER(KA_HAO)"), stopped);
+    QPointer<QWidget> noticeOver;
+    QString memberMeanwhile = QStringLiteral("unseen");
+    Wait_Look look(stopped, *m_server, [&] {
+        noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
+        memberMeanwhile = form_sales->Label_Member_Information->text();
+        if (giveUp) QTest::keyClick(Keyboard_Now(), Qt::Key_Escape);
+        else m_server->resume();
+    });
+    form_sales->Edit_Card_Id->setFocus();
+    form_sales->Edit_Card_Id->setText(QStringLiteral("M1"));
+    QTest::keyClick(form_sales->Edit_Card_Id, Qt::Key_Return);
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    QCOMPARE(look.noticeText, Waiting_Text);
+    QVERIFY(noticeOver);
+    QCOMPARE(noticeOver->window(), form_sales->window());
+    QCOMPARE(memberMeanwhile, QString());
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    if (giveUp) {
+        // Given up while the server is still stopped: no member, the card
+        // kept for the next try.
+        QVERIFY(m_server->paused());
+        QCOMPARE(form_sales->Label_Member_Information->text(), QString());
+        QCOMPARE(form_sales->Edit_Card_Id->text(), QStringLiteral("M1"));
+        QVERIFY(!form_sales->Sale_Member(true));
+        m_server->resume();
+        QTest::keyClick(form_sales->Edit_Card_Id, Qt::Key_Return);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+    QVERIFY(form_sales->Label_Member_Information->text().contains(QStringLiteral("张三")));
+    QCOMPARE(form_sales->Edit_Card_Id->text(), QStringLiteral("M1"));
+    QVERIFY(form_sales->Sale_Member(true));
+    form_sales->Edit_Card_Id->clear();
+}
+
+void TestReadsWaitForServer::windowOpenedWhileTheServerStops_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("component");
+    QTest::newRow("I: item list") << int(Qt::Key_I) << "form_items";
+    QTest::newRow("D: end of day") << int(Qt::Key_D) << "form_end_of_day";
+}
+
+void TestReadsWaitForServer::windowOpenedWhileTheServerStops()
+{
+    QFETCH(int, key);
+    QFETCH(QString, component);
+    QWidget* keys = homeKeys();
+    for (const bool giveUp : {true, false}) {
+        m_server->pause();
+        const std::atomic<bool> stopped{true};
+        QPointer<TModuleForm> shown;
+        QPointer<QWidget> noticeOver;
+        Wait_Look look(stopped, *m_server, [&] {
+            shown = Find_Module_Form(component);
+            noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
+            if (giveUp) QTest::keyClick(Keyboard_Now(), Qt::Key_Escape);
+            else m_server->resume();
+        });
+        QTest::keyClick(keys, Qt::Key(key));
+        look.report();
+        QVERIFY(look.seen);
+        QCOMPARE(look.noticeText, Waiting_Text);
+        // The window showed at once, the notice over it.
+        QVERIFY(shown);
+        QVERIFY(noticeOver);
+        QCOMPARE(noticeOver->window(), shown->window());
+        QVERIFY(noticeOver == shown || shown->isAncestorOf(noticeOver) || noticeOver->isAncestorOf(shown));
+        QVERIFY(!Notice_Watch::Shown_Notice());
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        Flush_Deleted_Windows();
+        if (giveUp) {
+            // Given up: the window closed, the server still stopped.
+            QVERIFY(m_server->paused());
+            QVERIFY(!Find_Module_Form(component));
+            m_server->resume();
+            continue;
+        }
+        // Waited for: the window filled once the server went on.
+        TModuleForm* w = Find_Module_Form(component);
+        QVERIFY(w);
+        QVERIFY(Wait_For_Searches());
+        auto* warehouses = w->findChild<QComboBox*>(component == QLatin1String("form_items") ? "ComboBox_CANG_KU1" : "ComboBox_CANG_KU");
+        QVERIFY(warehouses);
+        QVERIFY(warehouses->findText(QStringLiteral("一号仓")) >= 0);
+        if (auto* items = dynamic_cast<TForm_Items*>(w)) {
+            QVERIFY(items->List_Query->Active());
+            QCOMPARE(items->List_Query->RecordCount(), 1);
+        }
+        if (auto* day = dynamic_cast<Tform_end_of_day*>(w)) QVERIFY(day->ZQuery_XIAO_SHOU_BIAO_GROUP->Active());
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    Watched_Application<CorvaneApplication> app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestReadsWaitForServer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_reads_wait_for_server.moc"
