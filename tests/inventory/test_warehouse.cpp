@@ -240,7 +240,10 @@ private slots:
         Connection watcher;
         QString error;
         QVERIFY2(watcher.open(f.folder->params(), &error), qPrintable(error));
-        auto renamed = [&] { return Sql_Value(watcher, "select gen_id(TEST_ROWS_RENAMED, 0) from RDB$DATABASE").toInt(); };
+        auto renamed = [&] {
+            const Test_Own_Statements own;
+            return Sql_Value(watcher, "select gen_id(TEST_ROWS_RENAMED, 0) from RDB$DATABASE").toInt();
+        };
         int seen = 0;          // rows renamed at the last turn
         int largestStep = 0;   // the most rows renamed between two turns
         int turnsPartway = 0;  // turns that found the rename begun and not done

@@ -14,6 +14,7 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/cut_commit.h"
+#include "support/window_thread_watch.h"
 #include "support/scripted_dialogs.h"
 
 #include <QGroupBox>
@@ -366,6 +367,7 @@ void TestReturnRefunds::returnSettledAgainAfterACut()
     const int sold = lastReceipt();
     QCOMPARE(member(m).balance, M("80"));
     const auto figures = [&] {
+        const Test_Own_Statements own;
         return QStringList{
             QString::number(Int_Value(db(), "select count(*) from ZHI_FU_BIAO where LIU_SHUI_HAO>?", {sold})) + " refunds",
             "returned " + Money_Value(db(), "select coalesce(sum(SHU_LIANG),0) from XIAO_SHOU_BIAO where SHU_LIANG<0").toPlainString(),

@@ -37,6 +37,7 @@
 #include "shell/unit_employee_records.h"
 #include "support/searched_window.h"
 #include "widgets/date_presets.h"
+#include "widgets/window_fill.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -332,6 +333,10 @@ private slots:
             for (int i = 0; i < r->ComboBox_Supplier->count(); ++i) all << r->ComboBox_Supplier->itemText(i);
             return all;
         };
+        QCOMPARE(entries(), QStringList{QStringLiteral("所有供应商")});
+        // The window is not shown: its opening's reads (its warehouse box)
+        // run here; the search follows them at once.
+        QVERIFY(Run_Window_Opening(r));
         QCOMPARE(entries(), QStringList{QStringLiteral("所有供应商")});
         QVERIFY(r->List_Query->Opening());
         r->ComboBox_Supplier->setEditText(QStringLiteral("甲"));

@@ -7,6 +7,7 @@
 #include "core/background_read.h"
 #include "core/connection.h"
 #include "core/sql.h"
+#include "support/window_thread_watch.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -25,6 +26,7 @@ inline const QString Sorted_Statement = QStringLiteral(
 // How many attachments other than c's run Sorted_Statement now.
 inline int Sorts_Running(Connection& c)
 {
+    const Test_Own_Statements own;
     return Sql_Value(c, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE=1 "
                                        "and MON$ATTACHMENT_ID<>CURRENT_CONNECTION and MON$SQL_TEXT containing 'RDB$TYPES c'"))
         .toInt();

@@ -2,6 +2,7 @@
 
 #include "core/background_write.h"
 #include "core/sql.h"
+#include "support/window_thread_watch.h"
 
 #include <QTest>
 #include <QThread>
@@ -75,6 +76,7 @@ void Other_Till_Lock::Watch_Write(Connection& monitor, const QString& words, std
     QObject::connect(m_watch.get(), &QTimer::timeout, [this, &monitor, words, firstTurn] {
         if (!Background_Write_Running() || m_letGo.load()) return;
         if (++m_turns == 1 && firstTurn) firstTurn();
+        const Test_Own_Statements own;
         m_waited = Sql_Value(monitor, QStringLiteral("select count(*) from MON$STATEMENTS where MON$STATE=1 and "
                                                      "MON$ATTACHMENT_ID<>CURRENT_CONNECTION and MON$SQL_TEXT containing ?"),
                              {words})

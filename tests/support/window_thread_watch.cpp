@@ -182,7 +182,7 @@ void seen(const Engine_Call& call)
         const QString statement = call.sql.simplified();
         if (call.kind == Engine_Call::Kind::Statement) t_road.lastStatement = statement;
         const bool pending = std::exchange(t_road.startPending, false);
-        if (exceptionFor(statement)) return;
+        if (!logFile() && exceptionFor(statement)) return;
         if (pending) {
             Engine_Call start;
             start.kind = Engine_Call::Kind::Start;
@@ -195,7 +195,7 @@ void seen(const Engine_Call& call)
         // The end of a transaction: with the statement it ran last.
         const bool pending = std::exchange(t_road.startPending, false);
         const QString statement = t_road.lastStatement;
-        if (!pending && !statement.isEmpty() && exceptionFor(statement)) return;
+        if (!logFile() && !pending && !statement.isEmpty() && exceptionFor(statement)) return;
         refuse(call, pending || statement.isEmpty() ? QStringLiteral("none") : statement);
         return;
     }

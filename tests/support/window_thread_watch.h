@@ -22,8 +22,9 @@
 // who moves it.
 //
 // With CORVANE_WINDOW_THREAD_LOG naming a file, nothing fails: every call
-// the watch would refuse is appended there (the test, the window, the
-// statement), to list what is left. With CORVANE_WINDOW_THREAD_STACK set,
+// the watch would refuse without its list of exceptions is appended there
+// (the program, the test, the window, the kind of call, the statement), to
+// make the list again from what is left. With CORVANE_WINDOW_THREAD_STACK set,
 // the first one ends the program with its stack printed.
 #include <vector>
 
