@@ -251,6 +251,7 @@ void TestMainMenu::homePanelKeysWithoutSalesWindow()
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     auto noSales = Hide_Form_Registration("form_sales");
+    QFile::remove(Program_Path("Privates/auto_run.ini"));
     QVERIFY(f.start());
     QVERIFY(form_home);
     Wait_For_Openings();
