@@ -379,7 +379,10 @@ public:
             m_last.receiver = widget;
             m_last.atWindow = false;
         }
-        if (event->type() != QEvent::KeyPress) return false;
+        if (event->type() != QEvent::KeyPress) {
+            boxClock().Released(key);
+            return false;
+        }
         return boxTakes(widget, key);
     }
 
@@ -463,16 +466,30 @@ bool Key_Burst_Clock::Continues_Burst(const QKeyEvent* press)
     const quint64 stamp = press->timestamp();
     const bool continues = [&] {
         if (!m_any) return false;
-        // Both pressed on a keyboard or scanner: the window system's stamps.
-        if (stamp != 0 && m_stamp != 0)
-            return stamp >= m_stamp && stamp - m_stamp <= quint64(Key_Burst_Guard::Burst_Gap_Ms);
+        // Both pressed on a keyboard or scanner: the window system's stamps,
+        // close together, the key before held as briefly as a scanner does.
+        if (stamp != 0 && m_stamp != 0) {
+            if (stamp < m_stamp || stamp - m_stamp > quint64(Key_Burst_Guard::Burst_Gap_Ms)) return false;
+            const qint64 held = m_held >= 0 ? m_held : qint64(stamp - m_stamp);
+            return held <= Key_Burst_Guard::Scanner_Hold_Ms;
+        }
         // Sent by the program: one after the other, nothing read in between.
         return g_loopPasses == m_passes;
     }();
     m_any = true;
+    m_key = press->key();
     m_stamp = stamp;
+    m_held = -1;
     m_passes = g_loopPasses;
     return continues;
+}
+
+void Key_Burst_Clock::Released(const QKeyEvent* release)
+{
+    if (!m_any || release->isAutoRepeat() || release->key() != m_key || m_held >= 0) return;
+    const quint64 stamp = release->timestamp();
+    if (stamp == 0 || m_stamp == 0 || stamp < m_stamp) return;
+    m_held = qint64(stamp - m_stamp);
 }
 
 // ---------------------------------------------------------------------------
@@ -624,6 +641,7 @@ bool Key_Burst_Guard::Take(const Typed& seen)
         return false;
     QKeyEvent* key = seen.key;
     if (key->type() == QEvent::KeyRelease) {
+        m_bursts.Released(key);
         if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
         m_heldDown.removeOne(key->key());
         if (m_kind == Box::Message)

@@ -1,14 +1,18 @@
 #pragma once
 // A scanner's burst goes only into a box that takes a code.
 //
-// A barcode scanner types its digits and Enter within a few milliseconds.
-// Whether two key presses belong to one burst is told by Key_Burst_Clock,
-// without a guess at how busy the machine is: presses the window system
-// stamped are one burst when their stamps (taken as the keys were pressed,
-// however late the program reads them) lie within Burst_Gap_Ms; a press the
-// program or a test made has no stamp, and belongs to the burst of the press
-// before it when the event loop made no pass in between (the keys were sent
-// one after the other, as a scanner's queued keys are read).
+// A barcode scanner types its digits and Enter within a few milliseconds,
+// each key held down for a few milliseconds only; a person holds each key
+// longer, however quickly they type. Whether two key presses belong to one
+// burst is told by Key_Burst_Clock, without a guess at how busy the machine
+// is: presses the window system stamped are one burst when their stamps
+// (taken as the keys were pressed, however late the program reads them) lie
+// within Burst_Gap_Ms and the key before was held no longer than
+// Scanner_Hold_Ms (its release's stamp, or the time up to this press while
+// it is still down); a press the program or a test made has no stamp, and
+// belongs to the burst of the press before it when the event loop made no
+// pass in between (the keys were sent one after the other, as a scanner's
+// queued keys are read).
 //
 // Boxes. A run of at least Min_Burst_Keys characters typed into one editable
 // box as one burst and ended by Enter in the same burst is a scan (a
@@ -91,10 +95,14 @@ public:
     // Notes the press; true when it belongs to the burst of the press noted
     // before it.
     bool Continues_Burst(const QKeyEvent* press);
+    // Notes a key's release: how long the press before was held.
+    void Released(const QKeyEvent* release);
 
 private:
     bool m_any = false;
+    int m_key = 0;            // the last press's key
     quint64 m_stamp = 0;      // the window system's stamp of the last press, 0 for none
+    qint64 m_held = -1;       // how long it was held, -1 while it is down
     quint64 m_passes = 0;     // event loop passes counted at the last press
 };
 
@@ -155,6 +163,7 @@ public:
     enum class Box { Message, Question, Input };
     static constexpr int Open_Guard_Ms = 250;
     static constexpr int Burst_Gap_Ms = 40;
+    static constexpr int Scanner_Hold_Ms = 10;
     static constexpr int Min_Burst_Keys = 3;
 
     Key_Burst_Guard(QDialog* box, Box kind);
