@@ -116,6 +116,9 @@ Route routeOf(const Kept_Key& k, QWidget** into)
     }
     if (!modal) return Route::Drop;
     if (pending().acting.contains(window)) {
+        // Not yet given the keyboard (no control of it has the focus): once
+        // the window system makes it active.
+        if (!modal->focusWidget() && QApplication::activeWindow() != modal) return Route::Later;
         *into = modal;
         return Route::Act;
     }
