@@ -190,7 +190,8 @@ Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& l)
     v.note = l.note;
     v.warehouse = l.warehouse;
     v.date = l.time.date();
-    if (l.soldLine) v.soldLine = l.soldLine->row;
+    // A line of the receipt sold again is a sale of its own.
+    if (l.soldLine && l.quantity < Currency()) v.soldLine = l.soldLine->row;
     return v;
 }
 

@@ -432,6 +432,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     const TField* const soldQuantity = from(SHU_LIANG);
     const TField* const returnedBefore = from("RETURNED_BEFORE");
     const TField* const takenBefore = from("TAKEN_BEFORE");
+    const TField* const earnsPoints = from(CAN_YU_JI_FEN);
     // What each line taken had of its sold line, in order.
     struct Sold {
         qint64 row = 0;
@@ -473,8 +474,7 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         line.points.quantity = money(soldQuantity);
         line.points.returned = money(returnedBefore);
         line.points.taken = money(takenBefore);
-        const TField* earns = q->FindField(QLatin1String(CAN_YU_JI_FEN));
-        line.credited = earns && !earns->IsNull() && earns->AsBoolean();
+        line.credited = earnsPoints && !earnsPoints->IsNull() && earnsPoints->AsBoolean();
         sold << line;
     }
     // The sale credited the member with its points in the money format's
