@@ -635,6 +635,8 @@ const QStringList& Reader_Program_Tables()
         Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table,
         // The end of day's receipt rows.
         Receipt_Rows::Table,
+        // The returned lines' links to their sold lines.
+        Lookup_Sql::Returned_Lines_Table,
     };
     return tables;
 }

@@ -4,6 +4,7 @@
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
@@ -134,6 +135,12 @@ void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& 
             resets << Generator_Reset{QStringLiteral("S_%1_ID").arg(table), maxId};
             if (table == QLatin1String("XIAO_SHOU_BIAO")) {
                 deleteInRange(c, QStringLiteral("ZHI_FU_BIAO"), from, to);
+                // The links of returned lines to their sold lines go with
+                // either: the line ids start again from the highest kept.
+                if (Table_Exists(c, Lookup_Sql::Returned_Lines_Table))
+                    Sql_Exec(c, QStringLiteral("DELETE FROM %1 t WHERE NOT EXISTS (SELECT 1 FROM XIAO_SHOU_BIAO x WHERE x.ID=t.ID) "
+                                               "OR NOT EXISTS (SELECT 1 FROM XIAO_SHOU_BIAO x WHERE x.ID=t.YUAN_ID)")
+                                    .arg(Lookup_Sql::Returned_Lines_Table));
                 for (int i = 0; i < zeroing.size(); ++i)
                     if (zeroing[i])
                         zeroCounter(c, QString::fromLatin1(Sales_Counters[i].table),

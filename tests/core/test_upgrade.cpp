@@ -66,6 +66,7 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"SHANG_PIN_JIAN_SUO_BIAO", "ID,WEN_ZI"},
     {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
     {"DAN_JU_PAI_DUI_BIAO", "ID"},
+    {"TUI_HUO_HANG_BIAO", "ID,YUAN_ID"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -182,7 +183,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 50);
+        QCOMPARE(userTableCount(c), 51);
         // The documents' marks, empty; the document writers' turn: its one
         // row, made once.
         QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt(), 0);
@@ -570,7 +571,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 50);
+    QCOMPARE(userTableCount(c), 51);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();

@@ -188,10 +188,10 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
                           "DUO_JI_JIA_GE_BIAO", "KUN_BANG_BIAO", "PAN_DIAN_BIAO", "ZHANG_HU_BIAO", "SHOU_ZHI_BIAO",
                           "YING_SHOU_YING_FU_BIAO", "HUI_YUAN_GUI_ZE_BIAO", "LEI_BIE_GUI_ZE_BIAO", "CANG_KU_BIAO",
                           "DIAO_BO_BIAO", "CHAI_LING_BIAO", "ER_WEI_MA_BIAO", "SHANG_PIN_JIAN_SUO_BIAO", "DAN_JU_PAI_DUI_BIAO",
-                          "LIU_SHUI_HANG_BIAO", "DAN_JU_BIAO_JI_BIAO"})
+                          "LIU_SHUI_HANG_BIAO", "DAN_JU_BIAO_JI_BIAO", "TUI_HUO_HANG_BIAO"})
         QVERIFY2(Table_Exists(c, t), t);
-    // 50 tables and the two views without passwords.
-    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 52);
+    // 51 tables and the two views without passwords.
+    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 53);
     for (const char* g : {"S_CHAI_LING_BIAO_ID", "S_PAN_DIAN_DAN_HAO_ID", "S_DIAO_BO_BIAO_DAN_HAO_ID", "S_ZHANG_HU_BIAO_ID"})
         QVERIFY2(Generator_Exists(c, g), g);
     QCOMPARE(Table_Column_Count(c, "YUAN_GONG_BIAO"), 59);
