@@ -5,6 +5,7 @@
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
+#include "support/user_input.h"
 
 #include "checkout/unit_payment.h"
 #include "core/birthday.h"
@@ -558,14 +559,13 @@ private slots:
         auto* card = editor->findChild<QLineEdit*>(QStringLiteral("Edit_KA_HAO"));
         QVERIFY(card);
         card->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(card, QStringLiteral("B1"));
+        Type_Text(QStringLiteral("B1"));
         QWidget* typedInto = editor->findChild<QWidget*>(box);
         QVERIFY(typedInto && typedInto->isVisible());
         typedInto->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), typed);
-        QCoreApplication::processEvents();   // a person's pause before the key
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        Type_Text(typed);   // and a person's pause before the key
+        Press_Key(Qt::Key_End);
         Flush_Closed_Windows();
         if (stored.isEmpty()) {
             QCOMPARE(db->dialogs->messages(), QStringList{said});

@@ -17,6 +17,7 @@
 #include "picker/unit_select_item.h"
 #include "window_base/window_parts.h"
 #include "widgets/date_presets.h"
+#include "support/user_input.h"
 #include "support/fixtures.h"
 #include "support/other_till_lock.h"
 #include "support/box_script.h"
@@ -309,14 +310,13 @@ private slots:
         form->ComboBox_Supplier->setEditText("甲供应商");
         scan("690001", "10");
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_D, Qt::AltModifier);
+        Press_Key(Qt::Key_D, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->DateEdit1));
-        QTest::keyClick(form->DateEdit1, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form->DateEdit1, typed);
-        QCoreApplication::processEvents();   // a person's pause before the key
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        Type_Text(typed);   // and a person's pause before the key
         dialogs->clear();
         dialogs->answer(DialogAnswer::Yes);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        Press_Key(Qt::Key_End);
         QVERIFY(Wait_For_Reads(form));
         if (!stored.isValid()) {
             QCOMPARE(dialogs->messages(), QStringList{QStringLiteral("“") + typed

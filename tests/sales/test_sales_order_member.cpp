@@ -2,6 +2,7 @@
 // rounding and restore, price types, points, promo codes and the member at
 // the till, driven through the window's boxes, keys and menus.
 #include "sales_window_fixture.h"
+#include "support/user_input.h"
 
 #include "checkout/unit_select_member_card.h"
 #include "window_base/module_entries.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -58,6 +60,7 @@ private slots:
     void discountThatRaisesThePrice();
     void refusedValueStopsTheSettleKey_data();
     void refusedValueStopsTheSettleKey();
+    void saleDateThatIsNoDayStopsTheSettleKey();
     void unreachableTotalNamesTheRate_data();
     void unreachableTotalNamesTheRate();
     void typedTextThatIsNoNumber_data();
@@ -137,12 +140,11 @@ QLineEdit* TestSalesOrderMember::typeAfterAltKey(int key, const QString& text)
     QApplication::setActiveWindow(f.form);
     if (!QTest::qWaitForWindowActive(f.form)) return nullptr;
     f.form->Edit_Barcode->setFocus();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key(key), Qt::AltModifier);
+    Press_Key(Qt::Key(key), Qt::AltModifier);
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!box) return nullptr;
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, text);
-    QCoreApplication::processEvents();   // a person's pause before the next key
+    Press_Key(Qt::Key_A, Qt::ControlModifier);
+    Type_Text(text);   // and a person's pause before the next key
     return box;
 }
 
@@ -331,7 +333,7 @@ void TestSalesOrderMember::discountThatRaisesThePrice()
     // Alt+C: the rate box, Alt+V: the discount box; the value typed, Enter.
     QLineEdit* typedInto = typeAfterAltKey(box == "rate" ? Qt::Key_C : Qt::Key_V, typed);
     QCOMPARE(typedInto, box == "rate" ? f.form->Edit_Discount_Rate : f.form->Edit_Discount);
-    QTest::keyClick(typedInto, Qt::Key_Return);
+    Press_Key(Qt::Key_Return);
     QFETCH(QString, message);
     QCOMPARE(f.dialogs->messages(), QStringList{message});
     QCOMPARE(prices(), QList<double>{5});
@@ -379,7 +381,7 @@ void TestSalesOrderMember::refusedValueStopsTheSettleKey()
     QVERIFY(typedInto);
     QCOMPARE(typedInto->objectName(), box);
     f.dialogs->clear();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    Press_Key(Qt::Key_End);
     QCoreApplication::processEvents();
     QFETCH(QString, message);
     QCOMPARE(f.dialogs->messages(), QStringList{message});
@@ -389,11 +391,34 @@ void TestSalesOrderMember::refusedValueStopsTheSettleKey()
     QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
     // End again: the sale as it stands.
     f.dialogs->clear();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    Press_Key(Qt::Key_End);
     QCoreApplication::processEvents();
     QCOMPARE(f.dialogs->messages(), QStringList());
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(100));
+}
+
+// The sale's date typed as a day that does not exist: End says so, the box
+// keeps what was typed and has the focus, and no payment window opens.
+void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey()
+{
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    f.scan("A");
+    QVERIFY(f.form->DateEdit1->isEnabled());
+    const QDate before = f.form->DateEdit1->date();
+    f.form->DateEdit1->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("2026-02-30"));
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。")});
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->DateEdit1));
+    QCOMPARE(f.form->DateEdit1->text(), QString("2026-02-30"));
+    QCOMPARE(f.form->DateEdit1->date(), before);
 }
 
 // A total typed with Alt+Z that no discount can reach (below the line that

@@ -55,6 +55,7 @@
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/user_input.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 #include "widgets/settings_cache.h"
@@ -356,13 +357,13 @@ const QHash<QString, QString>& Box_Names()
         {"form_promo_codes/Edit_JIN_E", "优惠金额"},       // 优惠金额：
         {"Edit_SHUI_LV", "税率"},                          // 税率：
         {"Edit_YONG_JIN_LV", "销售提成率"},                // 销售提成%：
-        {"Edit_XIAN_JIN_JIN_E", "现金"},                   // 现金(F1)：
-        {"Edit_JIE_JI_KA_JIN_E", "微信"},                  // 微信(F2)：
-        {"Edit_ZHI_PIAO_JIN_E", "支付宝"},                 // 支付宝(F3)：
-        {"Edit_CHU_ZHI_KA_JIN_E", "卡余额"},               // 卡余额(F4)：
-        {"Edit_XIN_YONG_KA_JIN_E", "信用卡"},              // 信用卡(F5)：
-        {"Edit_YING_SHOU_JIN_E", "应付"},                  // 应付：
-        {"Edit_ZHAO_LING_JIN_E", "找零"},                  // 找零：
+        {"Edit_XIAN_JIN_JIN_E", "现金金额"},               // 现金(F1)：
+        {"Edit_JIE_JI_KA_JIN_E", "微信金额"},              // 微信(F2)：
+        {"Edit_ZHI_PIAO_JIN_E", "支付宝金额"},             // 支付宝(F3)：
+        {"Edit_CHU_ZHI_KA_JIN_E", "会员卡支付金额"},       // 卡余额(F4)：
+        {"Edit_XIN_YONG_KA_JIN_E", "信用卡金额"},          // 信用卡(F5)：
+        {"Edit_YING_SHOU_JIN_E", "应付金额"},              // 应付：
+        {"Edit_ZHAO_LING_JIN_E", "找零金额"},              // 找零：
         {"Edit_YING_JIAO_JIN_E", "应交现金"},              // 应交现金：
         {"Edit_SHI_JIAO_JIN_E", "实交现金"},               // 实交现金：
         {"Edit_CHANG_DUAN_KUAN_JIN_E", "长短款金额"},      // 长短款金额：
@@ -727,9 +728,8 @@ private:
             if (!b || !b->isVisible() || !b->isEnabled()) break;
             b->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(QApplication::focusWidget(), typed);
-            QCoreApplication::processEvents();
+            Press_Key(Qt::Key_A, Qt::ControlModifier);
+            Type_Text(typed);
             if (b) b->clearFocus();
             QCoreApplication::processEvents();
             if (!b) break;
