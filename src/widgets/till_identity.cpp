@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QList>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -138,18 +140,19 @@ QString Claim_Shop_Name(Connection& c, const QString& name)
 
 namespace {
 
-// The work on the shop's row, off the window's thread while the window
-// waits for it (Esc gives it up: false).
-bool Run_On_Shop_Row(const std::function<void(Connection&)>& work)
+// The shop's name after work on its row, run off the window's thread while
+// the window waits for it; nothing when the wait was given up (Esc: the work
+// ends on its own thread and keeps what it holds itself).
+std::optional<QString> Shop_Row_Work(std::function<QString(Connection&)> work)
 {
     Connection& c = Shared_Connection();
-    if (!c.isConnected() || c.inTransaction()) {
-        work(c);
-        return true;
-    }
+    if (!c.isConnected() || c.inTransaction()) return work(c);
+    auto shop = std::make_shared<QString>();
     Background_Session session;
-    return Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
-                               [&work](Background_Job& job) { work(job.connection()); });
+    if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
+                             [work, shop](Background_Job& job) { *shop = work(job.connection()); }))
+        return std::nullopt;
+    return *shop;
 }
 
 } // namespace
@@ -160,15 +163,19 @@ bool Ask_Till_Identity(Till_Identity& id)
         if (id.shop.trimmed().isEmpty()) {
             // The shop is named once, by the first till asked: what another
             // till answered since this one started is taken without asking.
-            QString stored;
-            if (!Run_On_Shop_Row([&stored](Connection& c) { stored = Stored_Shop_Name(c); })) return false;
+            const std::optional<QString> before = Shop_Row_Work([](Connection& c) { return Stored_Shop_Name(c); });
+            if (!before) return false;
+            QString stored = *before;
             if (stored.trimmed().isEmpty()) {
                 QString reply = id.shop;
                 if (!Ask_Until_Answered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
                                         QStringLiteral("店铺名称不能为空！"), Value_Kind::Shop_Name, reply))
                     return false;
                 const QString name = reply.trimmed();
-                if (!Run_On_Shop_Row([&stored, &name](Connection& c) { stored = Claim_Shop_Name(c, name); })) return false;
+                const std::optional<QString> claimed =
+                    Shop_Row_Work([name](Connection& c) { return Claim_Shop_Name(c, name); });
+                if (!claimed) return false;
+                stored = *claimed;
                 // Answered meanwhile by another till: the shop keeps its name.
                 if (stored != name)
                     Show_Message(QStringLiteral("其他收银台已输入店铺名称“") + stored.trimmed()
