@@ -8,6 +8,7 @@
 #include "core/sql.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
+#include "widgets/date_box.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -193,10 +194,8 @@ Tform_initialize::Tform_initialize(QWidget* parent)
     Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("从"));
     Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("到"));
     ComboBox_Date = Make<QComboBox>(this, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(this, "DateEdit_Min");
-    DateEdit_Min->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateEdit_Max = Make<QDateEdit>(this, "DateEdit_Max");
-    DateEdit_Max->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateEdit_Min = Make<Date_Box>(this, "DateEdit_Min");
+    DateEdit_Max = Make<Date_Box>(this, "DateEdit_Max");
     CheckBox_Select_All = Make<QCheckBox>(this, "CheckBox_Select_All", QStringLiteral("选择所有(&A)"));
     BitBtn_Backup = New_Button(QStringLiteral("BitBtn_Backup"), QStringLiteral("备份数据"));
     for (QWidget* hidden : std::initializer_list<QWidget*>{Label1, Label2, Label3, ComboBox_Date, DateEdit_Min,

@@ -112,6 +112,10 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     }
     if (p.outcome == Order_Outcome::Beyond_Whole_Price)
         return Refused(sale, Whole_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
+    // A rate or a discount the cashier gives never raises a price.
+    const bool given = t.change == Order_Change::Rate || t.change == Order_Change::Discount;
+    if (given && Rate_Raises_Price(rate, sale.terms.discountType))
+        return Refused(sale, Raised_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
     if (unplaced) return Refused(sale, Below_Cost_Text(sale.lines[p.heldLine].barcode), Sale_Refusal::Line_Check);
     if (Order_Refused(p.outcome)) return Refused(sale, Pricing_Refusal(sale, p), Sale_Refusal::Line_Check);
     Sale_Command_Result r = With_Pricing(sale, p);

@@ -184,10 +184,13 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale);
 // The lines' amounts and taxes into the money format's decimals, adding up
 // to the total exactly (what re-pricing the lines one by one leaves over).
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale);
-// A discount amount over the discountable lines.
+// A discount amount over the discountable lines. A discount never raises a
+// price: an amount whose rate is one (Rate_Raises_Price) is refused, as the
+// rate itself would be.
 Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 // One rate for every discountable line (rounded per line under per-line
-// rounding).
+// rounding); a rate that raises the price (below 0 off, above 100 paid) is
+// refused (Raised_Price_Refusal), like one beyond the whole price.
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 // The total the sale is to come to.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);

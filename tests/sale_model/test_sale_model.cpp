@@ -1866,6 +1866,13 @@ void TestSaleModel::refusalReasons_data()
     QTest::newRow("a rate above 100 off") << "2*10" << 0 << 2 << "0" << "rate 150" << off100;
     QTest::newRow("a rate below 0 paid") << "2*10" << 1 << 2 << "0" << "rate -10" << paid0;
     QTest::newRow("the whole price is no more than the whole price") << "2*10" << 0 << 2 << "0" << "rate 100" << "";
+    // A discount never raises a price: a rate below 0 off or above 100 paid,
+    // a discount below 0 (the lines would come to more than their gross).
+    QTest::newRow("a rate below 0 off") << "2*10" << 0 << 2 << "0" << "rate -20" << paid0;
+    QTest::newRow("a rate far below 0 off") << "1*32.8" << 0 << 2 << "0" << "rate -851" << paid0;
+    QTest::newRow("a rate above 100 paid") << "2*10" << 1 << 2 << "0" << "rate 120" << off100;
+    QTest::newRow("a discount below 0") << "2*10" << 0 << 2 << "0" << "discount -1" << paid0;
+    QTest::newRow("a discount below 0, rates paid") << "2*10" << 1 << 2 << "0" << "discount -1" << off100;
     // The base is 20.00; 20.01 off is beyond it; 20.004 off is 20.00 in the
     // format, the whole base.
     QTest::newRow("a discount beyond the base") << "2*10" << 0 << 2 << "0" << "discount 20.01" << off100;
