@@ -415,7 +415,11 @@ Document_Write renumbering(Connection& c, const Document_Mark* mark,
             throw;
         } catch (const DbError& e) {
             const std::optional<Document_Number_Kind> kind = Document_Numbers::Taken_Kind(e);
-            if (!kind || c.inTransaction()) throw;
+            if (!kind) throw;
+            if (c.inTransaction() || !Generator_Exists(c, QStringLiteral("S_%1_ID").arg(kind->generator))) {
+                qWarning("database error %s: %s", qPrintable(e.nativeCode()), qPrintable(Loggable_Engine_Text(e.detail(), e.statement())));
+                throw;
+            }
             // Stored by an earlier commit of this document that ended after
             // the run looked for its mark: stored once, under its own number.
             if (mark && !mark->isNull()) {

@@ -221,19 +221,41 @@ void movePastLines(Connection& c, const Document_Number_Kind& kind)
         Sql_Value(c, QStringLiteral("select GEN_ID(S_%1_ID, %2) from RDB$DATABASE").arg(kind.generator).arg(highest - current));
 }
 
+// The numbers of a kind whose lines more than one transaction wrote.
+QList<qint64> numbersOfSeveralTransactions(Connection& c, const Document_Number_Kind& kind)
+{
+    QList<qint64> numbers;
+    QSqlQuery q = Sql_Exec(c, QStringLiteral("select %1 from %2 where %1 is not null group by %1 "
+                                             "having count(distinct RDB$RECORD_VERSION) > 1 order by %1")
+                                  .arg(kind.column, kind.table));
+    while (Fetch_Next(q)) numbers << q.value(0).toLongLong();
+    return numbers;
+}
+
+// A mark by the number written with it and the transaction that wrote it.
+using Mark_Key = QPair<qint64, qint64>;
+
+// The marks written with the numbers, when: one read of the marks.
+QHash<Mark_Key, QDateTime> marksOf(Connection& c, const QList<qint64>& numbers)
+{
+    QHash<Mark_Key, QDateTime> marks;
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype at = 0; at < numbers.size(); at += Chunk) {
+        QStringList list;
+        for (qsizetype i = at; i < numbers.size() && i < at + Chunk; ++i) list << QString::number(numbers[i]);
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select DAN_HAO, RDB$RECORD_VERSION, SHI_JIAN from %1 where DAN_HAO in (%2)")
+                                      .arg(QLatin1String(Document_Mark_Table), list.join(QLatin1Char(','))));
+        while (Fetch_Next(q)) marks.insert(Mark_Key{q.value(0).toLongLong(), q.value(1).toLongLong()}, q.value(2).toDateTime());
+    }
+    return marks;
+}
+
 // Gives every marked document but the first under a number of the kind a
 // number of its own (see the header), in the transaction open on c.
-QList<Renumbered> renumberLines(Connection& c, const Document_Number_Kind& kind, const QHash<qint64, QDateTime>& markTimes)
+QList<Renumbered> renumberLines(Connection& c, const Document_Number_Kind& kind, const QList<qint64>& candidates,
+                                const QHash<Mark_Key, QDateTime>& marks)
 {
     QList<Renumbered> done;
-    QList<qint64> candidates;
-    {
-        // Numbers whose lines more than one transaction wrote.
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select %1 from %2 where %1 is not null group by %1 "
-                                                 "having count(distinct RDB$RECORD_VERSION) > 1 order by %1")
-                                      .arg(kind.column, kind.table));
-        while (Fetch_Next(q)) candidates << q.value(0).toLongLong();
-    }
     bool past = false;
     for (const qint64 number : candidates) {
         QMap<qint64, QList<qint64>> byVersion;
@@ -243,13 +265,14 @@ QList<Renumbered> renumberLines(Connection& c, const Document_Number_Kind& kind,
                                    {number});
             while (Fetch_Next(q)) byVersion[q.value(1).toLongLong()] << q.value(0).toLongLong();
         }
+        // The documents: the transactions that wrote lines with a mark of the number.
         QList<qint64> documents;
         for (auto it = byVersion.cbegin(); it != byVersion.cend(); ++it)
-            if (markTimes.contains(it.key())) documents << it.key();
+            if (marks.contains(Mark_Key{number, it.key()})) documents << it.key();
         if (documents.size() < 2) continue;
         // The first written keeps the number.
         std::sort(documents.begin(), documents.end(), [&](qint64 a, qint64 b) {
-            const QDateTime ta = markTimes.value(a), tb = markTimes.value(b);
+            const QDateTime ta = marks.value(Mark_Key{number, a}), tb = marks.value(Mark_Key{number, b});
             return ta != tb ? ta < tb : a < b;
         });
         for (qsizetype i = 1; i < documents.size(); ++i) {
@@ -267,7 +290,9 @@ QList<Renumbered> renumberLines(Connection& c, const Document_Number_Kind& kind,
             r.caption = kind.caption;
             r.from = number;
             r.to = fresh;
-            r.what = QStringLiteral("%1 保存的单据，%2 行").arg(timeText(markTimes.value(version))).arg(byVersion.value(version).size());
+            r.what = QStringLiteral("%1 保存的单据，%2 行")
+                         .arg(timeText(marks.value(Mark_Key{number, version})))
+                         .arg(byVersion.value(version).size());
             done << r;
         }
     }
@@ -292,14 +317,17 @@ void ensureNumberTable(Connection& c)
     QList<Renumbered> done;
     {
         Transaction t(c);
-        // Each mark's transaction, and when it was written.
-        QHash<qint64, QDateTime> markTimes;
-        if (Table_Exists(c, QLatin1String(Document_Mark_Table))) {
-            QSqlQuery q = Sql_Exec(c, QStringLiteral("select RDB$RECORD_VERSION, SHI_JIAN from %1").arg(QLatin1String(Document_Mark_Table)));
-            while (Fetch_Next(q)) markTimes.insert(q.value(0).toLongLong(), q.value(1).toDateTime());
-        }
+        QList<QList<qint64>> candidates;
+        QList<qint64> all;
         for (const Document_Number_Kind& k : std::as_const(kinds)) {
-            if (!markTimes.isEmpty()) done << renumberLines(c, k, markTimes);
+            candidates << numbersOfSeveralTransactions(c, k);
+            all << candidates.last();
+        }
+        const QHash<Mark_Key, QDateTime> marks =
+            all.isEmpty() || !Table_Exists(c, QLatin1String(Document_Mark_Table)) ? QHash<Mark_Key, QDateTime>() : marksOf(c, all);
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            const Document_Number_Kind& k = kinds[i];
+            if (!marks.isEmpty()) done << renumberLines(c, k, candidates[i], marks);
             Sql_Exec(c, QStringLiteral("insert into %1 (SHENG_CHENG_QI, DAN_HAO, SHI_JIAN) select distinct '%2', %3, CURRENT_TIMESTAMP "
                                        "from %4 l where l.%3 is not null and not exists (select 1 from %1 d "
                                        "where d.SHENG_CHENG_QI = '%2' and d.DAN_HAO = l.%3)")

@@ -19,8 +19,9 @@
 //   tells apart stays with the first of the sales it may belong to.
 // - an order, a count sheet or a transfer (many lines under a number, and
 //   no row of its own): its lines are known by the transaction that wrote
-//   them with the document's mark (core/document.h: the mark is written in
-//   the document's own transaction). Each marked document but the first
+//   them with the document's mark and its number (core/document.h: the
+//   mark is written in the document's own transaction, with the number the
+//   document is known by). Each marked document but the first
 //   takes a new number with its lines; a line of no marked transaction
 //   (written by an older version, each line perhaps committed alone, or
 //   changed since by a statement over many rows) stays under the number:

@@ -60,6 +60,21 @@ const Document_Number_Kind& Transfer()
 
 QList<Document_Number_Kind> Line_Kinds() { return {Purchase(), Count_Sheet(), Transfer()}; }
 
+const QStringList& Id_Tables()
+{
+    static const QStringList tables{
+        // Ids a document keeps across its sends (Document_Send::Number).
+        QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("GONG_YING_SHANG_BIAO"),
+        QStringLiteral("YI_DONG_BIAO"), QStringLiteral("QIAN_ZHANG_BIAO"), QStringLiteral("JIAO_BAN_BIAO"),
+        QStringLiteral("SHOU_ZHI_BIAO"), QStringLiteral("JI_FEN_DUI_HUAN_BIAO"),
+        // Ids drawn in the transaction that stores them.
+        QStringLiteral("ZHANG_HU_BIAO"), QStringLiteral("CANG_KU_BIAO"), QStringLiteral("SHUI_LV_BIAO"),
+        QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("PAN_DIAN_BIAO"), QStringLiteral("DIAO_BO_BIAO"),
+        QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("SONG_HUO_BIAO"),
+    };
+    return tables;
+}
+
 Document_Number_Kind Id_Of(const QString& table)
 {
     const QString t = table.trimmed().toUpper();
@@ -149,7 +164,7 @@ std::optional<Document_Number_Kind> Taken_Kind_Of_Text(const QString& engineText
     static const QRegularExpression idKey(
         QStringLiteral("on table \"([A-Z0-9_$]+)\"[\\s\\S]*Problematic key value is \\(\"ID\" = "));
     const QRegularExpressionMatch m = idKey.match(engineText);
-    if (m.hasMatch()) return Id_Of(m.captured(1));
+    if (m.hasMatch() && Id_Tables().contains(m.captured(1))) return Id_Of(m.captured(1));
     return std::nullopt;
 }
 

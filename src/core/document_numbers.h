@@ -25,6 +25,7 @@
 #include "core/connection.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -57,6 +58,9 @@ const Document_Number_Kind& Transfer();          // S_DIAO_BO_BIAO_DAN_HAO_ID, D
 QList<Document_Number_Kind> Line_Kinds();
 // The id of a table's rows: S_<table>_ID, <table>.ID, its primary key.
 Document_Number_Kind Id_Of(const QString& table);
+// The tables whose ids documents draw (Id_Of of each is a kind Taken_Kind
+// tells).
+const QStringList& Id_Tables();
 
 // The one draw of a document's number or id (raises DbError when it cannot
 // be read: the caller writes nothing).

@@ -317,16 +317,10 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
     QVERIFY2(!failed, qPrintable(tillErrors.join(QStringLiteral(" | "))));
     qInfo("run %d: %d kills, %lld ms", run, kills, took.elapsed());
     QVERIFY(kills >= 3);
-    // The fault met: a step of the receipt generator lost with the server,
-    // and a settle that met a number another sale was stored under (and
-    // took the next).
-    const QStringList lines = log.lines();
-    const qsizetype met = lines.filter(QStringLiteral("S_LIU_SHUI_HAO_ID the document wrote is stored already")).size();
-    qInfo("run %d: %d kills at both commits, %d with a generator step lost; %lld settles met a number stored", run,
-          bothCommitKills, stepsLost, qint64(met));
     QVERIFY(bothCommitKills >= 1);
+    // The fault met: a step of the receipt generator lost with the server.
+    qInfo("run %d: %d kills at both commits, %d with a generator step lost", run, bothCommitKills, stepsLost);
     QVERIFY(stepsLost >= 1);
-    QVERIFY(met >= 1);
 
     Connection c(QStringLiteral("check"));
     QVERIFY2(c.open(params, &error), qPrintable(error));
@@ -379,6 +373,12 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
                  Currency::fromInt(Sales_Per_Till));
     }
     c.close();
+    // And a settle that met a number another sale was stored under: it took
+    // the next.
+    const qsizetype met =
+        log.lines().filter(QStringLiteral("S_LIU_SHUI_HAO_ID the document wrote is stored already")).size();
+    qInfo("run %d: %lld settles met a number stored", run, qint64(met));
+    QVERIFY(met >= 1);
 }
 
 QTEST_MAIN(TestTwoTillsServerKilled)

@@ -26,12 +26,14 @@
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "inventory/stock_store.h"
 #include "inventory/unit_stock_change.h"
 #include "inventory/unit_stock_taking.h"
 #include "inventory/unit_stock_trans.h"
 #include "members/unit_debt.h"
 #include "members/unit_members.h"
 #include "members/unit_point_change.h"
+#include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_income_expense.h"
@@ -851,6 +853,8 @@ private slots:
     void topUpSettledAgainAfterACut();
     void lostServerThenLostAnswer_data();
     void lostServerThenLostAnswer();
+    void keptNumberTakenMeanwhile_data();
+    void keptNumberTakenMeanwhile();
 };
 
 void TestKeptDocuments::savedAgainAfterACut_data()
@@ -1178,6 +1182,91 @@ void TestKeptDocuments::lostServerThenLostAnswer()
     k.showsSaved(w);
     QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
     nextSavedAtItsFirstTry(k, first);
+}
+
+void TestKeptDocuments::keptNumberTakenMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("item import") << QStringLiteral("item import");
+    QTest::newRow("stock change") << QStringLiteral("stock change");
+}
+
+// Saved, and the server lost before the commit (the steps of its
+// generators lost with it); meanwhile another till stores a document under
+// the number the kept one holds, handed out again (an order under the
+// import's purchase number, a write-off under the write-off's id). Saved
+// again as told, the kept document is not found stored: it takes the next
+// number and is stored once, with nothing to tell; each number names one
+// document.
+void TestKeptDocuments::keptNumberTakenMeanwhile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(start(false));
+    const bool import = kind == QStringLiteral("item import");
+    Kind k = Kind_Named(kind);
+    if (import) Add_Item("690002", "5");
+    w = k.open(dialogs());
+    QVERIFY(w);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(!k.background);
+    qint64 attachment = 0;
+    {
+        const Lost_Generator_Steps steps(Db());
+        Commit_Cut cut(Commit_Cut::Cut_Before_Commit, Db().name());
+        dialogs().clear();
+        k.save(w, dialogs());
+        QCOMPARE(cut.cut(), 1);
+        attachment = cut.attachment();
+        QVERIFY(steps.lose(Db()) > 0);
+    }
+    QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+    // The number the kept document holds, which the generator hands out next.
+    const qint64 held = Current_Generator_Id(Db(), k.generator) + 1;
+    {
+        // Another till's document (on a connection of its own): an order of
+        // 1 of 690002, a write-off of 1 of T.
+        Connection other(QStringLiteral("other_till"));
+        QString error;
+        QVERIFY2(other.open(Db().params(), &error), qPrintable(error));
+        if (import) {
+            Order_Header h;
+            h.supplier = QStringLiteral("乙供应商");
+            h.date = QDate::currentDate();
+            h.person = QStringLiteral("001");
+            Order_Line l;
+            l.tiaoMa = QStringLiteral("690002");
+            l.pinMing = QStringLiteral("690002名");
+            l.danWei = QStringLiteral("个");
+            l.guiGe = QString();
+            l.jinJia = Text_To_Currency("2");
+            l.shuLiang = Text_To_Currency("1");
+            QCOMPARE(qint64(Save_Purchase_Order(other, h, {l}).orderId), held);
+        } else {
+            Write_Off off;
+            off.itemId = Value("select ID from SHANG_PIN_BIAO where TIAO_MA='T'").toInt();
+            off.tiaoMa = QStringLiteral("T");
+            off.quantity = Text_To_Currency("1");
+            off.price = Text_To_Currency("2");
+            off.date = QDate::currentDate();
+            int id = 0;
+            QCOMPARE(Save_Write_Off(other, off, &id), Write_Off_Result::Saved);
+            QCOMPARE(qint64(id), held);
+        }
+        other.close();
+    }
+    // The other till's document: its order, or 5 - 1.
+    const QString afterOther = import ? k.none : QStringLiteral("1 rows, stock 4.00");
+    QCOMPARE(k.figures(), afterOther);
+    saveAgainAsTold(k, attachment, afterOther);
+    QCOMPARE(dialogs().messages(), k.shown(false));
+    QCOMPARE(k.figures(), import ? k.one : QStringLiteral("2 rows, stock 2.00"));   // 1 + 4; 5 - 1 - 2
+    if (import) {
+        k.showsSaved(w);
+        QCOMPARE(k.numbers(), QList<qint64>{held + 1});
+        QCOMPARE(Value("select PI_CI_RI_QI from JIN_HUO_BIAO where TIAO_MA='690002'").toLongLong(), held);
+    } else {
+        QCOMPARE(k.numbers(), (QList<qint64>{held, held + 1}));
+    }
 }
 
 QTEST_MAIN(TestKeptDocuments)
