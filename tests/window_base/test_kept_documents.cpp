@@ -812,6 +812,28 @@ private:
         }
     }
 
+    // The kind's document opened and saved, and the server lost before the
+    // commit: nothing stored, and the steps its generators took lost with
+    // it; the window says only that the outcome is not known. The attachment
+    // of the cut commit.
+    void savedAndServerLost(Kind& k, qint64& attachment)
+    {
+        w = k.open(dialogs());
+        QVERIFY(w);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(k.figures(), k.none);
+        {
+            const Lost_Generator_Steps steps(Db());
+            Commit_Cut cut(Commit_Cut::Cut_Before_Commit, k.background ? QString() : Db().name());
+            dialogs().clear();
+            k.save(w, dialogs());
+            QCOMPARE(cut.cut(), 1);
+            attachment = cut.attachment();
+            QVERIFY(steps.lose(Db()) > 0);
+        }
+        QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+        QCOMPARE(k.figures(), k.none);
+    }
     // A new document of the kind, in a window of its own: saved at its first
     // try, under a number of its own (the generator moved past the highest
     // number stored, then the next).
@@ -1144,24 +1166,11 @@ void TestKeptDocuments::lostServerThenLostAnswer()
     QVERIFY(start(onServer));
     Kind k = Kind_Named(kind);
     QVERIFY(!k.generator.isEmpty());
-    w = k.open(dialogs());
-    QVERIFY(w);
-    QVERIFY(!QTest::currentTestFailed());
-    QCOMPARE(k.figures(), k.none);
     const int marks = Count("select count(*) from DAN_JU_BIAO_JI_BIAO");
-    const QString writer = k.background ? QString() : Db().name();
     qint64 attachment = 0;
-    {
-        const Lost_Generator_Steps steps(Db());
-        Commit_Cut cut(Commit_Cut::Cut_Before_Commit, writer);
-        dialogs().clear();
-        k.save(w, dialogs());
-        QCOMPARE(cut.cut(), 1);
-        attachment = cut.attachment();
-        QVERIFY(steps.lose(Db()) > 0);
-    }
-    QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
-    QCOMPARE(k.figures(), k.none);
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
+    const QString writer = k.background ? QString() : Db().name();
     const qint64 lostAt = Current_Generator_Id(Db(), k.generator);
     {
         Commit_Cut cut(Commit_Cut::Cut_After_Commit, writer);
@@ -1204,22 +1213,13 @@ void TestKeptDocuments::keptNumberTakenMeanwhile()
     QVERIFY(start(false));
     const bool import = kind == QStringLiteral("item import");
     Kind k = Kind_Named(kind);
-    if (import) Add_Item("690002", "5");
-    w = k.open(dialogs());
-    QVERIFY(w);
-    QVERIFY(!QTest::currentTestFailed());
+    // The kept document writes on this connection, which a lost server
+    // would have let go of with its transaction.
     QVERIFY(!k.background);
+    if (import) Add_Item("690002", "5");
     qint64 attachment = 0;
-    {
-        const Lost_Generator_Steps steps(Db());
-        Commit_Cut cut(Commit_Cut::Cut_Before_Commit, Db().name());
-        dialogs().clear();
-        k.save(w, dialogs());
-        QCOMPARE(cut.cut(), 1);
-        attachment = cut.attachment();
-        QVERIFY(steps.lose(Db()) > 0);
-    }
-    QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
     // The number the kept document holds, which the generator hands out next.
     const qint64 held = Current_Generator_Id(Db(), k.generator) + 1;
     {
