@@ -3,6 +3,7 @@
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/document_number_upgrade.h"
 #include "core/engine_transactions.h"
 #include "core/item_fragments.h"
 #include "core/item_fragments_batch.h"
@@ -13,7 +14,6 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
-#include "core/receipt_numbers.h"
 #include "core/receipt_rows.h"
 #include "core/sql.h"
 
@@ -964,8 +964,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         ensureReceiptRows(c, made);
     }
 
-    // One sale per receipt number (core/receipt_numbers.h).
-    Receipt_Numbers::Ensure_One_Sale_Per_Number(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
+    // Every document number unique (core/document_number_upgrade.h).
+    Document_Numbers::Ensure_Unique_Document_Numbers(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -554,17 +555,21 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // A constraint the write breaks on its own connection (the next purchase
-    // row's key taken already): the message is the save's, in Chinese;
-    // nothing is written and the lines stay for another try, which saves.
+    // A constraint the write breaks on its own connection (a unique index of
+    // the shop's own that a row of the barcode holds already; a number of a
+    // document met stored is drawn anew instead): the message is the save's,
+    // in Chinese; nothing is written and the lines stay for another try,
+    // which saves.
     void saveFailureOnItsOwnConnection()
     {
         const int x = addItem("690102", "5", "2");
         form->BitBtn_Purchase_Order->click();
         form->ComboBox_Supplier->setEditText("乙");
         scan("690102", "10");
-        const int taken = Current_Generator_Id(c(), "JIN_HUO_BIAO") + 1;
-        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA) values (?, 'TAKEN')", {taken});
+        Sql_Exec(c(), "create unique index JIN_HUO_BIAO_690102 on JIN_HUO_BIAO computed by (iif(TIAO_MA = '690102', TIAO_MA, null))");
+        const auto dropIndex = qScopeGuard([this] { Sql_Exec(c(), "drop index JIN_HUO_BIAO_690102"); });
+        const int taken = Current_Generator_Id(c(), "JIN_HUO_BIAO") + 100;
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA) values (?, '690102')", {taken});
         dialogs->clear();
         save();
         QCOMPARE(dialogs->messages(), QStringList{"保存失败，进货单未保存：数据库中已有相同的记录，没有保存。"});
