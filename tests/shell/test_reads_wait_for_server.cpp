@@ -19,6 +19,7 @@
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "widgets/app_setup.h"
 
 #include <QComboBox>
@@ -149,12 +150,11 @@ void TestReadsWaitForServer::memberFindWhileTheServerStops()
     Wait_Look look(stopped, *m_server, [&] {
         noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
         memberMeanwhile = form_sales->Label_Member_Information->text();
-        if (giveUp) QTest::keyClick(Keyboard_Now(), Qt::Key_Escape);
+        if (giveUp) Window_Key_Click(Qt::Key_Escape);
         else m_server->resume();
     });
-    form_sales->Edit_Card_Id->setFocus();
     form_sales->Edit_Card_Id->setText(QStringLiteral("M1"));
-    QTest::keyClick(form_sales->Edit_Card_Id, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Card_Id, Qt::Key_Return);
     Set_Sql_Statement_Observer({});
     look.report();
     QVERIFY(look.seen);
@@ -172,7 +172,7 @@ void TestReadsWaitForServer::memberFindWhileTheServerStops()
         QCOMPARE(form_sales->Edit_Card_Id->text(), QStringLiteral("M1"));
         QVERIFY(!form_sales->Sale_Member(true));
         m_server->resume();
-        QTest::keyClick(form_sales->Edit_Card_Id, Qt::Key_Return);
+        Window_Key_Into(form_sales->Edit_Card_Id, Qt::Key_Return);
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
     QVERIFY(form_sales->Label_Member_Information->text().contains(QStringLiteral("张三")));
@@ -202,10 +202,10 @@ void TestReadsWaitForServer::windowOpenedWhileTheServerStops()
         Wait_Look look(stopped, *m_server, [&] {
             shown = Find_Module_Form(component);
             noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
-            if (giveUp) QTest::keyClick(Keyboard_Now(), Qt::Key_Escape);
+            if (giveUp) Window_Key_Click(Qt::Key_Escape);
             else m_server->resume();
         });
-        QTest::keyClick(keys, Qt::Key(key));
+        Window_Key_Into(keys, key);
         look.report();
         QVERIFY(look.seen);
         QCOMPARE(look.noticeText, Waiting_Text);

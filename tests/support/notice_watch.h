@@ -171,12 +171,3 @@ private:
     QElapsedTimer m_limit;
     bool m_noticed = false;
 };
-
-// Where a key typed now goes: the control with the keyboard, else the
-// active window, else the notice that waits.
-inline QWidget* Keyboard_Now()
-{
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return Notice_Watch::Shown_Notice();
-}
