@@ -113,14 +113,18 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
     const QString warehouse = ComboBox_CANG_KU->currentText();
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty();
-    const Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
+    Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
+    request.opensPack = true;
+    request.amountBarcode = !scale.amount.isZero();
     Scan_Found found;
     if (!Read_Scan(m_scanSession, this, request, found)) return;
     code = request.code;
 
     // What the entry writes is written in one transaction, ended before
-    // anything is shown or posted.
+    // anything is shown or posted: a big pack the scan opened waits there
+    // for the line.
     Lookup_Transaction lookups(this);
+    if (found.inputs && found.inputs->packHeld) lookups.Hold_Scan_Pack();
 
     // Several hits, a gift card, nothing.
     const int hits = int(found.items.rows.size());
@@ -280,10 +284,15 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale, co
     // when the shop merges the same item.
     const int row = Settings().Merge_Same_Item ? Sale_Merge_Line(sale, v.itemId) : -1;
 
-    // An empty shelf may open a big pack.
+    // An empty shelf may open a big pack: the scan's own step did, off the
+    // window's thread.
     if (v.stock <= Currency()) {
-        if (m_lookups) m_lookups->begin();
-        t.unpacked = Sales_Unpack_Bulk_Item(v.barcode, v.warehouse);
+        if (inputs && inputs->unpacked) {
+            t.unpacked = *inputs->unpacked;
+        } else if (!inputs) {
+            if (m_lookups) m_lookups->begin();
+            t.unpacked = Sales_Unpack_Bulk_Item(v.barcode, v.warehouse);
+        }
     }
 
     const bool inSale = row >= 0 && row < sale.lines.size();

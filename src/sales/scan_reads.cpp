@@ -3,6 +3,7 @@
 #include "core/background_session.h"
 #include "core/lookup_sql.h"
 #include "widgets/database_wait.h"
+#include "widgets/unpack.h"
 
 #include <QWidget>
 
@@ -24,7 +25,7 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
 {
     Scan_Found found;
-    const auto inputsOfTheOne = [&c, &found] {
+    const auto inputsOfTheOne = [&c, &found, &r] {
         if (found.items.rows.size() != 1) return;
         const QVariantList& row = found.items.rows.constFirst();
         const auto text = [&](const char* column) {
@@ -37,6 +38,26 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
         for (int k = 0; k < 3; ++k)
             if (!taxes[k].trimmed().isEmpty()) in.taxRates[k] = Sales_Active_Tax_Rate(c, taxes[k]);
         in.quantityBreaks = Sales_Quantity_Breaks(c, text("ID"));
+        // An empty shelf opens a big pack, in this step of the scan.
+        const int stock = found.items.indexOf(QLatin1String("KU_CUN_SHU_LIANG"));
+        const int retail = found.items.indexOf(QLatin1String("LING_SHOU_JIA"));
+        const bool refused = r.amountBarcode && (retail < 0 || Currency::fromVariant(row.value(retail)).isZero());
+        if (r.opensPack && !refused && stock >= 0 && Currency::fromVariant(row.value(stock)) <= Currency()
+            && !c.inTransaction()) {
+            // Left open for the line's entry to keep or undo.
+            c.begin();
+            try {
+                in.unpacked = Unpack_Bulk_Item(c, text("TIAO_MA"), text("CANG_KU"));
+            } catch (...) {
+                try {
+                    c.rollback();
+                } catch (...) {
+                }
+                throw;
+            }
+            in.packHeld = !in.unpacked->isZero();
+            if (!in.packHeld) c.rollback();
+        }
         found.inputs = in;
     };
     if (r.byId) {
@@ -81,4 +102,19 @@ bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request
         return false;
     found = std::move(*result);
     return true;
+}
+
+bool End_Scan_Pack(Background_Session* session, QWidget* window, bool keep)
+{
+    if (!session) return false;
+    return Run_Command_Waiting(
+        *session, window, Command_Waiting_Text(), Shared_Connection().params(),
+        [keep](Background_Job& job) {
+            // A session opened anew holds no pack.
+            Connection& c = job.connection();
+            if (!c.inTransaction()) return;
+            if (keep) c.commit();
+            else c.rollback();
+        },
+        true);
 }

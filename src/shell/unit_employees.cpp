@@ -1,4 +1,6 @@
 #include "shell/unit_employees.h"
+#include "widgets/database_wait.h"
+#include "core/document.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
@@ -793,24 +795,35 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     // is empty the administrator's ID is 1.
     const int administrator = Administrator_Id(c);
     std::exception_ptr failure;
+    bool written = false;
     {
-        Transaction t(c);
+        // The row as the list's post composes it, the rename in the sales
+        // and the pick lists: one transaction, off the window's thread.
+        TZQuery::Held_Writes row;
+        List_Query->Hold_Writes(&row);
         try {
-            if (!adding) Rename_Employee_In_Sales(c, oldCode, code);
             writeRow(code, adding, administrator);
-            for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
-            t.commit();
+            List_Query->Hold_Writes(nullptr);
+            written = Run_Write_Waiting([row, adding, oldCode, code, pickLists](Connection& w) {
+                Write_Document(w, [&] {
+                    if (!adding) Rename_Employee_In_Sales(w, oldCode, code);
+                    for (const auto& write : row) write(w);
+                    for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(w, it.key(), it.value());
+                });
+            });
         } catch (...) {
             failure = std::current_exception();
             if (List_Query->State() == dsEdit || List_Query->State() == dsInsert) List_Query->Cancel();
         }
+        List_Query->Hold_Writes(nullptr);
     }
-    if (failure) {
-        // Nothing was stored: the list shows the table again.
+    if (failure || !written) {
+        // Not stored, or not known (given up): the list shows the table again.
         try {
             List_Query->Refresh();
         } catch (...) {
         }
+        if (!failure) return false;
         std::rethrow_exception(failure);
     }
 

@@ -7,7 +7,9 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/user_texts.h"
+#include "widgets/database_wait.h"
 #include "widgets/settings_cache.h"
+#include "core/document.h"
 
 #include <QFile>
 #include <QList>
@@ -97,11 +99,15 @@ QString Till_Number_In_File()
 void Store_Shop_Name(const QString& name)
 {
     if (Is_Local_Server()) {
-        Connection& c = Shared_Connection();
-        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
-            Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
-        else
-            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+        // On the window's write road, the row looked for inside its transaction.
+        Run_Write_Waiting([name](Connection& c) {
+            Write_Document(c, [&] {
+                if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
+                    Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
+                else
+                    Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+            });
+        });
     } else {
         TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
             .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
