@@ -44,19 +44,7 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
         const bool refused = r.amountBarcode && (retail < 0 || Currency::fromVariant(row.value(retail)).isZero());
         if (r.opensPack && !refused && stock >= 0 && Currency::fromVariant(row.value(stock)) <= Currency()
             && !c.inTransaction()) {
-            // Left open for the line's entry to keep or undo.
-            c.begin();
-            try {
-                in.unpacked = Unpack_Bulk_Item(c, text("TIAO_MA"), text("CANG_KU"));
-            } catch (...) {
-                try {
-                    c.rollback();
-                } catch (...) {
-                }
-                throw;
-            }
-            in.packHeld = !in.unpacked->isZero();
-            if (!in.packHeld) c.rollback();
+            in.unpacked = Open_Big_Pack_Held(c, text("TIAO_MA"), text("CANG_KU"), &in.packHeld);
         }
         found.inputs = in;
     };
@@ -102,6 +90,25 @@ bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request
         return false;
     found = std::move(*result);
     return true;
+}
+
+Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QString& warehouse, bool* held)
+{
+    *held = false;
+    c.begin();
+    Currency units;
+    try {
+        units = Unpack_Bulk_Item(c, smallBarcode, warehouse);
+    } catch (...) {
+        try {
+            c.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    *held = !units.isZero();
+    if (!*held) c.rollback();
+    return units;
 }
 
 bool End_Scan_Pack(Background_Session* session, QWidget* window, bool keep)

@@ -71,6 +71,12 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& request);
 // DbError as the look-ups do.
 bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found);
 
+// Opens a big pack for the small barcode (Unpack_Bulk_Item) in a
+// transaction begun on c and left open there when one was opened (*held),
+// for the line's entry to keep or undo; rolled back when none was or on an
+// error. The units it gave (0: none).
+Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QString& warehouse, bool* held);
+
 // Ends the transaction of the pack a scan opened (packHeld) on its session:
 // committed (keep) or rolled back, waiting as Read_Scan waits. False when
 // the wait was given up (the session is closed: the engine rolls back what

@@ -2,6 +2,7 @@
 // quantity breaks, refusals, taxes, gift cards, merging.
 #include "sales_window_fixture.h"
 
+#include "core/engine_watch.h"
 #include "widgets/dbgrid.h"
 #include "support/search_wait.h"
 
@@ -341,7 +342,17 @@ void TestSalesEntry::emptyShelfOpensBigPack()
     Sql_Exec(Shared_Connection(), "insert into CHAI_LING_BIAO (ID, XIAO_TIAO_MA, DA_TIAO_MA, SHU_LIANG, QI_YONG) "
                                   "values (1, 'SMALL', 'BIG', 6, 1)");
     f.open();
-    f.scan("SMALL");
+    // The pack is opened in the scan's own step, off the window's thread:
+    // the window's thread sends nothing that writes.
+    QVERIFY(Engine_Call_Watch::In_Place());
+    QStringList writtenHere;
+    {
+        Engine_Call_Watch watch([&writtenHere](const Engine_Call& call) {
+            if (call.kind == Engine_Call::Kind::Statement && call.changes) writtenHere << call.sql;
+        });
+        f.scan("SMALL");
+    }
+    QCOMPARE(writtenHere, QStringList());
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("5"));   // 0 - 1 + 6
