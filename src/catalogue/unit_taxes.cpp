@@ -64,7 +64,7 @@ int Save_Tax(Connection& c, int id, const QString& oldName, const QString& name,
             Sql_Exec(c, sql, params);
             return;
         }
-        saved = Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO"));
+        saved = int(Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("SHUI_LV_BIAO"))));
         Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, SHI_JIAN, BEI_ZHU, ZHUANG_TAI) "
                                    "VALUES (?, ?, ?, ?, ?, 1)"),
                  {saved, name, rate, Server_Now(c), note});
@@ -193,7 +193,8 @@ void Tform_taxes::buildEditor()
     Edit_MING_CHENG = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_MING_CHENG");
     Edit_MING_CHENG->setMinimumWidth(240);
     Label2 = new QLabel(QStringLiteral("Tax Rate(%):"), GroupBox_Add_Tax);
-    Edit_SHUI_LV = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_SHUI_LV");
+    Edit_SHUI_LV = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_SHUI_LV", Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_SHUI_LV, QStringLiteral("税率"));
     Edit_SHUI_LV->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+\\-.]*")), Edit_SHUI_LV));
     Label3 = new QLabel(QStringLiteral("备注："), GroupBox_Add_Tax);
     Edit_BEI_ZHU = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_BEI_ZHU");

@@ -16,6 +16,7 @@
 #include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 #include "core/document_send.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,8 +93,7 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     edit(Edit_Send_Amount, "Edit_Send_Amount", d, QStringLiteral("运费："));
     // The fee is a sale's shipping fee: money, never below zero.
     Set_Box_Kind(Edit_Send_Amount, Value_Kind::Shipping_Fee);
-    DateEdit_Send_Date = Make<QDateEdit>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
-    DateEdit_Send_Date->setCalendarPopup(true);
+    DateEdit_Send_Date = Make<Date_Box>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
     DateEdit_Send_Date->setDisplayFormat(Program_Date_Formats().shortDate);
     d->addRow(QStringLiteral("日期："), DateEdit_Send_Date);
     outer->addWidget(delivery);

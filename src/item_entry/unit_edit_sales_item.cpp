@@ -165,9 +165,11 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("金额(&A)"));
     edit(Edit_Amount, "Edit_Amount", Value_Kind::Money);
     Label6 = Make<QLabel>(this, "Label6", QStringLiteral("折扣率%(&D)"));
-    edit(Edit_Discount_Rate, "Edit_Discount_Rate", Value_Kind::Text);
+    edit(Edit_Discount_Rate, "Edit_Discount_Rate", Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_Discount_Rate, QStringLiteral("打折比率"));
     Label7 = Make<QLabel>(this, "Label7", QStringLiteral("折扣金额(&V)"));
     edit(Edit_Discount, "Edit_Discount", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_Discount, QStringLiteral("折扣金额"));
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);

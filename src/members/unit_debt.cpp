@@ -519,14 +519,14 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
 
 void TForm_debts::writeRepayment(const Repayment* confirmed)
 {
-    // The repayment row, in one transaction, with its mark; the id is taken
-    // once, outside it, and kept when the repayment is sent again.
+    // The repayment row, in one transaction, with its mark; its id drawn in
+    // it and kept when the repayment is sent again.
     // Off the window's thread: what it writes besides the values is copied.
     const auto write = [employee = Session().Employee_Code, shop = Settings().Shop_Name,
                         till = Settings().Till_Id](Connection& c, const Repayment& v, Document_Send& send) -> qint64 {
-        const int id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("QIAN_ZHANG_BIAO")); }));
         const QDateTime now = Server_Now(c);
         return Write_Document(c, send, [&]() -> qint64 {
+                   const int id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("QIAN_ZHANG_BIAO"))));
                    Sql_Exec(c,
                             QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
                                            "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "

@@ -112,6 +112,10 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     }
     if (p.outcome == Order_Outcome::Beyond_Whole_Price)
         return Refused(sale, Whole_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
+    // A rate or a discount the cashier gives never raises a price.
+    const bool given = t.change == Order_Change::Rate || t.change == Order_Change::Discount;
+    if (given && Rate_Raises_Price(rate, sale.terms.discountType))
+        return Refused(sale, Raised_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
     if (unplaced) return Refused(sale, Below_Cost_Text(sale.lines[p.heldLine].barcode), Sale_Refusal::Line_Check);
     if (Order_Refused(p.outcome)) return Refused(sale, Pricing_Refusal(sale, p), Sale_Refusal::Line_Check);
     Sale_Command_Result r = With_Pricing(sale, p);
@@ -210,11 +214,7 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
     return s;
 }
 
-Currency Sale_Total(const Sale_Model& sale)
-{
-    const Sale_Sums s = Sum_Sale_Lines(sale);
-    return s.net + s.taxes + sale.terms.shipping;
-}
+Currency Sale_Total(const Sale_Model& sale) { return sale.total(); }
 
 int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
 {
@@ -237,6 +237,9 @@ QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& 
     const bool otherSide = traits.refuseOtherSide
                            && ((price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0));
     if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
+    // A line brought back from its receipt at the price that sale took
+    // is what the sale took, not a new price.
+    if (line.soldLine && Abs_Money(price) == Abs_Money(line.soldLine->price)) return QString();
     const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
         return traits.belowCostNamesLine ? Below_Cost_Text(line.barcode) : Below_Cost_Text(QString());
@@ -438,6 +441,10 @@ Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const 
     l.pointsRules = was.pointsRules;
     l.pointsRules.earnsPoints = earns;
     l.quantityBreaks = was.quantityBreaks;
+    l.soldLine = was.soldLine;
+    // A line brought back from its receipt takes back its share of what its
+    // sold line gave, whatever its points cell says.
+    if (l.pointsRules.sold) Recompute_Line_Points(l, Rules_Of(sale));
     // The row holds one mark: while its note is as it was, the line is the
     // gift and the tax-exempt line it was (a price typed sells a gift).
     if (typed.note == was.note) {

@@ -137,8 +137,12 @@ Currency Sale_Discount_Base(const Sale_Model& sale, bool* anyLine = nullptr);
 // The sums the order boxes show: quantities, gross and net amounts, line
 // discounts, taxes, and the points of the lines that earn points.
 Sale_Sums Sum_Sale_Lines(const Sale_Model& sale);
-// What the sale comes to: its lines' amounts and taxes and the shipping fee
-// (the total box, the amount due, the stored total).
+// What the sale comes to, the one figure the total box shows, the payment
+// asks and the stored lines add up to: its lines in the money format's
+// decimals with their taxes and the shipping fee, as Sale_Model::priced()
+// gives them (what rounding the lines one by one leaves goes onto a line
+// that can take it; when none can, the sale comes to what its rounded lines
+// do).
 Currency Sale_Total(const Sale_Model& sale);
 
 // The line a scan or pick of the item grows when the shop merges the same
@@ -156,7 +160,9 @@ QString Not_Discountable_Text();
 // refuse it, a price on the other side of zero from the list price
 // (Whole_Price_Refusal); a price below the lowest one (a price of 0 always
 // passes; the text as the traits word it); a discount on a retail line that
-// may not be discounted. Empty when the line passes.
+// may not be discounted. A line brought back from its receipt at the price
+// its sale took (Order_Money_Line::soldLine) is neither: that price is what
+// the sale took, whatever moved it. Empty when the line passes.
 QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms,
                           const Sale_Line_Traits& traits = Sale_Line_Traits());
 
@@ -178,10 +184,13 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale);
 // The lines' amounts and taxes into the money format's decimals, adding up
 // to the total exactly (what re-pricing the lines one by one leaves over).
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale);
-// A discount amount over the discountable lines.
+// A discount amount over the discountable lines. A discount never raises a
+// price: an amount whose rate is one (Rate_Raises_Price) is refused, as the
+// rate itself would be.
 Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 // One rate for every discountable line (rounded per line under per-line
-// rounding).
+// rounding); a rate that raises the price (below 0 off, above 100 paid) is
+// refused (Raised_Price_Refusal), like one beyond the whole price.
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
 // The total the sale is to come to.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
@@ -228,7 +237,8 @@ Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line);
 Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale);
 // A line as the cashier typed it into its row: every column as the row
 // holds it now; the inputs the line entered the sale with (its commission,
-// points rule and quantity breaks) stay.
+// points rule, quantity breaks and the sold line it brings back) stay, and
+// a line brought back from its receipt keeps its share of the points.
 Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed);
 // The line's note (a gift's note stays its mark: the line stays a gift).
 Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const QString& note);

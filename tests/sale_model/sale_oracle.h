@@ -798,6 +798,15 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
         e.refusal = Whole_Price_Text(t.discountType);
         return e;
     }
+    // A rate or a discount given raises no price: below 0 off, above 100
+    // paid (in millionths: 1000000 is 100).
+    if (kind == Order_Kind::Rate || kind == Order_Kind::Discount) {
+        const Raw given = kind == Order_Kind::Rate ? value : a.shownRate;
+        if (t.discountType == 1 ? given > 1000000 : given < 0) {
+            e.refusal = Whole_Price_Text(t.discountType == 1 ? 0 : 1);
+            return e;
+        }
+    }
     if (a.outcome == O::Below_Lowest) {
         e.refusal = Lowest_Price_Text(s.lines[a.refusedLine].barcode);
         return e;

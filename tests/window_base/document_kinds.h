@@ -2,9 +2,11 @@
 // Every kind of document a window saves, as a clerk saves it in its window:
 // the shop's figures and the window with the clerk's values typed in, the
 // save with its questions answered, the same save again, and the figures
-// the document moves (before it, after one of it). The tests of documents
-// sent again after a cut commit and of saves while the server stops walk
-// this one table.
+// the document moves (before it, after one of it); for a kind that draws a
+// number or id, the number it is known by and the next document of the
+// kind in a window of its own (after two of it). The tests of documents
+// sent again after a cut commit or a lost server and of saves while the
+// server stops walk this one table.
 #include "shell/employee_window_fixture.h"
 
 #include "catalogue/unit_import_item.h"
@@ -132,9 +134,19 @@ struct Kind {
     // The window shows the document saved (QVERIFY inside).
     std::function<void(QWidget* w)> showsSaved = [](QWidget*) {};
     // The number or id the document is known by, and the generator it is
-    // drawn from (none: the kind draws none of its own).
+    // drawn from (none: the kind draws none of its own); every document's,
+    // in order.
     QString generator;
     std::function<qint64()> number;
+    std::function<QList<qint64>()> numbers;
+    // A kind that draws a number is opened in two parts: the shop's figures
+    // (shop), then the window with the clerk's values (compose; n: 0 for
+    // the first document, 1 for the next, in a window of its own).
+    std::function<void()> shop;
+    std::function<QWidget*(ScriptedDialogs& d, int n)> compose;
+    // After the next document: the figures, and the messages its save shows.
+    QString two;
+    QStringList shownNext;
 };
 
 // The document is known by the number read by numberSql, drawn from the
@@ -144,6 +156,22 @@ inline void Known_By(Kind& k, const char* table, const char* numberSql)
     k.generator = QString::fromLatin1(table);
     const QString sql = QString::fromUtf8(numberSql);
     k.number = [sql] { return Value(sql).toLongLong(); };
+    k.numbers = [sql] {
+        QList<qint64> all;
+        QSqlQuery q = Sql_Exec(Db(), sql);
+        while (q.next()) all << q.value(0).toLongLong();
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+}
+
+// The kind opened as its two parts are: the shop's figures, then the window.
+inline void Opened_In_Parts(Kind& k)
+{
+    k.open = [shop = k.shop, compose = k.compose](ScriptedDialogs& d) -> QWidget* {
+        shop();
+        return compose(d, 0);
+    };
 }
 
 // The window shown and active, its first reads there.
@@ -160,12 +188,14 @@ inline W* Shown(W* w)
 inline Kind Repayment()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {
         const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
         Sql_Exec(Db(),
                  "insert into QIAN_ZHANG_BIAO (ID, KE_HU_XING_MING, LIAN_XI_DIAN_HUA, ZONG_JIN_E, YE_WU_LEI_XING, "
                  "YE_WU_HAO_MA, SHI_JIAN) values (?, 'D', '135', -100, '1', 'R1', ?)",
                  {id, QDateTime::currentDateTime().addSecs(-3600)});
+    };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new TForm_debts;
         form_debts = w;
         Shown(w);
@@ -189,13 +219,17 @@ inline Kind Repayment()
         QCOMPARE(Child<QLineEdit>(w, "Edit_Current_Debts")->text(), QStringLiteral("-70.00"));
     };
     Known_By(k, "QIAN_ZHANG_BIAO", "select ID from QIAN_ZHANG_BIAO where ZONG_JIN_E>0");
+    k.two = "2 repayments, owed -40.00";   // -100 + 30 + 30
+    k.shownNext = {QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-40")};
+    Opened_In_Parts(k);
     return k;
 }
 
 inline Kind Income_Or_Expense()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_income_expense;
         form_income_expense = w;
         Shown(w);
@@ -221,6 +255,8 @@ inline Kind Income_Or_Expense()
         QCOMPARE(book->List_Query->FieldByName("MING_CHENG")->AsString(), QStringLiteral("房租"));
     };
     Known_By(k, "SHOU_ZHI_BIAO", "select ID from SHOU_ZHI_BIAO");
+    k.two = "2 entries, 现金 -1600.00";
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -228,10 +264,12 @@ inline Kind Income_Or_Expense()
 inline Kind Purchase(bool purchaseReturn)
 {
     Kind k;
-    k.open = [purchaseReturn](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         Add_Item("690001", "5");
+    };
+    k.compose = [purchaseReturn](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_orders;
         form_orders = w;
         Shown(w);
@@ -266,6 +304,9 @@ inline Kind Purchase(bool purchaseReturn)
                  Value("select PI_CI_RI_QI from JIN_HUO_BIAO").toInt());
     };
     Known_By(k, "PI_CI", "select PI_CI_RI_QI from JIN_HUO_BIAO");
+    k.two = purchaseReturn ? "2 rows, stock -1.00, 1 suppliers"     // 5 - 3 - 3
+                           : "2 rows, stock 25.00, 1 suppliers";    // 5 + 10 + 10
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -273,11 +314,13 @@ inline Kind Purchase(bool purchaseReturn)
 inline Kind Count_Sheet()
 {
     Kind k;
-    k.open = [](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         QFile::remove(Stock_Taking_Options_File());
         Add_Item("A", "10");
+    };
+    k.compose = [](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_stock_taking;
         form_stock_taking = w;
         Shown(w);
@@ -303,6 +346,8 @@ inline Kind Count_Sheet()
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from PAN_DIAN_BIAO").toInt());
     };
     Known_By(k, "PAN_DIAN_DAN_HAO", "select DAN_HAO from PAN_DIAN_BIAO");
+    k.two = "2 rows, stock 24.00";   // 10 + 7 + 7
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -330,6 +375,7 @@ inline Kind Count_Update()
     k.one = "1 rows, stock 17.00";   // 10 + 7
     k.showsSaved = [](QWidget*) {};
     k.generator.clear();
+    k.compose = {};
     return k;
 }
 
@@ -337,12 +383,14 @@ inline Kind Count_Update()
 inline Kind Transfer()
 {
     Kind k;
-    k.open = [](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         for (const char* name : {"A", "B"}) Add_Warehouse(QString::fromLatin1(name));
         Add_Item("T", "10", "A");
         Add_Item("T", "2", "B");
+    };
+    k.compose = [](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_stock_trans;
         form_stock_trans = w;
         Shown(w);
@@ -369,6 +417,8 @@ inline Kind Transfer()
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from DIAO_BO_BIAO").toInt());
     };
     Known_By(k, "DIAO_BO_BIAO_DAN_HAO", "select DAN_HAO from DIAO_BO_BIAO");
+    k.two = "2 rows, A 4.00, B 8.00";   // 3 moved twice
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -376,8 +426,8 @@ inline Kind Transfer()
 inline Kind Stock_Change()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Item("T", "5");
+    k.shop = [] { Add_Item("T", "5"); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_stock_change;
         form_stock_change = w;
         Shown(w);
@@ -400,24 +450,27 @@ inline Kind Stock_Change()
         QCOMPARE(change->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
     };
     Known_By(k, "YI_DONG_BIAO", "select ID from YI_DONG_BIAO");
+    k.two = "2 rows, stock 1.00";   // 5 - 2 - 2
+    Opened_In_Parts(k);
     return k;
 }
 
 inline Kind Member_Save()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int n) -> QWidget* {
         auto* w = new Tform_members;
         form_members = w;
         Shown(w);
         w->SpeedButton_AddClick();
-        Type_Into(w, "Edit_KA_HAO", QStringLiteral("M100"));
+        Type_Into(w, "Edit_KA_HAO", QStringLiteral("M10%1").arg(n));
         Type_Into(w, "Edit_XING_MING", QStringLiteral("新会员"));
         return w;
     };
     k.save = [](QWidget* w, ScriptedDialogs&) { Click(w, "BitBtn_Save"); };
     k.again = [](QWidget* w) { Click(w, "BitBtn_Save"); };
-    k.figures = [] { return QString::number(Count("select count(*) from HUI_YUAN_BIAO where KA_HAO='M100'")) + " members"; };
+    k.figures = [] { return QString::number(Count("select count(*) from HUI_YUAN_BIAO where KA_HAO starting with 'M10'")) + " members"; };
     k.none = "0 members";
     k.one = "1 members";
     k.showsSaved = [](QWidget* w) {
@@ -425,21 +478,24 @@ inline Kind Member_Save()
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(members->List_Query->FieldByName("KA_HAO")->AsString(), QStringLiteral("M100"));
     };
-    Known_By(k, "HUI_YUAN_BIAO", "select ID from HUI_YUAN_BIAO where KA_HAO='M100'");
+    Known_By(k, "HUI_YUAN_BIAO", "select ID from HUI_YUAN_BIAO where KA_HAO starting with 'M10'");
+    k.two = "2 members";
+    Opened_In_Parts(k);
     return k;
 }
 
 inline Kind Item_Save()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int n) -> QWidget* {
         auto* w = new TForm_Items;
         if (!Wait_For_Searches()) qWarning("the item window's reads did not end");
         w->resize(1200, 700);
         if (!Show_Active(w) || !QTest::qWaitFor([w] { return !w->Search_Codes_Checking(); }, 30000))
             qWarning("the item window did not open");
         Click(w, "SpeedButton_Add");
-        Type_Into(w, "Edit_Tiao_Ma", QStringLiteral("T1001"));
+        Type_Into(w, "Edit_Tiao_Ma", QStringLiteral("T100%1").arg(n + 1));
         Type_Into(w, "Edit_Pin_Ming", QStringLiteral("测试商品"));
         Type_Into(w, "Edit_Jin_Jia", QStringLiteral("2.00"));
         Type_Into(w, "Edit_Ling_Shou_Jia", QStringLiteral("3.50"));
@@ -449,9 +505,10 @@ inline Kind Item_Save()
     k.save = [](QWidget* w, ScriptedDialogs&) { Click(w, "BitBtn_Save"); };
     k.again = [](QWidget* w) { Click(w, "BitBtn_Save"); };
     k.figures = [] {
-        return Figures({QString::number(Count("select count(*) from SHANG_PIN_BIAO where TIAO_MA='T1001'")) + " items",
-                        "stock " + Stock_Of("T1001"),
-                        QString::number(Count("select count(*) from JIN_HUO_BIAO where TIAO_MA='T1001'")) + " stock records"});
+        return Figures({QString::number(Count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'")) + " items",
+                        "stock " + Money_Of("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'"),
+                        QString::number(Count("select count(*) from JIN_HUO_BIAO where TIAO_MA starting with 'T100'"))
+                            + " stock records"});
     };
     k.none = "0 items, stock none, 0 stock records";
     k.one = "1 items, stock 4.00, 1 stock records";   // the opening stock and its record
@@ -461,14 +518,17 @@ inline Kind Item_Save()
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(items->List_Query->FieldByName("TIAO_MA")->AsString(), QStringLiteral("T1001"));
     };
-    Known_By(k, "SHANG_PIN_BIAO", "select ID from SHANG_PIN_BIAO where TIAO_MA='T1001'");
+    Known_By(k, "SHANG_PIN_BIAO", "select ID from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'");
+    k.two = "2 items, stock 8.00, 2 stock records";   // 4 each
+    Opened_In_Parts(k);
     return k;
 }
 
 inline Kind Hand_Over()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_hand_over;
         form_hand_over = w;
         Shown(w);
@@ -496,6 +556,9 @@ inline Kind Hand_Over()
     k.shown = [](bool) { return QStringList{QStringLiteral("交班成功！"), QStringLiteral("注销登陆 ？")}; };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
     Known_By(k, "JIAO_BAN_BIAO", "select ID from JIAO_BAN_BIAO");
+    k.two = "2 hand-overs, counted 200.00";
+    k.shownNext = {QStringLiteral("交班成功！")};
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -503,8 +566,9 @@ inline Kind Hand_Over()
 inline Kind Redemption()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        const int id = Add_Member(QStringLiteral("R1"), QStringLiteral("80"));
+    k.shop = [] { Add_Member(QStringLiteral("R1"), QStringLiteral("80")); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
+        const int id = Value("select ID from HUI_YUAN_BIAO where KA_HAO='R1'").toInt();
         auto* w = new Tform_members;
         form_members = w;
         if (!Show_Active(w) || !w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id))
@@ -528,6 +592,8 @@ inline Kind Redemption()
         QCOMPARE(members->List_Query->FieldByName("JI_FEN")->AsCurrency(), Text_To_Currency("50"));
     };
     Known_By(k, "JI_FEN_DUI_HUAN_BIAO", "select ID from JI_FEN_DUI_HUAN_BIAO");
+    k.two = "2 rows, points 20.00";   // 80 - 30 - 30
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -535,8 +601,7 @@ inline Kind Redemption()
 inline Kind Point_Change()
 {
     Kind k = Redemption();
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Member(QStringLiteral("R1"), QStringLiteral("80"));
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_point_change;
         form_point_change = w;
         Shown(w);
@@ -545,6 +610,7 @@ inline Kind Point_Change()
         return w;
     };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -583,8 +649,8 @@ inline Kind Count_Card()
 inline Kind Item_Import()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Item("2001", "1");
+    k.shop = [] { Add_Item("2001", "1"); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_import_item;
         w->resize(1200, 600);
         Shown(w);
@@ -622,6 +688,9 @@ inline Kind Item_Import()
     };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
     Known_By(k, "PI_CI", "select PI_CI_RI_QI from JIN_HUO_BIAO where TIAO_MA='2001'");
+    k.two = "stock 9.00, 2 stock records";   // 1 + 4 + 4
+    k.shownNext = {QStringLiteral("导入完成：更新 1 个商品，新增 0 个商品。")};
+    Opened_In_Parts(k);
     return k;
 }
 

@@ -8,10 +8,16 @@
 // stores the kept document and tells the clerk the changes were not saved.
 // A write that is the same however often it runs (a delete by key) says
 // only that its outcome is not known, and done again changes nothing more.
-// On the embedded engine, and two kinds on a private server.
+// On the embedded engine, and two kinds on a private server. Every kind that
+// draws a number also after a server lost before its commit (the steps of
+// its generators lost with it), then its answer lost, then a new document,
+// on both engines.
 // ctest: one program per case
 // ctest: processors 2
 #include "document_kinds.h"
+
+#include "inventory/stock_store.h"
+#include "purchasing/order_store.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -95,6 +101,47 @@ private:
         }
     }
 
+    // The kind's document opened and saved, and the server lost before the
+    // commit: nothing stored, and the steps its generators took lost with
+    // it; the window says only that the outcome is not known. The attachment
+    // of the cut commit.
+    void savedAndServerLost(Kind& k, qint64& attachment)
+    {
+        w = k.open(dialogs());
+        QVERIFY(w);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(k.figures(), k.none);
+        {
+            const Lost_Generator_Steps steps(Db());
+            // Every window writes off its thread, on a connection of its own.
+            Commit_Cut cut(Commit_Cut::Cut_Before_Commit);
+            dialogs().clear();
+            k.save(w, dialogs());
+            QCOMPARE(cut.cut(), 1);
+            attachment = cut.attachment();
+            QVERIFY(steps.lose(Db()) > 0);
+        }
+        QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+        QCOMPARE(k.figures(), k.none);
+    }
+    // A new document of the kind, in a window of its own: saved at its first
+    // try, under a number of its own (the generator moved past the highest
+    // number stored, then the next).
+    void nextSavedAtItsFirstTry(Kind& k, qint64 first)
+    {
+        delete w;
+        w = nullptr;
+        Flush_Closed_Windows();
+        w = k.compose(dialogs(), 1);
+        QVERIFY(w);
+        QVERIFY(!QTest::currentTestFailed());
+        dialogs().clear();
+        k.save(w, dialogs());
+        QCOMPARE(dialogs().messages(), k.shownNext);
+        QCOMPARE(k.figures(), k.two);
+        QCOMPARE(k.numbers(), (QList<qint64>{first, first + 1}));
+    }
+
 private slots:
     void cleanup()
     {
@@ -116,6 +163,10 @@ private slots:
     void deleteSaysOnlyWhatHolds();
     void topUpSettledAgainAfterACut_data();
     void topUpSettledAgainAfterACut();
+    void lostServerThenLostAnswer_data();
+    void lostServerThenLostAnswer();
+    void keptNumberTakenMeanwhile_data();
+    void keptNumberTakenMeanwhile();
 };
 
 void TestKeptDocuments::savedAgainAfterACut_data()
@@ -357,6 +408,151 @@ void TestKeptDocuments::topUpSettledAgainAfterACut()
     QCOMPARE(dialogs().messages(), QStringList());
     QCOMPARE(figures(), one);
     QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
+}
+
+void TestKeptDocuments::lostServerThenLostAnswer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("repayment, embedded") << QStringLiteral("repayment") << false;
+    QTest::newRow("repayment, server") << QStringLiteral("repayment") << true;
+    QTest::newRow("income or expense, embedded") << QStringLiteral("income or expense") << false;
+    QTest::newRow("income or expense, server") << QStringLiteral("income or expense") << true;
+    QTest::newRow("purchase order, embedded") << QStringLiteral("purchase order") << false;
+    QTest::newRow("purchase order, server") << QStringLiteral("purchase order") << true;
+    QTest::newRow("purchase return, embedded") << QStringLiteral("purchase return") << false;
+    QTest::newRow("purchase return, server") << QStringLiteral("purchase return") << true;
+    QTest::newRow("count sheet, embedded") << QStringLiteral("count sheet") << false;
+    QTest::newRow("count sheet, server") << QStringLiteral("count sheet") << true;
+    QTest::newRow("transfer, embedded") << QStringLiteral("transfer") << false;
+    QTest::newRow("transfer, server") << QStringLiteral("transfer") << true;
+    QTest::newRow("stock change, embedded") << QStringLiteral("stock change") << false;
+    QTest::newRow("stock change, server") << QStringLiteral("stock change") << true;
+    QTest::newRow("member save, embedded") << QStringLiteral("member save") << false;
+    QTest::newRow("member save, server") << QStringLiteral("member save") << true;
+    QTest::newRow("item save, embedded") << QStringLiteral("item save") << false;
+    QTest::newRow("item save, server") << QStringLiteral("item save") << true;
+    QTest::newRow("hand-over, embedded") << QStringLiteral("hand-over") << false;
+    QTest::newRow("hand-over, server") << QStringLiteral("hand-over") << true;
+    QTest::newRow("redemption, embedded") << QStringLiteral("redemption") << false;
+    QTest::newRow("redemption, server") << QStringLiteral("redemption") << true;
+    QTest::newRow("point change, embedded") << QStringLiteral("point change") << false;
+    QTest::newRow("point change, server") << QStringLiteral("point change") << true;
+    QTest::newRow("item import, embedded") << QStringLiteral("item import") << false;
+    QTest::newRow("item import, server") << QStringLiteral("item import") << true;
+}
+
+// Each kind that draws a number: saved, and the server lost before the
+// commit (nothing stored, and the steps its generators took lost with it);
+// saved again as told, and the commit's answer lost (stored, under the
+// numbers the first send drew, which the generator stands behind); saved
+// again: found stored, shown saved. Then a new document of the kind meets
+// a number of the first: it is saved at its first try, under the next
+// number, and each number names one document.
+void TestKeptDocuments::lostServerThenLostAnswer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, onServer);
+    QVERIFY(start(onServer));
+    Kind k = Kind_Named(kind);
+    QVERIFY(!k.generator.isEmpty());
+    const int marks = Count("select count(*) from DAN_JU_BIAO_JI_BIAO");
+    qint64 attachment = 0;
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
+    const qint64 lostAt = Current_Generator_Id(Db(), k.generator);
+    {
+        Commit_Cut cut(Commit_Cut::Cut_After_Commit);
+        saveAgainAsTold(k, attachment, k.none);
+        QCOMPARE(cut.cut(), 1);
+        attachment = cut.attachment();
+    }
+    QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+    QCOMPARE(k.figures(), k.one);
+    // Stored under the number the first send drew, which the generator,
+    // its step lost, hands out again next.
+    const qint64 first = k.number();
+    QCOMPARE(Current_Generator_Id(Db(), k.generator), lostAt);
+    QVERIFY2(first > lostAt, qPrintable(QStringLiteral("%1 stored, the generator at %2").arg(first).arg(lostAt)));
+    saveAgainAsTold(k, attachment, k.one);
+    QCOMPARE(dialogs().texts(), k.shown(true));
+    QCOMPARE(k.figures(), k.one);
+    k.showsSaved(w);
+    QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
+    nextSavedAtItsFirstTry(k, first);
+}
+
+void TestKeptDocuments::keptNumberTakenMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("item import") << QStringLiteral("item import");
+    QTest::newRow("stock change") << QStringLiteral("stock change");
+}
+
+// Saved, and the server lost before the commit (the steps of its
+// generators lost with it); meanwhile another till stores a document under
+// the number the kept one holds, handed out again (an order under the
+// import's purchase number, a write-off under the write-off's id). Saved
+// again as told, the kept document is not found stored: it takes the next
+// number and is stored once, with nothing to tell; each number names one
+// document.
+void TestKeptDocuments::keptNumberTakenMeanwhile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(start(false));
+    const bool import = kind == QStringLiteral("item import");
+    Kind k = Kind_Named(kind);
+    if (import) Add_Item("690002", "5");
+    qint64 attachment = 0;
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
+    // The number the kept document holds, which the generator hands out next.
+    const qint64 held = Current_Generator_Id(Db(), k.generator) + 1;
+    {
+        // Another till's document (on a connection of its own): an order of
+        // 1 of 690002, a write-off of 1 of T.
+        Connection other(QStringLiteral("other_till"));
+        QString error;
+        QVERIFY2(other.open(Db().params(), &error), qPrintable(error));
+        if (import) {
+            Order_Header h;
+            h.supplier = QStringLiteral("乙供应商");
+            h.date = QDate::currentDate();
+            h.person = QStringLiteral("001");
+            Order_Line l;
+            l.tiaoMa = QStringLiteral("690002");
+            l.pinMing = QStringLiteral("690002名");
+            l.danWei = QStringLiteral("个");
+            l.guiGe = QString();
+            l.jinJia = Text_To_Currency("2");
+            l.shuLiang = Text_To_Currency("1");
+            QCOMPARE(qint64(Save_Purchase_Order(other, h, {l}).orderId), held);
+        } else {
+            Write_Off off;
+            off.itemId = Value("select ID from SHANG_PIN_BIAO where TIAO_MA='T'").toInt();
+            off.tiaoMa = QStringLiteral("T");
+            off.quantity = Text_To_Currency("1");
+            off.price = Text_To_Currency("2");
+            off.date = QDate::currentDate();
+            int id = 0;
+            QCOMPARE(Save_Write_Off(other, off, &id), Write_Off_Result::Saved);
+            QCOMPARE(qint64(id), held);
+        }
+        other.close();
+    }
+    // The other till's document: its order, or 5 - 1.
+    const QString afterOther = import ? k.none : QStringLiteral("1 rows, stock 4.00");
+    QCOMPARE(k.figures(), afterOther);
+    saveAgainAsTold(k, attachment, afterOther);
+    QCOMPARE(dialogs().messages(), k.shown(false));
+    QCOMPARE(k.figures(), import ? k.one : QStringLiteral("2 rows, stock 2.00"));   // 1 + 4; 5 - 1 - 2
+    if (import) {
+        k.showsSaved(w);
+        QCOMPARE(k.numbers(), QList<qint64>{held + 1});
+        QCOMPARE(Value("select PI_CI_RI_QI from JIN_HUO_BIAO where TIAO_MA='690002'").toLongLong(), held);
+    } else {
+        QCOMPARE(k.numbers(), (QList<qint64>{held, held + 1}));
+    }
 }
 
 QTEST_MAIN(TestKeptDocuments)
