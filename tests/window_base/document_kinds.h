@@ -174,6 +174,20 @@ inline void Opened_In_Parts(Kind& k)
     };
 }
 
+// One document of the kind stored and shown saved (marks: the documents'
+// marks before it), known by the number drawn for it and none drawn since
+// (QCOMPARE inside).
+inline void Stored_Once(Kind& k, QWidget* w, int marks, qint64 drawn)
+{
+    QCOMPARE(k.figures(), k.one);
+    k.showsSaved(w);
+    QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
+    if (!k.generator.isEmpty()) {
+        QCOMPARE(k.number(), drawn);
+        QCOMPARE(qint64(Current_Generator_Id(Db(), k.generator)), drawn);
+    }
+}
+
 // The window shown and active, its first reads there.
 template <class W>
 inline W* Shown(W* w)

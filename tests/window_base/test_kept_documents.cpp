@@ -89,16 +89,10 @@ private:
         const QString afterCut = stored ? k.one : k.none;
         QCOMPARE(k.figures(), afterCut);
         saveAgainAsTold(k, attachment, afterCut);
-        // One document, shown saved; nothing asked again.
+        // One document, shown saved, under the number its first send drew;
+        // nothing asked again.
         QCOMPARE(dialogs().texts(), k.shown(stored));
-        QCOMPARE(k.figures(), k.one);
-        k.showsSaved(w);
-        QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
-        // Known by the number its first send drew; none drawn again.
-        if (!k.generator.isEmpty()) {
-            QCOMPARE(k.number(), drawn);
-            QCOMPARE(qint64(Current_Generator_Id(Db(), k.generator)), drawn);
-        }
+        Stored_Once(k, w, marks, drawn);
     }
 
     // The kind's document opened and saved, and the server lost before the

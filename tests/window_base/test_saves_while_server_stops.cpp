@@ -172,14 +172,8 @@ void TestSavesWhileServerStops::documentSavedWhileTheServerStops()
     m_dialogs->clear();
     k.again(w);
     QCOMPARE(m_dialogs->texts(), k.shown(false));
-    QCOMPARE(k.figures(), k.one);
-    k.showsSaved(w);
-    QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
-    // Known by the number its write drew; none drawn again.
-    if (!k.generator.isEmpty()) {
-        QCOMPARE(k.number(), drawn);
-        QCOMPARE(qint64(Current_Generator_Id(Db(), k.generator)), drawn);
-    }
+    // One document, under the number its write drew.
+    Stored_Once(k, w, marks, drawn);
 }
 
 // The edit mode of the free SQL window: the key and the statement read again
