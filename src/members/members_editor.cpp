@@ -74,6 +74,8 @@ void Tform_members::buildEditor()
     CheckBox_MIAN_SHUI = Make<QCheckBox>(Panel_Center, "CheckBox_MIAN_SHUI", QStringLiteral("免税"));
     DateEdit_KAI_KA_RI_QI = Make<Date_Box>(Panel_Center, "DateEdit_KAI_KA_RI_QI");
     DateEdit_JIE_SHU_RI_QI = Make<Date_Box>(Panel_Center, "DateEdit_JIE_SHU_RI_QI");
+    // A blank opening (or end) date is the day the member is saved.
+    for (QDateEdit* d : {DateEdit_KAI_KA_RI_QI, DateEdit_JIE_SHU_RI_QI}) Set_Blank_Date_Stands(d);
     Edit_BEI_ZHU = Make<QLineEdit>(Panel_Center, "Edit_BEI_ZHU");
     CheckBox_Zhuang_Tai = Make<QCheckBox>(Panel_Center, "CheckBox_Zhuang_Tai", QStringLiteral("启用会员"));
     CheckBox_Zhuang_Tai->setChecked(true);

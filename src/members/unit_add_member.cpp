@@ -60,6 +60,8 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     Edit_DI_ZHI = Make<QLineEdit>(this, "Edit_DI_ZHI");
     Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU");
     DateEdit_KAI_KA_RI_QI = Make<Date_Box>(this, "DateEdit_KAI_KA_RI_QI");
+    // A blank opening date is the day the member is saved.
+    Set_Blank_Date_Stands(DateEdit_KAI_KA_RI_QI);
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);

@@ -128,6 +128,8 @@ void Tform_orders::buildEntryPage()
     ComboBox_Supplier = Make<QComboBox>(TabSheet_Add, "ComboBox_Supplier");
     ComboBox_Supplier->setEditable(true);
     DateEdit1 = Make<Date_Box>(TabSheet_Add, "DateEdit1");
+    // A blank date is asked for by the save, in its turn (Order_Save_Refusal).
+    Set_Blank_Date_Stands(DateEdit1);
     ComboBox_Person = Make<QComboBox>(TabSheet_Add, "ComboBox_Person");
     ComboBox_Person->setEditable(true);
     Label_CANG_KU = Make<QLabel>(TabSheet_Add, "Label_CANG_KU", QStringLiteral("仓库(&W)："));

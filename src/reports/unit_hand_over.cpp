@@ -94,6 +94,8 @@ Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("
     Edit_Start_Time = Make<QLineEdit>(this, "Edit_Start_Time", Value_Kind::Date);
     DateEdit_End_Date = Make<Date_Box>(this, "DateEdit_End_Date");
     Edit_End_Time = Make<QLineEdit>(this, "Edit_End_Time", Value_Kind::Date);
+    // A date left blank makes its bound of the shift now, without a word.
+    for (QDateEdit* d : {DateEdit_Start_Date, DateEdit_End_Date}) Set_Blank_Date_Stands(d);
     Edit_YING_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_YING_JIAO_JIN_E", Value_Kind::Money);
     Edit_SHI_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_SHI_JIAO_JIN_E", Value_Kind::Money);
     Edit_CHANG_DUAN_KUAN_JIN_E = Make<QLineEdit>(this, "Edit_CHANG_DUAN_KUAN_JIN_E", Value_Kind::Money);
@@ -231,8 +233,8 @@ void Tform_hand_over::Recalc_Expected_Cash()
     w.shop = ComboBox_Company_Name->currentText().trimmed();
     w.cashier = ComboBox_Cashier->currentText().trimmed();
     w.till = ComboBox_Cashier_Id->currentText().trimmed();
-    w.start = Handover_Bound(DateEdit_Start_Date->date(), Edit_Start_Time->text(), now);
-    w.end = Handover_Bound(DateEdit_End_Date->date(), Edit_End_Time->text(), now);
+    w.start = Handover_Bound(Date_Box_Day(DateEdit_Start_Date), Edit_Start_Time->text(), now);
+    w.end = Handover_Bound(Date_Box_Day(DateEdit_End_Date), Edit_End_Time->text(), now);
     try {
         Edit_YING_JIAO_JIN_E->setText(Format_Money(Expected_Handover_Cash(Shared_Connection(), w)));
     } catch (const DbError& e) {
@@ -265,7 +267,9 @@ Handover_Row Tform_hand_over::rowOfBoxes() const
     r.expected = Text_To_Currency(Edit_YING_JIAO_JIN_E->text());
     r.counted = Text_To_Currency(Edit_SHI_JIAO_JIN_E->text());
     r.overShort = Text_To_Currency(Edit_CHANG_DUAN_KUAN_JIN_E->text());
-    r.date = DateEdit_End_Date->date();
+    // The business date is the end bound's: today when the box is blank.
+    const QDate end = Date_Box_Day(DateEdit_End_Date);
+    r.date = end.isValid() ? end : QDate::currentDate();
     r.operatorCode = Session().Employee_Code;
     return r;
 }

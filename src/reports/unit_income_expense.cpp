@@ -124,6 +124,8 @@ Tform_income_expense::Tform_income_expense()
     // box says so while it is empty (a new shop lists no account at all).
     ComboBox_Account->lineEdit()->setPlaceholderText(QStringLiteral("在此输入收支账户名称"));
     DateEdit1 = Make<Date_Box>(Panel_Center, "DateEdit1");
+    // A blank date is today's.
+    Set_Blank_Date_Stands(DateEdit1);
     auto* kinds = new QWidget(Panel_Center);
     auto* kindLayout = new QHBoxLayout(kinds);
     kindLayout->setContentsMargins(0, 0, 0, 0);
@@ -311,7 +313,8 @@ Income_Expense_Entry Tform_income_expense::entryOfBoxes() const
     e.amount = Text_To_Currency(Edit_JIN_E->text());
     e.account = ComboBox_Account->currentText().trimmed();
     if (e.account == Add_Entry_Text) e.account.clear();
-    e.date = DateEdit1->date().isValid() ? DateEdit1->date() : QDate::currentDate();
+    const QDate typed = Date_Box_Day(DateEdit1);
+    e.date = typed.isValid() ? typed : QDate::currentDate();
     e.shop = Settings().Shop_Name.trimmed();
     return e;
 }

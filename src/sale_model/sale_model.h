@@ -185,14 +185,18 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale);
 // to the total exactly (what re-pricing the lines one by one leaves over).
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale);
 // A discount amount over the discountable lines. A discount never raises a
-// price: an amount whose rate is one (Rate_Raises_Price) is refused, as the
-// rate itself would be.
+// price: an amount below 0 (over a base of returned lines: above 0) is
+// refused (Raised_Price_Refusal), as the rate it means would be.
 Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 // One rate for every discountable line (rounded per line under per-line
 // rounding); a rate that raises the price (below 0 off, above 100 paid) is
 // refused (Raised_Price_Refusal), like one beyond the whole price.
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
-// The total the sale is to come to.
+// The total the sale is to come to. A total is a discount over the
+// discountable lines: one above what the sale comes to that would have them
+// come to more than their gross (a discount below 0) is refused
+// (Raised_Price_Refusal); one that gives back part of an earlier discount,
+// or lowers lines sold above their list price, stands.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
 // The sale's shipping fee (in the money format's decimals): a fee is
 // never below zero, nor beyond what a sale holds (Shipping_Fee_Refusal:
@@ -275,11 +279,20 @@ struct Line_Edit_Commit {
     std::optional<Currency> quantity, price, amount, rate;
     std::optional<Currency> discount;
     QString salesman;
+    // What the line's price follows, as the cashier last typed it: the
+    // line's own (nothing typed that re-priced it), a price or an amount (a
+    // change of the price, which may sell above the list price), or a rate
+    // or a discount the cashier gives (which never raises the price).
+    enum class Priced_By { Line, Price, Rate, Discount };
+    Priced_By pricedBy = Priced_By::Line;
 };
 // The line editor's commit on a line (Commit_Line_Editor with the line's
 // own commission and points inputs and the sale's member), then the line
 // check. A gift card's line takes it too: its boxes only let its quantity
-// and salesman change.
+// and salesman change. A rate or a discount given that would raise the
+// price (a rate below 0 off or above 100 paid, a discount below 0) is
+// refused (Raised_Price_Refusal); a price or an amount typed above the list
+// price is a price and stands.
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit);
 // One salesman for every line of the sale (the salesman picker).
 Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman);

@@ -152,6 +152,13 @@ void Tform_sales::Build_Order_Controls()
     }, Order_Box_Keys::Enter_Always);
     keys->watch(Edit_Point, [this] { Edit_Discount_RateEnter(Edit_Point); },
                 [this](bool) {
+                    // Points no sale gives (a barcode typed into the box) are
+                    // refused: the lines keep theirs.
+                    if (const QString refusal = Box_Value_Refusal(Edit_Point); !refusal.isEmpty()) {
+                        Show_Message(refusal);
+                        Edit_Point->setText(Price_Text(Sum_Sale_Lines(m_sale).points));
+                        return false;
+                    }
                     Edit_Point->setText(Price_Text(Text_To_Currency(Edit_Point->text())));
                     Edit_PointExit();
                     return true;

@@ -19,6 +19,7 @@ namespace {
 
 const char* const Kind_Property = "corvane_value_kind";
 const char* const Name_Property = "corvane_refusal_name";
+const char* const Blank_Date_Property = "corvane_blank_date_stands";
 
 // The box a kind is about: a combo or number box for its line.
 const QWidget* kindBox(const QWidget* box)
@@ -94,6 +95,11 @@ void Set_Box_Kind(QWidget* box, Value_Kind kind, const QString& name)
     Set_Box_Refusal_Name(box, name);
 }
 
+void Set_Blank_Date_Stands(QWidget* box)
+{
+    if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Blank_Date_Property, true);
+}
+
 bool Box_Kind_Given(const QWidget* box) { return box && kindBox(box)->property(Kind_Property).isValid(); }
 
 Value_Kind Box_Kind(const QWidget* box)
@@ -121,8 +127,12 @@ QString Box_Value_Refusal(const QWidget* box)
 {
     if (!box) return QString();
     box = kindBox(box);
-    // A date box holds a day that exists, within its range.
-    if (auto* d = qobject_cast<const QDateTimeEdit*>(box)) return Date_Box_Refusal(d->text(), d->minimumDate(), d->maximumDate());
+    // A date box holds a day that exists, within its range; blank, where its
+    // window says what a blank means.
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(box)) {
+        if (d->text().trimmed().isEmpty() && d->property(Blank_Date_Property).toBool()) return QString();
+        return Date_Box_Refusal(d->text(), d->minimumDate(), d->maximumDate());
+    }
     // A drop-down that takes no typing holds one of its entries.
     if (auto* c = qobject_cast<const QComboBox*>(box); c && !c->isEditable()) return QString();
     return Value_Refusal(Box_Kind(box), Box_Value_Text(box), box->property(Name_Property).toString());

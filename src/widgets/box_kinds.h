@@ -32,6 +32,11 @@ bool Box_Kind_Given(const QWidget* box);
 void Set_Box_Refusal_Name(QWidget* box, const QString& name);
 // The kind and the name together.
 void Set_Box_Kind(QWidget* box, Value_Kind kind, const QString& name);
+// A date box whose window says what a blank means (a day of its own, or
+// its save's own question) stands blank on the keep road; any other date box
+// left blank is asked for a date ("请输入日期，例如 2026-12-31。"). A day that
+// does not exist is refused either way.
+void Set_Blank_Date_Stands(QWidget* box);
 
 // The text of a box as its window reads it: a line's, a combo box's, a
 // number or date box's, a memo's.
@@ -43,7 +48,8 @@ QString Box_Value_Refusal(const QWidget* box);
 // takes: otherwise the first that does not is refused with its kind's
 // message, its page comes forward, it takes the focus with its text
 // selected, and the answer is false (nothing is to be stored). A date box
-// holds a day that exists within its range (Date_Box_Refusal); a drop-down
+// holds a day that exists within its range (Date_Box_Refusal), or nothing
+// where its window lets a blank stand (Set_Blank_Date_Stands); a drop-down
 // that takes no typing holds only what it offers.
 bool Check_Box_Values(QWidget* root);
 // The same for one box.

@@ -39,12 +39,20 @@ void Date_Box::setUp()
     // command that uses it), never a day half typed on the way there.
     setKeyboardTracking(false);
     Set_Box_Leave_Rule(this, [this] {
-        if (Typed_Refusal().isEmpty()) interpretText();
+        if (Holds_A_Day()) interpretText();
         return true;
     });
 }
 
-QString Date_Box::Typed_Refusal() const { return Date_Box_Refusal(text(), minimumDate(), maximumDate()); }
+QString Date_Box::Typed_Refusal() const { return Box_Value_Refusal(this); }
+
+bool Date_Box::Holds_A_Day() const { return Date_Box_Refusal(text(), minimumDate(), maximumDate()).isEmpty(); }
+
+QDate Date_Box_Day(const QDateEdit* box)
+{
+    if (!box || box->text().trimmed().isEmpty()) return QDate();
+    return box->date();
+}
 
 QValidator::State Date_Box::validate(QString& input, int&) const
 {
@@ -69,8 +77,9 @@ void Date_Box::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A date that is none stays as typed; the window's Enter goes on.
-        if (!Typed_Refusal().isEmpty()) {
+        // A date that is none (a blank too) stays as typed; the window's
+        // Enter goes on.
+        if (!Holds_A_Day()) {
             event->ignore();
             return;
         }
@@ -98,9 +107,11 @@ void Date_Box::focusInEvent(QFocusEvent* event)
 
 void Date_Box::focusOutEvent(QFocusEvent* event)
 {
-    if (!Typed_Refusal().isEmpty()) {
+    if (!Holds_A_Day()) {
         lineEdit()->event(event);
         QWidget::focusOutEvent(event);
+        // A blank that stands is the box's value, left as any other.
+        if (Typed_Refusal().isEmpty()) emit editingFinished();
         return;
     }
     QDateEdit::focusOutEvent(event);
@@ -108,7 +119,7 @@ void Date_Box::focusOutEvent(QFocusEvent* event)
 
 void Date_Box::hideEvent(QHideEvent* event)
 {
-    if (!Typed_Refusal().isEmpty()) {
+    if (!Holds_A_Day()) {
         QWidget::hideEvent(event);
         return;
     }

@@ -15,6 +15,14 @@
 // keep road refuses the text with its message (Date_Box_Refusal): a date box
 // never holds another date than the one typed.
 //
+// A box emptied stays blank (its date stays the one before, never shown
+// again by itself) and the keep road asks for a date ("请输入日期，例如
+// 2026-12-31。"), unless its window says what a blank means
+// (Set_Blank_Date_Stands, widgets/box_kinds.h): the member's opening date
+// and the income or expense's date are today, the hand-over's bounds now,
+// and the purchase order's save asks for its date itself. The window reads
+// such a box's day with Date_Box_Day.
+//
 // Tab leaves the box (it does not walk the parts of the date); Enter, Tab
 // or the focus in from the keyboard select the whole date, so a date typed
 // replaces it; Up and Down step the day as before.
@@ -29,7 +37,7 @@ public:
     explicit Date_Box(const QDate& date, QWidget* parent = nullptr);
 
     // What the box holds now refused: empty when its text is a day within
-    // the box's range.
+    // the box's range (or blank, where a blank stands).
     QString Typed_Refusal() const;
 
 protected:
@@ -44,4 +52,10 @@ protected:
 
 private:
     void setUp();
+    // The text is a day within the range (not blank, not half a date).
+    bool Holds_A_Day() const;
 };
+
+// The day a date box holds as typed: invalid while its text is blank (its
+// date() is then still the one before); its date otherwise.
+QDate Date_Box_Day(const QDateEdit* box);

@@ -580,6 +580,47 @@ private slots:
         else QCOMPARE(Currency::fromVariant(v), Text_To_Currency(stored));
     }
 
+    // A member's opening date emptied at the keyboard and saved is the day
+    // of the save, in the member window and in the quick dialog alike (the
+    // date shown before, 2025-01-02, is not kept).
+    void blankOpeningDateIsToday_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("members") << "members";
+        QTest::newRow("add_member") << "add_member";
+    }
+    void blankOpeningDateIsToday()
+    {
+        QFETCH(QString, window);
+        const int id = addMember(QStringLiteral("D1"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET KAI_KA_RI_QI='2025-01-02' WHERE ID=?"), {id});
+        QWidget* editor = nullptr;
+        if (window == QLatin1String("members")) {
+            openWindow();
+            editMember(id);
+            editor = w;
+        } else {
+            auto* d = new Tform_add_member;
+            QVERIFY(d->Start_Edit(QStringLiteral("D1")));
+            d->show();
+            editor = d;
+        }
+        QApplication::setActiveWindow(editor->window());
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        auto* opening = editor->findChild<QDateEdit*>(QStringLiteral("DateEdit_KAI_KA_RI_QI"));
+        QVERIFY(opening && opening->isVisible());
+        QCOMPARE(opening->date(), QDate(2025, 1, 2));
+        opening->setFocus(Qt::TabFocusReason);
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        Press_Key(Qt::Key_Backspace);
+        QCOMPARE(opening->text(), QString());
+        Press_Key(Qt::Key_End);
+        Flush_Closed_Windows();
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QCOMPARE(db->value(QStringLiteral("select KAI_KA_RI_QI from HUI_YUAN_BIAO where ID=?"), {id}).toDate(),
+                 QDate::currentDate());
+    }
+
     // --- the quick add-member dialog of the sales screen -----------------------------------------
 
     void quickDialogAddsMembersAndLeavesThePriceMode()

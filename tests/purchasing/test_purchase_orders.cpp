@@ -301,6 +301,8 @@ private slots:
         QTest::newRow("30 February") << "2026-02-30" << QDate();
         QTest::newRow("month 13") << "2026-13-01" << QDate();
         QTest::newRow("eight digits, 30 February") << "20260230" << QDate();
+        // Emptied: the save asks for the order's date in its turn.
+        QTest::newRow("blank") << "" << QDate();
     }
     void orderDateTyped()
     {
@@ -314,14 +316,17 @@ private slots:
         Press_Key(Qt::Key_D, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->DateEdit1));
         Press_Key(Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty()) Press_Key(Qt::Key_Backspace);
         Type_Text(typed);   // and a person's pause before the key
         dialogs->clear();
         dialogs->answer(DialogAnswer::Yes);
         Press_Key(Qt::Key_End);
         QVERIFY(Wait_For_Reads(form));
         if (!stored.isValid()) {
-            QCOMPARE(dialogs->messages(), QStringList{QStringLiteral("“") + typed
-                                                      + QStringLiteral("”不是有效的日期，请输入日期，例如 2026-12-31。")});
+            QCOMPARE(dialogs->messages(),
+                     QStringList{typed.isEmpty() ? QStringLiteral("请输入或选择进货日期。")
+                                                 : QStringLiteral("“") + typed
+                                                       + QStringLiteral("”不是有效的日期，请输入日期，例如 2026-12-31。")});
             QCOMPARE(purchaseRows(), 0);
             QCOMPARE(form->DateEdit1->text(), typed);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->DateEdit1));

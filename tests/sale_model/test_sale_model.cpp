@@ -1801,9 +1801,10 @@ Order_Money_Line Line_Of(const QString& spec, int type, int index)
 }
 
 // Runs a command written "total V", "rate V", "discount V", "round TYPE",
-// "price LINE V", "edit LINE RATE PRICE" (the line editor's OK with that
-// rate and price at the line's quantity) or "add QUANTITY LIST RATE" (a
-// line scanned at a typed order rate, its price from the rate).
+// "price LINE V", "edit LINE RATE PRICE [BY]" (the line editor's OK with
+// that rate and price at the line's quantity, the price typed as a price,
+// a rate or a discount: BY price, rate, discount) or "add QUANTITY LIST
+// RATE" (a line scanned at a typed order rate, its price from the rate).
 Sale_Command_Result Run_Written(const Sale_Model& s, const QString& command)
 {
     const QStringList w = command.split(QLatin1Char(' '));
@@ -1823,6 +1824,12 @@ Sale_Command_Result Run_Written(const Sale_Model& s, const QString& command)
         e.amount = l.quantity * *e.price;
         e.discount = l.quantity * l.listPrice - *e.amount;
         e.salesman = l.salesman;
+        using By = Line_Edit_Commit::Priced_By;
+        const QString by = w.value(4);
+        e.pricedBy = by == QLatin1String("price") ? By::Price
+                   : by == QLatin1String("rate")  ? By::Rate
+                   : by == QLatin1String("discount") ? By::Discount
+                                                     : By::Line;
         return Commit_Sale_Line_Edit(s, w[1].toInt(), e);
     }
     Order_Money_Line l;
@@ -1873,6 +1880,29 @@ void TestSaleModel::refusalReasons_data()
     QTest::newRow("a rate above 100 paid") << "2*10" << 1 << 2 << "0" << "rate 120" << off100;
     QTest::newRow("a discount below 0") << "2*10" << 0 << 2 << "0" << "discount -1" << paid0;
     QTest::newRow("a discount below 0, rates paid") << "2*10" << 1 << 2 << "0" << "discount -1" << off100;
+    // A cent below 0 over 2000.00 is -0.0005 % off, 0.00 as the rate box
+    // shows it: the lines would come to 2000.01 all the same.
+    QTest::newRow("a discount a cent below 0") << "1*2000" << 0 << 2 << "0" << "discount -0.01" << paid0;
+    // A total is a discount over the lines: above the 20.00 they come to at
+    // their list prices it would raise them.
+    QTest::newRow("a total above the lines") << "2*10" << 0 << 2 << "0" << "total 20.01" << paid0;
+    QTest::newRow("a total above the lines, rates paid") << "2*10" << 1 << 2 << "0" << "total 25" << off100;
+    // Two of 9.00 (list 10.00) come to 18.00: 19.00 gives back half the
+    // discount; 20.01 is more than their 20.00 gross.
+    QTest::newRow("a total that gives back part of a discount") << "2*9/10" << 0 << 2 << "0" << "total 19" << "";
+    QTest::newRow("a total above the lines' gross") << "2*9/10" << 0 << 2 << "0" << "total 20.01" << paid0;
+    // 6.00 typed as the price of a 5.00 item: 5.50 lowers it; 6.50 raises
+    // it further.
+    QTest::newRow("a total below a price above the list") << "1*6/5" << 0 << 2 << "0" << "total 5.5" << "";
+    QTest::newRow("a total above a price above the list") << "1*6/5" << 0 << 2 << "0" << "total 6.5" << paid0;
+    // The line editor: 6.00 typed as the price of a 5.00 item (-20 % off,
+    // 120 % paid) is a price; the same from a rate or a discount typed is a
+    // discount that raises the price.
+    QTest::newRow("the editor's price above the list price") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 price" << "";
+    QTest::newRow("the editor's price above the list, rates paid") << "1*5" << 1 << 2 << "0" << "edit 0 120 6 price" << "";
+    QTest::newRow("the editor's rate below 0") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 rate" << paid0;
+    QTest::newRow("the editor's rate above 100 paid") << "1*5" << 1 << 2 << "0" << "edit 0 120 6 rate" << off100;
+    QTest::newRow("the editor's discount below 0") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 discount" << paid0;
     // The base is 20.00; 20.01 off is beyond it; 20.004 off is 20.00 in the
     // format, the whole base.
     QTest::newRow("a discount beyond the base") << "2*10" << 0 << 2 << "0" << "discount 20.01" << off100;

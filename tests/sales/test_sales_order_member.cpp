@@ -60,9 +60,12 @@ private slots:
     void discountThatRaisesThePrice();
     void refusedValueStopsTheSettleKey_data();
     void refusedValueStopsTheSettleKey();
+    void saleDateThatIsNoDayStopsTheSettleKey_data();
     void saleDateThatIsNoDayStopsTheSettleKey();
     void unreachableTotalNamesTheRate_data();
     void unreachableTotalNamesTheRate();
+    void totalAboveTheLines_data();
+    void totalAboveTheLines();
     void typedTextThatIsNoNumber_data();
     void typedTextThatIsNoNumber();
     void boxLeftAsItWasChangesNothing();
@@ -366,6 +369,8 @@ void TestSalesOrderMember::refusedValueStopsTheSettleKey_data()
     QTest::newRow("rate -20, percent off") << 0 << int(Qt::Key_C) << "Edit_Discount_Rate" << "-20" << "打折比率不能小于0。";
     QTest::newRow("rate -5, percent paid") << 1 << int(Qt::Key_C) << "Edit_Discount_Rate" << "-5" << "打折比率不能小于0。";
     QTest::newRow("discount 150.00") << 0 << int(Qt::Key_V) << "Edit_Discount" << "150" << "打折比率不能超过100。";
+    QTest::newRow("points beyond any sale's") << 0 << int(Qt::Key_O) << "Edit_Point" << "123456789"
+                                              << "积分不能大于99999999。";
 }
 
 void TestSalesOrderMember::refusedValueStopsTheSettleKey()
@@ -400,8 +405,19 @@ void TestSalesOrderMember::refusedValueStopsTheSettleKey()
 
 // The sale's date typed as a day that does not exist: End says so, the box
 // keeps what was typed and has the focus, and no payment window opens.
+// The sale date says nothing of a blank: an emptied box is asked for a
+// date, as a day that does not exist is refused.
+void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("30 February") << "2026-02-30" << "“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。";
+    QTest::newRow("blank") << "" << "请输入日期，例如 2026-12-31。";
+}
+
 void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey()
 {
+    QFETCH(QString, typed);
     f.addItem({"A", "甲", "100"});
     openWith(0);
     QApplication::setActiveWindow(f.form);
@@ -410,14 +426,16 @@ void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey()
     QVERIFY(f.form->DateEdit1->isEnabled());
     const QDate before = f.form->DateEdit1->date();
     f.form->DateEdit1->setFocus(Qt::TabFocusReason);
-    Type_Text(QStringLiteral("2026-02-30"));
+    if (typed.isEmpty()) Press_Key(Qt::Key_Backspace);
+    Type_Text(typed);
     f.dialogs->clear();
     Press_Key(Qt::Key_End);
     QCoreApplication::processEvents();
-    QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。")});
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
     QVERIFY(m_handOvers.isEmpty());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->DateEdit1));
-    QCOMPARE(f.form->DateEdit1->text(), QString("2026-02-30"));
+    QCOMPARE(f.form->DateEdit1->text(), typed);
     QCOMPARE(f.form->DateEdit1->date(), before);
 }
 
@@ -479,6 +497,58 @@ void TestSalesOrderMember::unreachableTotalNamesTheRate()
     QCOMPARE(prices(), (QList<double>{50, 200}));
     QCOMPARE(amounts(), (QList<Currency>{Currency::fromInt(50), Currency::fromInt(200)}));
     QCOMPARE(f.form->Edit_Total->text(), QString("250.00"));
+}
+
+// A total typed above what the lines come to is a discount below zero:
+// refused as a rate or discount that raises the price is, in the rate's
+// words; the lines stay and the sale is paid at what it comes to. A total
+// that gives back part of an earlier discount is one.
+void TestSalesOrderMember::totalAboveTheLines_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("discountFirst");   // an order discount typed before the total
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");         // empty: taken
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("10.00 above, percent off") << 0 << "" << "110" << "打折比率不能小于0。" << 100.0 << "100.00";
+    QTest::newRow("10.00 above, percent paid") << 1 << "" << "110" << "打折比率不能超过100。" << 100.0 << "100.00";
+    QTest::newRow("a cent above") << 0 << "" << "100.01" << "打折比率不能小于0。" << 100.0 << "100.00";
+    // 10.00 off makes 90.00; 95.00 takes back half of it: 5 % off.
+    QTest::newRow("part of a discount back") << 0 << "10" << "95" << "" << 95.0 << "95.00";
+    QTest::newRow("more than the discount back") << 0 << "10" << "100.01" << "打折比率不能小于0。" << 90.0 << "90.00";
+}
+
+void TestSalesOrderMember::totalAboveTheLines()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, discountFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(double, price);
+    QFETCH(QString, total);
+    f.addItem({"A", "甲", "100"});
+    openWith(discountType);
+    f.scan("A");
+    if (!discountFirst.isEmpty()) {
+        QVERIFY(typeAfterAltKey(Qt::Key_V, discountFirst));
+        Press_Key(Qt::Key_Return);
+        QCOMPARE(f.form->Edit_Total->text(), QString("90.00"));
+    }
+    f.dialogs->clear();
+    QLineEdit* box = typeAfterAltKey(Qt::Key_Z, typed);
+    QCOMPARE(box, f.form->Edit_Total);
+    Press_Key(Qt::Key_Return);
+    QCOMPARE(f.dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(prices(), QList<double>{price});
+    QCOMPARE(f.form->Edit_Total->text(), total);
+    // End pays the sale at what it comes to.
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers.first().amountDue, Currency::fromString(total));
 }
 
 void TestSalesOrderMember::typedTextThatIsNoNumber_data()

@@ -200,6 +200,9 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_JI_FEN_BI", K::Points_Ratio},       // 消费1元积几分：
         {"Edit_Point", K::Points},                 // 积分(&O)：, 总兑积分：
         {"Edit_Discount_Rate", K::Rate},           // 折扣率%：
+        // 折扣率%(&D): the rate follows the price typed (6.00 on a 5.00 item
+        // shows -20); a rate typed is checked when the box is left.
+        {"form_edit_sales_item/Edit_Discount_Rate", K::Text},
         {"Edit_ZHE_KOU_LV", K::Text},              // 最高折扣率%：(an employee's: 0 to 99, its own check)
         {"form_members/Edit_ZHE_KOU_LV", K::Member_Rate},      // 折扣率(1-100)：
         {"form_add_member/Edit_ZHE_KOU_LV", K::Member_Rate},   // 折扣(%)：
@@ -369,7 +372,7 @@ const QHash<QString, QString>& Box_Names()
         {"Edit_CHANG_DUAN_KUAN_JIN_E", "长短款金额"},      // 长短款金额：
         {"Edit_Price", "售价"},                            // 售价(&P)
         {"form_edit_sales_item/Edit_Discount", "折扣金额"},    // 折扣金额(&V)
-        {"Edit_Discount_Rate", "打折比率"},                // 折扣率%(&C)：, 折扣率%(&D)
+        {"Edit_Discount_Rate", "打折比率"},                // 折扣率%(&C)：
         {"Edit_Cost_Price", "进价"},                       // 进价(&J)：
         {"form_no_barcode_sales/Edit_Ti_Cheng", "销售提成"},   // 销售提成：
         {"Edit_JIA_GE", "售价"},                           // 售价：(a quantity break's price)
