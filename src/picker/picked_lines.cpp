@@ -52,23 +52,9 @@ public:
     // False when the wait for the server was given up (nothing opened).
     bool Open_If_Out(Item_Record_Values& values, Currency& unpacked)
     {
-        struct Opened {
-            std::optional<Currency> stock;
-            Currency unpacked;
-            bool held = false;
-        };
-        auto opened = std::make_shared<Opened>();
-        const bool ended = Run_Command_Waiting(
-            *session(), Waiting_Window(), Command_Waiting_Text(), Shared_Connection().params(),
-            [opened, id = values.itemId, barcode = values.barcode, warehouse = values.warehouse](Background_Job& job) {
-                Connection& c = job.connection();
-                if (const auto fresh = Sql_Sole_Row(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"), {id}))
-                    opened->stock = Currency::fromVariant(fresh->value(0));
-                if (opened->stock && *opened->stock > Currency()) return;
-                opened->unpacked = Open_Big_Pack_Held(c, barcode, warehouse, &opened->held);
-            },
-            true);
-        if (!ended) return false;
+        const std::optional<Opened_Pack> opened =
+            Open_Big_Pack_Waiting(*session(), Waiting_Window(), values.itemId, values.barcode, values.warehouse);
+        if (!opened) return false;
         if (opened->stock) values.stock = *opened->stock;
         unpacked = opened->unpacked;
         m_open = opened->held;

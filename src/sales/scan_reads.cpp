@@ -2,6 +2,7 @@
 
 #include "core/background_session.h"
 #include "core/lookup_sql.h"
+#include "core/sql.h"
 #include "widgets/database_wait.h"
 #include "widgets/unpack.h"
 
@@ -109,6 +110,25 @@ Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QS
     *held = !units.isZero();
     if (!*held) c.rollback();
     return units;
+}
+
+std::optional<Opened_Pack> Open_Big_Pack_Waiting(Background_Session& session, QWidget* window, const QString& itemId,
+                                                 const QString& smallBarcode, const QString& warehouse)
+{
+    auto opened = std::make_shared<Opened_Pack>();
+    if (!Run_Command_Waiting(
+            session, window, Command_Waiting_Text(), Shared_Connection().params(),
+            [opened, itemId, smallBarcode, warehouse](Background_Job& job) {
+                Connection& c = job.connection();
+                if (const auto fresh = Sql_Sole_Row(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"),
+                                                    {itemId}))
+                    opened->stock = Currency::fromVariant(fresh->value(0));
+                if (opened->stock && *opened->stock > Currency()) return;
+                opened->unpacked = Open_Big_Pack_Held(c, smallBarcode, warehouse, &opened->held);
+            },
+            true))
+        return std::nullopt;
+    return *opened;
 }
 
 bool End_Scan_Pack(Background_Session* session, QWidget* window, bool keep)

@@ -77,6 +77,20 @@ bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request
 // error. The units it gave (0: none).
 Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QString& warehouse, bool* held);
 
+// What Open_Big_Pack_Waiting found and did.
+struct Opened_Pack {
+    std::optional<Currency> stock;   // the item's stock read again (none: its row has gone)
+    Currency unpacked;               // the units the pack gave (0: none was opened)
+    bool held = false;               // the pack's transaction is left open on the session
+};
+
+// An item whose shelf was empty, read again and, when it still is, a big
+// pack opened for it (Open_Big_Pack_Held) on session, off the window's
+// thread, waiting as Read_Scan waits; a held pack is ended by End_Scan_Pack.
+// Nothing when the wait was given up. Raises DbError as the statements do.
+std::optional<Opened_Pack> Open_Big_Pack_Waiting(Background_Session& session, QWidget* window, const QString& itemId,
+                                                 const QString& smallBarcode, const QString& warehouse);
+
 // Ends the transaction of the pack a scan opened (packHeld) on its session:
 // committed (keep) or rolled back, waiting as Read_Scan waits. False when
 // the wait was given up (the session is closed: the engine rolls back what
