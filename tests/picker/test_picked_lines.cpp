@@ -3,6 +3,7 @@
 // only for accepted lines, and a failing pick leaving no half-built line.
 #include "picker_fixture.h"
 #include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "sales/document_grid.h"
 
 #include <QComboBox>
@@ -275,14 +276,11 @@ void TestPickedLines::packOpenedOnceWhileThePickerStaysOpen()
         // The pack is opened off the window's thread: the window's thread
         // sends nothing that writes.
         QVERIFY(Engine_Call_Watch::In_Place());
-        QStringList writtenHere;
         {
-            Engine_Call_Watch watch([&writtenHere](const Engine_Call& call) {
-                if (call.kind == Engine_Call::Kind::Statement && call.changes) writtenHere << call.sql;
-            });
+            const Writes_Here writes;
             p->BitBtn_OKClick();
+            QCOMPARE(writes.sql(), QStringList());
         }
-        QCOMPARE(writtenHere, QStringList());
         QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
         QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
         QCOMPARE(f.lines().RecordCount(), 1);

@@ -3,6 +3,7 @@
 #include "sales_window_fixture.h"
 
 #include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "widgets/dbgrid.h"
 #include "support/search_wait.h"
 
@@ -360,15 +361,12 @@ void TestSalesEntry::emptyShelfOpensBigPack()
     // The pack is opened off the window's thread: the window's thread sends
     // nothing that writes.
     QVERIFY(Engine_Call_Watch::In_Place());
-    QStringList writtenHere;
     {
-        Engine_Call_Watch watch([&writtenHere](const Engine_Call& call) {
-            if (call.kind == Engine_Call::Kind::Statement && call.changes) writtenHere << call.sql;
-        });
+        const Writes_Here writes;
         if (scanned) f.scan("SMALL");
         else f.form->Add_Item_Line(chosen);
+        QCOMPARE(writes.sql(), QStringList());
     }
-    QCOMPARE(writtenHere, QStringList());
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("5"));   // 0 - 1 + 6
