@@ -7,7 +7,6 @@
 #include "core/program_paths.h"
 #include "core/lookup_statements.h"
 #include "widgets/lookups.h"
-#include "widgets/unpack.h"
 #include "widgets/window_fill.h"
 #include "widgets/window_reads.h"
 #include "window_base/main_window_link.h"
@@ -138,11 +137,6 @@ bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines)
         return false;
     for (int i = 0; i < lines.size() && i < values->size(); ++i) Apply_Sales_Line_Inputs(lines[i], values->at(i));
     return true;
-}
-
-Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse)
-{
-    return Unpack_Bulk_Item(smallBarcode, warehouse);
 }
 
 void Sales_Warehouse_Combo(QWidget* window, QComboBox* combo, std::function<void()> then)

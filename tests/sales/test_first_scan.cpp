@@ -13,6 +13,7 @@
 
 #include "core/dialogs.h"
 #include "core/local_server.h"
+#include "support/window_thread_watch.h"
 #include "support/box_script.h"
 #include "core/unit_money.h"
 #include "reports/unit_hand_over.h"
@@ -329,7 +330,11 @@ void TestFirstScan::anotherTillNamedTheShop()
     Connection other(QStringLiteral("other_till"));
     QString error;
     QVERIFY2(other.open(db().params(), &error), qPrintable(error));
-    auto otherTillNames = [&other] { Sql_Exec(other, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='一号店'"); };
+    // Another till's statement, made by the test (also from inside a box).
+    auto otherTillNames = [&other] {
+        const Test_Own_Statements own;
+        Sql_Exec(other, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='一号店'");
+    };
     if (when == "before") otherTillNames();
 
     QList<Box_Script::Step> steps;
