@@ -127,6 +127,9 @@ Open_Figures Item_List_Open(Connection& c, int rounds)
             QElapsedTimer t;
             t.start();
             w.Open_List(QStringLiteral("select * from SHANG_PIN_BIAO"), QStringLiteral("ID"));
+            // The list's read runs off the window's thread: its rows are in
+            // the grid once it has ended.
+            while (w.List_Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             list << t.nsecsElapsed() / 1e6;
             if (w.List_Grid->Model()->rowCount() != Paged_First_Rows) qFatal("list shows %d rows", w.List_Grid->Model()->rowCount());
             w.List_Grid->viewport()->repaint();
@@ -150,6 +153,7 @@ Total_Figures Month_Total(Connection& c, int rounds, const QDate& first)
     Bench_List w(QStringLiteral("form_sale_lines"), QStringLiteral("XIAO_SHOU_BIAO"),
                  {QStringLiteral("count(*)"), QStringLiteral("sum(SHI_SHOU_JIN_E)")});
     w.Open_List(QStringLiteral("select * from XIAO_SHOU_BIAO where SHI_JIAN >= :D1 and SHI_JIAN < :D2"), QStringLiteral("ID"));
+    while (w.List_Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QList<double> bare, list;
     Total_Figures f;
     for (int r = 0; r < rounds; ++r) {

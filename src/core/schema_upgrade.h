@@ -20,7 +20,9 @@
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 
 // Whether the item search table (lookup_sql.h) holds every item: made, kept
-// by its trigger and filled by the upgrade.
+// by its trigger and filled by the upgrade (or the index's fill steps), and
+// not being checked (after a session that did not end, until the index's
+// check is through).
 bool Item_Search_Table_Ready(Connection& c);
 // The item search index (item_fragments.h): missing (a database the upgrade
 // has not brought up to date), made and being filled (a search reads the
@@ -58,6 +60,25 @@ QString Lookup_Index_Ddl(const Lookup_Index& index);
 // Returns the number of indexes created. With names given, only those
 // indexes are made.
 int Ensure_Lookup_Indexes(Connection& c, const QStringList& names = {});
+
+// What of the upgrade still to do stops the shop: the indexes it is to
+// make on tables that hold rows (the engine makes every writer of a table
+// wait while it builds an index of it, and the build waits for the table's
+// writers under way: no till sells meanwhile), and the seconds they are
+// expected to take, from their tables' rows. Asked before the upgrade runs;
+// everything else it does takes a moment, or runs behind the till after it
+// (shell/database_upkeep.h).
+struct Upgrade_Stop {
+    int indexes = 0;
+    double seconds = 0;
+};
+Upgrade_Stop Upgrade_Stop_Expected(Connection& c);
+// The seconds an index's build takes per million rows of its table
+// (measured on a shop of a million items, bench/README.md).
+constexpr double Index_Build_Seconds_Per_Million_Rows = 2.5;
+// What the upgrade's notice says of such a stop: empty when it is expected
+// to take only a few seconds.
+QString Upgrade_Stop_Text(const Upgrade_Stop& stop);
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter
 // case ignored): the saved grid layouts.

@@ -306,14 +306,19 @@ void Tform_initialize::BitBtn_OKClick()
     }
     if (!Confirm_Three_Times(QStringLiteral("确认要清空数据(必须连续3次确认才能执行) ？"), true)) return;
     Set_Busy(true);
+    // The upkeep behind the till works on the rows emptied here: it ends
+    // first and starts again on what is left.
+    if (Main_Window()) Main_Window()->End_Database_Upkeep();
     try {
         Initialize_Data(Shared_Connection(), tables, DateEdit_Min->date().startOfDay(), DateEdit_Max->date().startOfDay());
     } catch (const DbError& e) {
         Set_Busy(false);
+        if (Main_Window()) Main_Window()->Start_Database_Upkeep();
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
     Set_Busy(false);
+    if (Main_Window()) Main_Window()->Start_Database_Upkeep();
     Refresh_Module_Forms();
     Show_Message(QStringLiteral("数据初始化完毕。"));
     accept();

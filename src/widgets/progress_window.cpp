@@ -286,16 +286,32 @@ void Database_Work_Notice::Show_Now()
     if (!m_shown) show();
 }
 
+void Database_Work_Notice::Show_Now(const QString& text)
+{
+    m_text = text;
+    if (!m_shown) show();
+    else if (m_dialog) m_dialog->setLabelText(text);
+}
+
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
-                                     const std::function<void(Connection& c)>& work)
+                                     const std::function<void(Connection& c)>& work,
+                                     const std::function<QString(Connection& c)>& longText)
 {
     Database_Work_Notice notice(Waiting_Window(), text, when);
     // The work's first change of a definition, seen on its thread, shows
     // the notice on this one (never once the call has returned: the
-    // receiver goes with it).
+    // receiver goes with it); a long stop told first shows it at once, with
+    // what it says of it.
     QObject receiver;
     std::atomic<bool> asked{when == Database_Work_Notice::Show::Now};
     Write_In_Background(like, [&](Connection& c) {
+        if (longText) {
+            const QString told = longText(c);
+            if (!told.isEmpty()) {
+                asked = true;
+                QMetaObject::invokeMethod(&receiver, [&notice, told] { notice.Show_Now(told); }, Qt::QueuedConnection);
+            }
+        }
         Sql_Statement_Watch watch([&](const QString& sql, int) {
             if (asked || !Sql_Is_Definition(sql)) return;
             asked = true;

@@ -82,8 +82,9 @@ public:
     Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
     bool Shown() const { return m_shown; }
     // Shows it now, if not yet (work whose statements run on another
-    // thread, which this notice's watch does not see).
+    // thread, which this notice's watch does not see); with text, saying it.
     void Show_Now();
+    void Show_Now(const QString& text);
 
 private:
     void show();
@@ -109,9 +110,12 @@ QString Preparing_Database_Text();
 // a database object, over the window that waits (the modal box in front,
 // else the active window, else the focus's window, as the work starts).
 // Returns once the work has returned; rethrows what it
-// threw (a DbError as it gave it).
+// threw (a DbError as it gave it). longText, when given, is asked first on
+// the work's connection: a text it gives (the work will be long and stop
+// the shop: what it does and for how long) shows at once in place of text.
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
-                                     const std::function<void(Connection& c)>& work);
+                                     const std::function<void(Connection& c)>& work,
+                                     const std::function<QString(Connection& c)>& longText = {});
 
 // The window that waits for database work: the modal box in front (a
 // settle's payment dialog), else the active window, else the window of the
