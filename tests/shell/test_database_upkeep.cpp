@@ -19,9 +19,12 @@
 #include "core/item_fragments_fill.h"
 #include "picker/item_list_sql.h"
 #include "support/scripted_dialogs.h"
+#include "support/screenshots.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
@@ -408,5 +411,53 @@ void TestDatabaseUpkeep::aStartAfterAnUnendedSessionChecksBehindTheTill()
     f.close();
 }
 
-QTEST_MAIN(TestDatabaseUpkeep)
+class DatabaseUpkeepScreenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void screenshots();
+};
+
+// The main window at 1024x768 with the till open while the upkeep builds
+// the item search index behind it (held half way), and the question its stop
+// button asks, into the folder CORVANE_SCREENS names, on a real display:
+// `xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
+// CORVANE_SCREENS=<folder> tests/test_database_upkeep --screenshots`.
+void DatabaseUpkeepScreenshots::screenshots()
+{
+    const QString folder = qEnvironmentVariable("CORVANE_SCREENS");
+    QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS names no folder");
+    QDir().mkpath(folder);
+    const auto grabScreen = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png"));
+    };
+    MainWindowFixture f;
+    {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        Make_Older_Shop(c, 6000, 24000);
+        c.close();
+    }
+    Small_Steps small;
+    Upkeep_Hold hold;
+    hold.Arm(Phase::Index_Fill, 0.4);
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.main->setGeometry(0, 0, 1024, 768);
+    Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, XIAN_SHI_LIE_BIAO=0");
+    Prepare_Test_Till(Db());
+    f.main->Open_Sales_Form();
+    QVERIFY(Wait_For_Openings());
+    QVERIFY(QTest::qWaitFor([&] { return hold.Held(); }, 120000));
+    form_sales->Edit_Barcode->setText(barcodeOf(100));
+    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    grabScreen(QStringLiteral("upkeep_behind_the_till"));
+    hold.Release();
+    QVERIFY(QTest::qWaitFor([&] { return !f.main->Upkeep()->Running(); }, 240000));
+    f.close();
+}
+
+int main(int argc, char** argv) { return Run_Tests_Or_Screenshots<TestDatabaseUpkeep, DatabaseUpkeepScreenshots>(argc, argv); }
+
 #include "test_database_upkeep.moc"
