@@ -448,7 +448,7 @@ QString phaseName(Database_Upkeep::Phase phase)
     case Database_Upkeep::Phase::Index_Check: return QStringLiteral("item search index check");
     case Database_Upkeep::Phase::None: break;
     }
-    return QStringLiteral("starting");
+    return QStringLiteral("looking for what is left");
 }
 
 // A till's first sale after the login (first_sale): from the login's OK,
@@ -469,13 +469,17 @@ void benchTillAfterLogin(Tform_main* main, double mainShownMs)
     const QString statusAtMain = main->Label_Status->text();
     // The upkeep's phases timed from here on, as the loop turns (the sale's
     // own loops included).
-    Database_Upkeep::Phase phase = Database_Upkeep::Phase::None;
+    // (None while it runs: it looks whether a phase has work.)
+    bool running = main->Upkeep()->Running();
+    Database_Upkeep::Phase phase = main->Upkeep()->Current_Phase();
     double phaseFrom = since();
     const auto notePhase = [&] {
-        const Database_Upkeep::Phase now = main->Upkeep()->Running() ? main->Upkeep()->Current_Phase() : Database_Upkeep::Phase::None;
-        if (now == phase) return;
-        if (phase != Database_Upkeep::Phase::None) Upkeep_Phase_Ms[phase] += since() - phaseFrom;
-        phase = now;
+        const bool now = main->Upkeep()->Running();
+        const Database_Upkeep::Phase nowPhase = main->Upkeep()->Current_Phase();
+        if (now == running && nowPhase == phase) return;
+        if (running) Upkeep_Phase_Ms[phase] += since() - phaseFrom;
+        running = now;
+        phase = nowPhase;
         phaseFrom = since();
     };
     QTimer phases;
@@ -508,13 +512,15 @@ void benchTillAfterLogin(Tform_main* main, double mainShownMs)
     if (s->MemDataset_Sales->RecordCount() != 1)
         qFatal("the scan of item %d added no line (told: %s)", item, qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
     const double scanMs = since();
-    const int stored = Sql_Value(main->ZConnection1, QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt();
+    // The payment rows past the generator's value now (down the key: no
+    // count of the table on the watched thread).
+    const qint64 lastId = Sql_Value(main->ZConnection1, QStringLiteral("select GEN_ID(S_ZHI_FU_BIAO_ID, 0) from RDB$DATABASE")).toLongLong();
     Bench_Settle_With_Cash(s, QStringLiteral("100"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     paint();
     const double settledMs = since();
-    const int after = Sql_Value(main->ZConnection1, QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt();
-    if (after != stored + 1) qFatal("the sale was not stored (%d payment rows before, %d after)", stored, after);
+    const int stored = Sql_Value(main->ZConnection1, QStringLiteral("select count(*) from ZHI_FU_BIAO where ID > ?"), {lastId}).toInt();
+    if (stored != 1) qFatal("the sale was not stored once (%d payment rows)", stored);
     const double saleGap = watch.longest;
     out << "the till after the login's OK: main window shown " << QString::number(mainShownMs / 1000, 'f', 2) << " s, sales window "
         << QString::number(salesMs / 1000, 'f', 2) << " s, first scan rung up " << QString::number(scanMs / 1000, 'f', 2)
@@ -868,6 +874,10 @@ int main(int argc, char** argv)
         // answer kept); nothing else may ask or tell anything.
         ScriptedDialogs dialogs;
         dialogs.answerInput(QStringLiteral("总店"));
+        // No drawer, printer or list beside the till (nobody answers them).
+        Sql_Exec(bare, QStringLiteral("update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, "
+                                      "XIAN_SHI_LIE_BIAO=0, MO_LING_LEI_XING=0"));
+        Load_Global_Settings();
         if (!form_sales) main->Open_Sales_Form();
         Wait_For_Openings();
         paint();
@@ -894,6 +904,16 @@ int main(int argc, char** argv)
         if (!look.exec()) qFatal("%s", qPrintable(look.lastError().text()));
         const int n = look.record().count();
         look.finish();
+        // What a scan changed: a line more, or a line's quantity (an item the
+        // sale holds already, from a measure before).
+        auto saleState = [s] {
+            TMemDataset* ds = s->MemDataset_Sales;
+            double quantity = 0;
+            if (ds->Active())
+                for (int r = 0; r < ds->ViewRowCount(); ++r)
+                    ds->WithViewRow(r, [&] { quantity += ds->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency().toDouble(); });
+            return qMakePair(ds->RecordCount(), quantity);
+        };
         Paint_Counter paints(s);
         QList<double> perScan;
         QHash<QString, int> byWidget;
@@ -910,13 +930,19 @@ int main(int argc, char** argv)
             }
             paint();   // the window painted before the Enter
             const int before = s->MemDataset_Sales->RecordCount();
+            const auto stateBefore = saleState();
             paints.clear();
             timespec cpuFrom {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuFrom);
-            const double ms = timed([&] { Ring_Up_Scan(s->Edit_Barcode); });
-            if (s->MemDataset_Sales->RecordCount() != before + 1 && before < 20)
-                qFatal("the scan of item %d added no line (warehouse %s; told: %s)", next, qPrintable(warehouse),
-                       qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
+            // A look-up the engine is slow over is waited for off the
+            // window's thread: the line comes when it has answered.
+            const double ms = timed([&] {
+                Ring_Up_Scan(s->Edit_Barcode);
+                if (saleState() == stateBefore) waitFor([&] { return saleState() != stateBefore; }, 30000);
+            });
+            if (saleState() == stateBefore && before < 20)
+                qFatal("the scan of item %d added no line (%d lines before, %d after; warehouse %s; told: %s)", next, before,
+                       s->MemDataset_Sales->RecordCount(), qPrintable(warehouse), qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
             timespec cpuTo {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuTo);
             cpuPerScan << (cpuTo.tv_sec - cpuFrom.tv_sec) * 1000.0 + (cpuTo.tv_nsec - cpuFrom.tv_nsec) / 1e6;
@@ -1797,6 +1823,9 @@ int main(int argc, char** argv)
         Bench_Answers answers;
         answers.typed = QStringLiteral("10");
         Set_Dialog_Service(&answers);
+        // A window a measure before left open (the memory measure opens
+        // every one) is opened anew.
+        closeWindow(QStringLiteral("form_orders"));
         main->Open_Orders_List();
         Wait_For_Openings();
         paint();
@@ -1804,8 +1833,11 @@ int main(int argc, char** argv)
         if (!orders) qFatal("no purchase order window");
         struct Line { int id; QString code, name, unit; QVariant price; };
         QList<Line> lines;
+        // Items spread over the shop's keys (the first 100,000, or every
+        // item of a smaller shop).
+        const int spread = std::min(100000, Sql_Value(bare, QStringLiteral("select max(ID) from SHANG_PIN_BIAO")).toInt());
         for (int i = 0; i < 200; ++i) {
-            const int item = 1 + (i * 4999) % 100000;
+            const int item = 1 + (i * 4999) % spread;
             QSqlQuery q = Sql_Exec(bare, QStringLiteral("select TIAO_MA, PIN_MING, DAN_WEI, JIN_JIA from SHANG_PIN_BIAO where ID=?"),
                                    {item});
             if (!q.next()) qFatal("item %d missing", item);
@@ -1845,6 +1877,9 @@ int main(int argc, char** argv)
                 enterLines();
                 const int before = lastOrder();
                 answers.messages.clear();
+                // (End in a box that holds text moves its caret: the box is
+                // empty, as after a scan.)
+                orders->Edit_Enter->clear();
                 orders->Edit_Enter->setFocus();
                 watch.start();
                 const double ms = timed([&] {
