@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QLocale>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -631,6 +633,13 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
+// The watch of the stops of the upgrade running on this thread.
+std::function<void(const Upgrade_Stop&)>& stopTold()
+{
+    thread_local std::function<void(const Upgrade_Stop&)> told;
+    return told;
+}
+
 // Makes an index. An index of a big table is seconds of the engine's
 // sorting: on the windows' thread, it is made on a connection and thread of
 // their own while they paint (the definition, as every one, makes each
@@ -640,6 +649,19 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
 // refuses the index (a unique index over duplicates).
 void makeIndex(Connection& c, const QString& ddl, bool apart = false)
 {
+    // A build that stops the shop is told first (Upgrade_Stop_Watch).
+    if (stopTold()) {
+        static const QRegularExpression on(QStringLiteral("\\bON\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
+        const QString table = on.match(ddl).captured(1).toUpper();
+        const QString generator = QStringLiteral("S_%1_ID").arg(table);
+        if (!table.isEmpty() && Generator_Exists(c, generator)) {
+            Upgrade_Stop stop;
+            stop.table = table;
+            stop.rows = Sql_Value(c, QStringLiteral("select GEN_ID(%1, 0) from RDB$DATABASE").arg(generator)).toLongLong();
+            stop.seconds = Index_Build_Seconds_Per_Million_Rows * double(std::max<qint64>(0, stop.rows)) / 1e6;
+            if (stop.rows > 0) stopTold()(stop);
+        }
+    }
     const auto run = [&ddl, apart](Connection& on) {
         if (apart) Exec_Definition_No_Wait(on, ddl);
         else Sql_Exec(on, ddl);
@@ -1158,40 +1180,23 @@ int Ensure_Lookup_Indexes(Connection& c, const QStringList& names)
     return created;
 }
 
-Upgrade_Stop Upgrade_Stop_Expected(Connection& c)
-{
-    // A table's rows as its key's generator has counted them (no count of a
-    // big table).
-    QHash<QString, qint64> rows;
-    const auto rowsOf = [&](const QString& table) {
-        if (!rows.contains(table)) {
-            const QString generator = QStringLiteral("S_%1_ID").arg(table);
-            rows[table] = Generator_Exists(c, generator)
-                              ? Sql_Value(c, QStringLiteral("select GEN_ID(%1, 0) from RDB$DATABASE").arg(generator)).toLongLong()
-                              : 0;
-        }
-        return rows.value(table);
-    };
-    Upgrade_Stop stop;
-    const auto add = [&](const QString& table) {
-        const qint64 n = rowsOf(table);
-        if (n <= 0) return;
-        ++stop.indexes;
-        stop.seconds += Index_Build_Seconds_Per_Million_Rows * double(n) / 1e6;
-    };
-    for (const Lookup_Index& i : Lookup_Indexes())
-        if (Table_Exists(c, i.table) && !Index_Exists(c, i.name)) add(i.table);
-    if (Table_Exists(c, QStringLiteral("ZHI_FU_BIAO")) && !Index_Exists(c, Receipt_Numbers::Index)) add(QStringLiteral("ZHI_FU_BIAO"));
-    return stop;
-}
+Upgrade_Stop_Watch::Upgrade_Stop_Watch(std::function<void(const Upgrade_Stop&)> told) { stopTold() = std::move(told); }
+
+Upgrade_Stop_Watch::~Upgrade_Stop_Watch() { stopTold() = nullptr; }
 
 QString Upgrade_Stop_Text(const Upgrade_Stop& stop)
 {
-    if (stop.indexes == 0 || stop.seconds < 3) return QString();
+    if (stop.seconds < 1) return QString();
+    static const QHash<QString, QString> names{{QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("商品")},
+                                               {QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("销售明细")},
+                                               {QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("收款记录")},
+                                               {QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("会员")},
+                                               {QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("进货明细")}};
     const int seconds = int(stop.seconds + 0.5);
     const QString time = seconds < 120 ? QStringLiteral("%1 秒").arg(seconds) : QStringLiteral("%1 分钟").arg((seconds + 30) / 60);
-    return QStringLiteral("正在升级数据库：建立 %1 个索引，约需 %2。这一步要独占数据库，期间不能收银，请稍候...")
-        .arg(stop.indexes)
+    return QStringLiteral("正在升级数据库：为%1（%2 行）建立索引，约需 %3。这一步要独占数据库，期间不能收银，请稍候...")
+        .arg(names.value(stop.table.toUpper(), stop.table))
+        .arg(QLocale(QLocale::English).toString(stop.rows))
         .arg(time);
 }
 

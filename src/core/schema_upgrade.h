@@ -9,6 +9,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Runs the upgrade on the connection. Database errors are not caught
 // (DbError): the steps already done stay done, the rest does not run.
@@ -61,23 +62,31 @@ QString Lookup_Index_Ddl(const Lookup_Index& index);
 // indexes are made.
 int Ensure_Lookup_Indexes(Connection& c, const QStringList& names = {});
 
-// What of the upgrade still to do stops the shop: the indexes it is to
-// make on tables that hold rows (the engine makes every writer of a table
-// wait while it builds an index of it, and the build waits for the table's
-// writers under way: no till sells meanwhile), and the seconds they are
-// expected to take, from their tables' rows. Asked before the upgrade runs;
-// everything else it does takes a moment, or runs behind the till after it
-// (shell/database_upkeep.h).
+// What of the upgrade stops the shop: an index it makes on a table that
+// holds rows (the engine makes every writer of a table wait while it builds
+// an index of it, and the build waits for the table's writers under way: no
+// till sells meanwhile). Everything else it does takes a moment, or runs
+// behind the till after it (shell/database_upkeep.h). While an
+// Upgrade_Stop_Watch lives on a thread, the upgrade run there tells it of
+// each such index before its build: the table, its rows (as its key's
+// generator counted them) and the seconds the build is expected to take.
 struct Upgrade_Stop {
-    int indexes = 0;
+    QString table;
+    qint64 rows = 0;
     double seconds = 0;
 };
-Upgrade_Stop Upgrade_Stop_Expected(Connection& c);
+class Upgrade_Stop_Watch {
+public:
+    explicit Upgrade_Stop_Watch(std::function<void(const Upgrade_Stop& stop)> told);
+    ~Upgrade_Stop_Watch();
+    Upgrade_Stop_Watch(const Upgrade_Stop_Watch&) = delete;
+    Upgrade_Stop_Watch& operator=(const Upgrade_Stop_Watch&) = delete;
+};
 // The seconds an index's build takes per million rows of its table
 // (measured on a shop of a million items, bench/README.md).
 constexpr double Index_Build_Seconds_Per_Million_Rows = 2.5;
-// What the upgrade's notice says of such a stop: empty when it is expected
-// to take only a few seconds.
+// What the upgrade's notice says of such a stop: empty for one expected to
+// take under a second.
 QString Upgrade_Stop_Text(const Upgrade_Stop& stop);
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter

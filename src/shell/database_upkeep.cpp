@@ -2,11 +2,14 @@
 
 #include "catalogue/unit_items.h"
 #include "core/background_read.h"
+#include "core/item_fragments.h"
 #include "core/item_fragments_fill.h"
 #include "core/receipt_rows.h"
+#include "core/lookup_basics.h"
 #include "core/sql.h"
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
@@ -64,6 +67,21 @@ void runSteps(int first, int most, const std::function<bool()>& whole, const std
     }
 }
 
+// Whether the upgrade's fills are all recorded and no item lacks its search
+// code, in one statement that reads no catalogue (the upgrade made every
+// table it names); false when it cannot tell.
+bool nothingLeft(Connection& c)
+{
+    try {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select (select first 1 1 from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null), "
+                                                 "(select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?, ?)) from RDB$DATABASE"),
+                               {Receipt_Rows::Fill_Record, Lookup_Sql::Item_Fragments_Fill_Step, Lookup_Sql::Item_Search_Table_Fill_Step});
+        return Fetch_Next(q) && q.value(0).isNull() && q.value(1).toInt() == 3;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 Database_Upkeep::Database_Upkeep(QObject* parent) : QObject(parent), m_read(new Background_Read(this)) {}
@@ -72,7 +90,7 @@ Database_Upkeep::~Database_Upkeep() { End(); }
 
 bool Database_Upkeep::Running() const { return m_running; }
 
-void Database_Upkeep::Start(const ConnectionParams& params)
+void Database_Upkeep::Start(const ConnectionParams& params, bool asked)
 {
     if (Running()) return;
     auto shared = std::make_shared<Shared>();
@@ -85,7 +103,7 @@ void Database_Upkeep::Start(const ConnectionParams& params)
     const std::function<void(Phase, double)> betweenSteps = Between_Steps;
     m_read->start(
         params,
-        std::function<void(Background_Job&)>([this, shared, firstIndex, firstReceipts, betweenSteps](Background_Job& job) {
+        std::function<void(Background_Job&)>([this, shared, firstIndex, firstReceipts, betweenSteps, asked](Background_Job& job) {
             struct Ended {
                 Shared& s;
                 ~Ended() { s.ended = true; }
@@ -132,6 +150,10 @@ void Database_Upkeep::Start(const ConnectionParams& params)
             };
             try {
                 Connection& c = job.connection();
+                if (!asked && nothingLeft(c)) {
+                    job.leaving();
+                    return;
+                }
                 run(Phase::Search_Codes, [&] {
                     if (!Item_Search_Codes_Pending(c)) return;
                     show(Phase::Search_Codes, 0);

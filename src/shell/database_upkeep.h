@@ -42,8 +42,10 @@ public:
 
     // Starts the work on a connection of its own to params' database, from
     // its first phase (each looks whether it has work first); nothing while
-    // it runs already.
-    void Start(const ConnectionParams& params);
+    // it runs already. Unless asked (a window found work for it: the item
+    // window an item without its code), one statement first tells whether
+    // anything is left at all: a morning's start asks nothing more.
+    void Start(const ConnectionParams& params, bool asked = false);
     // From Start until the work has ended and told so (or End).
     bool Running() const;
     // The phase under way (None before its first look) and its share done.

@@ -364,7 +364,7 @@ bool Tform_main::FormCreate()
     m_created = true;
     // What the upgrade left to do behind the till, and a check after a
     // session that did not end: the windows work meanwhile.
-    Start_Database_Upkeep();
+    startUpkeep(false);
     return true;
 }
 
@@ -401,16 +401,16 @@ bool Tform_main::Upgrade_Database(QString* error)
     try {
         bool reset = Reset_Grid_Layouts;
         Schema_Catalogue catalogue;
-        // What stops the shop (an index's build) is said first, with how
-        // long it takes; what can run beside sales runs behind the till
+        // What stops the shop (an index's build) is said as it begins, with
+        // how long it takes; what can run beside sales runs behind the till
         // afterwards (Start_Database_Upkeep).
-        Run_Database_Work_In_Background(
-            ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
-            [&reset, &catalogue](Connection& own) {
-                Upgrade_Shop_Database(own, &reset);
-                catalogue = Catalogue_Of(own);
-            },
-            [](Connection& own) { return Upgrade_Stop_Text(Upgrade_Stop_Expected(own)); });
+        Run_Database_Work_In_Background(ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
+                                        [&reset, &catalogue](Connection& own) {
+                                            Upgrade_Stop_Watch stops(
+                                                [](const Upgrade_Stop& stop) { Tell_Database_Work(Upgrade_Stop_Text(stop)); });
+                                            Upgrade_Shop_Database(own, &reset);
+                                            catalogue = Catalogue_Of(own);
+                                        });
         Reset_Grid_Layouts = reset;
         // Where the upgrade added columns, this connection is opened again
         // as the upgrade's own was; it takes the catalogue the upgrade kept
@@ -457,10 +457,13 @@ void Tform_main::Mark_Session()
     qInfo("session mark: %lld ms", qint64(took.elapsed()));
 }
 
-void Tform_main::Start_Database_Upkeep()
+void Tform_main::Start_Database_Upkeep() { startUpkeep(true); }
+
+void Tform_main::startUpkeep(bool asked)
 {
     if (!ZConnection1.isConnected() || m_closing) return;
-    m_upkeep->Start(ZConnection1.params());
+    m_upkeep->Start(ZConnection1.params(), asked);
+    m_upkeepStarted.start();
     showUpkeep();
 }
 
@@ -471,6 +474,15 @@ void Tform_main::showUpkeep()
     // The status line of the main window, under every module window: what
     // runs and how far, else what was left for the next start.
     if (m_upkeep->Running()) {
+        // Its first look (whether anything is left) says nothing for a
+        // second: a morning's start shows nothing at all.
+        const qint64 looking = m_upkeepStarted.isValid() ? m_upkeepStarted.elapsed() : 0;
+        if (m_upkeep->Current_Phase() == Database_Upkeep::Phase::None && looking < 1000) {
+            Label_Status->clear();
+            BitBtn_Stop_Upkeep->hide();
+            QTimer::singleShot(int(1000 - looking) + 10, this, [this] { showUpkeep(); });
+            return;
+        }
         Label_Status->setText(Database_Upkeep::Running_Text(m_upkeep->Current_Phase(), m_upkeep->Done()));
         BitBtn_Stop_Upkeep->show();
     } else {

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -365,6 +366,10 @@ private:
     bool m_closing = false;
     bool m_sessionMarked = false;
     Database_Upkeep* m_upkeep = nullptr;
+    QElapsedTimer m_upkeepStarted;
+    // asked: a window found work for it (every phase looks), else a start's
+    // one look whether anything is left.
+    void startUpkeep(bool asked);
     void showUpkeep();
     void stopUpkeepClick();
 };

@@ -293,25 +293,47 @@ void Database_Work_Notice::Show_Now(const QString& text)
     else if (m_dialog) m_dialog->setLabelText(text);
 }
 
+namespace {
+
+// The notice of the database work running now, told from the work's thread.
+std::mutex g_workMutex;
+QObject* g_workReceiver = nullptr;
+Database_Work_Notice* g_workNotice = nullptr;
+
+} // namespace
+
+void Tell_Database_Work(const QString& text)
+{
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (!g_workReceiver || text.isEmpty()) return;
+    Database_Work_Notice* notice = g_workNotice;
+    QMetaObject::invokeMethod(g_workReceiver, [notice, text] { notice->Show_Now(text); }, Qt::QueuedConnection);
+}
+
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
-                                     const std::function<void(Connection& c)>& work,
-                                     const std::function<QString(Connection& c)>& longText)
+                                     const std::function<void(Connection& c)>& work)
 {
     Database_Work_Notice notice(Waiting_Window(), text, when);
     // The work's first change of a definition, seen on its thread, shows
     // the notice on this one (never once the call has returned: the
-    // receiver goes with it); a long stop told first shows it at once, with
-    // what it says of it.
+    // receiver goes with it); what the work tells (Tell_Database_Work)
+    // shows at once.
     QObject receiver;
+    {
+        std::lock_guard<std::mutex> lock(g_workMutex);
+        g_workReceiver = &receiver;
+        g_workNotice = &notice;
+    }
+    struct Untold {
+        ~Untold()
+        {
+            std::lock_guard<std::mutex> lock(g_workMutex);
+            g_workReceiver = nullptr;
+            g_workNotice = nullptr;
+        }
+    } untold;
     std::atomic<bool> asked{when == Database_Work_Notice::Show::Now};
     Write_In_Background(like, [&](Connection& c) {
-        if (longText) {
-            const QString told = longText(c);
-            if (!told.isEmpty()) {
-                asked = true;
-                QMetaObject::invokeMethod(&receiver, [&notice, told] { notice.Show_Now(told); }, Qt::QueuedConnection);
-            }
-        }
         Sql_Statement_Watch watch([&](const QString& sql, int) {
             if (asked || !Sql_Is_Definition(sql)) return;
             asked = true;

@@ -110,12 +110,13 @@ QString Preparing_Database_Text();
 // a database object, over the window that waits (the modal box in front,
 // else the active window, else the focus's window, as the work starts).
 // Returns once the work has returned; rethrows what it
-// threw (a DbError as it gave it). longText, when given, is asked first on
-// the work's connection: a text it gives (the work will be long and stop
-// the shop: what it does and for how long) shows at once in place of text.
+// threw (a DbError as it gave it).
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
-                                     const std::function<void(Connection& c)>& work,
-                                     const std::function<QString(Connection& c)>& longText = {});
+                                     const std::function<void(Connection& c)>& work);
+// From the work's thread: the notice of the database work running now
+// shows at once and says text (a step that stops the shop: what it does and
+// for how long). Nothing when no such work runs.
+void Tell_Database_Work(const QString& text);
 
 // The window that waits for database work: the modal box in front (a
 // settle's payment dialog), else the active window, else the window of the
