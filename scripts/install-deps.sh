@@ -19,6 +19,7 @@ PACKAGES=(
   cups cups-client cups-daemon
   fonts-noto-cjk fonts-wqy-zenhei fonts-dejavu-core
   xvfb xauth poppler-utils zbar-tools imagemagick
+  qt6-base-private-dev xdotool
   unicode-data libbz2-dev bzip2
 )
 

@@ -227,6 +227,10 @@ bool Tform_home::FormKeyDown(QKeyEvent* event)
         else if (!Sales_Form()) form_main->Trigger_Startup_Windows();
         return true;
     default:
+        // The panel stands over the main window: the main window's keys
+        // (Esc, End, PageUp, PageDown, F2, Home, F8) act from it too. They
+        // travel on to the control typed into, as the main window's do.
+        form_main->FormKeyDown(event);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "widgets/database_wait.h"
 #include "core/user_input_events.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,23 +15,6 @@
 QString Login_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃登陆。"); }
 
 QString Command_Waiting_Text() { return Waiting_For_Server_Text() + QStringLiteral("\n按Esc键放弃。"); }
-
-struct Database_Wait_Kept_Key {
-    QPointer<QWidget> target;
-    QEvent::Type type;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-    bool autoRepeat;
-};
-
-namespace {
-
-// Kept keys go to the control they were typed into, while it is there,
-// shown, enabled and in the active window: never to another one.
-void handOn(const QList<Database_Wait_Kept_Key>& keys);
-
-} // namespace
 
 Database_Wait::Database_Wait(QWidget* window, const QString& text) : m_window(window), m_text(text) {}
 
@@ -63,18 +47,19 @@ bool Database_Wait::Wait(const std::function<void()>& giveUp)
             m_notice = notice.get();
         });
         later.start(qMax(0, Waiting_Notice_Ms - m_waited));
-        QList<Database_Wait_Kept_Key> kept;
-        m_kept = &kept;
-        m_typedInto = QApplication::focusWidget();
-        if (!m_typedInto && m_window) m_typedInto = m_window->window()->focusWidget();
-        qApp->installEventFilter(this);
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-        loop.exec();
-        QGuiApplication::restoreOverrideCursor();
-        qApp->removeEventFilter(this);
-        m_kept = nullptr;
-        // After the caller's step: queued behind what it does now.
-        if (!kept.isEmpty()) QTimer::singleShot(0, qApp, [kept] { handOn(kept); });
+        QWidget* typedInto = QApplication::focusWidget();
+        if (!typedInto && m_window) typedInto = m_window->window()->focusWidget();
+        {
+            // The keys typed meanwhile: Esc gives up; the rest are kept for
+            // afterwards (Keep_Keys) or dropped. Kept keys act once the
+            // hold has gone and the caller's step has ended.
+            Wait_Key_Hold keys(m_window, typedInto, m_keepKeys, [this] { this->giveUp(); });
+            qApp->installEventFilter(this);
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+            loop.exec();
+            QGuiApplication::restoreOverrideCursor();
+            qApp->removeEventFilter(this);
+        }
         later.stop();
         m_notice = nullptr;
         notice.reset();
@@ -93,20 +78,11 @@ bool Database_Wait::Wait(const std::function<void()>& giveUp)
 
 bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        giveUp();
-        return true;
-    }
-    if (m_keepKeys && m_kept && m_window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        auto* target = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Typed while the notice has the keyboard: meant for the control
-        // the wait took it from.
-        if (target && target->window()->objectName() == QLatin1String("Database_Work_Notice")) target = m_typedInto;
-        if (target && target->window() == m_window->window() && key->key() != Qt::Key_Escape)
-            m_kept->append(Database_Wait_Kept_Key{target, event->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat()});
-        return true;
-    }
+    // Keys are the wait's key hold's (Wait_Key_Hold): it sees them where
+    // they are seen first, through their window.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+        || event->type() == QEvent::ShortcutOverride)
+        return false;
     // A close as the window system sends it (a window's own close() in the
     // program comes the same way): the waiting window's is its own to take
     // (the login's close gives the login up, the lock screen's refuses
@@ -120,22 +96,6 @@ bool Database_Wait::eventFilter(QObject* watched, QEvent* event)
     if (Is_User_Input_Event(event->type())) return true;
     return QObject::eventFilter(watched, event);
 }
-
-namespace {
-
-void handOn(const QList<Database_Wait_Kept_Key>& keys)
-{
-    for (const Database_Wait_Kept_Key& k : keys) {
-        // Checked before every key: one handed on may have closed it.
-        QWidget* target = k.target.data();
-        if (!target || !target->isVisible() || !target->isEnabled()) continue;
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != target->window()) continue;
-        QKeyEvent e(k.type, k.key, k.modifiers, k.text, k.autoRepeat);
-        QCoreApplication::sendEvent(target, &e);
-    }
-}
-
-} // namespace
 
 bool Run_Command_Waiting(Background_Session& session, QWidget* window, const QString& text,
                          const ConnectionParams& params, const std::function<void(Background_Job&)>& command,

@@ -31,8 +31,6 @@
 class QEventLoop;
 class QWidget;
 
-struct Database_Wait_Kept_Key;
-
 class Database_Wait : public QObject {
 public:
     Database_Wait(QWidget* window, const QString& text);
@@ -43,13 +41,14 @@ public:
     bool Wait(const std::function<void()>& giveUp);
     bool Waiting() const { return m_loop != nullptr; }
     // The keys typed meanwhile into the waiting window (Esc aside, which
-    // gives up) are kept instead of dropped, and once the caller has
-    // finished (the wait has returned and the caller's step has ended)
-    // handed in their order to the controls they were typed into, those
-    // still there and still taking keys (a scan typed while the scan
-    // before it waits is rung up after it). Clicks are still dropped, and
-    // the waiting window's close is refused too (the step that waits is
-    // still under way in it).
+    // gives up) are kept instead of dropped (Wait_Key_Hold,
+    // widgets/key_burst_guard.h): once the caller has finished (the wait
+    // has returned and the caller's step has ended) they act in their
+    // order where they were typed, as the keyboard gives them (a scan
+    // typed while the scan before it waits is rung up after it; "*", "3"
+    // and Enter give the line editor "*" opens its quantity). Clicks are
+    // still dropped, and the waiting window's close is refused too (the
+    // step that waits is still under way in it).
     void Keep_Keys() { m_keepKeys = true; }
     // The caller waited already (Background_Session::finishWithin): the
     // notice shows Waiting_Notice_Ms after the work started all the same.
@@ -61,13 +60,11 @@ protected:
 private:
     void giveUp();
     QPointer<QWidget> m_window;
-    QPointer<QWidget> m_typedInto;   // the control with the keyboard as the wait began
     QString m_text;
     bool m_ended = false;
     bool m_givenUp = false;
     bool m_keepKeys = false;
     int m_waited = 0;
-    QList<Database_Wait_Kept_Key>* m_kept = nullptr;
     QEventLoop* m_loop = nullptr;
     Database_Work_Notice* m_notice = nullptr;
 };

@@ -16,26 +16,41 @@
 #include <QTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
 namespace {
 
-// The guards of the boxes now up, the innermost last.
-QList<Key_Burst_Guard*>& activeGuards()
+// The holds now living, the innermost last.
+QList<Key_Hold*>& activeHolds()
 {
-    static QList<Key_Burst_Guard*> guards;
-    return guards;
+    static QList<Key_Hold*> holds;
+    return holds;
 }
 
-// Held keys waiting for the caller to finish, and the box they were typed
-// toward: the typing box that had the focus when the first of the boxes
-// opened (none when something else had it).
+// A kept key: what was typed, with the window and the control the keyboard
+// was on.
+struct Kept_Key {
+    QEvent::Type type = QEvent::KeyPress;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat = false;
+    quint64 stamp = 0;
+    QPointer<QWidget> window;
+    QPointer<QWidget> control;
+    bool boxOnly = false;   // into that control alone
+};
+
+// The kept keys not yet acted on, in the order they were typed, and the
+// windows of those acting now (a key's handler may open a window whose own
+// loop lets the next ones act in it).
 struct Pending_Keys {
-    QList<Key_Burst_Guard::Held_Key> keys;
-    QPointer<QWidget> target;
+    QList<Kept_Key> keys;
     bool scheduled = false;
-    bool replaying = false;   // a box a key given back brings up keeps the target
+    QList<QPointer<QWidget>> acting;
+    QPointer<QWidget> actingControl;   // the control of the innermost key acting now
 };
 
 Pending_Keys& pending()
@@ -43,10 +58,6 @@ Pending_Keys& pending()
     static Pending_Keys p;
     return p;
 }
-
-// Guards made so far: a replayed key that brought up a box shows here even
-// when the box has gone again by the time the key has been handled.
-quint64 g_guardsMade = 0;
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -76,41 +87,58 @@ bool typesCharacter(int key, Qt::KeyboardModifiers modifiers, const QString& tex
 
 bool typesCharacter(const QKeyEvent* k) { return typesCharacter(k->key(), k->modifiers(), k->text()); }
 
-// The held keys a box may be given back: characters, and the Enter that
-// ends a burst of them (with the releases of those keys). Escape, Tab,
-// function keys, keys with Ctrl, Alt or Meta and any other Enter answer or
-// command something, and go nowhere.
-QList<Key_Burst_Guard::Held_Key> givenBack(const QList<Key_Burst_Guard::Held_Key>& held)
+// What becomes of the first kept key now.
+enum class Route { Act, Later, Drop };
+
+// Its window must be there and shown, and in front: then the key acts
+// through it (on its control with the focus). A box over it that no kept
+// key brought up makes it wait; a window one of the kept keys of its window
+// brought up while acting (the line editor "*" opens) takes it; any other
+// window in front drops it. A key kept for a box alone acts only while that
+// box has its window's focus and takes typing, never through another window.
+Route routeOf(const Kept_Key& k, QWidget** into)
 {
-    QList<Key_Burst_Guard::Held_Key> out;
-    QList<int> down;   // keys whose press is given back, until released
-    for (const Key_Burst_Guard::Held_Key& k : held) {
-        if (!k.press) {
-            if (down.removeOne(k.key)) out << k;
-            continue;
-        }
-        const bool character = typesCharacter(k.key, k.modifiers, k.text);
-        const bool scanEnd = isEnter(k.key) && k.endsBurst
-                             && !(k.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!character && !scanEnd) continue;
-        out << k;
-        down << k.key;
+    QWidget* window = k.window;
+    if (!window || !window->isVisible()) return Route::Drop;
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* front = modal ? modal : QApplication::activeWindow();
+    if (k.boxOnly) {
+        QWidget* box = k.control;
+        if (!box || !box->isVisible() || !box->isEnabled() || !Typing_Box(box)) return Route::Drop;
+        if (front && front != window) return modal ? Route::Later : Route::Drop;
+        if (window->focusWidget() != box) return Route::Drop;
+        *into = window;
+        return Route::Act;
     }
-    return out;
+    if (!front || front == window) {
+        *into = window;
+        return Route::Act;
+    }
+    if (!modal) return Route::Drop;
+    if (pending().acting.contains(window)) {
+        // Not yet given the keyboard (no control of it has the focus): once
+        // the window system makes it active.
+        if (!modal->focusWidget() && QApplication::activeWindow() != modal) return Route::Later;
+        *into = modal;
+        return Route::Act;
+    }
+    return Route::Later;
 }
 
-// The box held keys go back to, when it may take them now: it is still
-// there, shows, is enabled, takes typing, no box is up and no other window
-// is in front (the window system may not yet have given the activation
-// back to its window when the box has just closed: then none is active).
-QWidget* replayTarget()
+// The key as the window system gives it: to the window, which hands it to
+// its control with the focus.
+void act(const Kept_Key& k, QWidget* into)
 {
-    QWidget* target = pending().target;
-    if (!target || !target->isVisible() || !target->isEnabled() || !Typing_Box(target)) return nullptr;
-    if (!activeGuards().isEmpty() || QApplication::activeModalWidget()) return nullptr;
-    const QWidget* active = QApplication::activeWindow();
-    if (active && active != target->window()) return nullptr;
-    return target;
+    Pending_Keys& p = pending();
+    QKeyEvent e(k.type, k.key, k.modifiers, k.text, k.autoRepeat);
+    e.setTimestamp(k.stamp);
+    p.acting << k.window;
+    const QPointer<QWidget> outerControl = p.actingControl;
+    p.actingControl = k.control;
+    if (QWindow* handle = into->windowHandle()) QCoreApplication::sendEvent(handle, &e);
+    else QCoreApplication::sendEvent(into->focusWidget() ? into->focusWidget() : into, &e);
+    p.actingControl = outerControl;
+    p.acting.removeLast();
 }
 
 void scheduleReplay();
@@ -119,34 +147,23 @@ void replayPending()
 {
     Pending_Keys& p = pending();
     p.scheduled = false;
-    // A box opened by the caller meanwhile takes them over: they come after it.
-    if (!activeGuards().isEmpty()) return;
-    QList<Key_Burst_Guard::Held_Key> keys = std::exchange(p.keys, {});
-    const QScopedValueRollback<bool> replaying(p.replaying, true);
-    while (!keys.isEmpty()) {
-        // Looked at again before every key: a key sent may close the window.
-        QWidget* target = replayTarget();
-        if (!target) return;
-        const Key_Burst_Guard::Held_Key k = keys.takeFirst();
-        const quint64 made = g_guardsMade;
-        QKeyEvent e(k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text);
-        QCoreApplication::sendEvent(target, &e);
-        // The key brought up a box: the rest wait for the next replay, before
-        // what that box held.
-        if (g_guardsMade != made || !activeGuards().isEmpty() || !p.keys.isEmpty()) {
-            p.keys = keys + p.keys;
-            scheduleReplay();
-            return;
-        }
+    // Looked at again before every key: one that acted may have closed its
+    // window, brought up another, or started a wait that holds what follows.
+    while (!p.keys.isEmpty() && activeHolds().isEmpty()) {
+        QWidget* into = nullptr;
+        const Route route = routeOf(p.keys.constFirst(), &into);
+        if (route == Route::Later) return;   // again when a window comes or goes
+        const Kept_Key k = p.keys.takeFirst();
+        if (route == Route::Act) act(k, into);
     }
 }
 
-// Handed on once the caller has finished with the box's answer (and has put
-// the focus back where work goes on).
+// After what runs now (the caller's step that waited, the box's answer
+// taken and the focus put back where work goes on).
 void scheduleReplay()
 {
     Pending_Keys& p = pending();
-    if (p.keys.isEmpty() || p.scheduled || !activeGuards().isEmpty()) return;
+    if (p.keys.isEmpty() || p.scheduled || !activeHolds().isEmpty()) return;
     p.scheduled = true;
     QTimer::singleShot(0, qApp, [] { replayPending(); });
 }
@@ -290,50 +307,114 @@ bool boxTakes(QObject* watched, QKeyEvent* key)
     return true;
 }
 
-// The one watcher of the program's keys that hands them to the guards. It is
-// put in front of the program's other key watchers once, and a guard coming
-// or going changes only its list: Qt hands an event to the application's
-// watchers by their place in its list, so a watcher put in or taken out
-// while a key is on its way (a box opened by a window's key) would move the
-// others and one of them would see that key twice.
+// The top-level widget a window of the window system shows.
+QWidget* widgetOf(const QWindow* window)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) return w;
+    return nullptr;
+}
+
+// The control a window hands a key to.
+QWidget* keyboardControl(QWidget* window)
+{
+    if (QWidget* grabber = QWidget::keyboardGrabber()) return grabber;
+    if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+    return window->focusWidget() ? window->focusWidget() : window;
+}
+
+} // namespace
+
+// The one watcher of the program's keys that hands them to the holds and
+// the boxes. It is put in front of the program's other key watchers once,
+// and a hold coming or going changes only its list: Qt hands an event to
+// the application's watchers by their place in its list, so a watcher put
+// in or taken out while a key is on its way (a box opened by a window's
+// key) would move the others and one of them would see that key twice.
 //
-// A key a control does not take goes on to the control's parent, and the
-// watcher sees it again there (the same event, its stamp and key unchanged,
-// at an ancestor of where it was seen): it was passed on where it was seen
-// first, and passes on untouched. Counting it again would make one key
+// A key from the window system comes through its window first, then goes
+// to the window's control with the focus, then travels on to the control's
+// parents while none takes it; a key the program sends to a control starts
+// there. The watcher sees it at each: the holds decide where it is seen
+// first, a box's burst is told where it first reaches a control, and it
+// passes on untouched after that. Counting it again would make one key
 // typed two keys of a burst.
 class Key_Guard_Hub : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        // Keys reach widgets; the window they came through is no place a
-        // key is typed into.
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (travelling(widget, key)) return false;
-        // Only the innermost box's guard.
-        if (!activeGuards().isEmpty()) {
-            QObject* innermost = activeGuards().constLast();
-            if (innermost->eventFilter(watched, event)) return true;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowActivate:
+            // Kept keys waiting for a window, or acting into one that has
+            // just come up.
+            if (!pending().keys.isEmpty() && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                scheduleReplay();
+            return false;
+        case QEvent::ShortcutOverride:
+            // A key a wait takes starts no shortcut either.
+            if (!activeHolds().isEmpty() && activeHolds().constLast()->Takes_Shortcuts()) {
+                event->accept();
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: break;
+        default: return false;
         }
-        if (event->type() != QEvent::KeyPress) return false;
-        return boxTakes(watched, key);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!watched->isWidgetType()) {
+            auto* handle = qobject_cast<QWindow*>(watched);
+            QWidget* window = handle ? widgetOf(handle) : nullptr;
+            if (!window) return false;
+            QWidget* control = keyboardControl(window);
+            note(key, window, true);
+            return held(key, window, control);
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        const Stage stage = stageOf(widget, key);
+        if (stage == Stage::Travelling) return false;
+        if (stage == Stage::First) {
+            note(key, widget, false);
+            if (held(key, widget->window(), widget)) return true;
+        } else {
+            m_last.receiver = widget;
+            m_last.atWindow = false;
+        }
+        if (event->type() != QEvent::KeyPress) {
+            boxClock().Released(key);
+            return false;
+        }
+        return boxTakes(widget, key);
     }
 
 private:
-    // True when the key is one seen before, on its way up from a child.
-    bool travelling(QWidget* watched, const QKeyEvent* key)
+    enum class Stage { First, FromWindow, Travelling };
+
+    bool held(QKeyEvent* key, QWidget* window, QWidget* control)
     {
-        const Sighting now{key, key->type(), key->key(), key->modifiers(), key->timestamp(), key->text(),
-                           key->isAutoRepeat(), watched};
-        const bool same = m_last.receiver && now.event == m_last.event && now.type == m_last.type
-                       && now.key == m_last.key && now.modifiers == m_last.modifiers && now.stamp == m_last.stamp
-                       && now.text == m_last.text && now.autoRepeat == m_last.autoRepeat
-                       && watched != m_last.receiver && watched->isAncestorOf(m_last.receiver);
-        m_last = now;
-        return same;
+        if (activeHolds().isEmpty()) return false;
+        return activeHolds().constLast()->Take(Key_Hold::Typed{key, window, control});
+    }
+
+    // Seen before through its window (now at the control it was handed to),
+    // on its way up from a child, or first here.
+    Stage stageOf(QWidget* watched, const QKeyEvent* key) const
+    {
+        const bool same = m_last.receiver && key == m_last.event && key->type() == m_last.type
+                       && key->key() == m_last.key && key->modifiers() == m_last.modifiers
+                       && key->timestamp() == m_last.stamp && key->text() == m_last.text
+                       && key->isAutoRepeat() == m_last.autoRepeat;
+        if (!same) return Stage::First;
+        if (m_last.atWindow) return Stage::FromWindow;
+        return watched != m_last.receiver && watched->isAncestorOf(m_last.receiver) ? Stage::Travelling : Stage::First;
+    }
+
+    void note(const QKeyEvent* key, QWidget* receiver, bool atWindow)
+    {
+        m_last = Sighting{key, key->type(), key->key(), key->modifiers(), key->timestamp(), key->text(),
+                          key->isAutoRepeat(), receiver, atWindow};
     }
 
     struct Sighting {
@@ -345,9 +426,12 @@ private:
         QString text;
         bool autoRepeat = false;
         QPointer<QWidget> receiver;
+        bool atWindow = false;   // seen at its window, not yet at a control
     };
     Sighting m_last;
 };
+
+namespace {
 
 QPointer<Key_Guard_Hub>& hub()
 {
@@ -385,39 +469,139 @@ bool Key_Burst_Clock::Continues_Burst(const QKeyEvent* press)
     const quint64 stamp = press->timestamp();
     const bool continues = [&] {
         if (!m_any) return false;
-        // Both pressed on a keyboard or scanner: the window system's stamps.
-        if (stamp != 0 && m_stamp != 0)
-            return stamp >= m_stamp && stamp - m_stamp <= quint64(Key_Burst_Guard::Burst_Gap_Ms);
+        // Both pressed on a keyboard or scanner: the window system's stamps,
+        // close together, the key before held as briefly as a scanner does.
+        if (stamp != 0 && m_stamp != 0) {
+            if (stamp < m_stamp || stamp - m_stamp > quint64(Key_Burst_Guard::Burst_Gap_Ms)) return false;
+            const qint64 held = m_held >= 0 ? m_held : qint64(stamp - m_stamp);
+            return held <= Key_Burst_Guard::Scanner_Hold_Ms;
+        }
         // Sent by the program: one after the other, nothing read in between.
         return g_loopPasses == m_passes;
     }();
     m_any = true;
+    m_key = press->key();
     m_stamp = stamp;
+    m_held = -1;
     m_passes = g_loopPasses;
     return continues;
+}
+
+void Key_Burst_Clock::Released(const QKeyEvent* release)
+{
+    if (!m_any || release->isAutoRepeat() || release->key() != m_key || m_held >= 0) return;
+    const quint64 stamp = release->timestamp();
+    if (stamp == 0 || m_stamp == 0 || stamp < m_stamp) return;
+    m_held = qint64(stamp - m_stamp);
+}
+
+// ---------------------------------------------------------------------------
+// Key_Hold
+// ---------------------------------------------------------------------------
+
+Key_Hold::Key_Hold()
+{
+    ensureHub();
+    activeHolds().append(this);
+}
+
+Key_Hold::~Key_Hold()
+{
+    activeHolds().removeAll(this);
+    scheduleReplay();
+}
+
+void Key_Hold::Keep(const QKeyEvent* key, QWidget* control, bool boxOnly)
+{
+    if (!control) return;
+    pending().keys << Kept_Key{key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                               key->timestamp(), control->window(), control, boxOnly};
+}
+
+void Key_Hold::Drop_Kept() { pending().keys.clear(); }
+
+// ---------------------------------------------------------------------------
+// Wait_Key_Hold
+// ---------------------------------------------------------------------------
+
+Wait_Key_Hold::Wait_Key_Hold(QWidget* window, QWidget* typedInto, bool keep, std::function<void()> giveUp)
+    : m_window(window), m_typedInto(typedInto), m_keep(keep), m_giveUp(std::move(giveUp))
+{
+}
+
+bool Wait_Key_Hold::Take(const Typed& typed)
+{
+    QKeyEvent* key = typed.key;
+    if (key->key() == Qt::Key_Escape) {
+        // The step given up, and what was typed for it.
+        if (key->type() == QEvent::KeyPress) {
+            Drop_Kept();
+            if (m_giveUp) m_giveUp();
+        }
+        return true;
+    }
+    if (!m_keep || !m_window) return true;
+    QWidget* control = typed.control;
+    // Typed while the notice has the keyboard: meant for the control the
+    // wait took it from.
+    if (typed.window && typed.window->objectName() == QLatin1String("Database_Work_Notice")) control = m_typedInto;
+    if (control && control->window() == m_window->window()) Keep(key, control);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Key_Burst_Guard
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The held keys a box may be given back: characters, and the Enter that
+// ends a burst of them (with the releases of those keys). Escape, Tab,
+// function keys, keys with Ctrl, Alt or Meta and any other Enter answer or
+// command something, and go nowhere.
+QList<Key_Burst_Guard::Held_Key> givenBack(const QList<Key_Burst_Guard::Held_Key>& held)
+{
+    QList<Key_Burst_Guard::Held_Key> out;
+    QList<int> down;   // keys whose press is given back, until released
+    for (const Key_Burst_Guard::Held_Key& k : held) {
+        if (!k.press) {
+            if (down.removeOne(k.key)) out << k;
+            continue;
+        }
+        const bool character = typesCharacter(k.key, k.modifiers, k.text);
+        const bool scanEnd = isEnter(k.key) && k.endsBurst
+                             && !(k.modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!character && !scanEnd) continue;
+        out << k;
+        down << k.key;
+    }
+    return out;
+}
+
+} // namespace
+
 Key_Burst_Guard::Key_Burst_Guard(QDialog* box, Box kind) : m_box(box), m_kind(kind)
 {
     // Boxes opened one after the other, or one over another: what they hold
-    // goes back to where work went on before the first of them.
-    Pending_Keys& p = pending();
-    if (activeGuards().isEmpty() && p.keys.isEmpty() && !p.replaying) p.target = QApplication::focusWidget();
-    ++g_guardsMade;
+    // goes back to where work went on before the first of them (a box a
+    // kept key brings up, to where that key was typed).
+    const Pending_Keys& p = pending();
+    Key_Burst_Guard* outer = nullptr;
+    for (qsizetype i = activeHolds().size() - 2; i >= 0 && !outer; --i)
+        outer = dynamic_cast<Key_Burst_Guard*>(activeHolds().at(i));
+    if (outer) m_target = outer->m_target;
+    else if (!p.keys.isEmpty() && p.keys.constLast().boxOnly) m_target = p.keys.constLast().control;
+    else if (!p.acting.isEmpty()) m_target = p.actingControl;
+    else m_target = QApplication::focusWidget();
     m_clock.start();
-    ensureHub();
-    activeGuards().append(this);
 }
 
 Key_Burst_Guard::~Key_Burst_Guard()
 {
-    activeGuards().removeAll(this);
-    pending().keys += givenBack(m_held);
-    scheduleReplay();
+    if (!m_target) return;
+    for (const Held_Key& k : givenBack(m_held))
+        pending().keys << Kept_Key{k.press ? QEvent::KeyPress : QEvent::KeyRelease, k.key, k.modifiers, k.text, false,
+                                   k.stamp, m_target->window(), m_target, true};
 }
 
 bool Key_Burst_Guard::inBox(QObject* watched) const
@@ -428,7 +612,7 @@ bool Key_Burst_Guard::inBox(QObject* watched) const
 
 bool Key_Burst_Guard::hold(QKeyEvent* key, bool endsBurst)
 {
-    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text(), endsBurst};
+    m_held << Held_Key{key->type() == QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->timestamp(), endsBurst};
     if (key->type() == QEvent::KeyPress) m_heldDown << key->key();
     return true;
 }
@@ -451,17 +635,20 @@ void Key_Burst_Guard::refuse()
     if (!text.isEmpty()) Show_Message(text);
 }
 
-bool Key_Burst_Guard::eventFilter(QObject* watched, QEvent* event)
+bool Key_Burst_Guard::Take(const Typed& seen)
 {
-    // Only the innermost box's keys, and only those sent to the box.
-    if (activeGuards().isEmpty() || activeGuards().constLast() != this) return false;
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    if (!inBox(watched)) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyRelease) {
+    // The box's keys: those typed into it, and those that reach a window it
+    // stands over (typed before the window system gave it the keyboard).
+    if (!m_box) return false;
+    if (!inBox(seen.control) && !(m_box->isModal() && m_box->isVisible() && seen.window != m_box->window()))
+        return false;
+    QKeyEvent* key = seen.key;
+    if (key->type() == QEvent::KeyRelease) {
+        m_bursts.Released(key);
         if (key->isAutoRepeat() || !m_heldDown.contains(key->key())) return false;
         m_heldDown.removeOne(key->key());
-        if (m_kind == Box::Message) m_held << Held_Key{false, key->key(), key->modifiers(), key->text(), false};
+        if (m_kind == Box::Message)
+            m_held << Held_Key{false, key->key(), key->modifiers(), key->text(), key->timestamp(), false};
         return true;
     }
 

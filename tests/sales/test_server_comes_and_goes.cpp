@@ -13,6 +13,10 @@
 //   says above itself that it waits, the next scan typed meanwhile is rung
 //   up after the first, in order; Esc gives the scan up, the code stays in
 //   the barcode box and the same scan rings up once the server is back;
+//   keys typed meanwhile act afterwards where they were typed: "*", "3" and
+//   Enter give the line editor "*" opens its quantity, F12 and the password
+//   stay in the lock screen F12 opens, and Esc drops what was typed before
+//   it (End, F10, F12 open nothing);
 // - the server stopped as the administrator's password is read for a
 //   command: the same wait, Esc gives the command up before any box asks.
 // ctest: processors 2
@@ -22,8 +26,12 @@
 #include "core/document.h"
 #include "core/lookup_sql.h"
 #include "window_base/employee_rights.h"
+#include "shell/unit_lock_system.h"
+#include "support/box_script.h"
 #include "support/notice_watch.h"
+#include "support/window_input.h"
 #include "support/scripted_dialogs.h"
+#include "support/stamped_keys.h"
 #include "widgets/app_setup.h"
 
 #include <QCloseEvent>
@@ -41,15 +49,6 @@ namespace {
 QString settledCount()
 {
     return Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING=0").toString();
-}
-
-// Where a key typed now goes: the control with the keyboard, else the
-// active window, else the notice that waits.
-QWidget* keyboardNow()
-{
-    if (QWidget* focus = QApplication::focusWidget()) return focus;
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return Notice_Watch::Shown_Notice();
 }
 
 // The notice of a write that waits, when one shows.
@@ -77,6 +76,9 @@ private slots:
     void settleWhoseCommitWasCutIsStoredOnce();
     void stoppedDuringAScan();
     void escGivesUpAScanThatWaits();
+    void quantityKeyTypedDuringAScan();
+    void keysBeforeEscAreDroppedWithTheScan();
+    void lockScreenKeysStayInTheLockScreen();
     void adminPasswordWaitsOffTheWindowsThread();
 
 private:
@@ -134,7 +136,7 @@ void TestServerComesAndGoes::init()
 void TestServerComesAndGoes::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 // The sale stored last: one payment row and one line of the test item
@@ -400,8 +402,8 @@ void TestServerComesAndGoes::stoppedDuringAScan()
         noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
         barcodeMeanwhile = form_sales->Edit_Barcode->text();
         // The next scan, typed while the first one waits.
-        QTest::keyClicks(keyboardNow(), QStringLiteral("6902"));
-        QTest::keyClick(keyboardNow(), Qt::Key_Return);
+        Window_Type(QStringLiteral("6902"));
+        Window_Key_Click(Qt::Key_Return);
         m_server->resume();
     });
     scan(QStringLiteral("6901"));
@@ -436,7 +438,7 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
 {
     std::atomic<bool> stopped{false};
     pauseAtTheScan(stopped);
-    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
+    Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
     scan(QStringLiteral("6901"));
     Set_Sql_Statement_Observer({});
     look.report();
@@ -457,6 +459,116 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
     lastSaleIsWhole(1, 10);
 }
 
+// "*", "3" and Enter typed while a scan waits: "*" opens the line editor on
+// the line the scan rang up, and "3" and Enter go into it, not into the
+// barcode box.
+void TestServerComesAndGoes::quantityKeyTypedDuringAScan()
+{
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    Wait_Look look(stopped, *m_server, [&] {
+        Window_Type(QStringLiteral("*"));
+        Window_Type(QStringLiteral("3"));
+        Window_Key_Click(Qt::Key_Return);
+        m_server->resume();
+    });
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    look.report();
+    QVERIFY(look.seen);
+    QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+    Deliver_Posted();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    const Sale_Model& sale = form_sales->Open_Sale_Model();
+    QCOMPARE(sale.lines.size(), 1);
+    QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
+    QCOMPARE(sale.lines[0].quantity, Currency::fromInt(3));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("30.00"));
+    QCOMPARE(form_sales->Edit_Barcode->text(), QString());
+}
+
+// End, F10 and F12 typed while a scan waits, then Esc: the scan is given
+// up, and no payment window, drawer password or lock screen opens after.
+void TestServerComesAndGoes::keysBeforeEscAreDroppedWithTheScan()
+{
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    Wait_Look look(stopped, *m_server, [&] {
+        for (Qt::Key key : {Qt::Key_End, Qt::Key_F10, Qt::Key_F12, Qt::Key_Escape}) Window_Key_Click(key);
+    });
+    QStringList opened;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget* front = QApplication::activeModalWidget();
+        if (!front || front->objectName() == QLatin1String("Database_Work_Notice") || !front->isVisible()) return;
+        opened << front->objectName();
+        if (auto* lock = qobject_cast<Tform_lock_system*>(front)) {
+            lock->Edit_Password->setText(QStringLiteral("907"));
+            lock->BitBtn_OK->click();
+        } else {
+            front->close();
+        }
+    });
+    watch.start(20);
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    m_server->resume();
+    Deliver_Posted();
+    Deliver_Posted();
+    watch.stop();
+    QCOMPARE(opened, QStringList());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(form_sales->Open_Sale_Model().lines.size(), 0);
+    QCOMPARE(form_sales->Edit_Barcode->text(), QStringLiteral("6901"));
+}
+
+// F12 and the password with Enter typed while a scan waits: the lock screen
+// F12 opens takes the password and Enter (it unlocks); nothing of them
+// reaches the sales window. Were they left for the barcode box, the cashier
+// would unlock by hand and "907" would be rung up as a scan.
+void TestServerComesAndGoes::lockScreenKeysStayInTheLockScreen()
+{
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    Wait_Look look(stopped, *m_server, [&] {
+        // As a person types them (a burst into the password box would be
+        // refused as a scan).
+        Send_Stamped_Key(Qt::Key_F12, QString(), Next_Key_Stamp());
+        Stamped_Typing(QStringLiteral("907"));
+        m_server->resume();
+    });
+    int locked = 0;
+    bool unlockedByHand = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!form_lock_system || !form_lock_system->isVisible()) return;
+        // Still locked after the kept keys had their turns: by hand.
+        if (++locked < 25) return;
+        unlockedByHand = true;
+        form_lock_system->Edit_Password->setText(QStringLiteral("907"));
+        form_lock_system->BitBtn_OK->click();
+    });
+    watch.start(20);
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    look.report();
+    QVERIFY(look.seen);
+    QVERIFY(QTest::qWaitFor([] { return !form_lock_system || !form_lock_system->isVisible(); }, 10000));
+    Deliver_Posted();
+    Deliver_Posted();
+    watch.stop();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!unlockedByHand);
+    const Sale_Model& sale = form_sales->Open_Sale_Model();
+    QCOMPARE(sale.lines.size(), 1);
+    QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
+    QCOMPARE(form_sales->Edit_Barcode->text(), QString());
+}
+
 void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
 {
     QThread* windows = QThread::currentThread();
@@ -467,7 +579,7 @@ void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()
         m_server->pause();
         stopped = true;
     });
-    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(keyboardNow(), Qt::Key_Escape); });
+    Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
     // Given up: no box asks, the command does not run.
     QVERIFY(!Confirm_Admin_Password(Shared_Connection()));
     Set_Sql_Statement_Observer({});

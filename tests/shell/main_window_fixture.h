@@ -1,4 +1,5 @@
 #pragma once
+#include "support/window_input.h"
 // A real main window on a fresh program folder, logged in through the real
 // login window (driven by a timer inside its modal loop), shown offscreen.
 // Window tests of any folder may include it as "shell/main_window_fixture.h".
@@ -58,7 +59,7 @@ inline void Drive_Next_Login(const QString& name, const QString& password,
 inline void Press_Main_Window_Key(Tform_main* main, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-    QTest::keyClick(main, Qt::Key(key), modifiers);
+    Window_Key_Into(main, key, modifiers);
     Wait_For_Openings();
 }
 

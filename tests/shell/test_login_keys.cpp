@@ -53,6 +53,8 @@ private slots:
     void databasePathMustBeAPath_data();
     void databasePathMustBeAPath();
     void loginKeysOnTheConnectionPage();
+    void quickTypingIsNoScan_data();
+    void quickTypingIsNoScan();
 };
 
 void TestLoginKeys::homeAndEndShowTheirPages()
@@ -153,6 +155,44 @@ void TestLoginKeys::loginKeysOnTheConnectionPage()
     QVERIFY(!l->Login_Succeeded);
     QCOMPARE(l->Edit_Database_File->text(), before);
     QCOMPARE(f.storedFile(), before);
+}
+
+void TestLoginKeys::quickTypingIsNoScan_data()
+{
+    QTest::addColumn<int>("gapMs");    // from one key down to the next, Enter too
+    QTest::addColumn<int>("holdMs");   // each key held down
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a person, 31 ms a key, each held 15 ms") << 31 << 15 << true;
+    QTest::newRow("a person, 60 ms a key, each held 30 ms") << 60 << 30 << true;
+    QTest::newRow("a scanner, 3 ms a key, each held 1 ms") << 3 << 1 << false;
+}
+
+// "907" typed into the password box and Return right after, the keys
+// stamped as the window system stamps them: a person typing quickly logs
+// in; a scanner's burst is refused.
+void TestLoginKeys::quickTypingIsNoScan()
+{
+    QFETCH(int, gapMs);
+    QFETCH(int, holdMs);
+    QFETCH(bool, taken);
+    LoginWindow f;
+    Tform_login* l = f.login.get();
+    QVERIFY(QTest::qWaitForWindowActive(l));
+    QVERIFY(Window_Key_Into(l->Edit_Login_Password, Qt::Key_F2));
+    QCOMPARE(QApplication::focusWidget(), l->Edit_Login_Password);
+    static quint64 stamp = 5'000'000;
+    stamp += 100'000;
+    quint64 at = stamp;
+    for (const QChar c : QStringLiteral("907\r")) {
+        const int key = c == QLatin1Char('\r') ? int(Qt::Key_Return) : Key_Of_Character(c);
+        Window_Key(QEvent::KeyPress, key, Qt::NoModifier, QString(c), at);
+        Window_Key(QEvent::KeyRelease, key, Qt::NoModifier, QString(c), at + quint64(holdMs));
+        at += quint64(gapMs);
+    }
+    QCoreApplication::processEvents();
+    const QString refusal = QStringLiteral("此框不能扫描条码，请用键盘输入。");
+    QCOMPARE(f.dialogs.messages().contains(refusal), !taken);
+    QCOMPARE(l->Login_Succeeded, taken);
 }
 
 QTEST_MAIN(TestLoginKeys)

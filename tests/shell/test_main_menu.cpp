@@ -11,6 +11,7 @@
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
 #include "support/stamped_keys.h"
+#include "support/window_input.h"
 #include "widgets/translation.h"
 #include "support/search_wait.h"
 
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -119,6 +122,7 @@ private slots:
     void functionKeysWithoutSalesWindow();
     void functionKeysWithSalesWindow_data();
     void functionKeysWithSalesWindow();
+    void homePanelKeysWithoutSalesWindow();
     void noKeyWithoutTheHomePanel();
     void keysOfAnotherWindowStayThere();
     void keysHeldByAMessageBoxGoNowhere();
@@ -237,6 +241,47 @@ void TestMainMenu::functionKeysWithSalesWindow()
     Flush_Deleted_Windows();
     QVERIFY(!sales);
     QVERIFY(dialogs.texts().isEmpty());
+}
+
+// The keyboard in the home panel (a button of its navigation page, then the
+// quick start's text), no sales window: the main window's keys act from it,
+// each through the window as a keyboard gives it.
+void TestMainMenu::homePanelKeysWithoutSalesWindow()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    auto noSales = Hide_Form_Registration("form_sales");
+    QFile::remove(Program_Path("Privates/auto_run.ini"));
+    QVERIFY(f.start());
+    QVERIFY(form_home);
+    Wait_For_Openings();
+    // F2: the sales window at start.
+    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_F2));
+    QVERIFY(TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "AutoRun", false));
+    // PageUp: the previous receipt (none yet).
+    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_PageUp));
+    QCOMPARE(dialogs.messages(), (QStringList{"开机自启销售开单设置成功。", "要打印的小票不存在。"}));
+    // End: the quick start.
+    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_End));
+    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Help);
+    // PageDown, from the quick start's text: the password change.
+    QStringList opened;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("form_modify_password") || !box->isVisible()) return;
+        opened << box->objectName();
+        box->close();
+    });
+    watch.start(20);
+    QVERIFY(Window_Key_Into(form_home->Memo1, Qt::Key_PageDown));
+    watch.stop();
+    QCOMPARE(opened, QStringList{"form_modify_password"});
+    // Esc: the exit question (answered No: the program goes on).
+    dialogs.clear();
+    QVERIFY(Window_Key_Into(form_home->Memo1, Qt::Key_Escape));
+    QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("确认退出收银系统 ？")});
+    QVERIFY(f.main->isVisible());
 }
 
 void TestMainMenu::noKeyWithoutTheHomePanel()

@@ -4,6 +4,7 @@
 // milliseconds (QTest::keyClicks at once); a person types with pauses and
 // reads a box before answering it.
 #include "support/dialog_guard.h"
+#include "support/window_input.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 #include "widgets/progress_window.h"
@@ -40,14 +41,14 @@ inline void Read_The_Box() { QTest::qWait(Key_Burst_Guard::Open_Guard_Ms + 100);
 inline void Type_By_Hand(const QString& text)
 {
     for (const QChar c : text) {
-        QTest::keyClicks(Key_Target(), QString(c));
+        Window_Type(QString(c));
         QTest::qWait(80);
     }
 }
 inline void Press_By_Hand(Qt::Key key)
 {
     QTest::qWait(80);
-    QTest::keyClick(Key_Target(), key);
+    Window_Key_Click(key);
 }
 // What the keys sent so far left posted is delivered before anything is
 // looked at: a refusal's refocus, the keys a closed message box hands to the
@@ -57,9 +58,8 @@ inline void Deliver_Posted() { QCoreApplication::processEvents(); }
 // A scanner: the barcode and Enter at once.
 inline void Scan(const QString& code)
 {
-    QWidget* target = Key_Target();
-    QTest::keyClicks(target, code);
-    QTest::keyClick(Key_Target(), Qt::Key_Return);
+    Window_Type(code);
+    Window_Key_Click(Qt::Key_Return);
 }
 
 // The real boxes that come up while it lives, one step each, in order: each

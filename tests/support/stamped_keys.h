@@ -1,12 +1,13 @@
 #pragma once
 // Keys as the window system hands them over: every press and release
 // carries the window system's stamp (milliseconds, taken as the key went
-// down, however late the program reads it), and goes to the control that
-// has the focus, travelling on to its parents when that control does not
-// take it. A scanner's keys come a few milliseconds apart; a person's a
+// down, however late the program reads it), and goes through the window in
+// front to its control that has the focus, travelling on to its parents
+// when that control does not take it. A scanner's keys come a few milliseconds apart; a person's a
 // hundred and more. The stamps given here never go back from one sequence
 // to the next.
 #include "support/box_script.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -23,33 +24,17 @@ inline quint64 Next_Key_Stamp()
 
 // The key a character is typed with (digits and Latin letters; the rest as
 // an unknown key carrying its text).
-inline int Key_Of(QChar c)
-{
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return Qt::Key_0 + (c.unicode() - '0');
-    const QChar u = c.toUpper();
-    if (u >= QLatin1Char('A') && u <= QLatin1Char('Z')) return Qt::Key_A + (u.unicode() - 'A');
-    return Qt::Key_unknown;
-}
+inline int Key_Of(QChar c) { return Key_Of_Character(c); }
 
-// One press and its release, stamped, sent to the focused control (else to
-// the control the window in front had the focus on, else that window). autoRepeat: the window system took the press for a
-// key held down (as it does with two equal keys within one millisecond's
-// stamp of each other).
+// One press and its release, stamped, through the window in front (which
+// hands them to its control with the focus). autoRepeat: the window system
+// took the press for a key held down (as it does with two equal keys within
+// one millisecond's stamp of each other).
 inline void Send_Stamped_Key(int key, const QString& text, quint64 stamp, bool autoRepeat = false,
                              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        // The window in front takes the key where its focus is (a window
-        // system gives the focus back to the box a message box closed over).
-        QWidget* target = QApplication::focusWidget();
-        QWidget* front = QApplication::activeModalWidget();
-        if (!front) front = QApplication::activeWindow();
-        if (!target && front) target = front->focusWidget() ? front->focusWidget() : front;
-        if (!target) return;
-        QKeyEvent e(type, key, modifiers, text, autoRepeat);
-        e.setTimestamp(type == QEvent::KeyPress ? stamp : stamp + 1);
-        QApplication::sendEvent(target, &e);
-    }
+    Window_Key(QEvent::KeyPress, key, modifiers, text, stamp, autoRepeat);
+    Window_Key(QEvent::KeyRelease, key, modifiers, text, stamp + 1, autoRepeat);
 }
 
 // The characters, each gapMs after the one before, then Enter enterGapMs

@@ -10,12 +10,15 @@
 #include <QTest>
 #include <QWidget>
 
+#include "support/window_input.h"
+
 inline void Type_Characters(QWidget* box, const QString& text)
 {
+    Window_Type_Into(box, QString());
     for (const char32_t c : text.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
-        QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, one, Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, one, Qt::NoModifier);
+        Window_Key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+        Window_Key(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, one);
     }
 }
 

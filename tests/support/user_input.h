@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "support/window_input.h"
+
 // The control that has the focus; an editable combo box stands for its line
 // edit, a date or number box for its own.
 inline QWidget* Focused_Control()
@@ -28,11 +30,9 @@ inline QWidget* Focused_Control()
     return f;
 }
 
-// Presses a key in the control that has the focus, as the keyboard does.
-inline void Press_Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QTest::keyClick(QApplication::focusWidget(), key, mods);
-}
+// Presses a key as the keyboard does: through the window in front, to its
+// control that has the focus.
+inline void Press_Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { Window_Key_Click(key, mods); }
 
 // Presses a key in a window as a user does: the window active, the key in
 // its control that has the focus, or in the window itself when none has it
@@ -42,9 +42,7 @@ inline bool Press_Key_In(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mod
 {
     QWidget* top = window->window();
     if (!QTest::qWaitFor([top] { return QApplication::activeWindow() == top; })) return false;
-    QWidget* f = QApplication::focusWidget();
-    QTest::keyClick(f && f->window() == top ? f : top, key, mods);
-    return true;
+    return Window_Key_Click(key, mods);
 }
 
 // A person's typing ends with a pause before the next key (the event loop
@@ -52,7 +50,7 @@ inline bool Press_Key_In(QWidget* window, Qt::Key key, Qt::KeyboardModifiers mod
 // which a box that takes no code refuses.
 inline void Type_Text(const QString& text)
 {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    Window_Type(text);
     QCoreApplication::processEvents();
 }
 

@@ -177,16 +177,16 @@ void Queue_Keys(const QStringList& keys)
 {
     for (const QString& k : keys) {
         if (k == "scan") {
-            QTest::keyClicks(Key_Target(), Code);
-            QTest::keyClick(Key_Target(), Qt::Key_Return);
-        } else if (k == "esc") QTest::keyClick(Key_Target(), Qt::Key_Escape);
-        else if (k == "enter") QTest::keyClick(Key_Target(), Qt::Key_Return);
-        else if (k == "f5") QTest::keyClick(Key_Target(), Qt::Key_F5);
-        else if (k == "f12") QTest::keyClick(Key_Target(), Qt::Key_F12);
-        else if (k == "tab") QTest::keyClick(Key_Target(), Qt::Key_Tab);
-        else if (k == "ctrl+a") QTest::keyClick(Key_Target(), Qt::Key_A, Qt::ControlModifier);
-        else if (k == "alt+x") QTest::keyClick(Key_Target(), Qt::Key_X, Qt::AltModifier);
-        else QTest::keyClicks(Key_Target(), k);
+            Window_Type(Code);
+            Window_Key_Click(Qt::Key_Return);
+        } else if (k == "esc") Window_Key_Click(Qt::Key_Escape);
+        else if (k == "enter") Window_Key_Click(Qt::Key_Return);
+        else if (k == "f5") Window_Key_Click(Qt::Key_F5);
+        else if (k == "f12") Window_Key_Click(Qt::Key_F12);
+        else if (k == "tab") Window_Key_Click(Qt::Key_Tab);
+        else if (k == "ctrl+a") Window_Key_Click(Qt::Key_A, Qt::ControlModifier);
+        else if (k == "alt+x") Window_Key_Click(Qt::Key_X, Qt::AltModifier);
+        else Window_Type(k);
     }
 }
 
@@ -247,8 +247,8 @@ void TestKeyBurstGuard::everyBoxRefusesABurstWhole()
     if (declared == "code") Set_Box_Kind(b.box, Value_Kind::Code);
     const QString before = Box_Text(b.box);
     const QVariant value = b.box->metaObject()->userProperty().read(b.box);
-    QTest::keyClicks(QApplication::focusWidget(), Code);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Window_Type(Code);
+    Window_Key_Click(Qt::Key_Return);
     if (declared == "code") {
         QCOMPARE(dialogs.messages(), QStringList());
         QVERIFY2(Box_Text(b.box).contains(Code), qPrintable(Box_Text(b.box)));
@@ -282,11 +282,11 @@ void TestKeyBurstGuard::handTypingIsNoBurst()
     auto* e = static_cast<QLineEdit*>(b.box);
     e->clear();
     for (const QChar c : typed) {
-        QTest::keyClicks(e, QString(c));
+        Window_Type_Into(e, QString(c));
         if (pauses) QCoreApplication::processEvents();
     }
     if (pauseBeforeEnter) QCoreApplication::processEvents();
-    QTest::keyClick(e, Qt::Key_Return);
+    Window_Key_Into(e, Qt::Key_Return);
     QCOMPARE(dialogs.messages(), QStringList());
     QCOMPARE(e->text(), typed);
     QCOMPARE(b.enters, 1);
@@ -302,9 +302,9 @@ void TestKeyBurstGuard::theBoxHearsItsTextPutBack()
     QString stored = e->text();
     QObject::connect(e, &QLineEdit::textEdited, [&stored](const QString& t) { stored = t; });
     e->setCursorPosition(1);
-    QTest::keyClicks(e, Code);
+    Window_Type_Into(e, Code);
     QCOMPARE(stored, QStringLiteral("1") + Code + QStringLiteral("2"));
-    QTest::keyClick(e, Qt::Key_Return);
+    Window_Key_Into(e, Qt::Key_Return);
     QCOMPARE(dialogs.messages(), QStringList{Box_Refusal});
     QCOMPARE(stored, QStringLiteral("12"));
     QCOMPARE(e->cursorPosition(), 1);
@@ -327,11 +327,11 @@ void TestKeyBurstGuard::cellEditorRefusesABurst()
     grid.edit(cell);
     QWidget* editor = QApplication::focusWidget();
     QVERIFY(editor && grid.viewport()->isAncestorOf(editor));
-    QTest::keyClicks(editor, Code);
-    QTest::keyClick(editor, Qt::Key_Return);
+    Window_Type_Into(editor, Code);
+    Window_Key_Into(editor, Qt::Key_Return);
     QCOMPARE(dialogs.messages(), QStringList{Box_Refusal});
     QCOMPARE(Box_Text(editor), QStringLiteral("5"));
-    QTest::keyClick(editor, Qt::Key_Return);   // a person's Enter, later
+    Window_Key_Into(editor, Qt::Key_Return);   // a person's Enter, later
     QCOMPARE(model.data(cell).toString(), QStringLiteral("5"));
 }
 
@@ -558,7 +558,7 @@ void TestKeyBurstGuard::questionTakesItsLetters()
         Read_The_Box();
         if (QWidget* f = QApplication::focusWidget()) focused = QString::fromLatin1(f->metaObject()->className());
         if (stamped) Send_Stamped_Key(Key_Of(letter), QString(letter), Next_Key_Stamp());
-        else QTest::keyClick(Key_Target(), letter.toLatin1());
+        else Window_Key_Click(Key_Of(letter));
         answered = QTest::qWaitFor([box] { return !box->isVisible(); }, 5000);
         // Left unanswered by its letter: closed, so that the test goes on.
         if (!answered) box->close();
