@@ -1878,7 +1878,11 @@ int main(int argc, char** argv)
                 const int before = lastOrder();
                 answers.messages.clear();
                 // (End in a box that holds text moves its caret: the box is
-                // empty, as after a scan.)
+                // empty, as after a scan.) The window in front, as the
+                // clerk's is: a window a measure before closed left none,
+                // and a key goes through the window that has the focus.
+                orders->window()->activateWindow();
+                paint();
                 orders->Edit_Enter->clear();
                 orders->Edit_Enter->setFocus();
                 watch.start();

@@ -18,6 +18,7 @@
 #include "core/sql.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDate>
 #include <QGuiApplication>
 #include <functional>
@@ -651,13 +652,23 @@ std::function<void(const Upgrade_Stop&)>& stopTold()
 // refuses the index (a unique index over duplicates).
 void makeIndex(Connection& c, const QString& ddl, bool apart = false)
 {
-    // A build that stops the shop is told first (Upgrade_Stop_Watch).
+    // A build that stops the shop is told as it begins, and again once it
+    // is over, whether it was made or refused (Upgrade_Stop_Watch).
+    struct Told {
+        Upgrade_Stop stop;
+        ~Told()
+        {
+            if (stop.rows <= 0 || !stopTold()) return;
+            stop.over = true;
+            stopTold()(stop);
+        }
+    } told;
     if (stopTold()) {
         static const QRegularExpression on(QStringLiteral("\\bON\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
         const QString table = on.match(ddl).captured(1).toUpper();
         const QString generator = QStringLiteral("S_%1_ID").arg(table);
         if (!table.isEmpty() && Generator_Exists(c, generator)) {
-            Upgrade_Stop stop;
+            Upgrade_Stop& stop = told.stop;
             stop.table = table;
             stop.rows = Sql_Value(c, QStringLiteral("select GEN_ID(%1, 0) from RDB$DATABASE").arg(generator)).toLongLong();
             stop.seconds = Index_Build_Seconds_Per_Million_Rows * double(std::max<qint64>(0, stop.rows)) / 1e6;
@@ -1191,16 +1202,18 @@ Upgrade_Stop_Watch::~Upgrade_Stop_Watch() { stopTold() = nullptr; }
 
 QString Upgrade_Stop_Text(const Upgrade_Stop& stop)
 {
-    if (stop.seconds < 1) return QString();
+    if (stop.over || stop.seconds < 1) return QString();
     static const QHash<QString, QString> names{{QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("商品")},
                                                {QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("销售明细")},
                                                {QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("收款记录")},
                                                {QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("会员")},
-                                               {QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("进货明细")}};
+                                               {QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("进货明细")},
+                                               {QStringLiteral("LI_PIN_KA_BIAO"), QStringLiteral("礼品卡")},
+                                               {QStringLiteral("DUO_JI_JIA_GE_BIAO"), QStringLiteral("多级价格")}};
     const int seconds = int(stop.seconds + 0.5);
     const QString time = seconds < 120 ? QStringLiteral("%1 秒").arg(seconds) : QStringLiteral("%1 分钟").arg((seconds + 30) / 60);
     return QStringLiteral("正在升级数据库：为%1（%2 行）建立索引，约需 %3。这一步要独占数据库，期间不能收银，请稍候...")
-        .arg(names.value(stop.table.toUpper(), stop.table))
+        .arg(names.value(stop.table.toUpper(), QStringLiteral("数据表")))
         .arg(QLocale(QLocale::English).toString(stop.rows))
         .arg(time);
 }

@@ -69,11 +69,13 @@ int Ensure_Lookup_Indexes(Connection& c, const QStringList& names = {});
 // behind the till after it (shell/database_upkeep.h). While an
 // Upgrade_Stop_Watch lives on a thread, the upgrade run there tells it of
 // each such index before its build: the table, its rows (as its key's
-// generator counted them) and the seconds the build is expected to take.
+// generator counted them) and the seconds the build is expected to take;
+// and once more, over, when the build has ended (made or refused).
 struct Upgrade_Stop {
     QString table;
     qint64 rows = 0;
     double seconds = 0;
+    bool over = false;
 };
 class Upgrade_Stop_Watch {
 public:
@@ -86,7 +88,7 @@ public:
 // (measured on a shop of a million items, bench/README.md).
 constexpr double Index_Build_Seconds_Per_Million_Rows = 2.5;
 // What the upgrade's notice says of such a stop: empty for one expected to
-// take under a second.
+// take under a second, and once it is over.
 QString Upgrade_Stop_Text(const Upgrade_Stop& stop);
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter

@@ -415,8 +415,14 @@ bool Tform_main::Upgrade_Database(QString* error)
         // afterwards (Start_Database_Upkeep).
         Run_Database_Work_In_Background(ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
                                         [&reset, &catalogue](Connection& own) {
-                                            Upgrade_Stop_Watch stops(
-                                                [](const Upgrade_Stop& stop) { Tell_Database_Work(Upgrade_Stop_Text(stop)); });
+                                            // The notice says each such build as it begins, and its
+                                            // own text again once it is over.
+                                            Upgrade_Stop_Watch stops([told = false](const Upgrade_Stop& stop) mutable {
+                                                const QString text = Upgrade_Stop_Text(stop);
+                                                if (text.isEmpty() && !told) return;
+                                                told = !text.isEmpty();
+                                                Tell_Database_Work(text);
+                                            });
                                             Upgrade_Shop_Database(own, &reset);
                                             catalogue = Catalogue_Of(own);
                                         });

@@ -251,7 +251,7 @@ void Write_Waiting_In_Background(Connection& like, const QString& text, const st
 }
 
 Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
-    : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {
+    : m_parent(parent), m_ownText(text), m_text(text), m_watch([this, when](const QString& sql, int) {
           if (!m_shown && (when == Show::Now || Sql_Is_Definition(sql))) show();
           else if (m_shown) paint();
       })
@@ -293,6 +293,12 @@ void Database_Work_Notice::Show_Now(const QString& text)
     else if (m_dialog) m_dialog->setLabelText(text);
 }
 
+void Database_Work_Notice::Say_Own_Text()
+{
+    m_text = m_ownText;
+    if (m_shown && m_dialog) m_dialog->setLabelText(m_text);
+}
+
 namespace {
 
 // The notice of the database work running now, told from the work's thread.
@@ -305,9 +311,15 @@ Database_Work_Notice* g_workNotice = nullptr;
 void Tell_Database_Work(const QString& text)
 {
     std::lock_guard<std::mutex> lock(g_workMutex);
-    if (!g_workReceiver || text.isEmpty()) return;
+    if (!g_workReceiver) return;
     Database_Work_Notice* notice = g_workNotice;
-    QMetaObject::invokeMethod(g_workReceiver, [notice, text] { notice->Show_Now(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g_workReceiver,
+        [notice, text] {
+            if (text.isEmpty()) notice->Say_Own_Text();
+            else notice->Show_Now(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,

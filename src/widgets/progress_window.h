@@ -85,11 +85,15 @@ public:
     // thread, which this notice's watch does not see); with text, saying it.
     void Show_Now();
     void Show_Now(const QString& text);
+    // Says again the text it was made with (what Show_Now(text) said is
+    // over), if it shows.
+    void Say_Own_Text();
 
 private:
     void show();
     void paint();
     QPointer<QWidget> m_parent;
+    QString m_ownText;
     QString m_text;
     bool m_shown = false;
     QPointer<QProgressDialog> m_dialog;   // goes with its parent window
@@ -115,7 +119,8 @@ void Run_Database_Work_In_Background(Connection& like, const QString& text, Data
                                      const std::function<void(Connection& c)>& work);
 // From the work's thread: the notice of the database work running now
 // shows at once and says text (a step that stops the shop: what it does and
-// for how long). Nothing when no such work runs.
+// for how long); an empty text (that step is over) makes a notice shown
+// say its own text again. Nothing when no such work runs.
 void Tell_Database_Work(const QString& text);
 
 // The window that waits for database work: the modal box in front (a

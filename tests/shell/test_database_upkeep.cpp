@@ -18,8 +18,10 @@
 #include "core/item_fragments.h"
 #include "core/item_fragments_fill.h"
 #include "picker/item_list_sql.h"
+#include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "support/screenshots.h"
+#include "widgets/progress_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +30,10 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlRecord>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -114,6 +118,53 @@ bool waitForUpkeep(Tform_main* main, int ms = 240000)
     return QTest::qWaitFor([main] { return !main->Upkeep()->Running(); }, ms);
 }
 
+// Every statement sent while it lives, with what the "请稍候" notice says
+// (null: none shows) once the windows' thread has handled everything posted
+// to it before the statement (a statement off that thread waits for it).
+class Notice_At_Statements {
+public:
+    Notice_At_Statements()
+    {
+        Set_Sql_Statement_Observer([s = m](const QString& sql, int) {
+            const auto shown = [] {
+                QProgressDialog* notice = Notice_Watch::Shown_Notice();
+                return notice ? notice->labelText() : QString();
+            };
+            QString text;
+            if (QThread::currentThread() == qApp->thread()) {
+                text = shown();
+            } else {
+                auto answer = std::make_shared<std::pair<QSemaphore, QString>>();
+                QMetaObject::invokeMethod(
+                    &s->receiver,
+                    [answer, shown] {
+                        answer->second = shown();
+                        answer->first.release();
+                    },
+                    Qt::QueuedConnection);
+                if (!answer->first.tryAcquire(1, 20000)) text = QStringLiteral("(no answer from the windows' thread)");
+                else text = answer->second;
+            }
+            QMutexLocker hold(&s->lock);
+            s->seen << qMakePair(sql, text);
+        });
+    }
+    ~Notice_At_Statements() { Set_Sql_Statement_Observer({}); }
+    QList<QPair<QString, QString>> Seen() const
+    {
+        QMutexLocker hold(&m->lock);
+        return m->seen;
+    }
+
+private:
+    struct State {
+        QObject receiver;
+        QMutex lock;
+        QList<QPair<QString, QString>> seen;
+    };
+    std::shared_ptr<State> m = std::make_shared<State>();
+};
+
 } // namespace
 
 class TestDatabaseUpkeep : public QObject {
@@ -122,6 +173,7 @@ private slots:
     void theTillSellsWhileEveryPhaseRuns();
     void stoppedByItsButtonAndGoneOnAtTheNextStart();
     void aStartAfterAnUnendedSessionChecksBehindTheTill();
+    void theUpgradeSaysWhatStopsTheShop();
 
 private:
     // The sales window of the main window, set to sell without devices.
@@ -408,6 +460,49 @@ void TestDatabaseUpkeep::aStartAfterAnUnendedSessionChecksBehindTheTill()
     for (int id : {1, 100, 199, 400, 500, 600, 601, Few})
         QVERIFY2(pickerRows(barcodeOf(id), Read::Picker).size() == 1, qPrintable(QString::number(id)));
     reading.commit();
+    f.close();
+}
+
+// An index the upgrade builds on a table of many rows stops the shop: the
+// notice says so as the build begins, with the table, its rows (as its key's
+// generator counted them: 2,000,000) and the time it takes (2.5 s a million
+// rows: 5 s), and says its own text again once the build is over. An index
+// of a table of few rows says nothing of a stop.
+void TestDatabaseUpkeep::theUpgradeSaysWhatStopsTheShop()
+{
+    MainWindowFixture f;
+    {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        Insert_Uncoded_Items(c, 50);
+        Sql_Exec(c, QStringLiteral("DROP INDEX SHANG_PIN_BIAO_KU_CUN"));
+        Sql_Exec(c, QStringLiteral("SET GENERATOR S_SHANG_PIN_BIAO_ID TO 2000000"));
+        c.close();
+    }
+    ScriptedDialogs dialogs;
+    QList<QPair<QString, QString>> seen;
+    {
+        // Until every thread of the login and the upkeep has sent its last.
+        Notice_At_Statements notices;
+        QVERIFY(f.start());
+        QVERIFY(waitForUpkeep(f.main));
+        seen = notices.Seen();
+    }
+    const QString stop = QStringLiteral("正在升级数据库：为商品（2,000,000 行）建立索引，约需 5 秒。这一步要独占数据库，期间不能收银，请稍候...");
+    QStringList underStop;
+    int build = -1;
+    for (int i = 0; i < seen.size(); ++i) {
+        if (seen[i].second == stop) underStop << seen[i].first;
+        if (seen[i].first.startsWith(QStringLiteral("CREATE INDEX SHANG_PIN_BIAO_KU_CUN "))) build = i;
+    }
+    QVERIFY(build >= 0);
+    QCOMPARE(underStop, QStringList{seen[build].first});
+    // The notice's own text again for the upgrade's statements after it.
+    bool ownAfter = false;
+    for (int i = build + 1; i < seen.size(); ++i) ownAfter = ownAfter || seen[i].second == Preparing_Database_Text();
+    QVERIFY2(ownAfter, qPrintable(seen.size() > build + 1 ? seen[build + 1].second : QStringLiteral("(no statement after it)")));
+    QVERIFY(Index_Exists(Db(), QStringLiteral("SHANG_PIN_BIAO_KU_CUN")));
+    QCOMPARE(dialogs.texts(), QStringList());
     f.close();
 }
 
