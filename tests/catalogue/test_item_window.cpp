@@ -60,7 +60,7 @@ struct Upkeep_Main : Main_Window_Stub {
     void Start_Database_Upkeep() override
     {
         ++started;
-        upkeep.Start(Shared_Connection().params());
+        upkeep.Start(Shared_Connection().params(), true);
     }
     void End_Database_Upkeep() override { upkeep.End(); }
 };
