@@ -68,17 +68,18 @@ void runSteps(int first, int most, const std::function<bool()>& whole, const std
 }
 
 // Whether the upgrade's fills are all recorded and no item lacks its search
-// code (nor its code index is left inactive by a fill cut short): a few
-// statements that read no catalogue but the code index's state (the
-// upgrade made every table they name); false when it cannot tell.
+// code, in one statement that reads no catalogue (the upgrade made every
+// table it names). Its plan names the search-code index: one a fill cut
+// short left inactive refuses the statement, and the fill's phase looks
+// (it makes the index active again). False when it cannot tell.
 bool nothingLeft(Connection& c)
 {
     try {
-        const int recorded = Sql_Value(c, QStringLiteral("select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?, ?)"),
-                                       {Receipt_Rows::Fill_Record, Lookup_Sql::Item_Fragments_Fill_Step,
-                                        Lookup_Sql::Item_Search_Table_Fill_Step})
-                                 .toInt();
-        return recorded == 3 && !Item_Search_Codes_Pending(c);
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select (select first 1 1 from SHANG_PIN_BIAO where UPPER(JIAN_MA) is null "
+                                                 "PLAN (SHANG_PIN_BIAO INDEX (SHANG_PIN_BIAO_UPPER_JIAN_MA))), "
+                                                 "(select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU in (?, ?, ?)) from RDB$DATABASE"),
+                               {Receipt_Rows::Fill_Record, Lookup_Sql::Item_Fragments_Fill_Step, Lookup_Sql::Item_Search_Table_Fill_Step});
+        return Fetch_Next(q) && q.value(0).isNull() && q.value(1).toInt() == 3;
     } catch (const DbError&) {
         return false;
     }

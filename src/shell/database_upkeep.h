@@ -45,7 +45,7 @@ public:
     // it runs already. Unless asked (a window found work for it: the item
     // window an item without its code), one statement first tells whether
     // anything is left at all: a morning's start asks nothing more.
-    void Start(const ConnectionParams& params, bool asked = false);
+    void Start(const ConnectionParams& params, bool asked);
     // From Start until the work has ended and told so (or End).
     bool Running() const;
     // The phase under way (None before its first look) and its share done.

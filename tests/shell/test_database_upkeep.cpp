@@ -174,6 +174,7 @@ private slots:
     void stoppedByItsButtonAndGoneOnAtTheNextStart();
     void aStartAfterAnUnendedSessionChecksBehindTheTill();
     void theUpgradeSaysWhatStopsTheShop();
+    void aCodeIndexLeftInactiveIsActiveAfterTheNextStart();
 
 private:
     // The sales window of the main window, set to sell without devices.
@@ -502,6 +503,35 @@ void TestDatabaseUpkeep::theUpgradeSaysWhatStopsTheShop()
     for (int i = build + 1; i < seen.size(); ++i) ownAfter = ownAfter || seen[i].second == Preparing_Database_Text();
     QVERIFY2(ownAfter, qPrintable(seen.size() > build + 1 ? seen[build + 1].second : QStringLiteral("(no statement after it)")));
     QVERIFY(Index_Exists(Db(), QStringLiteral("SHANG_PIN_BIAO_KU_CUN")));
+    QCOMPARE(dialogs.texts(), QStringList());
+    f.close();
+}
+
+// A search-code fill cut short after its last codes, before it made the
+// code index active again (every item has its code, the index inactive): a
+// start with nothing else left makes the index active again.
+void TestDatabaseUpkeep::aCodeIndexLeftInactiveIsActiveAfterTheNextStart()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    QVERIFY(waitForUpkeep(f.main));
+    f.close();
+    const auto inactive = [&](Connection& c) {
+        return Sql_Value(c, "select RDB$INDEX_INACTIVE from RDB$INDICES where RDB$INDEX_NAME = 'SHANG_PIN_BIAO_UPPER_JIAN_MA'").toInt();
+    };
+    {
+        Connection c;
+        QVERIFY(c.open(f.folder.params()));
+        QCOMPARE(Sql_Value(c, "select count(*) from SHANG_PIN_BIAO where JIAN_MA is null").toInt(), 0);
+        Sql_Exec(c, "ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
+        QCOMPARE(inactive(c), 1);
+        c.close();
+    }
+    QVERIFY(f.start());
+    QVERIFY(waitForUpkeep(f.main));
+    QCOMPARE(inactive(Db()), 0);
+    QCOMPARE(f.main->Label_Status->text(), QString());
     QCOMPARE(dialogs.texts(), QStringList());
     f.close();
 }
