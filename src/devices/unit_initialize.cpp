@@ -1,4 +1,5 @@
 #include "devices/unit_initialize.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
@@ -316,15 +317,22 @@ void Tform_initialize::BitBtn_OKClick()
     // first and starts again on what is left.
     if (Main_Window()) Main_Window()->End_Database_Upkeep();
     try {
-        Initialize_Data(Shared_Connection(), tables, DateEdit_Min->date().startOfDay(), DateEdit_Max->date().startOfDay());
+        // One transaction, off the window's thread.
+        const bool ended = Run_Write_Waiting(
+            [tables, from = DateEdit_Min->date().startOfDay(), to = DateEdit_Max->date().startOfDay()](Connection& c) {
+                Initialize_Data(c, tables, from, to);
+            });
+        Set_Busy(false);
+        // Given up, the emptying goes on on its own thread: the upkeep's
+        // steps that meet it run again or are left for the next start.
+        if (Main_Window()) Main_Window()->Start_Database_Upkeep();
+        if (!ended) return;
     } catch (const DbError& e) {
         Set_Busy(false);
         if (Main_Window()) Main_Window()->Start_Database_Upkeep();
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
-    Set_Busy(false);
-    if (Main_Window()) Main_Window()->Start_Database_Upkeep();
     Refresh_Module_Forms();
     Show_Message(QStringLiteral("数据初始化完毕。"));
     accept();
