@@ -3,8 +3,10 @@
 // item with its opening stock record, the refusals, the edit save that keeps
 // other tills' stock changes, the warehouse kept through an activation, a
 // failed save that writes nothing, the multi-size save, the list's filters,
-// sort and count in SQL, the tax boxes and the search-code fill.
+// sort and count in SQL, the tax boxes and the search-code fill (the
+// opening's check, and the fill behind it by the main window's upkeep).
 #include "catalogue_fixture.h"
+#include "shell/upkeep_fixture.h"
 #include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
@@ -23,6 +25,7 @@
 #include "platform/report/report_engine.h"
 
 #include "core/shop_settings.h"
+#include "support/main_window_stub.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,27 +50,19 @@
 namespace {
 QString currentPage(TForm_Items* w) { return w->PageControl1->currentWidget()->objectName(); }
 
-// The progress bar's text and furthest value while it shows (polled while
-// the window opens).
-struct Bar_Watch {
-    QTimer timer;
-    QString text;
-    int furthest = -1;
-    // Called at every poll while the bar shows.
-    std::function<void()> whileShown;
-    Bar_Watch()
+// The main window as the item window sees it: its upkeep behind the till
+// (shell/database_upkeep.h), which the opening starts where items lack
+// their search code; installed while it lives.
+struct Upkeep_Main : Main_Window_Stub {
+    Database_Upkeep upkeep;
+    int started = 0;
+    ~Upkeep_Main() override { upkeep.End(); }
+    void Start_Database_Upkeep() override
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* bar = qobject_cast<QProgressDialog*>(top);
-                if (!bar || bar->objectName() != QLatin1String("Progress_Window") || !bar->isVisible()) continue;
-                text = bar->labelText();
-                furthest = std::max(furthest, bar->value());
-                if (whileShown) whileShown();
-            }
-        });
-        timer.start(0);
+        ++started;
+        upkeep.Start(Shared_Connection().params(), true);
     }
+    void End_Database_Upkeep() override { upkeep.End(); }
 };
 
 // The search-code index's state: 1 inactive, 0 active.
@@ -109,7 +104,11 @@ private:
         QVERIFY(Show_Active(w));
         // The opening's search-code check, and the fill it finds needed.
         QVERIFY(QTest::qWaitFor([this] { return !w->Search_Codes_Checking(); }, 30000));
+        QVERIFY(waitForUpkeep());
     }
+    // The main window's upkeep done, where a test has one.
+    bool waitForUpkeep() { return !main || QTest::qWaitFor([this] { return !main->upkeep.Running(); }, 60000); }
+    std::unique_ptr<Upkeep_Main> main;
     void startAdd(const QString& barcode, const QString& name)
     {
         w->SpeedButton_Add->click();
@@ -135,6 +134,7 @@ private slots:
     void cleanup()
     {
         Change_Settings().Discount_Type = 0;
+        main.reset();
         End_Window_Test(w, db);
     }
 
@@ -163,8 +163,7 @@ private slots:
     void searchCodeFillByRanges();
     void searchCodeFillCutShortResumes();
     void searchCodeFillRunsOnce();
-    void searchCodeFillHoldsNoReadOpen();
-    void searchCodeFillStopsTheListCount();
+    void searchCodeFillBesideTheOpenList();
     void searchCodeFillRebuildsIndex();
     void searchCodeFillBesideAnotherTill();
     void searchCodeIndexLeftInactive_data();
@@ -776,6 +775,7 @@ void TestItemWindow::taxBoxesAndPrices()
 
 void TestItemWindow::searchCodeFill()
 {
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J1", "可口可乐");
     db->addItem("J2", "Green Tea");
     // More items than one block of the fill writes, ids far apart.
@@ -821,24 +821,21 @@ void TestItemWindow::searchCodeFillByRanges()
 
 void TestItemWindow::searchCodeFillCutShortResumes()
 {
-    // More items than the window fills at once, and one of them refused by
+    // More items than the upkeep fills at once, and one of them refused by
     // the database in the middle of the fill.
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
     const int refused = 1000 + 1250 * 997;
     db->exec("CREATE EXCEPTION E_TEST_FILL 'refused'");
     db->exec(QStringLiteral("CREATE TRIGGER T_TEST_FILL FOR SHANG_PIN_BIAO BEFORE UPDATE AS BEGIN "
                             "IF (NEW.ID = %1 AND NEW.JIAN_MA IS NOT NULL) THEN EXCEPTION E_TEST_FILL; END")
                  .arg(refused));
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-        QVERIFY(bar.furthest >= 0);
-    }
-    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。")});
+    openWindow();
+    // Said in the main window's status line, not in a box over the till.
+    QCOMPARE(main->upkeep.Left(), QStringList{QStringLiteral("拼音简码没有全部生成，下次启动时继续生成。")});
+    QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
     QVERIFY(w->isEnabled());
-    // The look-ups have their index back at once.
     QCOMPARE(codeIndexInactive(*db), 0);
     // What was written before the refusal is kept; the refused row's range
     // is not.
@@ -853,12 +850,8 @@ void TestItemWindow::searchCodeFillCutShortResumes()
     db->exec("DROP TRIGGER T_TEST_FILL");
     db->exec("DROP EXCEPTION E_TEST_FILL");
     // The next opening goes on with the rest.
-    db->dialogs->clear();
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.furthest, 1000);
-    }
+    openWindow();
+    QCOMPARE(main->upkeep.Left(), QStringList());
     QVERIFY(db->dialogs->messages().isEmpty());
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).toString(), QStringLiteral("ra1"));
@@ -866,75 +859,58 @@ void TestItemWindow::searchCodeFillCutShortResumes()
 
 void TestItemWindow::searchCodeFillRunsOnce()
 {
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
     openWindow();
+    QCOMPARE(main->started, 1);
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     delete w;
     w = nullptr;
     Flush_Closed_Windows();
-    // A code changed by hand stays: the next opening writes nothing, and
-    // shows no bar.
+    // A code changed by hand stays: the next opening writes nothing and
+    // starts no fill.
     db->exec("update SHANG_PIN_BIAO set JIAN_MA='zz' where TIAO_MA='K7'");
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.furthest, -1);
-    }
+    openWindow();
+    QCOMPARE(main->started, 1);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
     delete w;
     w = nullptr;
     Flush_Closed_Windows();
     // An item added since without a code (written by another program, an
-    // older till or a purchase order) gets its code at the next opening.
+    // older till or a purchase order) gets its code after the next opening.
     db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) VALUES (7, 'N1', '可口可乐', 1)");
     openWindow();
+    QCOMPARE(main->started, 2);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=7").toString(), QStringLiteral("kkkl kekoukele"));
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
 }
 
-void TestItemWindow::searchCodeFillHoldsNoReadOpen()
+void TestItemWindow::searchCodeFillBesideTheOpenList()
 {
-    // The window's list is not left reading the items while the fill writes
-    // them (its open read would keep every replaced version from being
-    // freed); it reads them again afterwards.
+    // The codes are written behind the window (the upkeep held while its
+    // ranges are under way): the window's list stays open and shows its
+    // rows and count, and the look-ups by code keep their index (the
+    // window's own connection is another attachment).
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
-    bool listOpenMeanwhile = false;
-    {
-        Bar_Watch bar;
-        bar.whileShown = [&] {
-            if (w && w->ZQuery_SHANG_PIN_BIAO->Active()) listOpenMeanwhile = true;
-        };
-        openWindow();
-        QVERIFY(bar.furthest >= 0);
-    }
-    QVERIFY(!listOpenMeanwhile);
+    Upkeep_Hold hold;
+    hold.Arm(Database_Upkeep::Phase::Search_Codes);
+    w = new TForm_Items;
+    w->resize(1200, 700);
+    QVERIFY(Show_Active(w));
+    QVERIFY(QTest::qWaitFor([&] { return hold.Held(); }, 30000));
+    QVERIFY(Wait_For_Searches(w));
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：2500 项  "));
-}
-
-void TestItemWindow::searchCodeFillStopsTheListCount()
-{
-    // The list's count runs on a connection of its own, and slowly: the
-    // fill stops it first. Left running, the window's own count would pass
-    // for another till: the index would stay in the way of every range.
-    addUncodedItems(*db, 2500);
-    Make_Searches_Slow();
-    QList<int> states;
-    bool countingMeanwhile = false;
-    {
-        Bar_Watch bar;
-        bar.whileShown = [&] {
-            if (w && w->List_Counting()) countingMeanwhile = true;
-            states << codeIndexInactive(*db);
-        };
-        openWindow();
-        QVERIFY(bar.furthest >= 0);
-    }
-    Set_Background_Query_Delay({});
-    QVERIFY(!countingMeanwhile);
-    QVERIFY(states.contains(1));
     QCOMPARE(codeIndexInactive(*db), 0);
+    hold.Release();
+    QVERIFY(waitForUpkeep());
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(rowsByCodePrefix(*db, "RA"), 2500);
+    QCOMPARE(db->dialogs->messages(), QStringList());
 }
 
 void TestItemWindow::searchCodeFillRebuildsIndex()
@@ -983,6 +959,7 @@ void TestItemWindow::searchCodeIndexLeftInactive_data()
 void TestItemWindow::searchCodeIndexLeftInactive()
 {
     QFETCH(int, uncoded);
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J2", "Green Tea"); // with the code "x"
     addUncodedItems(*db, uncoded);
     db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
@@ -1018,6 +995,7 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QFETCH(int, uncoded);
     QFETCH(bool, escape);
     QFETCH(QString, searched);
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
     // The check's statement seen on its way, held there until released.
@@ -1058,6 +1036,7 @@ void TestItemWindow::searchCodeCheckOffTheThread()
         }
         held->release.release();
         QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 30000));
+        QVERIFY(waitForUpkeep());
     }
     QCOMPARE(held->onWindowThread.load(), false);
     QCOMPARE(db->count(uncodedCount), 0);
@@ -1081,9 +1060,9 @@ void TestItemWindow::searchCodeCheckOffTheThread()
 
 // The fill the opening finds needed, the index's build at its end included
 // (a commit that sorts every item's code: seconds at a million items), runs
-// on a connection and thread of its own under its bar: held on its way, the
-// window's loop turns and the bar shows; the window's thread sends no
-// definition, changes no row and commits no change meanwhile.
+// behind the window on the upkeep's connection and thread: held on its way,
+// the window's loop turns; the window's thread sends no definition, changes
+// no row and commits no change meanwhile.
 void TestItemWindow::searchCodeFillOffTheThread_data()
 {
     QTest::addColumn<int>("uncoded");
@@ -1097,6 +1076,7 @@ void TestItemWindow::searchCodeFillOffTheThread()
 {
     QFETCH(int, uncoded);
     QFETCH(bool, indexInactive);
+    main = std::make_unique<Upkeep_Main>();
     QVERIFY(Engine_Call_Watch::In_Place());
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
@@ -1106,19 +1086,17 @@ void TestItemWindow::searchCodeFillOffTheThread()
     QList<Engine_Call> onThread;
     {
         Engine_Call_Watch watch([&](const Engine_Call& call) { onThread << call; });
-        Bar_Watch bar;
         w = new TForm_Items;
         w->resize(1200, 700);
-        // (The bar, a modal window, may take the activation first.)
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(Show_Active(w));
         QVERIFY(QTest::qWaitFor([&] { return held->seen.load() > 0; }, 30000));
         QVERIFY2(!held->onWindowThread, "the fill ran on the window's thread");
         const int ticks = Event_Loop_Ticks(300);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+        QVERIFY(main->upkeep.Running());
         held->release.release();
         QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 60000));
+        QVERIFY(waitForUpkeep());
         QVERIFY(Wait_For_Searches(w));
     }
     QStringList faults;

@@ -1,5 +1,6 @@
 // Purchase orders: the line rules, the list search template, and the window
 // driven offscreen on a fresh database (save, delete, failure, read-back).
+#include "support/main_window_stub.h"
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/program_paths.h"
@@ -847,22 +848,8 @@ private slots:
     // add page through the main window.
     void unknownItemOpensTheItemEditor()
     {
-        struct Main_Stub : Main_Window_Link {
+        struct Main_Stub : Main_Window_Stub {
             int itemsAdd = 0;
-            QWidget* Link_Widget() override { return nullptr; }
-            QAction* Action(const QString&) const override { return nullptr; }
-            QList<QPair<QAction*, QString>> Show_Window_Entries() const override { return {}; }
-            QAction* Link_MenuItem_YOU_XIAO_QI() const override { return nullptr; }
-            QMenu* Link_MenuItem_Taxes() const override { return nullptr; }
-            bool Has_Module_Right(const QString&) override { return true; }
-            bool Is_Administrator() override { return true; }
-            void Refresh_Module_Forms() override {}
-            void Lock_System() override {}
-            void Relogin() override {}
-            void Open_Home_Form() override {}
-            void Open_Modify_Password_Form() override {}
-            void Open_Backup_Form() override {}
-            void Open_Properties_Form(const QString&) override {}
             void Open_Items_Add() override { ++itemsAdd; }
         } stub;
         Set_Main_Window(&stub);
