@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <utility>
 
@@ -125,18 +126,20 @@ Route routeOf(const Kept_Key& k, QWidget** into)
     return Route::Later;
 }
 
-// The key as the window system gives it: to the window, which hands it to
-// its control with the focus.
+// The key as the window system gives it, through its entry: the shortcut
+// map first (a button's Alt+letter, a command's shortcut), then to the
+// window, which hands it to its control with the focus. So a kept key acts
+// as the same key typed now would.
 void act(const Kept_Key& k, QWidget* into)
 {
     Pending_Keys& p = pending();
-    QKeyEvent e(k.type, k.key, k.modifiers, k.text, k.autoRepeat);
-    e.setTimestamp(k.stamp);
+    QWindow* handle = into->windowHandle();
+    if (!handle) return;
     p.acting << k.window;
     const QPointer<QWidget> outerControl = p.actingControl;
     p.actingControl = k.control;
-    if (QWindow* handle = into->windowHandle()) QCoreApplication::sendEvent(handle, &e);
-    else QCoreApplication::sendEvent(into->focusWidget() ? into->focusWidget() : into, &e);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        handle, ulong(k.stamp), k.type, k.key, k.modifiers, k.text, k.autoRepeat);
     p.actingControl = outerControl;
     p.acting.removeLast();
 }
@@ -532,7 +535,7 @@ Wait_Key_Hold::Wait_Key_Hold(QWidget* window, QWidget* typedInto, bool keep, std
 bool Wait_Key_Hold::Take(const Typed& typed)
 {
     QKeyEvent* key = typed.key;
-    if (key->key() == Qt::Key_Escape) {
+    if (key->key() == Qt::Key_Escape && m_giveUp) {
         // The step given up, and what was typed for it.
         if (key->type() == QEvent::KeyPress) {
             Drop_Kept();

@@ -12,6 +12,7 @@
 #include "widgets/settings_cache.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -104,8 +105,8 @@ Tform_payment* TestPaymentOpenSale::paidInCash(const QString& cash)
     Tform_payment* d = open("9.50");
     if (!d) return nullptr;
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, cash);
-    d->BitBtn_OK->click();
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, cash);
+    Window_Click(d->BitBtn_OK);
     return Payment_Done ? d : nullptr;
 }
 
@@ -165,9 +166,9 @@ void TestPaymentOpenSale::settledPaymentSettlesNoMore()
     QVERIFY(Payment_Done);
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     // Every command that settles, whether or not it is enabled now.
-    QTest::keyClick(d, Qt::Key_End);
-    QTest::keyClick(d, Qt::Key_F12);
-    d->BitBtn_Payment->click();
+    Window_Key_Into(d, Qt::Key_End);
+    Window_Key_Into(d, Qt::Key_F12);
+    Window_Click(d->BitBtn_Payment);
     d->BitBtn_PaymentClick();
     d->BitBtn_OKClick();
     d->BitBtn_Print_OrderClick();

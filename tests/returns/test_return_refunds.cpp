@@ -15,6 +15,7 @@
 #include "shell/main_window_fixture.h"
 #include "support/cut_commit.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QGroupBox>
 #include <QScopeGuard>
@@ -26,7 +27,7 @@ namespace {
 void Press(int key)
 {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key(key));
 }
 
 // Types over the text of the box that has the focus.
@@ -36,7 +37,7 @@ void Type(const QString& text)
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(box);
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
 }
 
 // Makes the window the active one, as the cashier's screen does once a
@@ -115,7 +116,7 @@ Tform_sales* TestReturnRefunds::openSales()
 void TestReturnRefunds::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 void TestReturnRefunds::findMember(const QString& card)
@@ -132,7 +133,7 @@ bool TestReturnRefunds::checkout(const std::function<void(Tform_payment*)>& act)
     Payment_Done = false;
     When_Payment_Shows(act, &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
     return ran;
 }

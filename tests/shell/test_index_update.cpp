@@ -16,6 +16,7 @@
 #include "picker/item_list_sql.h"
 #include "support/index_bits.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ void TestIndexUpdate::stoppedByEscAndResumedAtTheNextStart()
             // After a step or two: the bar has moved.
             if (bar->value() <= 0) return;
             ++progressShown;
-            QTest::keyClick(bar, Qt::Key_Escape);
+            Window_Key_Into(bar, Qt::Key_Escape);
             escape.stop();
         }
     });
