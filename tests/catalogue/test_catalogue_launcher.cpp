@@ -255,6 +255,10 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     // The items inserted above lack their search code: the opening's check
     // finds them and fills them, reading the list again.
     QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
+    // The fill's progress window leaves the home panel in front of the item
+    // list: brought forward again, as a clerk does, by its entry of the
+    // window menu.
+    f.main->Action("MenuItem_Item_Window")->trigger();
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567802")));
     const QVariant row = list->FieldValue(QStringLiteral("ID"));
@@ -323,6 +327,10 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     // The items inserted above lack their search code: the opening's check
     // finds them and fills them, reading the list again.
     QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
+    // The fill's progress window leaves the home panel in front of the item
+    // list: brought forward again, as a clerk does, by its entry of the
+    // window menu.
+    f.main->Action("MenuItem_Item_Window")->trigger();
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QTRY_VERIFY(list->Active() && list->RecordCount() >= 3);
     TDBGrid* grid = form_items->List_Grid;
@@ -424,7 +432,13 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
     QVERIFY(form_items->ZQuery_SHANG_PIN_BIAO->Active());
     QTRY_COMPARE(form_items->StatusBar1->PanelText(0), QStringLiteral("共计：1 项  "));
     QTRY_COMPARE(QApplication::activeWindow(), f.main);
-    if (road == QLatin1String("item window")) Window_Mouse_Click(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    if (road == QLatin1String("item window")) {
+        // The fill's progress window leaves the home panel in front of the item
+        // list: brought forward again, as a clerk does, by its entry of the
+        // window menu.
+        f.main->Action("MenuItem_Item_Window")->trigger();
+        Window_Mouse_Click(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    }
     else f.main->Action(road.toLatin1().constData())->trigger();
     Wait_For_Openings();
     TModuleForm* w = Find_Module_Form(window);

@@ -36,6 +36,9 @@ void TestImportLauncher::itemImportFromItemList()
     QCOMPARE(Find_Module_Form("form_import_item"), form_import_item);
     QVERIFY(form_import_item->Frame());
     Tform_import_item* first = form_import_item;
+    // The item list brought forward again (the menu's entry for it), and
+    // its import button clicked again.
+    f.main->Action("MenuItem_Item_Window")->trigger();
     Window_Click(form_items->SpeedButton_Import);
     QCOMPARE(form_import_item, first);
     QCOMPARE(Open_Module_Forms().count(first), 1);

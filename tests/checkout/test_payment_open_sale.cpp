@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QtTest>
 
 class TestPaymentOpenSale : public QObject {
@@ -165,10 +166,14 @@ void TestPaymentOpenSale::settledPaymentSettlesNoMore()
     QVERIFY(d);
     QVERIFY(Payment_Done);
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
-    // Every command that settles, whether or not it is enabled now.
-    Window_Key_Into(d, Qt::Key_End);
-    Window_Key_Into(d, Qt::Key_F12);
-    Window_Click(d->BitBtn_Payment);
+    // Every command that settles, whether or not it is enabled now: the
+    // window is closed (no key or click reaches it), its handlers are
+    // called as its keys and buttons would call them.
+    QVERIFY(!d->isVisible());
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_F12}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        d->FormKeyDown(&press);
+    }
     d->BitBtn_PaymentClick();
     d->BitBtn_OKClick();
     d->BitBtn_Print_OrderClick();

@@ -434,7 +434,9 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     QVERIFY(d);
     run(d, script);
     QWidget* typedIn = QApplication::focusWidget();
-    Window_Click(d->BitBtn_OK);
+    // End: the settle (without a receipt), the focus staying in the box (a
+    // click of a button would leave it first).
+    Window_Key_Click(Qt::Key_End);
     QCOMPARE(m_dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(Payment_Done, settled);
     QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), settled ? 1 : 0);

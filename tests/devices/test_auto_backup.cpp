@@ -258,6 +258,7 @@ void TestAutoBackup::windowWithBackupOffDisablesThePlan()
     for (QWidget* c : std::initializer_list<QWidget*>{w->Edit_Auto_Backup_Path, w->CheckListBox1, w->BitBtn_Select_Path,
                                                       w->Label1, w->Label3, w->CheckBox_Backups, w->Edit_Backups})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
+    w->show();
     Window_Click(w->CheckBox_Enable_Auto_Backup);
     QVERIFY(w->Edit_Backups->isEnabled());
     QVERIFY(w->CheckListBox1->isEnabled());

@@ -354,6 +354,7 @@ void TestBackup::windowStartsOnTheDefaultLocation()
     const QString stem = w->Edit_Default_File->text();
     QVERIFY(stem == Backup_Stem(before) || stem == Backup_Stem(after));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}$")).match(stem).hasMatch());
+    w->show();
     Window_Click(w->RadioButton_Backup_To_Special_Location);
     QVERIFY(w->Edit_Special_File->isEnabled());
     QVERIFY(w->BitBtn_Select_File->isEnabled());

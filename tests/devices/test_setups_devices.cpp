@@ -36,7 +36,8 @@ private slots:
     void previewPrintToPort();
 
 private:
-    Tform_setups* window();
+    // The window on a page (1: the hardware page), as its menu entry opens it.
+    Tform_setups* window(int page = 1);
     PrivateCups m_cups;
     PrinterListener m_printer;
     std::unique_ptr<SetupsFixture> m_fx;
@@ -74,9 +75,10 @@ void TestSetupsDevices::cleanup()
     QCOMPARE(m_printer.pendingJobs(), 0);
 }
 
-Tform_setups* TestSetupsDevices::window()
+Tform_setups* TestSetupsDevices::window(int page)
 {
     Tform_setups* w = m_fx->window();
+    w->Show_Setups_Page(page);
     m_pty->readNow();   // whatever the window sent while opening
     return w;
 }
@@ -269,7 +271,7 @@ void TestSetupsDevices::poleDisplayRefusals()
 
 void TestSetupsDevices::previewPrintToPort()
 {
-    Tform_setups* w = window();
+    Tform_setups* w = window(2);
     w->CheckBox_Enable_Printer->setChecked(true);
     w->RadioButton_Print_By_Port->setChecked(true);
     w->ComboBox_Printer_Port->setEditText("LPT1");

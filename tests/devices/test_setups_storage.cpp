@@ -289,6 +289,7 @@ void TestSetupsStorage::firstServerTemplateBecomesTheDefault()
 
     // The restore button brings the stored default back into the memo.
     fx.dialogs().answer(DialogAnswer::Yes);
+    w->Show_Setups_Page(2);   // the receipt page, as its menu entry opens it
     Window_Click(w->BitBtn_Default_Template);
     QCOMPARE(w->Memo_Receipt_template->toPlainText(), QString("模板一\n[店铺名称]"));
     QCOMPARE(fx.dialogs().questions(), QStringList{"确认要恢复加载默认小票模板吗 ？"});

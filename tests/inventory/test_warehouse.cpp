@@ -164,7 +164,10 @@ private slots:
                 if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) bar = w;
             QVERIFY(bar);
             label = bar->findChild<QLabel*>()->text();
-            Window_Key_Into(form->BitBtn_Delete, Qt::Key_Space);
+            // The keyboard is the progress window's: a Space (the delete
+            // button's key where the focus was) does nothing, Esc asks.
+            QCOMPARE(QApplication::activeModalWidget(), bar);
+            Window_Key_Click(Qt::Key_Space);
             deleteTaken = !f.dialogs->questions().isEmpty();
             Window_Key_Into(bar, Qt::Key_Escape);
         });

@@ -142,6 +142,7 @@ void TestReportEditor::savingWritesTheTemplateFile()
     ReportEngine r;
     loadTemplate(r);
     ReportTemplateEditor editor(r);
+    editor.show();
     const QString edited = QString::fromUtf8(Template_Text).replace("size=14", "size=18 bold");
     editor.Memo_Template->setPlainText(edited);
     Window_Mouse_Click(editor.BitBtn_Save, Qt::LeftButton);

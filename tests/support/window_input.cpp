@@ -1,6 +1,13 @@
 #include "support/window_input.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -20,6 +27,21 @@ bool refused(const char* what, const QWidget* control, const char* why)
     if (QTest::currentTestFunction()) QTest::qFail(text.constData(), __FILE__, __LINE__);
     else qWarning("%s", text.constData());
     return false;
+}
+
+// Why a control does not show: the outermost of it and its parents that is
+// hidden, or the page behind others that holds it.
+const char* hiddenWhy(const QWidget* control)
+{
+    static QByteArray why;
+    const QWidget* hidden = nullptr;
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (w->isHidden()) hidden = w;
+    why = hidden ? QStringLiteral("it does not show (%1 (%2) is hidden)")
+                       .arg(hidden->objectName(), QLatin1String(hidden->metaObject()->className()))
+                       .toUtf8()
+                 : QByteArray("it does not show");
+    return why.constData();
 }
 
 void waitFirst(int delay)
@@ -46,13 +68,36 @@ bool activate(QWidget* top)
     return QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 2000);
 }
 
+bool mouseIntoPlace(QWidget* control, QPoint at, const char* what);
+
+// A control on a page behind others: the page's tab is clicked first, as a
+// user goes to the page (false when no tab shows for it).
+bool bringPageForward(QWidget* control)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = control; w && !w->isWindow(); w = w->parentWidget()) chain.prepend(w);
+    for (QWidget* page : chain) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (!tabs || tabs->currentWidget() == page || tabs->indexOf(page) < 0) continue;
+        if (!tabs->isVisible()) return false;
+        QTabBar* bar = tabs->tabBar();
+        const int index = tabs->indexOf(page);
+        if (!bar->isVisible() || !tabs->isTabEnabled(index) || !tabs->isTabVisible(index)) return false;
+        if (!mouseIntoPlace(bar, bar->tabRect(index).center(), "a click on a page's tab")) return false;
+        if (tabs->currentWidget() != page) return false;
+    }
+    return control->isVisible();
+}
+
 // The control gets the keyboard as a click into it gives it: a popup open
 // elsewhere closes, its window becomes the active one, the focus goes into
 // it. False (the test failed) when no click could give it.
 bool giveKeyboard(QWidget* control, const char* what)
 {
     if (!control) return refused(what, control, "no control");
-    if (!control->isVisible()) return refused(what, control, "it does not show");
+    if (!control->isVisible() && (!control->window()->isVisible() || !bringPageForward(control)))
+        return refused(what, control, hiddenWhy(control));
     if (!control->isEnabled()) return refused(what, control, "it is disabled");
     QWidget* top = control->window();
     if (QWidget* popup = QApplication::activePopupWidget(); popup && popup != top) popup->close();
@@ -86,13 +131,14 @@ bool keyAction(QTest::KeyAction action, QWidget* control, K key, Qt::KeyboardMod
                const char* what)
 {
     waitFirst(delay);
-    if (!giveKeyboard(control, what)) return false;
     const QString text = textOf(key, modifiers);
+    // A release goes where the keyboard is (the press may have moved it on).
+    if (action == QTest::Release) return Window_Key(QEvent::KeyRelease, keyOf(key), modifiers, text);
+    if (!giveKeyboard(control, what)) return false;
     if (action == QTest::Press || action == QTest::Click) keyInto(control, QEvent::KeyPress, keyOf(key), modifiers, text);
     // The press may have closed the window: the release goes where the
     // keyboard is now, as it does.
     if (action == QTest::Click) Window_Key(QEvent::KeyRelease, keyOf(key), modifiers, text);
-    else if (action == QTest::Release) keyInto(control, QEvent::KeyRelease, keyOf(key), modifiers, text);
     return true;
 }
 
@@ -107,7 +153,8 @@ bool mouseInto(QWidget* control, Mouse action, Qt::MouseButton button, Qt::Keybo
                const char* what)
 {
     if (!control) return refused(what, control, "no control");
-    if (!control->isVisible()) return refused(what, control, "it does not show");
+    if (!control->isVisible() && (!control->window()->isVisible() || !bringPageForward(control)))
+        return refused(what, control, hiddenWhy(control));
     QWidget* top = control->window();
     QWindow* window = top->windowHandle();
     if (!window) return refused(what, control, "its window has no window of the window system");
@@ -158,7 +205,37 @@ bool mouseInto(QWidget* control, Mouse action, Qt::MouseButton button, Qt::Keybo
     return true;
 }
 
-QPoint placeIn(const QWidget* control, QPoint at) { return at.isNull() && control ? control->rect().center() : at; }
+// Where a click takes a control: a tick box or a choice on its mark (a
+// click beside its text, in the box's empty width, ticks nothing), any
+// other at its centre.
+QPoint clickPlace(const QWidget* control)
+{
+    const QRect r = control->rect();
+    const bool rightToLeft = control->layoutDirection() == Qt::RightToLeft;
+    int mark = 0;
+    if (qobject_cast<const QCheckBox*>(control)) mark = control->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, control);
+    else if (qobject_cast<const QRadioButton*>(control))
+        mark = control->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, control);
+    if (mark > 0) return QPoint(rightToLeft ? r.right() - mark / 2 - 1 : r.left() + mark / 2 + 1, r.center().y());
+    // A box that holds controls (a group box, a panel): a place of its own,
+    // where none of them stands. Any other control at its centre (a combo
+    // or number box there has its line).
+    const bool holder = qobject_cast<const QGroupBox*>(control)
+                        || control->metaObject() == &QWidget::staticMetaObject
+                        || control->metaObject() == &QFrame::staticMetaObject;
+    if (!holder || !control->childAt(r.center())) return r.center();
+    for (int y = r.top() + 2; y < r.bottom(); y += 3)
+        for (int x = r.left() + 2; x < r.right(); x += 3)
+            if (!control->childAt(QPoint(x, y))) return QPoint(x, y);
+    return r.center();
+}
+
+QPoint placeIn(const QWidget* control, QPoint at) { return at.isNull() && control ? clickPlace(control) : at; }
+
+bool mouseIntoPlace(QWidget* control, QPoint at, const char* what)
+{
+    return mouseInto(control, Mouse::Click, Qt::LeftButton, Qt::NoModifier, at, what);
+}
 
 } // namespace
 
@@ -252,10 +329,10 @@ bool Window_Key_Event_Into(QTest::KeyAction action, QWidget* control, Qt::Key ke
                            Qt::KeyboardModifiers modifiers, int delay)
 {
     waitFirst(delay);
+    if (action == QTest::Release) return Window_Key(QEvent::KeyRelease, key, modifiers, text);
     if (!giveKeyboard(control, "a key")) return false;
-    if (action == QTest::Press || action == QTest::Click) keyInto(control, QEvent::KeyPress, key, modifiers, text);
+    keyInto(control, QEvent::KeyPress, key, modifiers, text);
     if (action == QTest::Click) Window_Key(QEvent::KeyRelease, key, modifiers, text);
-    else if (action == QTest::Release) keyInto(control, QEvent::KeyRelease, key, modifiers, text);
     return true;
 }
 
@@ -279,7 +356,7 @@ bool Window_Key_Later(QWidget* control, int key, Qt::KeyboardModifiers modifiers
 
 bool Window_Click(QWidget* control, QPoint at)
 {
-    if (control && at == QPoint(-1, -1)) at = control->rect().center();
+    if (control && at == QPoint(-1, -1)) at = clickPlace(control);
     return mouseInto(control, Mouse::Click, Qt::LeftButton, Qt::NoModifier, at, "a click");
 }
 

@@ -52,6 +52,7 @@ bool Window_Key_Into(QWidget* control, char character, Qt::KeyboardModifiers mod
 bool Window_Key_Press_Into(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int delay = -1);
 bool Window_Key_Press_Into(QWidget* control, char character, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                            int delay = -1);
+// (A release goes where the keyboard is: the press may have moved it on.)
 bool Window_Key_Release_Into(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                              int delay = -1);
 bool Window_Key_Release_Into(QWidget* control, char character, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
