@@ -63,11 +63,11 @@ private:
                              Currency::fromVariant(q.value(2)).toPlainString(), q.value(3).toDate().toString(Qt::ISODate));
         return rows;
     }
-    // 导入 chooses the file and imports it.
+    // 导入 (the command of a hidden button) chooses the file and imports it.
     void import(const QString& file)
     {
         db->dialogs->answerFile(file);
-        Window_Click(w->SpeedButton_Import);
+        w->Import_Command();
     }
 
     // After a refused file: the members as they were, the list browsing
@@ -294,7 +294,7 @@ private slots:
         QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Searching());
         QVERIFY(!w->List_Query->Active());
-        Window_Click(w->SpeedButton_Import);
+        w->Import_Command();   // the hidden button's command
         QCOMPARE(db->dialogs->fileRequests().size(), 0);
         QCOMPARE(db->dialogs->messages(),
                  QStringList{QStringLiteral("列表没有打开（查询已停止或失败），不能导入。请先显示列表，再导入。")});

@@ -999,13 +999,13 @@ private slots:
         auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
         QVERIFY(w->SpeedButton_Print_Label->isHidden());
         db->dialogs->answerInput(QStringLiteral("3"));
-        Window_Click(w->SpeedButton_Print_Label);
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(rows, QList<QStringList>(3, QStringList{QStringLiteral("会员L1"), QStringLiteral("L1")}));
         db->dialogs->answerInput(QStringLiteral("abc"));
-        Window_Click(w->SpeedButton_Print_Label);
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(rows.size(), 1);
         w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='none'"), QStringLiteral("ID"));
-        Window_Click(w->SpeedButton_Print_Label);
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(db->dialogs->messages().last(), QStringLiteral("请添加要打印的会员。"));
     }
 
