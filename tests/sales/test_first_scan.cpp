@@ -139,7 +139,9 @@ void TestFirstScan::firstScanAfterTheTillOpens()
     if (how == "toolbar") {
         QAction* sales = m_main->main->findChild<QAction*>("ToolButton_Sales");
         QVERIFY(sales);
-        Window_Mouse_Click(m_main->main->ToolBar1->widgetForAction(sales), Qt::LeftButton);
+        // The tool bar does not show: its entry's command.
+        QVERIFY(m_main->main->ToolBar1->isHidden());
+        sales->trigger();
     }
     Wait_For_Openings();
     QVERIFY(form_sales);

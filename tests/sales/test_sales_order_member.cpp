@@ -120,10 +120,16 @@ void TestSalesOrderMember::openWith(int discountType, int roundingType)
     Change_Settings().Employee_Max_Discount = Currency();
 }
 
+// Clicked into, its text chosen whole (Ctrl+A) and typed over (or
+// deleted), a person's pause, Enter.
 void TestSalesOrderMember::type(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
-    Window_Key_Into(box, Qt::Key_Return);
+    Window_Mouse_Click(box, Qt::LeftButton);
+    Window_Key_Into(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) Window_Key_Click(Qt::Key_Delete);
+    else Window_Type(text);
+    QCoreApplication::processEvents();
+    Window_Key_Click(Qt::Key_Return);
 }
 
 void TestSalesOrderMember::addMember(const QString& card, const QString& name, const QString& phone,

@@ -179,8 +179,12 @@ void TestSalesTotalsCheckout::shippingTypedMovesTheTotal()
     f.addItem({"A1", "甲", "100", "100", "1", "VAT"});
     f.open();
     sell("A1");
-    f.form->Edit_Discount->setText("10");
-    Window_Key_Into(f.form->Edit_Discount, Qt::Key_Return);
+    // Clicked into, typed over, a person's pause, Enter.
+    Window_Mouse_Click(f.form->Edit_Discount, Qt::LeftButton);
+    f.form->Edit_Discount->selectAll();
+    Window_Type(QStringLiteral("10"));
+    QCoreApplication::processEvents();
+    Window_Key_Click(Qt::Key_Return);
     QCOMPARE(f.form->Edit_Tax->text(), QString("4.50"));
     f.form->Edit_Shipping->setText("8");
     f.form->Edit_ShippingExit();

@@ -240,6 +240,10 @@ void TestEmployeeRecords::itemFilter()
     Type_Ahead_Of(w->ComboBox_Barcode)->Refresh();
     QVERIFY(w->ComboBox_Barcode->findText("12 < 6901 可乐 >") > 0);
     w->ComboBox_Barcode->setEditText(item);
+    // The hit list of what was typed closed (Esc), as before a click elsewhere.
+    QVERIFY(QApplication::activePopupWidget());
+    Window_Key_Click(Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
     Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), ids);

@@ -587,8 +587,10 @@ void TestEmployees::pictureIsStoredAsJpeg()
     QVERIFY(picture.save(file, "PNG"));
     db->dialogs->answerFile(file);
     db->dialogs->cancelFile();
-    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
-    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
+    // The picture's group does not show: its button's command.
+    QVERIFY(w->SpeedButton_Tian_Jia_Tu_Pian->isHidden() || !w->SpeedButton_Tian_Jia_Tu_Pian->isVisible());
+    w->SpeedButton_Tian_Jia_Tu_PianClick();
+    w->SpeedButton_Tian_Jia_Tu_PianClick();
     QCOMPARE(w->Picture().size(), QSize(40, 30));
     QCOMPARE(db->dialogs->fileRequests().size(), 2);
     QVERIFY(db->dialogs->fileRequests().first().kind == FileChoice::Open);
@@ -604,7 +606,7 @@ void TestEmployees::pictureIsStoredAsJpeg()
     Window_Click(w->BitBtn_Cancel);
     QVERIFY(w->Picture().isNull());
     editEmployee("zhang");
-    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian1);
+    w->SpeedButton_Tian_Jia_Tu_Pian1Click();   // the hidden group's button
     Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QVERIFY(db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").isNull());
@@ -1046,6 +1048,8 @@ void TestEmployees::statusHints()
     Window_Hover_Away(w->SpeedButton_Add);
     QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
+    // The save button of the page Add opens.
+    Window_Click(w->SpeedButton_Add);
     Window_Hover(w->BitBtn_Save);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("点击此按钮，保存当前员工资料，返回员工列表。快捷键：End。"));
 }

@@ -288,6 +288,7 @@ void TestHomeAbout::brandingEditorSavesFilledFields()
         for (QLineEdit* e : {editor->Edit2, editor->Edit3, editor->Edit4, editor->Edit5, editor->Edit6}) e->clear();
     if (!blankAll && version != "<keep>")
         for (QLineEdit* e : {editor->Edit3, editor->Edit4, editor->Edit5, editor->Edit6}) e->clear();
+    editor->show();
     Window_Click(editor->BitBtn1);
     Flush_Deleted_Windows();
     TIniFile ini(Program_Path("AppInfo.ini"));

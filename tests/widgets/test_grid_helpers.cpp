@@ -405,6 +405,7 @@ void TestGridHelpers::installedKeyFilterDropsKeys()
     EnvScope env(false, 1000, 1000);
     QLineEdit e;
     Install_Numeric_Key_Filter(&e);
+    e.show();
     Window_Type_Into(&e, "-1a2.345-6");
     QCOMPARE(e.text(), QString("-12.34"));
     Window_Key_Into(&e, Qt::Key_Backspace);
