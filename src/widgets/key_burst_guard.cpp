@@ -535,11 +535,12 @@ Wait_Key_Hold::Wait_Key_Hold(QWidget* window, QWidget* typedInto, bool keep, std
 bool Wait_Key_Hold::Take(const Typed& typed)
 {
     QKeyEvent* key = typed.key;
-    if (key->key() == Qt::Key_Escape && m_giveUp) {
-        // The step given up, and what was typed for it.
-        if (key->type() == QEvent::KeyPress) {
+    if (key->key() == Qt::Key_Escape) {
+        // The step given up, and what was typed for it; a wait that gives
+        // nothing up (a document being written) takes Escape for nothing.
+        if (key->type() == QEvent::KeyPress && m_giveUp) {
             Drop_Kept();
-            if (m_giveUp) m_giveUp();
+            m_giveUp();
         }
         return true;
     }

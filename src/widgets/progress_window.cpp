@@ -249,8 +249,8 @@ void Write_Waiting_In_Background(Connection& like, const QString& text, const st
         if (writing) {
             // The keys typed meanwhile are kept for the window in front and
             // act there once the write has ended (a write is not given up:
-            // Esc is kept as any key); the hold sees them before the write's
-            // drop of the user's input does.
+            // Esc does nothing); the hold sees them before the write's drop
+            // of the user's input does.
             keys.emplace(window.data(), typedInto, true, nullptr);
             Install_Key_Guards();
             later.start(Waiting_Notice_Ms);

@@ -407,14 +407,15 @@ void TestSqlSearchGrantMoments::serverStoppedAsTheAdministratorWrites()
     Clerk_Window administrator(QStringLiteral("admin"));
     QVERIFY(administrator.shown);
     db.dialogs().clear();
-    // From inside the write's wait: keys and Esc give nothing up, then the
-    // server goes on.
+    // From inside the write's wait (its notice has the keyboard): keys and
+    // Esc give nothing up, then the server goes on; the key typed acts
+    // afterwards in the box it was typed into, Esc does nothing.
     QString typed;
     bool runningMeanwhile = true;
     Wait_Look look(stopped, server, [&] {
         runningMeanwhile = administrator.w.isVisible();
-        Window_Type_Into(administrator.w.Edit_SQL, QStringLiteral("x"));
-        Window_Key_Into(administrator.w.Edit_SQL, Qt::Key_Escape);
+        Window_Type(QStringLiteral("x"));
+        Window_Key_Click(Qt::Key_Escape);
         typed = administrator.w.Edit_SQL->text();
         server.resume();
     });
@@ -428,6 +429,7 @@ void TestSqlSearchGrantMoments::serverStoppedAsTheAdministratorWrites()
     QCOMPARE(look.noticeText, Waiting_For_Server_Text());
     QVERIFY(runningMeanwhile);
     QCOMPARE(typed, change);
+    QTRY_COMPARE(administrator.w.Edit_SQL->text(), change + QLatin1Char('x'));
     QVERIFY(administrator.w.isVisible());
     QVERIFY2(seen.onWindow().isEmpty(), qPrintable(seen.onWindow().join(QLatin1Char('\n'))));
     QCOMPARE(db.dialogs().messages(), QStringList());

@@ -114,25 +114,20 @@ void TestWaitingNotice::keysTypedWhileItWaitsActAfterwards()
 {
     QFETCH(bool, atNotice);
     QFETCH(bool, windowGoes);
+    // The window typed into: a box of a dialog (Esc would close it).
     QWidget main;
     main.resize(400, 300);
-    auto* box = new QLineEdit(&main);
-    box->setObjectName(QStringLiteral("box"));
+    auto* mainBox = new QLineEdit(&main);
     main.show();
-    QApplication::setActiveWindow(&main);
-    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QPointer<QDialog> dialog = new QDialog(&main);
+    dialog->resize(300, 200);
+    if (windowGoes) dialog->setWindowModality(Qt::ApplicationModal);
+    auto* box = new QLineEdit(dialog);
+    box->setObjectName(QStringLiteral("box"));
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     box->setFocus();
-    QPointer<QDialog> dialog;
-    QLineEdit* typedInto = box;
-    if (windowGoes) {
-        dialog = new QDialog(&main);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        typedInto = new QLineEdit(dialog);
-        dialog->show();
-        QApplication::setActiveWindow(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        typedInto->setFocus();
-    }
     std::promise<void> release;
     QString meanwhile = QStringLiteral("<not typed>");
     QTimer look;
@@ -140,13 +135,13 @@ void TestWaitingNotice::keysTypedWhileItWaitsActAfterwards()
     connect(&look, &QTimer::timeout, this, [&] {
         if (atNotice && !Notice_Watch::Shown_Notice()) return;
         look.stop();
-        // A person's keys: "12", a Backspace, "34", each followed by a turn
-        // of the loop.
-        for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_3, Qt::Key_4}) {
+        // A person's keys: "12", a Backspace, "34" and Esc, each followed by
+        // a turn of the loop.
+        for (const int key : {Qt::Key_1, Qt::Key_2, Qt::Key_Backspace, Qt::Key_3, Qt::Key_4, Qt::Key_Escape}) {
             Window_Key_Click(key);
             QCoreApplication::processEvents();
         }
-        meanwhile = typedInto->text();
+        meanwhile = box->text();
         if (windowGoes) delete dialog.data();
         release.set_value();
     });
@@ -154,11 +149,24 @@ void TestWaitingNotice::keysTypedWhileItWaitsActAfterwards()
     Write_Waiting_In_Background(like, Waiting_For_Server_Text(), [&](Connection&) { release.get_future().wait(); });
     QVERIFY(!look.isActive());
     QCOMPARE(meanwhile, QString());
-    // They act once the caller's step has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(box->text(), windowGoes ? QString() : QStringLiteral("134"), 2000);
-    QCoreApplication::processEvents();
-    QCOMPARE(box->text(), windowGoes ? QString() : QStringLiteral("134"));
     QVERIFY(!Notice_Watch::Shown_Notice());
+    if (windowGoes) {
+        // Gone with their window: nothing reaches another.
+        QVERIFY(!dialog);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(main.isVisible());
+        QCOMPARE(mainBox->text(), QString());
+        return;
+    }
+    // They act, in order, once the caller's step has ended; Esc gave nothing
+    // up and does nothing (the dialog stays).
+    QTRY_COMPARE_WITH_TIMEOUT(box->text(), QStringLiteral("134"), 2000);
+    QCoreApplication::processEvents();
+    QCOMPARE(box->text(), QStringLiteral("134"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(mainBox->text(), QString());
+    delete dialog.data();
 }
 
 QTEST_MAIN(TestWaitingNotice)
