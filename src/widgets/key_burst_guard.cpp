@@ -93,25 +93,29 @@ enum class Route { Act, Later, Drop };
 
 // Its window must be there and shown, and in front: then the key acts
 // through it (on its control with the focus). A box over it that no kept
-// key brought up makes it wait; a window one of the kept keys of its window
-// brought up while acting (the line editor "*" opens) takes it; any other
-// window in front drops it. A key kept for a box alone acts only while that
-// box has its window's focus and takes typing, never through another window.
+// key brought up makes it wait; so does no window in front (the notice or
+// box gone, the window system not yet having given the window the keyboard
+// back: a key then would reach its control but not the window's keys); a
+// window one of the kept keys of its window brought up while acting (the
+// line editor "*" opens) takes it; any other window in front drops it. A
+// key kept for a box alone acts only while that box has its window's focus
+// and takes typing, never through another window.
 Route routeOf(const Kept_Key& k, QWidget** into)
 {
     QWidget* window = k.window;
     if (!window || !window->isVisible()) return Route::Drop;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* front = modal ? modal : QApplication::activeWindow();
+    if (!front) return Route::Later;
     if (k.boxOnly) {
         QWidget* box = k.control;
         if (!box || !box->isVisible() || !box->isEnabled() || !Typing_Box(box)) return Route::Drop;
-        if (front && front != window) return modal ? Route::Later : Route::Drop;
+        if (front != window) return modal ? Route::Later : Route::Drop;
         if (window->focusWidget() != box) return Route::Drop;
         *into = window;
         return Route::Act;
     }
-    if (!front || front == window) {
+    if (front == window) {
         *into = window;
         return Route::Act;
     }

@@ -340,10 +340,12 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
             Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
             afterFirst = m_dialogs->messages();
             boxesFixed = !d->PageControl1->isEnabled();
-            // Esc, where the focus is and to the window itself.
+            // Esc where the focus is, and the window's own Esc (what an Esc
+            // no control takes calls: no keyboard reaches the window past
+            // its control with the focus).
             QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
             Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
-            Window_Key_Into(d, Qt::Key_Escape);
+            d->reject();
             // The window's close button, as the window system sends it.
             QCloseEvent closing;
             QSpontaneKeyEvent::setSpontaneous(&closing);
@@ -480,10 +482,13 @@ void TestServerComesAndGoes::quantityKeyTypedDuringAScan()
     m_server->resume();
     look.report();
     QVERIFY(look.seen);
+    // The kept keys act once the window system has given the sales window
+    // the keyboard back: "*" opens the line editor, "3" and Enter go in it.
+    const Sale_Model& sale = form_sales->Open_Sale_Model();
+    QTRY_VERIFY_WITH_TIMEOUT(sale.lines.size() == 1 && sale.lines[0].quantity == Currency::fromInt(3), 10000);
     QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     Deliver_Posted();
     QCOMPARE(m_dialogs->texts(), QStringList());
-    const Sale_Model& sale = form_sales->Open_Sale_Model();
     QCOMPARE(sale.lines.size(), 1);
     QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
     QCOMPARE(sale.lines[0].quantity, Currency::fromInt(3));

@@ -157,12 +157,13 @@ void TestShellServerWaits::stoppedDuringTheLogin()
     Wait_Look look(stopped, *m_server, [&] {
         Tform_login* login = form_login;
         if (!login) return;
-        // What is pressed meanwhile starts nothing: another OK, the other page.
-        Window_Key_Into(login, Qt::Key_Return);
-        Window_Key_Into(login, Qt::Key_End);
+        // What is pressed meanwhile (the notice over the login has the
+        // keyboard) starts nothing: another OK, the other page.
+        Window_Key_Click(Qt::Key_Return);
+        Window_Key_Click(Qt::Key_End);
         startedNothing = login->isVisible() && login->PageControl1->currentWidget() == login->TabSheet_User;
         // Esc gives the login up without the server; else it goes on.
-        if (giveUp) Window_Key_Into(login, Qt::Key_Escape);
+        if (giveUp) Window_Key_Click(Qt::Key_Escape);
         else m_server->resume();
     });
     Press_Main_Window_Key(m_main->main, Qt::Key_F11);
@@ -221,7 +222,8 @@ void TestShellServerWaits::lockScreenWhileTheServerStops()
         if (lock->isVisible()) lock->BitBtn_CancelClick();
     });
     Wait_Look look(stopped, *m_server, [&] {
-        if (form_lock_system) Window_Key_Into(form_lock_system, Qt::Key_Escape);
+        // Esc, typed while the notice over the lock screen has the keyboard.
+        if (form_lock_system) Window_Key_Click(Qt::Key_Escape);
     });
     Press_Main_Window_Key(m_main->main, Qt::Key_F12);
     m_server->resume();
@@ -243,7 +245,7 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
     {
         std::atomic<bool> stopped{true};
         m_server->pause();
-        Wait_Look look(stopped, *m_server, [&] { Window_Key_Into(m_main->main, Qt::Key_Escape); });
+        Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
         Press_Main_Window_Key(m_main->main, Qt::Key_PageDown);
         const bool givenUpWithoutTheServer = m_server->paused();
         m_server->resume();
@@ -273,7 +275,7 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
     });
     Wait_Look look(stopped, *m_server, [&] {
         if (Tform_modify_password* d = form_modify_password) {
-            Window_Key_Into(d, Qt::Key_Escape);
+            Window_Key_Click(Qt::Key_Escape);
             stillOpen = d->isVisible();
         }
         m_server->resume();
