@@ -5,7 +5,7 @@
 
 #include "core/currency.h"
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/item_fragments_batch.h"
 #include "core/lookup_sql.h"
 #include "core/pinyin.h"
@@ -179,6 +179,8 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
     // this transaction.
     Item_Fragments_Batch fragments(c);
     int done = 0;
+    // The batch's number is stored with its first record (one import under it).
+    bool batchStored = false;
     for (const QVariantMap& row : request.rows) {
         if (request.progress) request.progress(++done, int(request.rows.size()));
         const QString barcode = importStagedText(row, "TIAO_MA");
@@ -209,6 +211,8 @@ Item_Import_Result importWriteItems(Connection& c, const Item_Import_Request& re
         const Item_Record item = importItemForStockRecord(c, id);
         const Currency cost = Currency::fromVariant(item.Value(QStringLiteral("JIN_JIA")));
         if (const std::optional<Opening_Stock_Record> s = Opening_Stock(*quantity, cost, request.discountType)) {
+            if (purchaseNumber && !batchStored) Document_Numbers::Store_Number(c, Document_Numbers::Purchase(), *purchaseNumber);
+            batchStored = batchStored || purchaseNumber.has_value();
             Write_Stock_Record(c, item, id, *s, request.operatorCode, now, purchaseNumber);
             ++result.stockRecords;
         }
@@ -230,9 +234,9 @@ Item_Import_Result Write_Item_Import(Connection& c, Document_Send& send, const I
     // One purchase number for the stock records of every matched row, drawn
     // once: a rerun of the transaction keeps it, and so does the import
     // sent again.
-    const int batch = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PI_CI")); }));
     Item_Import_Result result;
     const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        const int batch = int(send.Number(0, c, Document_Numbers::Purchase()));
         result = importWriteItems(c, request, batch);
         return batch;
     });

@@ -2,7 +2,7 @@
 
 #include "catalogue/item_rules.h"
 
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/db_helpers.h"
 #include "core/pinyin.h"
 #include "core/sql.h"
@@ -65,8 +65,11 @@ void Write_Stock_Record(Connection& c, const Item_Record& item, int itemId, cons
                         const QString& operatorCode, const QDateTime& now, std::optional<int> purchaseNumber)
 {
     Item_Record r;
-    r.Set(QStringLiteral("ID"), Next_Generator_Id(c, QStringLiteral("JIN_HUO_BIAO")));
-    r.Set(QStringLiteral("PI_CI_RI_QI"), purchaseNumber ? *purchaseNumber : Next_Generator_Id(c, QStringLiteral("PI_CI")));
+    r.Set(QStringLiteral("ID"), Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("JIN_HUO_BIAO"))));
+    // A record of its own is an order of its own: its number stored with it.
+    const qint64 number = purchaseNumber ? *purchaseNumber : Document_Numbers::Next_Document_Number(c, Document_Numbers::Purchase());
+    if (!purchaseNumber) Document_Numbers::Store_Number(c, Document_Numbers::Purchase(), number);
+    r.Set(QStringLiteral("PI_CI_RI_QI"), number);
     r.Set(QStringLiteral("ID1"), itemId);
     for (const char* column : {"TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "CANG_KU", "PIN_PAI", "DAN_WEI", "GUI_GE",
                                "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "JIN_JIA", "GONG_YING_SHANG"}) {
@@ -113,7 +116,7 @@ Item_Save_Result writeItems(Connection& c, Document_Send& send, const Item_Save_
         Item_Record row = request.rows[i];
         row.Set(QStringLiteral("JIAN_MA"), Pinyin_Search_Code(row.Text(QStringLiteral("PIN_MING")).trimmed()));
         if (request.adding) {
-            const int id = int(send.Number(i, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
+            const int id = int(send.Number(i, c, Document_Numbers::Id_Of(QStringLiteral("SHANG_PIN_BIAO"))));
             Item_Record inserted;
             inserted.Set(QStringLiteral("ID"), id);
             inserted.Set(QStringLiteral("SHI_JIAN"), now);
@@ -160,13 +163,14 @@ Item_Save_Result writeItems(Connection& c, Document_Send& send, const Item_Save_
     for (const QString& supplier : suppliers) {
         if (!nameMissing(c, QStringLiteral("GONG_YING_SHANG_BIAO"), supplier)) continue;
         Sql_Exec(c, QStringLiteral("INSERT INTO GONG_YING_SHANG_BIAO (ID, SHI_JIAN, MING_CHENG) VALUES (?, ?, ?)"),
-                 {Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO")), now, supplier});
+                 {Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("GONG_YING_SHANG_BIAO"))), now,
+                  supplier});
     }
     for (const QString& tax : taxes) {
         if (!nameMissing(c, QStringLiteral("SHUI_LV_BIAO"), tax)) continue;
         Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, SHI_JIAN, MING_CHENG, SHUI_LV, ZHUANG_TAI) "
                                    "VALUES (?, ?, ?, 0, 1)"),
-                 {Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO")), now, tax});
+                 {Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("SHUI_LV_BIAO"))), now, tax});
     }
     return result;
 }

@@ -31,7 +31,8 @@ Tform_add_tax::Tform_add_tax(QWidget* parent) : QDialog(parent)
     Label1 = Make<QLabel>(this, "Label1", QStringLiteral("名称："));
     Edit_MING_CHENG = Make<QLineEdit>(this, "Edit_MING_CHENG", Value_Kind::Text);
     Label2 = Make<QLabel>(this, "Label2", QStringLiteral("税率："));
-    Edit_SHUI_LV = Make<QLineEdit>(this, "Edit_SHUI_LV", Value_Kind::Text);
+    Edit_SHUI_LV = Make<QLineEdit>(this, "Edit_SHUI_LV", Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_SHUI_LV, QStringLiteral("税率"));
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("备注："));
     Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU", Value_Kind::Text);
     CheckBox_Edit = Make<QCheckBox>(this, "CheckBox_Edit", QStringLiteral("编辑"));

@@ -219,8 +219,10 @@ void Tform_barcodes::buildAddPage()
     BitBtn_Select_Item = Make<QPushButton>(Panel_Center, "BitBtn_Select_Item", QStringLiteral("选择(&X)..."));
     Edit_Pin_Ming = Make<QLineEdit>(Panel_Center, "Edit_Pin_Ming");
     Edit_Ling_Shou_Jia = Make<QLineEdit>(Panel_Center, "Edit_Ling_Shou_Jia", Value_Kind::Price);
+    Set_Box_Refusal_Name(Edit_Ling_Shou_Jia, QStringLiteral("零售价"));
     Label_Da_Yin_Shu_Liang = Make<QLabel>(Panel_Center, "Label_Da_Yin_Shu_Liang", QStringLiteral("打印数量："));
-    Edit_Da_Yin_Shu_Liang = Make<QLineEdit>(Panel_Center, "Edit_Da_Yin_Shu_Liang");
+    Edit_Da_Yin_Shu_Liang = Make<QLineEdit>(Panel_Center, "Edit_Da_Yin_Shu_Liang", Value_Kind::Count);
+    Set_Box_Refusal_Name(Edit_Da_Yin_Shu_Liang, QStringLiteral("打印数量"));
     for (QLineEdit* e : {Edit_Tiao_Ma, Edit_Pin_Ming, Edit_Ling_Shou_Jia, Edit_Da_Yin_Shu_Liang}) e->setMinimumWidth(260);
     int row = 0;
     g->addWidget(Label_CANG_KU, row, 0);

@@ -61,6 +61,7 @@ TForm_DUO_JI_JIA_GE::TForm_DUO_JI_JIA_GE(QWidget* parent) : TDialogForm(QStringL
     Edit_PIN_MING = Make<QLineEdit>(this, "Edit_PIN_MING", Value_Kind::Text);
     Edit_SHU_LIANG = Make<QLineEdit>(this, "Edit_SHU_LIANG", Value_Kind::Quantity);
     Edit_JIA_GE = Make<QLineEdit>(this, "Edit_JIA_GE", Value_Kind::Price);
+    Set_Box_Refusal_Name(Edit_JIA_GE, QStringLiteral("售价"));
     Install_Numeric_Key_Filter(Edit_SHU_LIANG);
     Install_Numeric_Key_Filter(Edit_JIA_GE);
     Label_CANG_KU = Make<QLabel>(this, "Label_CANG_KU", QStringLiteral("仓库(&W)："));

@@ -116,7 +116,12 @@ void TForm_Items::buildEditor()
     Edit_Pi_Fa_Jia = itemEdit(Panel_Center, "Edit_Pi_Fa_Jia", Value_Kind::Price);
     Edit_Ku_Cun_Xia_Xian = itemEdit(Panel_Center, "Edit_Ku_Cun_Xia_Xian", Value_Kind::Quantity);
     Edit_Ti_Cheng = itemEdit(Panel_Center, "Edit_Ti_Cheng", Value_Kind::Money);
-    Edit_Ji_Fen = itemEdit(Panel_Center, "Edit_Ji_Fen");
+    Edit_Ji_Fen = itemEdit(Panel_Center, "Edit_Ji_Fen", Value_Kind::Points_Ratio);
+    // Each box named in its refusal as its caption calls it.
+    for (const auto& [box, name] : {std::pair{Edit_Shu_Liang, "库存数量"}, {Edit_Jin_Jia, "进价"}, {Edit_Ling_Shou_Jia, "零售价"},
+                                    {Edit_Hui_Yuan_Jia, "会员价"}, {Edit_Pi_Fa_Jia, "批发价"}, {Edit_Ku_Cun_Xia_Xian, "库存下限"},
+                                    {Edit_Ti_Cheng, "销售提成"}, {Edit_Ji_Fen, "消费1元积分"}})
+        Set_Box_Refusal_Name(box, QString::fromUtf8(name));
     ComboBox_CANG_KU = Make<QComboBox>(Panel_Center, "ComboBox_CANG_KU");
     DateEdit_YOU_XIAO_QI = itemEdit(Panel_Center, "DateEdit_YOU_XIAO_QI", Value_Kind::Date);
     DateEdit_YOU_XIAO_QI->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
@@ -203,6 +208,7 @@ void TForm_Items::buildEditor()
     ComboBox_SHUI_LV2 = itemCombo(Panel_Center, "ComboBox_SHUI_LV2");
     ComboBox_SHUI_LV3 = itemCombo(Panel_Center, "ComboBox_SHUI_LV3");
     Edit_Yuan_Gong_Jia = itemEdit(Panel_Center, "Edit_Yuan_Gong_Jia", Value_Kind::Price);
+    Set_Box_Refusal_Name(Edit_Yuan_Gong_Jia, QStringLiteral("员工价"));
     Edit_Li_Run_Lv = itemEdit(Panel_Center, "Edit_Li_Run_Lv");
     ComboBox_Pin_Pai = itemCombo(Panel_Center, "ComboBox_Pin_Pai");
     ComboBox_Yan_Se = itemCombo(Panel_Center, "ComboBox_Yan_Se");

@@ -1,5 +1,7 @@
 #include "catalogue/unit_promo_codes.h"
 
+#include "widgets/box_kinds.h"
+
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
 
@@ -101,7 +103,9 @@ void Tform_promo_codes::Build_Number_Boxes(QGridLayout* grid, int firstRow)
 {
     Edit_TIAO_JIAN = Amount_Box("Edit_TIAO_JIAN", QStringLiteral("优惠条件>=："), grid, firstRow);
     Edit_JIN_E = Amount_Box("Edit_JIN_E", QStringLiteral("优惠金额："), grid, firstRow + 1);
-    Edit_ZHE_KOU_LV = Number_Box("Edit_ZHE_KOU_LV", QStringLiteral("折扣率%："), grid, firstRow + 2);
+    Edit_ZHE_KOU_LV = Number_Box("Edit_ZHE_KOU_LV", QStringLiteral("折扣率%："), grid, firstRow + 2, Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_TIAO_JIAN, QStringLiteral("优惠条件"));
+    Set_Box_Refusal_Name(Edit_JIN_E, QStringLiteral("优惠金额"));
     for (QLineEdit* box : {Edit_TIAO_JIAN, Edit_JIN_E, Edit_ZHE_KOU_LV}) box->installEventFilter(this);
     connect(Edit_JIN_E, &QLineEdit::textChanged, this, [this] { Edit_JIN_EChange(); });
     connect(Edit_ZHE_KOU_LV, &QLineEdit::textChanged, this, [this] { Edit_ZHE_KOU_LVChange(); });

@@ -164,7 +164,8 @@ void Tform_taxes::buildEditor()
     Edit_MING_CHENG = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_MING_CHENG");
     Edit_MING_CHENG->setMinimumWidth(240);
     Label2 = new QLabel(QStringLiteral("Tax Rate(%):"), GroupBox_Add_Tax);
-    Edit_SHUI_LV = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_SHUI_LV");
+    Edit_SHUI_LV = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_SHUI_LV", Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_SHUI_LV, QStringLiteral("税率"));
     Edit_SHUI_LV->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9+\\-.]*")), Edit_SHUI_LV));
     Label3 = new QLabel(QStringLiteral("备注："), GroupBox_Add_Tax);
     Edit_BEI_ZHU = Make<QLineEdit>(GroupBox_Add_Tax, "Edit_BEI_ZHU");

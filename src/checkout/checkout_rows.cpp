@@ -3,6 +3,7 @@
 
 #include "core/dataset.h"
 #include "core/db_helpers.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "checkout/sale_lines.h"
 
@@ -189,10 +190,13 @@ Sale_Line_Values Stored_Sale_Line(const Order_Money_Line& l)
     v.note = l.note;
     v.warehouse = l.warehouse;
     v.date = l.time.date();
+    // A line of the receipt sold again is a sale of its own.
+    if (l.soldLine && l.quantity < Currency()) v.soldLine = l.soldLine->row;
     return v;
 }
 
-Sale_Line_Writer::Sale_Line_Writer(Connection& c) : m_c(c), m_insert(c.database()), m_stock(c.database())
+Sale_Line_Writer::Sale_Line_Writer(Connection& c)
+    : m_c(c), m_insert(c.database()), m_stock(c.database()), m_returned(c.database())
 {
     static const QStringList columns = {
         "LIU_SHUI_HAO", "HUI_YUAN_KA_HAO", "ID1", "TIAO_MA", "PIN_MING", "HUO_HAO", "LEI_BIE", "PIN_PAI",
@@ -204,7 +208,9 @@ Sale_Line_Writer::Sale_Line_Writer(Connection& c) : m_c(c), m_insert(c.database(
         "GONG_SI_MING_CHENG", "YOU_HUI_MA", "YE_WU_LEI_XING", "JIA_GE_LEI_XING", "BEI_ZHU1", "CANG_KU", "RI_QI",
         "SHI_JIAN"};
     m_insert.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const QString insert = insertSql(c, QStringLiteral("XIAO_SHOU_BIAO"), columns);
+    // The row's id comes back: a returned line is linked by it.
+    const QString insert = insertSql(c, QStringLiteral("XIAO_SHOU_BIAO"), columns)
+                         + (firebird(c) ? QStringLiteral(" RETURNING ID") : QString());
     if (!m_insert.prepare(insert)) throw Db_Error(m_insert.lastError(), insert);
     const QString stock = QStringLiteral(
         "UPDATE SHANG_PIN_BIAO SET KU_CUN_SHU_LIANG = COALESCE(KU_CUN_SHU_LIANG,0) - ?, "
@@ -226,6 +232,14 @@ void Sale_Line_Writer::insertLine(const Sale_Line_Common& k, const Sale_Line_Val
                    money(l.taxValue[2]), text(l.salesman), text(k.cashier), text(k.till), text(l.supplier),
                    text(k.shop), text(l.promoCode), k.businessType, l.priceType, text(l.note), text(l.warehouse),
                    l.date, k.time});
+    if (l.soldLine <= 0) return;
+    if (!m_insert.next()) throw DbError(QStringLiteral("销售明细的序号没有取回。"));
+    const QVariant row = m_insert.value(0);
+    if (m_returned.lastQuery().isEmpty()) {
+        const QString link = QStringLiteral("INSERT INTO %1 (ID, YUAN_ID) VALUES (?, ?)").arg(Lookup_Sql::Returned_Lines_Table);
+        if (!m_returned.prepare(link)) throw Db_Error(m_returned.lastError(), link);
+    }
+    Exec_Prepared(m_returned, {row, l.soldLine});
 }
 
 void Sale_Line_Writer::changeStock(const QVariant& itemId, Currency quantity)

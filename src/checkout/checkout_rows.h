@@ -92,6 +92,10 @@ struct Sale_Line_Values {
     QString note;                  // BEI_ZHU, stored as BEI_ZHU1
     QString warehouse;             // CANG_KU
     QDate date;                    // SHI_JIAN, stored as RI_QI
+    // A line brought back from an earlier receipt: the sold line's row,
+    // linked to the returned line's own in Lookup_Sql::Returned_Lines_Table
+    // (0: none).
+    qint64 soldLine = 0;
 };
 // A line of the open sale as it is stored: every value from the line
 // itself, its profit the line's own. An item id that is not a number stores
@@ -115,6 +119,8 @@ struct Sale_Line_Common {
 class Sale_Line_Writer {
 public:
     explicit Sale_Line_Writer(Connection& c);
+    // The row; a line brought back from a receipt also its link to the
+    // sold line (Sale_Line_Values::soldLine).
     void insertLine(const Sale_Line_Common& common, const Sale_Line_Values& line);
     // KU_CUN_SHU_LIANG -= quantity, XIAO_SHOU_SHU_LIANG += quantity of the
     // item; nothing for a line without an item id or an item that is gone.
@@ -123,6 +129,7 @@ private:
     Connection& m_c;
     QSqlQuery m_insert;
     QSqlQuery m_stock;
+    QSqlQuery m_returned;
 };
 
 // One QIAN_ZHANG_BIAO row: the debt of a credit sale.

@@ -81,6 +81,13 @@ void Tform_payment::buildWindow()
                          const char* labelName = nullptr) {
         auto* l = labelName ? Make<QLabel>(TabSheet1, labelName, caption) : new QLabel(caption, TabSheet1);
         box = Make<QLineEdit>(TabSheet1, name, Value_Kind::Money);
+        // Named as the tenders' own rules name it: "现金(F1)：" refuses as
+        // "现金金额", the card's balance as "会员卡支付金额".
+        QString called = caption;
+        called.remove(QLatin1Char(' ')).remove(QChar(0xFF1A));
+        if (const qsizetype key = called.indexOf(QLatin1Char('(')); key > 0) called.truncate(key);
+        Set_Box_Refusal_Name(box, called == QStringLiteral("卡余额") ? QStringLiteral("会员卡支付金额")
+                                                                    : called + QStringLiteral("金额"));
         box->setText(QStringLiteral("0.00"));
         box->setFont(bold);
         grid->addWidget(l, row, 0);

@@ -3,7 +3,7 @@
 #include "core/db_helpers.h"
 #include "core/document.h"
 #include "core/os_helpers.h"
-#include "core/receipt_numbers.h"
+#include "core/document_send.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
@@ -20,12 +20,6 @@ const QString Earlier_Settle_Pending_Text =
     QStringLiteral("上一次结账还没有结束，还不能确定本单是否已经保存，请稍后再按结账。");
 
 namespace {
-
-// The settle's receipt number is stored already: it is rolled back and
-// written again under a new one.
-struct Receipt_Number_Taken {
-    int number = 0;
-};
 
 // What the sale (or the top-up) comes to: a sale's own total, as the open
 // sale gave it; a top-up's the amount due typed.
@@ -149,12 +143,7 @@ void writeAll(Connection& c, const Settle_Request& r, int receiptNumber, Settle_
         if (Add_Member_Balance(c, *r.sale->memberId, r.changeToMember) > 0)
             Insert_Payment_Row(c, Change_Credit_Row(pay, r.changeToMember));
     }
-    try {
-        Insert_Payment_Row(c, pay);
-    } catch (const DbError& e) {
-        if (Receipt_Numbers::Is_Taken(e)) throw Receipt_Number_Taken{receiptNumber};
-        throw;
-    }
+    Insert_Payment_Row(c, pay);
     const Settle_Payment& p = r.payment;
     if (!p.giftCardNo.trimmed().isEmpty() && p.giftCardId && !p.amounts.giftCard.isZero()) {
         if (Reduce_Gift_Card(c, *p.giftCardId, p.amounts.giftCard) == 0) throw Settle_Refused(Gift_Card_Short_Text);
@@ -188,38 +177,29 @@ Settle_Result Write_Settlement(Connection& c, const Settle_Request& r)
             throw Settle_Refused(Top_Up_No_Member_Text);
     }
     // A request sent again keeps its mark, and first tries the number its
-    // earlier settle took.
-    const Document_Mark mark = r.earlier && !r.earlier->mark.isNull() ? r.earlier->mark : Document_Mark::New();
-    std::optional<int> receiptNumber;
-    if (r.earlier && r.earlier->receiptNumber > 0) receiptNumber = r.earlier->receiptNumber;
+    // earlier settle took. The number is taken once: the generator is not
+    // undone by a rollback, so a rerun keeps the number it already owns; a
+    // number met stored already by another sale is drawn anew (the road of
+    // every document's number, core/document_send.h).
+    Document_Send send(r.earlier && !r.earlier->mark.isNull() ? r.earlier->mark : Document_Mark::New());
+    if (r.earlier && r.earlier->receiptNumber > 0) send.Keep_Number(0, Document_Numbers::Receipt(), r.earlier->receiptNumber);
+    const Document_Mark mark = send.Mark();
     Settle_Result result;
     Document_Write written;
-    // A number met stored goes for the next free one; a few times at most
-    // (each time the generator is moved past every number stored).
-    for (int round = 0;; ++round) {
-        try {
-            written = Write_Document(c, mark, [&](int) -> qint64 {
-                result = Settle_Result();
-                // The number is taken once: the generator is not undone by a
-                // rollback, so a rerun keeps the number it already owns.
-                if (!receiptNumber)
-                    receiptNumber = r.businessType == 0 ? Next_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) : 0;
-                result.receiptNumber = *receiptNumber;
-                writeAll(c, r, *receiptNumber, result);
-                return *receiptNumber;
-            });
-            break;
-        } catch (const Receipt_Number_Taken& taken) {
-            if (round >= 4) throw DbError(QStringLiteral("收银台之间的小票号一再冲突，请稍后再试。"));
-            receiptNumber = Receipt_Numbers::Next_Free(c);
-            qWarning("receipt number %d is stored for another sale already: this sale takes %d", taken.number, *receiptNumber);
-        } catch (const Document_Pending&) {
-            // The earlier settle's attachment is still listed: its
-            // transaction may still end either way.
-            throw Settle_Refused(Earlier_Settle_Pending_Text);
-        } catch (const Document_Outcome_Unknown& e) {
-            throw Settle_Outcome_Unknown(Settle_Outcome_Unknown_Text, Settle_Earlier{receiptNumber.value_or(0), e.mark()});
-        }
+    try {
+        written = Write_Document(c, send, [&](int) -> qint64 {
+            result = Settle_Result();
+            const int receiptNumber = r.businessType == 0 ? int(send.Number(0, c, Document_Numbers::Receipt())) : 0;
+            result.receiptNumber = receiptNumber;
+            writeAll(c, r, receiptNumber, result);
+            return receiptNumber;
+        });
+    } catch (const Document_Pending&) {
+        // The earlier settle's attachment is still listed: its
+        // transaction may still end either way.
+        throw Settle_Refused(Earlier_Settle_Pending_Text);
+    } catch (const Document_Outcome_Unknown& e) {
+        throw Settle_Outcome_Unknown(Settle_Outcome_Unknown_Text, Settle_Earlier{int(send.Drawn(0).value_or(0)), e.mark()});
     }
     if (written.storedBefore) {
         // Stored by the earlier settle: nothing written now.

@@ -33,7 +33,7 @@
 // the commit runs it again on a new connection.
 //
 // The database refuses a second sale under a receipt number
-// (core/receipt_numbers.h): a settle whose number is stored already (the
+// (core/document_numbers.h): a settle whose number is stored already (the
 // generator lost its step with a server killed and started again) is
 // rolled back whole, takes a new number (the generator moved past the
 // highest number stored) and is written again under it.

@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,8 +91,7 @@ Tform_shipping_information::Tform_shipping_information(QWidget* parent)
     edit(Edit_Send_Amount, "Edit_Send_Amount", d, QStringLiteral("运费："));
     // The fee is a sale's shipping fee: money, never below zero.
     Set_Box_Kind(Edit_Send_Amount, Value_Kind::Shipping_Fee);
-    DateEdit_Send_Date = Make<QDateEdit>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
-    DateEdit_Send_Date->setCalendarPopup(true);
+    DateEdit_Send_Date = Make<Date_Box>(nullptr, "DateEdit_Send_Date", QDate::currentDate());
     DateEdit_Send_Date->setDisplayFormat(Program_Date_Formats().shortDate);
     d->addRow(QStringLiteral("日期："), DateEdit_Send_Date);
     outer->addWidget(delivery);

@@ -1,4 +1,6 @@
 #include "core/connection.h"
+
+#include "core/document_numbers.h"
 #include "core/background_read.h"
 #include "core/termination.h"
 #include "core/lookup_statements.h"
@@ -516,6 +518,9 @@ DbError DbError::Engine(const QString& engineText, const QString& nativeCode, co
     // A statement cancelled is one a stop asked for (a search replaced or
     // stopped, a window closed): not an error of the database's.
     if (mentions(engineText, "operation was cancelled")) return e;
+    // A number of a document met stored already is told by the document's
+    // write, which takes another (core/document_numbers.h).
+    if (Document_Numbers::Taken_Kind_Of_Text(engineText, nativeCode)) return e;
     // The engine's words, without what the statement or the data put in
     // them, go to the log; never the statement, never to a message box.
     qWarning("database error %s: %s", qPrintable(nativeCode), qPrintable(Loggable_Engine_Text(engineText, context)));

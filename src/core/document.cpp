@@ -398,9 +398,56 @@ Document_Write writeDocument(Connection& c, const std::function<void(int attempt
 
 } // namespace
 
+namespace {
+
+// Runs one whole write (run) again while it meets a number stored already
+// (core/document.h, "Numbers met stored").
+template <class Run>
+Document_Write renumbering(Connection& c, const Document_Mark* mark,
+                           const std::function<void(const Document_Number_Kind&)>& numbersTaken, Run run)
+{
+    for (int round = 1;; ++round) {
+        try {
+            return run();
+        } catch (const Document_Outcome_Unknown&) {
+            throw;
+        } catch (const Document_Pending&) {
+            throw;
+        } catch (const DbError& e) {
+            const std::optional<Document_Number_Kind> kind = Document_Numbers::Taken_Kind(e);
+            if (!kind) throw;
+            if (c.inTransaction() || !Generator_Exists(c, QStringLiteral("S_%1_ID").arg(kind->generator))) {
+                qWarning("database error %s: %s", qPrintable(e.nativeCode()), qPrintable(Loggable_Engine_Text(e.detail(), e.statement())));
+                throw;
+            }
+            // Stored by an earlier commit of this document that ended after
+            // the run looked for its mark: stored once, under its own number.
+            if (mark && !mark->isNull()) {
+                if (const std::optional<qint64> stored = Stored_Document_Mark(c, *mark)) {
+                    Document_Write w{round};
+                    w.storedBefore = true;
+                    w.reference = *stored;
+                    return w;
+                }
+            }
+            if (round >= Document_Renumber_Rounds) {
+                qWarning("a number of S_%s_ID was met stored again and again: the document is not stored",
+                         qPrintable(kind->generator));
+                throw DbError(Document_Numbers::Numbers_Clash_Text);
+            }
+            const qint64 past = Document_Numbers::Move_Past_Stored(c, *kind);
+            if (numbersTaken) numbersTaken(*kind);
+            qWarning("a number of S_%s_ID the document wrote is stored already: written again with numbers after %lld",
+                     qPrintable(kind->generator), past);
+        }
+    }
+}
+
+} // namespace
+
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write)
 {
-    return writeDocument(c, write, nullptr);
+    return renumbering(c, nullptr, {}, [&] { return writeDocument(c, write, nullptr); });
 }
 
 Document_Write Write_Document(Connection& c, const std::function<void()>& write)
@@ -417,6 +464,13 @@ std::optional<qint64> Stored_Document_Mark(Connection& c, const Document_Mark& m
 }
 
 Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write)
+{
+    return Write_Document(c, mark, write, {});
+}
+
+namespace {
+
+Document_Write markedWrite(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write)
 {
     bool storedBefore = false;
     qint64 reference = 0;
@@ -467,6 +521,14 @@ Document_Write Write_Document(Connection& c, const Document_Mark& mark, const st
     w.storedBefore = storedBefore;
     w.reference = reference;
     return w;
+}
+
+} // namespace
+
+Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write,
+                              const std::function<void(const Document_Number_Kind&)>& numbersTaken)
+{
+    return renumbering(c, &mark, numbersTaken, [&] { return markedWrite(c, mark, write); });
 }
 
 Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64()>& write)

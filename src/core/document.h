@@ -36,6 +36,7 @@
 // document. A database without the table (not upgraded yet) has no turns:
 // a rerun then waits a short random pause instead.
 #include "core/connection.h"
+#include "core/document_numbers.h"
 
 #include <functional>
 #include <optional>
@@ -141,6 +142,16 @@ bool Attachment_Still_Known(Connection& c, qint64 attachment);
 // sent (a test cuts the link there). Empty: none.
 void Set_Document_Commit_Hook(std::function<void(Connection& c)> hook);
 
+// Numbers met stored. A run refused because a number or id it wrote is
+// stored already by another document (Document_Numbers::Taken_Kind: the
+// generator lost steps with a server lost before a commit) is rolled back;
+// a document whose mark is found stored then is stored (storedBefore), never
+// renumbered; else the generator is moved past the highest number stored
+// and the whole function runs again (numbersTaken tells the document's
+// kept numbers of that kind to be drawn anew), Document_Renumber_Rounds
+// runs at most (then DbError with Document_Numbers::Numbers_Clash_Text).
+constexpr int Document_Renumber_Rounds = 5;
+
 // attempt: 1 for the first run, 2 for the first rerun, ...
 Document_Write Write_Document(Connection& c, const std::function<void(int attempt)>& write);
 Document_Write Write_Document(Connection& c, const std::function<void()>& write);
@@ -151,6 +162,11 @@ Document_Write Write_Document(Connection& c, const std::function<void()>& write)
 // Document_Outcome_Unknown (with mark()) when the commit's answer is lost.
 Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write);
 Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64()>& write);
+// The same, numbersTaken called with the kind of a number met stored
+// before the function runs again (Document_Send gives up its numbers of
+// that kind).
+Document_Write Write_Document(Connection& c, const Document_Mark& mark, const std::function<qint64(int attempt)>& write,
+                              const std::function<void(const Document_Number_Kind&)>& numbersTaken);
 // Whether the mark is stored, and the number or id written with it; raises
 // DbError when it cannot be read. Nothing when the database keeps no marks.
 std::optional<qint64> Stored_Document_Mark(Connection& c, const Document_Mark& mark);

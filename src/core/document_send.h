@@ -11,14 +11,20 @@
 //   Order_Save_Result Save_Purchase_Order(Connection& c, Document_Send& send, ...)
 //   {
 //       Write_Document(c, send, [&]() -> qint64 {
-//           const int number = int(send.Number(0, [&] { return Next_Generator_Id(c, "PI_CI"); }));
+//           const int number = int(send.Number(0, c, Document_Numbers::Purchase()));
 //           ... the rows under the number ...
 //           return number;   // the number the document is known by
 //       });
 //   }
+//
+// The numbers are drawn inside the write function: a number met stored
+// already by another document (core/document_numbers.h) is given up with
+// every other number of its kind the send holds, and the function runs
+// again, drawing new ones; a document whose mark is found stored keeps what
+// it was stored under.
 #include "core/document.h"
+#include "core/document_numbers.h"
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,9 +39,15 @@ public:
     // the attachment to wait for).
     void Set_Mark(const Document_Mark& mark) { m_mark = mark; }
 
-    // The document's index-th number: the one an earlier send (or an
-    // earlier run of this one) drew, else draw() now, kept for the next.
-    qint64 Number(int index, const std::function<qint64()>& draw);
+    // The document's index-th number, of the kind: the one an earlier send
+    // (or an earlier run of this one) drew, else drawn now
+    // (Document_Numbers::Next_Document_Number), kept for the next.
+    qint64 Number(int index, Connection& c, const Document_Number_Kind& kind);
+    // The index-th number as it stands (none drawn yet: nothing).
+    std::optional<qint64> Drawn(int index) const;
+    // Keeps a number drawn by an earlier send of the document that was kept
+    // apart from this send (a settle sent again with its receipt number).
+    void Keep_Number(int index, const Document_Number_Kind& kind, qint64 number);
 
     // True once a run of this send looked for the mark and did not find it
     // (the write function ran): the document was not stored before, and
@@ -45,14 +57,23 @@ public:
 private:
     friend Document_Write Write_Document(Connection& c, Document_Send& send,
                                         const std::function<qint64(int attempt)>& write);
+    struct Slot {
+        Document_Number_Kind kind;
+        std::optional<qint64> number;
+    };
+    Slot& slot(int index);
+    // Gives up every number of the kind (met stored already by another
+    // document): the next run draws new ones.
+    void forget(const Document_Number_Kind& kind);
     Document_Mark m_mark;
-    std::vector<std::optional<qint64>> m_numbers;
+    std::vector<Slot> m_numbers;
     bool m_notStoredBefore = false;
 };
 
 // Write_Document with the send's mark (see core/document.h: stored once,
 // storedBefore and reference when it was stored already, Document_Pending,
-// Document_Outcome_Unknown with its mark).
+// Document_Outcome_Unknown with its mark; a number met stored already is
+// drawn anew).
 Document_Write Write_Document(Connection& c, Document_Send& send, const std::function<qint64(int attempt)>& write);
 Document_Write Write_Document(Connection& c, Document_Send& send, const std::function<qint64()>& write);
 

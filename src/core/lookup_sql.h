@@ -210,11 +210,23 @@ inline const QString Item_Records_Of_Unit = QStringLiteral(" and UPPER(DAN_WEI)=
 inline const QString Item_Records_Of_Spec = QStringLiteral(" and UPPER(GUI_GE)=UPPER(CAST(:GUI_GE AS VARCHAR(8191)))");
 inline const QString Item_Records_Of_Warehouse = QStringLiteral(" and CANG_KU=CAST(:CANG_KU AS VARCHAR(8191))");
 inline const QString Item_Records_Order = QStringLiteral(" ORDER BY SHI_JIAN DESC");
-// A receipt's lines for a return, each with its item's present stock
-// (ITEM_ROW null when the item is gone).
+// The returned lines of earlier receipts, each linked to the sold line it
+// brought back (the settle writes a row for each returned line loaded from
+// a receipt): ID the returned line's XIAO_SHOU_BIAO.ID, YUAN_ID the sold
+// line's.
+inline const QString Returned_Lines_Table = QStringLiteral("TUI_HUO_HANG_BIAO");
+// A receipt's lines for a return in the order they were written (sorted
+// once its index has read them, never walked down the primary key), each with
+// its item's present stock (ITEM_ROW null when the item is gone) and what
+// the returns of it stored so far took back: the quantity (RETURNED_BEFORE)
+// and the points (TAKEN_BEFORE), both above 0 (null: none).
 inline const QString Return_Lines_Of_Receipt = QStringLiteral(
-    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK from XIAO_SHOU_BIAO x "
-    "left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO");
+    "select x.*, s.ID as ITEM_ROW, s.KU_CUN_SHU_LIANG as ITEM_STOCK, "
+    "(select -sum(b.SHU_LIANG) from TUI_HUO_HANG_BIAO t join XIAO_SHOU_BIAO b on b.ID=t.ID where t.YUAN_ID=x.ID) "
+    "as RETURNED_BEFORE, "
+    "(select -sum(b.JI_FEN) from TUI_HUO_HANG_BIAO t join XIAO_SHOU_BIAO b on b.ID=t.ID where t.YUAN_ID=x.ID) "
+    "as TAKEN_BEFORE "
+    "from XIAO_SHOU_BIAO x left join SHANG_PIN_BIAO s on s.ID=x.ID1 where x.LIU_SHUI_HAO=:LIU_SHUI_HAO order by x.ID+0");
 // The till's last receipt number (the sales window's opening): whether the
 // till has any line (through the till's index), then the highest receipt
 // number of its lines read down the receipt numbers from the top (the till's

@@ -629,12 +629,14 @@ const QStringList& Reader_Program_Tables()
         QStringLiteral("LEI_BIE_GUI_ZE_BIAO"), QStringLiteral("PAN_DIAN_BIAO"), QStringLiteral("QIAN_ZHANG_BIAO"),
         QStringLiteral("SHENG_JI_JI_LU_BIAO"), QStringLiteral("SHOU_ZHI_BIAO"), QStringLiteral("XIAO_SHOU_LAN_SHE_ZHI_BIAO"),
         QStringLiteral("YING_SHOU_YING_FU_BIAO"), QStringLiteral("ZHANG_HU_BIAO"), QStringLiteral("DAN_JU_PAI_DUI_BIAO"),
-        QStringLiteral("DAN_JU_BIAO_JI_BIAO"),
+        QStringLiteral("DAN_JU_BIAO_JI_BIAO"), QStringLiteral("DAN_JU_HAO_BIAO"),
         // The item search's tables.
         QStringLiteral("SHANG_PIN_JIAN_SUO_BIAO"), Lookup_Sql::Item_Fragment_Table, Lookup_Sql::Item_Number_Fragment_Table,
         Lookup_Sql::Item_Bit_Table, Lookup_Sql::Upgrade_Progress_Table,
         // The end of day's receipt rows.
         Receipt_Rows::Table,
+        // The returned lines' links to their sold lines.
+        Lookup_Sql::Returned_Lines_Table,
     };
     return tables;
 }

@@ -3,6 +3,7 @@
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/document.h"
+#include "core/document_number_upgrade.h"
 #include "core/engine_transactions.h"
 #include "core/item_fragments.h"
 #include "core/item_fragments_batch.h"
@@ -13,7 +14,6 @@
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
 #include "core/reader_user.h"
-#include "core/receipt_numbers.h"
 #include "core/receipt_rows.h"
 #include "core/sql.h"
 
@@ -102,6 +102,8 @@ const char* const kCreateDanJuPaiDui = "CREATE TABLE DAN_JU_PAI_DUI_BIAO (ID INT
 const char* const kCreateDanJuBiaoJi =
     "CREATE TABLE DAN_JU_BIAO_JI_BIAO (BIAO_JI CHAR(16) CHARACTER SET OCTETS NOT NULL PRIMARY KEY, DAN_HAO BIGINT, "
     "SHI_JIAN TIMESTAMP)";
+// A returned line and the sold line it brought back (Lookup_Sql::Returned_Lines_Table).
+const char* const kCreateTuiHuoHang = "CREATE TABLE TUI_HUO_HANG_BIAO (ID INTEGER NOT NULL PRIMARY KEY, YUAN_ID INTEGER NOT NULL)";
 const char* const kCreateErWeiMa =
     "CREATE TABLE ER_WEI_MA_BIAO (WEI_XIN BLOB SUB_TYPE 0, ZHI_FU_BAO BLOB SUB_TYPE 0, "
     "CAO_ZUO_YUAN VARCHAR(100), SHI_JIAN TIMESTAMP)";
@@ -925,6 +927,7 @@ void upgrade(Connection& c, bool& resetGridLayouts)
     }
 
     createTableIfMissing(c, QStringLiteral("ER_WEI_MA_BIAO"), kCreateErWeiMa);
+    createTableIfMissing(c, Lookup_Sql::Returned_Lines_Table, kCreateTuiHuoHang);
 
     // Whether a purchase row's stock was applied (0: saved with the stock box
     // unticked; NULL, every older row: applied). Always the last column.
@@ -961,8 +964,8 @@ void upgrade(Connection& c, bool& resetGridLayouts)
         ensureReceiptRows(c, made);
     }
 
-    // One sale per receipt number (core/receipt_numbers.h).
-    Receipt_Numbers::Ensure_One_Sale_Per_Number(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
+    // Every document number unique (core/document_number_upgrade.h).
+    Document_Numbers::Ensure_Unique_Document_Numbers(c, [&c](const QString& ddl) { makeIndex(c, ddl, true); });
 
     // The user of the free statements of non-administrators: last but for
     // the indexes, so that it may read every table made above (a table
@@ -1111,6 +1114,8 @@ QList<Lookup_Index> Lookup_Indexes()
         idx("XIAO_SHOU_BIAO_UPPER_TIAO_MA", "XIAO_SHOU_BIAO", "UPPER(TIAO_MA)"),
         Lookup_Index{QStringLiteral("XIAO_SHOU_BIAO_SHI_JIAN_DESC"), QStringLiteral("XIAO_SHOU_BIAO"),
                      QStringLiteral("SHI_JIAN"), true},
+        // The returns of a sold line (a receipt loaded for a return).
+        idx("TUI_HUO_HANG_BIAO_YUAN_ID", "TUI_HUO_HANG_BIAO", "YUAN_ID"),
     };
 }
 

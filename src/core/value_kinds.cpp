@@ -3,6 +3,8 @@
 #include "core/dataset.h"
 #include "core/unit_money.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 const QString Amount_Burst_Text = QStringLiteral("金额框不能扫描条码，请用键盘输入金额。");
@@ -78,6 +80,27 @@ Value_Kind Column_Value_Kind(const QString& column)
     return Value_Kind::Text;
 }
 
+QDate Typed_Date(const QString& text)
+{
+    static const QRegularExpression shown(QStringLiteral("^([0-9]{4})([-/.])([0-9]{1,2})\\2([0-9]{1,2})$"));
+    static const QRegularExpression digits(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = shown.match(t);
+    if (m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    m = digits.match(t);
+    if (m.hasMatch()) return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return QDate();
+}
+
+QString Date_Box_Refusal(const QString& text, const QDate& first, const QDate& last)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("请输入日期，例如 2026-12-31。");
+    const QDate d = Typed_Date(t);
+    if (d.isValid() && (!first.isValid() || d >= first) && (!last.isValid() || d <= last)) return QString();
+    return QStringLiteral("“") + t + QStringLiteral("”不是有效的日期，请输入日期，例如 2026-12-31。");
+}
+
 QString Date_Text_Refusal(const QString& text)
 {
     const QString t = text.trimmed();
@@ -97,6 +120,26 @@ QString Shipping_Fee_Refusal(double fee)
     return Bound_Refusal(fee, Max_Sale_Amount_Value, QStringLiteral("运费"));
 }
 
+QString Rate_Refusal(double rate, const QString& name)
+{
+    if (std::isfinite(rate) && rate < -0.00005) return name + QStringLiteral("不能小于0。");
+    if (!std::isfinite(rate) || rate > 100.00005) return name + QStringLiteral("不能超过100。");
+    return QString();
+}
+
+QString Member_Rate_Refusal(double rate, const QString& name)
+{
+    if (const QString r = Rate_Refusal(rate, name); !r.isEmpty()) return r;
+    if (rate > 0.00005 && rate < 0.99995) return name + QStringLiteral("不能小于1(不打折请输入0)。");
+    return QString();
+}
+
+QString Non_Negative_Refusal(double value, double bound, const QString& name)
+{
+    if (std::isfinite(value) && value < -0.00005) return name + QStringLiteral("不能小于0。");
+    return Bound_Refusal(value, bound, name);
+}
+
 QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name)
 {
     if (text.trimmed().isEmpty()) return QString();
@@ -109,6 +152,11 @@ QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name)
     case Value_Kind::Shop_Name: return Shop_Name_Refusal(text);
     case Value_Kind::Date: return Date_Text_Refusal(text);
     case Value_Kind::Shipping_Fee: return Shipping_Fee_Refusal(Typed_Number(text));
+    case Value_Kind::Rate: return Rate_Refusal(Typed_Number(text), named("折扣率"));
+    case Value_Kind::Member_Rate: return Member_Rate_Refusal(Typed_Number(text), named("折扣率"));
+    case Value_Kind::Points: return Bound_Refusal(Typed_Number(text), Max_Money_Value, named("积分"));
+    case Value_Kind::Points_Ratio: return Non_Negative_Refusal(Typed_Number(text), Max_Money_Value, named("积分比"));
+    case Value_Kind::Count: return Non_Negative_Refusal(Typed_Number(text), Max_Count_Value, named("次数"));
     default: return QString();
     }
 }

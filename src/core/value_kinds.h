@@ -6,6 +6,7 @@
 // The kind is given where the box is made (Make<W>(parent, "Name", kind),
 // widgets/widget_factory.h; an input box's InputKind; a grid column's field);
 // a box given none is free text and refuses a scan.
+#include <QDate>
 #include <QString>
 
 enum class Value_Kind {
@@ -19,6 +20,11 @@ enum class Value_Kind {
     Code,         // a barcode, a card, a member, a gift card, a promo code, a document number, a search text
     Date,         // a date or a time
     Shipping_Fee, // a sale's shipping fee: money, never below zero
+    Rate,         // a rate in percent, 0 to 100: a discount rate, a tax rate, a commission rate
+    Member_Rate,  // a member's discount rate: 1 to 100, or 0 for none
+    Points,       // member points: bounded like money (a return takes points back)
+    Points_Ratio, // points given for each unit of money spent: never below zero
+    Count,        // a count of times or of labels: 0 to 999,999
 };
 
 // A barcode scanner types a code and Enter within milliseconds; a box of
@@ -41,6 +47,8 @@ inline constexpr double Max_Price_Value = 9999999;
 inline constexpr double Max_Money_Value = 99999999;
 // The largest total, order discount or shipping fee a sale holds.
 inline constexpr double Max_Sale_Amount_Value = 9999999999;
+// The largest count of times or labels.
+inline constexpr double Max_Count_Value = 999999;
 
 // The number a box's text stands for, read as Text_To_Currency reads it but
 // without its range: a long barcode typed into a box stays a long number.
@@ -67,6 +75,16 @@ QString Shop_Name_Refusal(const QString& text);
 // A grid's cell edits its column's kind.
 Value_Kind Column_Value_Kind(const QString& column);
 
+// A day as a date box takes it typed: the program's own "2026-02-28" (the
+// month and the day of one or two digits, "-", "/" or "." between them, the
+// same both times) or its eight digits "20260228". Invalid for any other
+// text and for a day that does not exist ("2026-02-30", "2026-13-01").
+QDate Typed_Date(const QString& text);
+// The refusal of what a date box holds: empty when it is a day that exists
+// within first..last (Typed_Date), else the message naming the text (an empty
+// box is asked for a date).
+QString Date_Box_Refusal(const QString& text, const QDate& first, const QDate& last);
+
 // A date or a time as typed (a date box's, a time box's, a date cell's): a
 // day that exists ("2026-02-28", "2026-2-28 8:30"), or a time of day
 // ("08:30:00"). Empty when it is one, else the refusal naming the text: a
@@ -76,8 +94,17 @@ QString Date_Text_Refusal(const QString& text);
 // ("运费不能小于0。", "运费不能大于9999999999。"); empty when it stands.
 QString Shipping_Fee_Refusal(double fee);
 
+// A rate in percent (Value_Kind::Rate): 0 to 100, "折扣率不能小于0。",
+// "折扣率不能超过100。" (named as the box is called); empty when it stands.
+QString Rate_Refusal(double rate, const QString& name);
+// A member's discount rate (Value_Kind::Member_Rate): 0 for no discount, else
+// 1 to 100; below 1 and above 0: "折扣率不能小于1(不打折请输入0)。".
+QString Member_Rate_Refusal(double rate, const QString& name);
+// A value never below zero and at most bound ("积分比不能小于0。").
+QString Non_Negative_Refusal(double value, double bound, const QString& name);
+
 // The refusal of a value typed into a box of the kind; empty when it stands.
 // An empty text stands (what an empty box means is its window's to say).
 // name is what the box is called in the bound's message; empty: the kind's
-// own ("金额", "单价", "数量", "运费").
+// own ("金额", "单价", "数量", "运费", "折扣率", "积分", "积分比", "次数").
 QString Value_Refusal(Value_Kind kind, const QString& text, const QString& name = QString());

@@ -511,6 +511,7 @@ void Tform_setups::buildCashierPage()
     Edit_Cashier_ID = Make<QLineEdit>(p, "Edit_Cashier_ID", Value_Kind::Till_Number);
     ComboBox_Discount_Type = Make<QComboBox>(p, "ComboBox_Discount_Type");
     Edit_Money = Make<QLineEdit>(p, "Edit_Money", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_Money, QStringLiteral("积分兑换金额"));
     Edit_Money->setFixedWidth(80);
     head->addWidget(label(QStringLiteral("收银台编号："), p), 0, 0, Qt::AlignRight);
     head->addWidget(Edit_Cashier_ID, 0, 1);

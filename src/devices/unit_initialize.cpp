@@ -4,9 +4,11 @@
 #include "core/user_texts.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
+#include "widgets/date_box.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -134,6 +136,12 @@ void Initialize_Data(Connection& c, const QStringList& tables, const QDateTime& 
             resets << Generator_Reset{QStringLiteral("S_%1_ID").arg(table), maxId};
             if (table == QLatin1String("XIAO_SHOU_BIAO")) {
                 deleteInRange(c, QStringLiteral("ZHI_FU_BIAO"), from, to);
+                // The links of returned lines to their sold lines go with
+                // either: the line ids start again from the highest kept.
+                if (Table_Exists(c, Lookup_Sql::Returned_Lines_Table))
+                    Sql_Exec(c, QStringLiteral("DELETE FROM %1 t WHERE NOT EXISTS (SELECT 1 FROM XIAO_SHOU_BIAO x WHERE x.ID=t.ID) "
+                                               "OR NOT EXISTS (SELECT 1 FROM XIAO_SHOU_BIAO x WHERE x.ID=t.YUAN_ID)")
+                                    .arg(Lookup_Sql::Returned_Lines_Table));
                 for (int i = 0; i < zeroing.size(); ++i)
                     if (zeroing[i])
                         zeroCounter(c, QString::fromLatin1(Sales_Counters[i].table),
@@ -186,10 +194,8 @@ Tform_initialize::Tform_initialize(QWidget* parent)
     Label2 = New_Label(QStringLiteral("Label2"), QStringLiteral("从"));
     Label3 = New_Label(QStringLiteral("Label3"), QStringLiteral("到"));
     ComboBox_Date = Make<QComboBox>(this, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(this, "DateEdit_Min");
-    DateEdit_Min->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DateEdit_Max = Make<QDateEdit>(this, "DateEdit_Max");
-    DateEdit_Max->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateEdit_Min = Make<Date_Box>(this, "DateEdit_Min");
+    DateEdit_Max = Make<Date_Box>(this, "DateEdit_Max");
     CheckBox_Select_All = Make<QCheckBox>(this, "CheckBox_Select_All", QStringLiteral("选择所有(&A)"));
     BitBtn_Backup = New_Button(QStringLiteral("BitBtn_Backup"), QStringLiteral("备份数据"));
     for (QWidget* hidden : std::initializer_list<QWidget*>{Label1, Label2, Label3, ComboBox_Date, DateEdit_Min,

@@ -23,6 +23,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/date_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,8 +146,7 @@ void TStock_Sheet_Form::buildEntryPage()
     Header_Grid = new QGridLayout;
     Edit_Order_Id = Make_Summary_Box(TabSheet_Add, "Edit_Order_Id");
     Edit_Order_Id->clear();
-    DateEdit1 = Make<QDateEdit>(TabSheet_Add, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(TabSheet_Add, "DateEdit1");
     DateEdit1->setDate(QDate::currentDate());
     ComboBox_Person = Make<QComboBox>(TabSheet_Add, "ComboBox_Person");
     ComboBox_Person->setEditable(true);

@@ -6,7 +6,7 @@
 
 #include "core/lookup_sql.h"
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
@@ -58,7 +58,7 @@ Warehouse_Change Add_Warehouse(Connection& c, const QString& name, const QString
     if (Warehouse_Exists(c, n)) return Warehouse_Change::Exists;
     int id = 0;
     Write_Document(c, [&] {
-        if (!id) id = Next_Generator_Id(c, QStringLiteral("CANG_KU_BIAO"));
+        id = int(Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("CANG_KU_BIAO"))));
         Sql_Prepared(c, QStringLiteral("insert into CANG_KU_BIAO (ID,MING_CHENG,CAO_ZUO_YUAN,SHI_JIAN) "
                                        "values (?,?,?,CURRENT_TIMESTAMP)"))
             .run({id, n, operatorCode.trimmed()});
@@ -209,8 +209,10 @@ Count_Save_Result Save_Count_Sheet(Connection& c, Document_Send& send, const Cou
         result = Count_Save_Result();
         // The number is drawn once and kept when the transaction is run
         // again, and when the sheet is sent again.
-        const int sheetNo = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PAN_DIAN_DAN_HAO")); }));
+        const int sheetNo = int(send.Number(0, c, Document_Numbers::Count_Sheet()));
         result.sheetNo = sheetNo;
+        // One sheet under the number: a second is refused here.
+        Document_Numbers::Store_Number(c, Document_Numbers::Count_Sheet(), sheetNo);
         Sql_Prepared row(c, QStringLiteral("insert into PAN_DIAN_BIAO (ID,DAN_HAO,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,"
                                            "HUO_HAO,PIN_PAI,YAN_SE,CHI_MA,CAI_ZHI,CHAN_DI,KU_CUN_SHU_LIANG,PAN_DIAN_SHU_LIANG,"
                                            "KU_CUN_CHA_E,LING_SHOU_JIA,JIN_E,CAO_ZUO_YUAN,CANG_KU,BEI_ZHU,RI_QI,SHI_JIAN) "
@@ -404,11 +406,20 @@ Transfer_Save_Result Save_Transfer(Connection& c, Document_Send& send, const Tra
     // The numbers the sheet draws, in the send: 0 the sheet's, 1 + i the
     // new target row of line i. Drawn once, kept across the runs and when
     // the sheet is sent again.
-    const auto sheetNumber = [&] { return int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("DIAO_BO_BIAO_DAN_HAO")); })); };
+    // The sheet's number is drawn when its first line moves, and its row
+    // of the numbers written then (one sheet under a number).
+    bool numberStored = false;
+    const auto sheetNumber = [&] {
+        const int number = int(send.Number(0, c, Document_Numbers::Transfer()));
+        if (!numberStored) Document_Numbers::Store_Number(c, Document_Numbers::Transfer(), number);
+        numberStored = true;
+        return number;
+    };
     Document_Write written;
     try {
         written = Write_Document(c, send, [&]() -> qint64 {
             result = Transfer_Save_Result();
+            numberStored = false;
             // Statements prepared when a line first needs them (once per transaction).
             std::map<QString, std::unique_ptr<Sql_Prepared>> prepared;
             auto stmt = [&](const QString& sql) -> Sql_Prepared& {
@@ -456,7 +467,7 @@ Transfer_Save_Result Save_Transfer(Connection& c, Document_Send& send, const Tra
                 result.sheetNo = sheetNo;
                 const int sourceId = sources.first().first;
                 if (targets.isEmpty()) {
-                    const int newId = int(send.Number(1 + i, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
+                    const int newId = int(send.Number(1 + i, c, Document_Numbers::Id_Of(QStringLiteral("SHANG_PIN_BIAO"))));
                     if (copySql.isEmpty()) {
                         copySql = copyRowStatement(c);
                         copyOrder = copyRowParamOrder(c);
@@ -529,7 +540,7 @@ Write_Off_Result Save_Write_Off(Connection& c, Document_Send& send, const Write_
                 Sql_Value(c, QStringLiteral("select CANG_KU from SHANG_PIN_BIAO where ID=?"), {w.itemId}).toString();
             // The row's id is drawn once: kept across the runs and when the
             // write-off is sent again.
-            const qint64 rowId = send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("YI_DONG_BIAO")); });
+            const qint64 rowId = send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("YI_DONG_BIAO")));
             Sql_Prepared(c, QStringLiteral("insert into YI_DONG_BIAO (ID,ID1,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,SHU_LIANG,DAN_JIA,JIN_E,"
                                            "YUAN_YIN,CANG_KU,CAO_ZUO_YUAN,BEI_ZHU,RI_QI,SHI_JIAN) "
                                            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"))

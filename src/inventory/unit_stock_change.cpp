@@ -25,6 +25,7 @@
 #include "widgets/unit_search.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -98,8 +99,7 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     RadioButton_Tian_Jia = Make<QRadioButton>(Panel_Center, "RadioButton_Tian_Jia");
     RadioButton_Tian_Jia->setChecked(true);
     RadioButton_Tian_Jia->hide();
-    DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(Panel_Center, "DateEdit1");
     DateEdit1->setDate(QDate::currentDate());
     Edit_TIAO_MA = Make<QLineEdit>(Panel_Center, "Edit_TIAO_MA", Value_Kind::Code);
     Edit_PIN_MING = Make<QLineEdit>(Panel_Center, "Edit_PIN_MING");
@@ -177,10 +177,8 @@ Tform_stock_change::Tform_stock_change(QWidget* parent) : TModuleForm(QStringLit
     listLayout->addWidget(DBGrid_YI_DONG_BIAO, 1);
     auto* filters = new QHBoxLayout;
     ComboBox_Date = Make<QComboBox>(TabSheet_List, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(TabSheet_List, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(TabSheet_List, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    DateEdit_Min = Make<Date_Box>(TabSheet_List, "DateEdit_Min");
+    DateEdit_Max = Make<Date_Box>(TabSheet_List, "DateEdit_Max");
     Bind_Date_Preset_Combo(ComboBox_Date, DateEdit_Min, DateEdit_Max);
     // The list starts with every write-off: "所有" and its range.
     ComboBox_Date->setCurrentIndex(Date_Preset_All);

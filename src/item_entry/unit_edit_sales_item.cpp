@@ -166,9 +166,14 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Label3 = Make<QLabel>(this, "Label3", QStringLiteral("金额(&A)"));
     edit(Edit_Amount, "Edit_Amount", Value_Kind::Money);
     Label6 = Make<QLabel>(this, "Label6", QStringLiteral("折扣率%(&D)"));
+    // The rate shown follows the price (a price typed above the list price
+    // shows a rate below 0 off): no bound of its own. A rate typed is checked
+    // when the box is left (Line_Editor_Box_Left: the limit, the whole price,
+    // no discount that raises the price).
     edit(Edit_Discount_Rate, "Edit_Discount_Rate", Value_Kind::Text);
     Label7 = Make<QLabel>(this, "Label7", QStringLiteral("折扣金额(&V)"));
     edit(Edit_Discount, "Edit_Discount", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_Discount, QStringLiteral("折扣金额"));
     Label8 = Make<QLabel>(this, "Label8", QStringLiteral("当前项销售员(&S)"));
     ComboBox_Salesman = Make<QComboBox>(this, "ComboBox_Salesman");
     ComboBox_Salesman->setEditable(true);
@@ -382,6 +387,14 @@ void Tform_edit_sales_item::Box_Left(Line_Box box)
     m_outOfBounds = false;
     const Line_Box_Exit& exit = *computed;
     for (const Box_Write& w : exit.writes) Box(w.box)->setText(Format_Box(w.value, w.format));
+    // The values now follow the box that re-priced them (a quantity keeps
+    // the price or the rate they followed).
+    if (exit.recomputed) {
+        using By = Line_Edit_Commit::Priced_By;
+        if (box == Line_Box::Price || box == Line_Box::Amount) m_pricedBy = By::Price;
+        else if (box == Line_Box::Discount_Rate) m_pricedBy = By::Rate;
+        else if (box == Line_Box::Discount) m_pricedBy = By::Discount;
+    }
     if (exit.recomputed && !left->isReadOnly() && Look().Edit_Exit_Color.isValid()) Color_On_Exit(left, Look().Edit_Exit_Color);
     if (exit.accepted) Line_Editor_Values_Accepted = *exit.accepted;
     if (!exit.refusal.isEmpty()) {
@@ -599,6 +612,7 @@ void Tform_edit_sales_item::Commit()
         if (!rateAsFilled) commit.rate = rate;
         if (Edit_Discount->text() != Line_Editor_Filled_Texts[Box_Index(Line_Box::Discount)])
             commit.discount = Text_To_Currency(Edit_Discount->text());
+        commit.pricedBy = m_pricedBy;
         if (saleLink().commitSaleLine(*ds, commit) != Sale_Line_Commit::Not_The_Sale) {
             // Taken or refused, the commit is over and the editor closes.
             accept();

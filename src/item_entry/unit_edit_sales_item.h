@@ -179,6 +179,8 @@ private:
     // The box the focus goes back to after a refused rate.
     QPointer<QLineEdit> m_refocus;
     bool m_outOfBounds = false;   // the boxes were refused for a value out of bounds
+    // What the boxes' values follow: the box that last re-priced them.
+    Line_Edit_Commit::Priced_By m_pricedBy = Line_Edit_Commit::Priced_By::Line;
 };
 
 extern Tform_edit_sales_item* form_edit_sales_item;

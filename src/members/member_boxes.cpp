@@ -1,6 +1,7 @@
 #include "members/member_boxes.h"
 
 #include "widgets/widget_factory.h"
+#include "widgets/date_box.h"
 
 #include "core/birthday.h"
 #include "core/dataset.h"
@@ -81,8 +82,11 @@ Member_Values_Typed Read_Member_Boxes(const Member_Boxes& b, bool adding, const 
     v.taxExempt = b.taxExempt->isChecked();
     v.active = b.active->isChecked();
     v.note = b.note->text().trimmed();
-    if (b.openingDate->isVisibleTo(b.openingDate->window()))
-        v.openingDate = b.openingDate->date().isValid() ? b.openingDate->date() : QDate::currentDate();
+    // A blank opening date is today's.
+    if (b.openingDate->isVisibleTo(b.openingDate->window())) {
+        const QDate typed = Date_Box_Day(b.openingDate);
+        v.openingDate = typed.isValid() ? typed : QDate::currentDate();
+    }
     v.picture = Member_Picture_Bytes(picture);
     return v;
 }

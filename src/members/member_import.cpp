@@ -41,7 +41,7 @@ void importInsertMember(Connection& c, const QVariantMap& row, const QDateTime& 
         names << QString::fromLatin1(column);
         values << value;
     };
-    put("ID", Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")));
+    put("ID", Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("HUI_YUAN_BIAO"))));
     for (const char* column : {"KA_HAO", "MI_MA", "XING_MING", "XING_BIE", "SHENG_RI", "LEI_XING", "BEI_ZHU",
                                "DIAN_HUA", "YOU_XIANG", "DI_ZHI"})
         put(column, importMemberText(row, column));

@@ -3,7 +3,7 @@
 
 #include "core/connection.h"
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/picker_targets.h"
@@ -50,12 +50,12 @@ Redemption_Result Write_Redemption(Connection& c, Document_Send& send, const Red
     const Currency total = r.lines.isEmpty() ? r.total : Redemption_Total(r.lines);
     // What a rerun must not take again: the rows' ids (kept in the send for
     // the redemption sent again too) and the time.
-    QList<int> ids;
-    for (int i = 0; i < qMax(1, int(r.lines.size())); ++i)
-        ids << int(send.Number(i, [&] { return Next_Generator_Id(c, QStringLiteral("JI_FEN_DUI_HUAN_BIAO")); }));
     const QDateTime now = Server_Now(c);
     Redemption_Result result;
     const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        QList<int> ids;
+        for (int i = 0; i < qMax(1, int(r.lines.size())); ++i)
+            ids << int(send.Number(i, c, Document_Numbers::Id_Of(QStringLiteral("JI_FEN_DUI_HUAN_BIAO"))));
         QSqlQuery member = Sql_Exec(c, QStringLiteral("select KA_HAO, JI_FEN from HUI_YUAN_BIAO where ID=?"), {r.memberId});
         if (!Fetch_Next(member)) throw DbError(QStringLiteral("会员卡号不存在，请重新输入。"));
         result.card = member.value(0).toString();

@@ -3,7 +3,7 @@
 
 #include "core/connection.h"
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/pinyin.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
@@ -93,11 +93,11 @@ int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r
     // for the member sent again too) and time.
     int id = r.editId;
     if (r.adding) {
-        id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("HUI_YUAN_BIAO")); }));
         names.prepend(QStringLiteral("SHI_JIAN"));
         values.prepend(Server_Now(c));
+        // The id, drawn in the write (below).
         names.prepend(QStringLiteral("ID"));
-        values.prepend(id);
+        values.prepend(QVariant());
     }
     QString statement;
     if (r.adding) {
@@ -112,6 +112,10 @@ int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r
         values << id;
     }
     const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        if (r.adding) {
+            id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("HUI_YUAN_BIAO"))));
+            values[0] = id;
+        }
         if (!r.adding) {
             const QVariant stored = Sql_Value(c, QStringLiteral("select KA_HAO from HUI_YUAN_BIAO where ID=?"), {id});
             if (!stored.isValid()) throw DbError(QStringLiteral("要保存的记录已不存在。"));

@@ -22,6 +22,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
+#include "widgets/date_box.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -56,11 +57,12 @@ void Tform_members::buildEditor()
 
     QHBoxLayout* birthday = Make_Member_Head_Boxes(Panel_Center, Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE,
                                                    ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_LEI_XING);
-    Edit_ZHE_KOU_LV = Make<QLineEdit>(Panel_Center, "Edit_ZHE_KOU_LV");
-    Edit_JI_FEN_BI = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN_BI");
-    Edit_JI_FEN = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN");
+    Edit_ZHE_KOU_LV = Make<QLineEdit>(Panel_Center, "Edit_ZHE_KOU_LV", Value_Kind::Member_Rate);
+    Edit_JI_FEN_BI = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN_BI", Value_Kind::Points_Ratio);
+    Edit_JI_FEN = Make<QLineEdit>(Panel_Center, "Edit_JI_FEN", Value_Kind::Points);
     Edit_JIN_E = Make<QLineEdit>(Panel_Center, "Edit_JIN_E", Value_Kind::Money);
-    Edit_CI_SHU = Make<QLineEdit>(Panel_Center, "Edit_CI_SHU");
+    Edit_CI_SHU = Make<QLineEdit>(Panel_Center, "Edit_CI_SHU", Value_Kind::Count);
+    Set_Box_Refusal_Name(Edit_JI_FEN, QStringLiteral("当前积分"));
     Edit_DIAN_HUA = Make<QLineEdit>(Panel_Center, "Edit_DIAN_HUA");
     Edit_YOU_XIANG = Make<QLineEdit>(Panel_Center, "Edit_YOU_XIANG");
     Edit_DI_ZHI = Make<QLineEdit>(Panel_Center, "Edit_DI_ZHI");
@@ -70,16 +72,14 @@ void Tform_members::buildEditor()
     ComboBox_SHENG_FEN = Make<QComboBox>(Panel_Center, "ComboBox_SHENG_FEN");
     ComboBox_GUO_JIA = Make<QComboBox>(Panel_Center, "ComboBox_GUO_JIA");
     CheckBox_MIAN_SHUI = Make<QCheckBox>(Panel_Center, "CheckBox_MIAN_SHUI", QStringLiteral("免税"));
-    DateEdit_KAI_KA_RI_QI = Make<QDateEdit>(Panel_Center, "DateEdit_KAI_KA_RI_QI");
-    DateEdit_JIE_SHU_RI_QI = Make<QDateEdit>(Panel_Center, "DateEdit_JIE_SHU_RI_QI");
+    DateEdit_KAI_KA_RI_QI = Make<Date_Box>(Panel_Center, "DateEdit_KAI_KA_RI_QI");
+    DateEdit_JIE_SHU_RI_QI = Make<Date_Box>(Panel_Center, "DateEdit_JIE_SHU_RI_QI");
+    // A blank opening (or end) date is the day the member is saved.
+    for (QDateEdit* d : {DateEdit_KAI_KA_RI_QI, DateEdit_JIE_SHU_RI_QI}) Set_Blank_Date_Stands(d);
     Edit_BEI_ZHU = Make<QLineEdit>(Panel_Center, "Edit_BEI_ZHU");
     CheckBox_Zhuang_Tai = Make<QCheckBox>(Panel_Center, "CheckBox_Zhuang_Tai", QStringLiteral("启用会员"));
     CheckBox_Zhuang_Tai->setChecked(true);
-    for (QDateEdit* d : {DateEdit_KAI_KA_RI_QI, DateEdit_JIE_SHU_RI_QI}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setDate(QDate::currentDate());
-    }
+    for (QDateEdit* d : {DateEdit_KAI_KA_RI_QI, DateEdit_JIE_SHU_RI_QI}) d->setDate(QDate::currentDate());
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING, ComboBox_CHENG_SHI, ComboBox_SHENG_FEN, ComboBox_GUO_JIA}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);

@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "widgets/date_box.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -54,16 +55,15 @@ void Tform_members::buildRedemptionPage()
     center->addWidget(GroupBox_JI_FEN_DUI_HUAN, 1);
     auto* g = new QGridLayout(GroupBox_JI_FEN_DUI_HUAN);
     Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ka_Hao", Value_Kind::Code);
-    DateEdit1 = Make<QDateEdit>(GroupBox_JI_FEN_DUI_HUAN, "DateEdit1");
-    DateEdit1->setCalendarPopup(true);
-    DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateEdit1 = Make<Date_Box>(GroupBox_JI_FEN_DUI_HUAN, "DateEdit1");
     DateEdit1->setDate(QDate::currentDate());
     Edit_HUI_YUAN_XING_MING = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_HUI_YUAN_XING_MING");
     Edit_KE_YONG_JI_FEN = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_KE_YONG_JI_FEN");
     Edit_HUI_YUAN_XING_MING->setReadOnly(true);
     Edit_KE_YONG_JI_FEN->setReadOnly(true);
     Edit_KE_YONG_JI_FEN->setText(Format_Money(Currency()));
-    Edit_Dui_Huan_Ji_Fen = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ji_Fen");
+    Edit_Dui_Huan_Ji_Fen = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Ji_Fen", Value_Kind::Points);
+    Set_Box_Refusal_Name(Edit_Dui_Huan_Ji_Fen, QStringLiteral("兑换积分"));
     Edit_Dui_Huan_Nei_Rong = Make<QLineEdit>(GroupBox_JI_FEN_DUI_HUAN, "Edit_Dui_Huan_Nei_Rong");
     Edit_Dui_Huan_Ji_Fen->hide();
     Edit_Dui_Huan_Nei_Rong->hide();
@@ -110,7 +110,8 @@ void Tform_members::buildRedemptionPage()
     auto* goodsBar = new QHBoxLayout;
     CheckBox_Kou_Jian_Ku_Cun = Make<QCheckBox>(TabSheet1, "CheckBox_Kou_Jian_Ku_Cun", QStringLiteral("扣减库存"));
     CheckBox_Kou_Jian_Ku_Cun->setChecked(true);
-    Edit_Point = Make<QLineEdit>(TabSheet1, "Edit_Point");
+    Edit_Point = Make<QLineEdit>(TabSheet1, "Edit_Point", Value_Kind::Points);
+    Set_Box_Refusal_Name(Edit_Point, QStringLiteral("总兑积分"));
     Edit_Point->setText(Format_Money(Currency()));
     BitBtn_Delete_Select = Make<QPushButton>(TabSheet1, "BitBtn_Delete_Select", QStringLiteral("删除选择"));
     BitBtn_Select_Items = Make<QPushButton>(TabSheet1, "BitBtn_Select_Items", QStringLiteral("选择商品..."));

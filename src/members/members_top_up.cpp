@@ -61,6 +61,8 @@ void Tform_members::buildTopUpPage()
     auto* stored = new QGridLayout(GroupBox_CHU_ZHI_KA);
     Edit_Jiao_Fei_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Jiao_Fei_Jin_E", Value_Kind::Money);
     Edit_Zeng_Song_Jin_E = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Zeng_Song_Jin_E", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_Jiao_Fei_Jin_E, QStringLiteral("交费金额"));
+    Set_Box_Refusal_Name(Edit_Zeng_Song_Jin_E, QStringLiteral("赠送金额"));
     Edit_Bei_Zhu2 = Make<QLineEdit>(GroupBox_CHU_ZHI_KA, "Edit_Bei_Zhu2");
     Add_Captioned_Rows(GroupBox_CHU_ZHI_KA, stored,
                        {{QStringLiteral("交费金额："), Edit_Jiao_Fei_Jin_E},
@@ -70,7 +72,9 @@ void Tform_members::buildTopUpPage()
     GroupBox_JI_CI_KA = Make<QGroupBox>(Panel_Center1, "GroupBox_JI_CI_KA");
     auto* count = new QGridLayout(GroupBox_JI_CI_KA);
     Edit_Jiao_Fei_Jin_E1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Jiao_Fei_Jin_E1", Value_Kind::Money);
-    Edit_Ke_Yong_Ci_Shu = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Ke_Yong_Ci_Shu");
+    Edit_Ke_Yong_Ci_Shu = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Ke_Yong_Ci_Shu", Value_Kind::Count);
+    Set_Box_Refusal_Name(Edit_Jiao_Fei_Jin_E1, QStringLiteral("交费金额"));
+    Set_Box_Refusal_Name(Edit_Ke_Yong_Ci_Shu, QStringLiteral("使用次数"));
     Edit_Bei_Zhu1 = Make<QLineEdit>(GroupBox_JI_CI_KA, "Edit_Bei_Zhu1");
     Add_Captioned_Rows(GroupBox_JI_CI_KA, count,
                        {{QStringLiteral("交费金额："), Edit_Jiao_Fei_Jin_E1},

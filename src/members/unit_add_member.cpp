@@ -16,6 +16,7 @@
 #include "widgets/form_helpers.h"
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
+#include "widgets/date_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,15 +53,15 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
     layout->addLayout(grid);
     QHBoxLayout* birthday = Make_Member_Head_Boxes(this, Edit_KA_HAO, Edit_MI_MA, Edit_XING_MING, ComboBox_XING_BIE,
                                                    ComboBox_YUE, ComboBox_RI, CheckBox_NONG_LI, ComboBox_LEI_XING);
-    Edit_ZHE_KOU_LV = Make<QLineEdit>(this, "Edit_ZHE_KOU_LV");
-    Edit_JI_FEN = Make<QLineEdit>(this, "Edit_JI_FEN");
+    Edit_ZHE_KOU_LV = Make<QLineEdit>(this, "Edit_ZHE_KOU_LV", Value_Kind::Member_Rate);
+    Edit_JI_FEN = Make<QLineEdit>(this, "Edit_JI_FEN", Value_Kind::Points);
     Edit_YOU_XIANG = Make<QLineEdit>(this, "Edit_YOU_XIANG");
     Edit_DIAN_HUA = Make<QLineEdit>(this, "Edit_DIAN_HUA");
     Edit_DI_ZHI = Make<QLineEdit>(this, "Edit_DI_ZHI");
     Edit_BEI_ZHU = Make<QLineEdit>(this, "Edit_BEI_ZHU");
-    DateEdit_KAI_KA_RI_QI = Make<QDateEdit>(this, "DateEdit_KAI_KA_RI_QI");
-    DateEdit_KAI_KA_RI_QI->setCalendarPopup(true);
-    DateEdit_KAI_KA_RI_QI->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateEdit_KAI_KA_RI_QI = Make<Date_Box>(this, "DateEdit_KAI_KA_RI_QI");
+    // A blank opening date is the day the member is saved.
+    Set_Blank_Date_Stands(DateEdit_KAI_KA_RI_QI);
     for (QComboBox* c : {ComboBox_XING_BIE, ComboBox_LEI_XING}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -92,7 +93,7 @@ Tform_add_member::Tform_add_member(QWidget* parent) : TDialogForm(QStringLiteral
 
     // Hidden boxes, saved like the others.
     Edit_JIN_E = Make<QLineEdit>(this, "Edit_JIN_E", Value_Kind::Money);
-    Edit_CI_SHU = Make<QLineEdit>(this, "Edit_CI_SHU");
+    Edit_CI_SHU = Make<QLineEdit>(this, "Edit_CI_SHU", Value_Kind::Count);
     ComboBox_SHENG_FEN = Make<QComboBox>(this, "ComboBox_SHENG_FEN");
     ComboBox_CHENG_SHI = Make<QComboBox>(this, "ComboBox_CHENG_SHI");
     ComboBox_GUO_JIA = Make<QComboBox>(this, "ComboBox_GUO_JIA");

@@ -523,9 +523,9 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
     // once, outside it, and kept when the repayment is sent again.
     Connection& c = ZQuery1->GetConnection();
     const auto write = [&](const Repayment& v, Document_Send& send) {
-        const int id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("QIAN_ZHANG_BIAO")); }));
         const QDateTime now = Server_Now(c);
         Write_Document(c, send, [&]() -> qint64 {
+            const int id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("QIAN_ZHANG_BIAO"))));
             Sql_Exec(c,
                      QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
                                     "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "

@@ -16,6 +16,7 @@
 #include "window_base/key_preview.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/date_box.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -42,13 +43,13 @@ Tform_point_change::Tform_point_change(QWidget* parent) : TDialogForm(QStringLit
     GroupBox1 = Make<QGroupBox>(this, "GroupBox1", QStringLiteral("积分兑换"));
     auto* form = new QFormLayout(GroupBox1);
     Edit_Dui_Huan_Ka_Hao = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ka_Hao", Value_Kind::Code);
-    Edit_Dui_Huan_Ji_Fen = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ji_Fen");
+    Edit_Dui_Huan_Ji_Fen = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Ji_Fen", Value_Kind::Points);
+    Set_Box_Refusal_Name(Edit_Dui_Huan_Ji_Fen, QStringLiteral("兑换积分"));
     Install_Numeric_Key_Filter(Edit_Dui_Huan_Ji_Fen);
     Label22 = Make<QLabel>(GroupBox1, "Label22", QStringLiteral("兑换商品："));
     Edit_Dui_Huan_Nei_Rong = Make<QLineEdit>(GroupBox1, "Edit_Dui_Huan_Nei_Rong");
     Label24 = Make<QLabel>(GroupBox1, "Label24", QStringLiteral("兑换日期："));
-    DateEdit1 = Make<QDateEdit>(GroupBox1, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(GroupBox1, "DateEdit1");
     DateEdit1->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("会员卡号："), Edit_Dui_Huan_Ka_Hao);
     form->addRow(QStringLiteral("兑换积分："), Edit_Dui_Huan_Ji_Fen);

@@ -109,9 +109,9 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     Label4 = label(TabSheet1, "Label4", QStringLiteral("类别名称："));
     ComboBox_Category = combo(TabSheet1, "ComboBox_Category");
     Label1 = label(TabSheet1, "Label1", QStringLiteral("折扣率："));
-    Edit_ZHE_KOU_LV = Make<QLineEdit>(TabSheet1, "Edit_ZHE_KOU_LV");
+    Edit_ZHE_KOU_LV = Make<QLineEdit>(TabSheet1, "Edit_ZHE_KOU_LV", Value_Kind::Rate);
     Label2 = label(TabSheet1, "Label2", QStringLiteral("积分比："));
-    Edit_JI_FEN = Make<QLineEdit>(TabSheet1, "Edit_JI_FEN");
+    Edit_JI_FEN = Make<QLineEdit>(TabSheet1, "Edit_JI_FEN", Value_Kind::Points_Ratio);
     CheckBox_Not_Tax = Make<QCheckBox>(TabSheet1, "CheckBox_Not_Tax", QStringLiteral("免税"));
     BitBtn_Add = button(TabSheet1, "BitBtn_Add", QStringLiteral("添加(&A)"));
     BitBtn_Delete = button(TabSheet1, "BitBtn_Delete", QStringLiteral("删除(&D)"));
@@ -129,12 +129,13 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
     Label9 = label(TabSheet2, "Label9", QStringLiteral("会员级别规则设置："));
     Label3 = label(TabSheet2, "Label3", QStringLiteral("消费金额>=："));
     Edit_JIN_E = Make<QLineEdit>(TabSheet2, "Edit_JIN_E", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_JIN_E, QStringLiteral("消费金额"));
     Label6 = label(TabSheet2, "Label6", QStringLiteral("会员级别："));
     ComboBox_Level = combo(TabSheet2, "ComboBox_Level");
     Label5 = label(TabSheet2, "Label5", QStringLiteral("折扣率："));
-    Edit_Zhe_kou_Lv1 = Make<QLineEdit>(TabSheet2, "Edit_Zhe_kou_Lv1");
+    Edit_Zhe_kou_Lv1 = Make<QLineEdit>(TabSheet2, "Edit_Zhe_kou_Lv1", Value_Kind::Member_Rate);
     Label7 = label(TabSheet2, "Label7", QStringLiteral("积分比："));
-    Edit_JI_FEN1 = Make<QLineEdit>(TabSheet2, "Edit_JI_FEN1");
+    Edit_JI_FEN1 = Make<QLineEdit>(TabSheet2, "Edit_JI_FEN1", Value_Kind::Points_Ratio);
     CheckBox_Not_Tax1 = Make<QCheckBox>(TabSheet2, "CheckBox_Not_Tax1", QStringLiteral("免税"));
     Bind_Text_Column(ComboBox_Level, QStringLiteral("HUI_YUAN_GUI_ZE_BIAO"), QStringLiteral("JI_BIE"),
                      QStringLiteral("会员级别"));

@@ -124,10 +124,11 @@ void Tform_select_member::buildWindow()
     QCheckBox** checks[] = {&CheckBox1, &CheckBox2, &CheckBox3, &CheckBox4};
     QLineEdit** edits[] = {&Edit1, &Edit2, &Edit3, &Edit4};
     // An amount of money, points, a count of visits, a quantity of goods.
-    const Value_Kind kinds[] = {Value_Kind::Money, Value_Kind::Text, Value_Kind::Text, Value_Kind::Quantity};
+    const Value_Kind kinds[] = {Value_Kind::Money, Value_Kind::Points, Value_Kind::Count, Value_Kind::Quantity};
     for (int i = 0; i < 4; ++i) {
         *checks[i] = Make<QCheckBox>(this, checkNames[i], captions[i]);
         *edits[i] = Make<QLineEdit>(this, editNames[i], kinds[i], Picker_Zero_Amount_Text());
+        Set_Box_Refusal_Name(*edits[i], captions[i].chopped(2));
         (*edits[i])->setMaximumWidth(100);
         Install_Numeric_Key_Filter(*edits[i]);
         thresholds->addWidget(*checks[i]);

@@ -100,6 +100,7 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     BitBtn4 = Zero_Button(TabSheet_Zero, "BitBtn4", QStringLiteral("选择(&B)..."));
     Label4 = Make<QLabel>(TabSheet_Zero, "Label4", QStringLiteral("每单位拆零数量(&S)："));
     Edit3 = Make<QLineEdit>(TabSheet_Zero, "Edit3", Value_Kind::Quantity);   // small units per big pack
+    Set_Box_Refusal_Name(Edit3, QStringLiteral("每单位拆零数量"));
     Label2->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Bind_Text_Columns(QStringLiteral("CHAI_LING_BIAO"), {{Edit1, "DA_TIAO_MA", QStringLiteral("大包装商品条码")},

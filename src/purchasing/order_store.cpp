@@ -1,7 +1,7 @@
 #include "purchasing/order_store.h"
 
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
 #include "core/unit_money.h"
@@ -47,7 +47,9 @@ Order_Save_Result Save_Purchase_Order(Connection& c, Document_Send& send, const 
     const int supplierNumber = 1 + int(lines.size());
     const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
         result = Order_Save_Result();
-        result.orderId = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("PI_CI")); }));
+        result.orderId = int(send.Number(0, c, Document_Numbers::Purchase()));
+        // One order under the number: a second is refused here.
+        Document_Numbers::Store_Number(c, Document_Numbers::Purchase(), result.orderId);
         const QString type = Purchase_Document_Type(header.mode);
         Sql_Prepared match(c, QStringLiteral("select first 2 ID from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(?) AND UPPER(PIN_MING)=UPPER(?) "
                                          "AND UPPER(DAN_WEI)=UPPER(?) AND UPPER(GUI_GE)=UPPER(?)")
@@ -97,7 +99,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, Document_Send& send, const 
                         c, QStringLiteral("insert into SHANG_PIN_BIAO (ID,TIAO_MA,PIN_MING,DAN_WEI,GUI_GE,LEI_BIE,CANG_KU,"
                                           "LING_SHOU_JIA,HUI_YUAN_JIA,JIN_JIA,KU_CUN_SHU_LIANG,GONG_YING_SHANG,"
                                           "SHI_XIAO_RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?,?,?,?,?,?,?,CURRENT_TIMESTAMP)"));
-                const int id = int(send.Number(1 + lineIndex, [&] { return Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO")); }));
+                const int id = int(send.Number(1 + lineIndex, c, Document_Numbers::Id_Of(QStringLiteral("SHANG_PIN_BIAO"))));
                 line.id1 = id;
                 newItem->run({id, text(line.tiaoMa), text(line.pinMing), text(line.danWei), text(line.guiGe),
                               text(line.leiBie), text(line.cangKu), money(line.lingShouJia), money(line.huiYuanJia),
@@ -119,7 +121,7 @@ Order_Save_Result Save_Purchase_Order(Connection& c, Document_Send& send, const 
                          {header.supplier})
                        .toInt() == 0) {
             Sql_Exec(c, QStringLiteral("insert into GONG_YING_SHANG_BIAO (ID,SHI_JIAN,MING_CHENG) values (?,CURRENT_TIMESTAMP,?)"),
-                     {send.Number(supplierNumber, [&] { return Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO")); }),
+                     {send.Number(supplierNumber, c, Document_Numbers::Id_Of(QStringLiteral("GONG_YING_SHANG_BIAO"))),
                       header.supplier});
         }
         return result.orderId;

@@ -26,6 +26,7 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/date_box.h"
 
 #include <QPointer>
 #include <QCheckBox>
@@ -126,8 +127,9 @@ void Tform_orders::buildEntryPage()
     Edit_Order_Id->clear();
     ComboBox_Supplier = Make<QComboBox>(TabSheet_Add, "ComboBox_Supplier");
     ComboBox_Supplier->setEditable(true);
-    DateEdit1 = Make<QDateEdit>(TabSheet_Add, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(TabSheet_Add, "DateEdit1");
+    // A blank date is asked for by the save, in its turn (Order_Save_Refusal).
+    Set_Blank_Date_Stands(DateEdit1);
     ComboBox_Person = Make<QComboBox>(TabSheet_Add, "ComboBox_Person");
     ComboBox_Person->setEditable(true);
     Label_CANG_KU = Make<QLabel>(TabSheet_Add, "Label_CANG_KU", QStringLiteral("仓库(&W)："));

@@ -50,7 +50,7 @@ int Save_Supplier(Connection& c, const Supplier_Record& s)
     int id = s.id;
     Write_Document(c, [&] {
         if (s.id == 0) {
-            id = Next_Generator_Id(c, QStringLiteral("GONG_YING_SHANG_BIAO"));
+            id = int(Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("GONG_YING_SHANG_BIAO"))));
             Sql_Exec(c,
                      QStringLiteral("insert into GONG_YING_SHANG_BIAO (ID,MING_CHENG,XING_MING,XING_BIE,DIAN_HUA,CHUAN_ZHEN,"
                                     "YOU_XIANG,ZHANG_HU,DI_ZHI,CHENG_SHI,SHENG_FEN,GUO_JIA,YOU_BIAN,IM_HAO,WANG_ZHI,BEI_ZHU,"

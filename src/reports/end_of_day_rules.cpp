@@ -399,7 +399,7 @@ Currency Credited_Line_Points(Currency amount, Currency shopRatio, Currency item
     rules.shopRatio = shopRatio;
     rules.itemPoints = itemPoints;
     rules.memberRatio = memberRatio;
-    return Compute_Line_Points(amount, rules);
+    return Compute_Line_Points(amount, Currency(), rules);
 }
 
 QStringList Day_Line_Find_Columns(const QStringList& listFields)

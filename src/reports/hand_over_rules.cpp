@@ -2,7 +2,7 @@
 
 #include "core/dataset.h"
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -97,8 +97,8 @@ int Write_Handover(Connection& c, Document_Send& send, const Handover_Row& r)
 {
     // The id is taken once: a rerun after a conflict keeps it, and so does
     // the hand-over sent again.
-    const int id = int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("JIAO_BAN_BIAO")); }));
     return int(Write_Document(c, send, [&]() -> qint64 {
+        const int id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("JIAO_BAN_BIAO"))));
         Sql_Exec(c,
                  QStringLiteral("insert into JIAO_BAN_BIAO (ID,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,YING_JIAO_JIN_E,"
                                 "SHI_JIAO_JIN_E,CHANG_DUAN_KUAN_JIN_E,RI_QI,KAI_SHI_SHI_JIAN,JIE_SHU_SHI_JIAN,CAO_ZUO_YUAN,"

@@ -2,7 +2,7 @@
 #include "core/lookup_basics.h"
 
 #include "core/db_helpers.h"
-#include "core/document.h"
+#include "core/document_send.h"
 #include "core/sql.h"
 
 #include <QSqlQuery>
@@ -46,7 +46,7 @@ bool moveAccount(Connection& c, const Account_Move& m, bool createMissing, const
         return false;
     }
     if (found > 1 || !createMissing) return false;
-    const int id = Next_Generator_Id(c, QStringLiteral("ZHANG_HU_BIAO"));
+    const qint64 id = Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("ZHANG_HU_BIAO")));
     Sql_Exec(c, QStringLiteral("insert into ZHANG_HU_BIAO (ID,MING_CHENG,JIN_E,RI_QI,SHI_JIAN) values (?,?,?,?,?)"),
              {id, m.account, QVariant::fromValue(m.change), now.date(), now});
     return true;
@@ -63,8 +63,8 @@ Income_Expense_Saved Save_Income_Expense(Connection& c, const Income_Expense_Ent
 Income_Expense_Saved Save_Income_Expense(Connection& c, Document_Send& send, const Income_Expense_Entry& e)
 {
     Income_Expense_Saved saved;
-    const int newId = e.id == 0 ? int(send.Number(0, [&] { return Next_Generator_Id(c, QStringLiteral("SHOU_ZHI_BIAO")); })) : e.id;
     const Document_Write written = Write_Document(c, send, [&]() -> qint64 {
+        const int newId = e.id == 0 ? int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("SHOU_ZHI_BIAO")))) : e.id;
         saved = Income_Expense_Saved{newId, {}};
         const QDateTime now = Server_Now(c);
         std::optional<QPair<QString, Currency>> previous;
@@ -96,12 +96,12 @@ Income_Expense_Saved Save_Income_Expense(Connection& c, Document_Send& send, con
 
 bool Add_Account(Connection& c, const QString& name, Currency amount, const QString& note, const QString& shop)
 {
-    const int id = Next_Generator_Id(c, QStringLiteral("ZHANG_HU_BIAO"));
     bool added = false;
     Write_Document(c, [&] {
         added = false;
         if (Sql_Value(c, QStringLiteral("select count(*) from ZHANG_HU_BIAO where UPPER(MING_CHENG)=UPPER(?)"), {name}).toInt() > 0)
             return;
+        const qint64 id = Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("ZHANG_HU_BIAO")));
         const QDateTime now = Server_Now(c);
         Sql_Exec(c, QStringLiteral("insert into ZHANG_HU_BIAO (ID,MING_CHENG,JIN_E,GONG_SI,BEI_ZHU,RI_QI,SHI_JIAN) values (?,?,?,?,?,?,?)"),
                  {id, name, QVariant::fromValue(amount), shop, note, now.date(), now});

@@ -22,6 +22,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "platform/machine_load.h"
+#include "widgets/date_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,10 +192,8 @@ Tform_end_of_day::Tform_end_of_day() : TModuleForm(QStringLiteral("form_end_of_d
     BitBtn_Search = Make<QPushButton>(Panel5, "BitBtn_Search", QStringLiteral("查询(F1)"));
     Label_Date = Make<QLabel>(Panel5, "Label_Date", QStringLiteral("日期范围："));
     ComboBox_Date = Make<QComboBox>(Panel5, "ComboBox_Date");
-    DateEdit_Min = Make<QDateEdit>(Panel5, "DateEdit_Min");
-    DateEdit_Max = Make<QDateEdit>(Panel5, "DateEdit_Max");
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
+    DateEdit_Min = Make<Date_Box>(Panel5, "DateEdit_Min");
+    DateEdit_Max = Make<Date_Box>(Panel5, "DateEdit_Max");
     DateEdit_Min->setDate(QDate::currentDate());
     DateEdit_Max->setDate(QDate::currentDate());
     Label_CANG_KU = Make<QLabel>(Panel5, "Label_CANG_KU", QStringLiteral("仓库："));

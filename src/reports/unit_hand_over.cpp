@@ -19,6 +19,7 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/date_box.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -89,15 +90,18 @@ Tform_hand_over::Tform_hand_over(QWidget* parent) : TDialogForm(QStringLiteral("
     ComboBox_Cashier = Make<Lazy_List_Combo>(this, "ComboBox_Cashier", distinctOf("SHOU_YIN_YUAN"));
     ComboBox_Cashier_Id = Make<Lazy_List_Combo>(this, "ComboBox_Cashier_Id", Value_Kind::Till_Number, distinctOf("SHOU_YIN_TAI"));
     ComboBox_Company_Name = Make<Lazy_List_Combo>(this, "ComboBox_Company_Name", Value_Kind::Shop_Name, distinctOf("GONG_SI_MING_CHENG"));
-    DateEdit_Start_Date = Make<QDateEdit>(this, "DateEdit_Start_Date");
+    DateEdit_Start_Date = Make<Date_Box>(this, "DateEdit_Start_Date");
     Edit_Start_Time = Make<QLineEdit>(this, "Edit_Start_Time", Value_Kind::Date);
-    DateEdit_End_Date = Make<QDateEdit>(this, "DateEdit_End_Date");
+    DateEdit_End_Date = Make<Date_Box>(this, "DateEdit_End_Date");
     Edit_End_Time = Make<QLineEdit>(this, "Edit_End_Time", Value_Kind::Date);
-    Setup_Date_Box(DateEdit_Start_Date);
-    Setup_Date_Box(DateEdit_End_Date);
+    // A date left blank makes its bound of the shift now, without a word.
+    for (QDateEdit* d : {DateEdit_Start_Date, DateEdit_End_Date}) Set_Blank_Date_Stands(d);
     Edit_YING_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_YING_JIAO_JIN_E", Value_Kind::Money);
     Edit_SHI_JIAO_JIN_E = Make<QLineEdit>(this, "Edit_SHI_JIAO_JIN_E", Value_Kind::Money);
     Edit_CHANG_DUAN_KUAN_JIN_E = Make<QLineEdit>(this, "Edit_CHANG_DUAN_KUAN_JIN_E", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_YING_JIAO_JIN_E, QStringLiteral("应交现金"));
+    Set_Box_Refusal_Name(Edit_SHI_JIAO_JIN_E, QStringLiteral("实交现金"));
+    Set_Box_Refusal_Name(Edit_CHANG_DUAN_KUAN_JIN_E, QStringLiteral("长短款金额"));
     add(QStringLiteral("收银员："), ComboBox_Cashier);
     add(QStringLiteral("收银台："), ComboBox_Cashier_Id);
     add(QStringLiteral("店铺名称："), ComboBox_Company_Name);
@@ -229,8 +233,8 @@ void Tform_hand_over::Recalc_Expected_Cash()
     w.shop = ComboBox_Company_Name->currentText().trimmed();
     w.cashier = ComboBox_Cashier->currentText().trimmed();
     w.till = ComboBox_Cashier_Id->currentText().trimmed();
-    w.start = Handover_Bound(DateEdit_Start_Date->date(), Edit_Start_Time->text(), now);
-    w.end = Handover_Bound(DateEdit_End_Date->date(), Edit_End_Time->text(), now);
+    w.start = Handover_Bound(Date_Box_Day(DateEdit_Start_Date), Edit_Start_Time->text(), now);
+    w.end = Handover_Bound(Date_Box_Day(DateEdit_End_Date), Edit_End_Time->text(), now);
     try {
         Edit_YING_JIAO_JIN_E->setText(Format_Money(Expected_Handover_Cash(Shared_Connection(), w)));
     } catch (const DbError& e) {
@@ -263,7 +267,9 @@ Handover_Row Tform_hand_over::rowOfBoxes() const
     r.expected = Text_To_Currency(Edit_YING_JIAO_JIN_E->text());
     r.counted = Text_To_Currency(Edit_SHI_JIAO_JIN_E->text());
     r.overShort = Text_To_Currency(Edit_CHANG_DUAN_KUAN_JIN_E->text());
-    r.date = DateEdit_End_Date->date();
+    // The business date is the end bound's: today when the box is blank.
+    const QDate end = Date_Box_Day(DateEdit_End_Date);
+    r.date = end.isValid() ? end : QDate::currentDate();
     r.operatorCode = Session().Employee_Code;
     return r;
 }

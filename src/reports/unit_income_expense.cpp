@@ -14,6 +14,7 @@
 #include "sale_model/sale_rules.h"
 #include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
+#include "widgets/date_box.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -85,10 +86,10 @@ Tform_income_expense::Tform_income_expense()
     ComboBox_Date = Make<QComboBox>(bar, "ComboBox_Date");
     barLayout->addWidget(ComboBox_Date);
     barLayout->addWidget(new QLabel(QStringLiteral("从"), bar));
-    DateEdit_Min = Make<QDateEdit>(bar, "DateEdit_Min");
+    DateEdit_Min = Make<Date_Box>(bar, "DateEdit_Min");
     barLayout->addWidget(DateEdit_Min);
     barLayout->addWidget(new QLabel(QStringLiteral("到"), bar));
-    DateEdit_Max = Make<QDateEdit>(bar, "DateEdit_Max");
+    DateEdit_Max = Make<Date_Box>(bar, "DateEdit_Max");
     barLayout->addWidget(DateEdit_Max);
     // The caption's access key is shown underlined as the other captions
     // are; Alt+T stays the export button's.
@@ -99,8 +100,6 @@ Tform_income_expense::Tform_income_expense()
     barLayout->addWidget(BitBtn_Search);
     barLayout->addStretch();
     qobject_cast<QVBoxLayout*>(TabSheet_List->layout())->insertWidget(0, bar);
-    Setup_Date_Box(DateEdit_Min);
-    Setup_Date_Box(DateEdit_Max);
     connect(BitBtn_Search, &QPushButton::clicked, this, [this] { BitBtn_SearchClick(); });
     Add_Foot_Total(Label_SHOU_RU, Edit_Shou_Ru, "Label_SHOU_RU", "Edit_Shou_Ru", QStringLiteral("收入："));
     Add_Foot_Total(Label_ZHI_CHU, Edit_Zhi_Chu, "Label_ZHI_CHU", "Edit_Zhi_Chu", QStringLiteral("支出："));
@@ -124,8 +123,9 @@ Tform_income_expense::Tform_income_expense()
     // A new name typed here makes the account when the entry is saved; the
     // box says so while it is empty (a new shop lists no account at all).
     ComboBox_Account->lineEdit()->setPlaceholderText(QStringLiteral("在此输入收支账户名称"));
-    DateEdit1 = Make<QDateEdit>(Panel_Center, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(Panel_Center, "DateEdit1");
+    // A blank date is today's.
+    Set_Blank_Date_Stands(DateEdit1);
     auto* kinds = new QWidget(Panel_Center);
     auto* kindLayout = new QHBoxLayout(kinds);
     kindLayout->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +313,8 @@ Income_Expense_Entry Tform_income_expense::entryOfBoxes() const
     e.amount = Text_To_Currency(Edit_JIN_E->text());
     e.account = ComboBox_Account->currentText().trimmed();
     if (e.account == Add_Entry_Text) e.account.clear();
-    e.date = DateEdit1->date().isValid() ? DateEdit1->date() : QDate::currentDate();
+    const QDate typed = Date_Box_Day(DateEdit1);
+    e.date = typed.isValid() ? typed : QDate::currentDate();
     e.shop = Settings().Shop_Name.trimmed();
     return e;
 }

@@ -427,9 +427,19 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
     TField* const toKind = to(YE_WU_LEI_XING);
     TField* const toQuantity = to(SHU_LIANG);
     TField* const toStock = to(KU_CUN_SHU_LIANG);
-    TField* const toPoints = to(JI_FEN);
+    const TField* const soldRow = from(ID);
     const TField* const soldPoints = from(JI_FEN);
-    QList<Sold_Line_Points> sold;   // of each line taken, in order
+    const TField* const soldQuantity = from(SHU_LIANG);
+    const TField* const returnedBefore = from("RETURNED_BEFORE");
+    const TField* const takenBefore = from("TAKEN_BEFORE");
+    const TField* const earnsPoints = from(CAN_YU_JI_FEN);
+    // What each line taken had of its sold line, in order.
+    struct Sold {
+        qint64 row = 0;
+        Sold_Line_Points points;
+        bool credited = false;   // its points went to the member (its flag on)
+    };
+    QList<Sold> sold;
     const QDateTime time(date, QTime(0, 0));
     const QString returned = QStringLiteral("-1");
 
@@ -453,27 +463,56 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
             const bool itemFound = !(itemRow ? itemRow : q->FieldByName(QStringLiteral("ITEM_ROW")))->IsNull();
             const double quantity = toQuantity->AsFloat();
             if (itemFound) toStock->SetAsFloat(Currency::fromDouble(money(itemStock).toDouble() - quantity).toDouble());
-            // The points the sold line gave, taken back for the share of
-            // its amount returned (and whatever changes the line later).
-            Order_Money_Line line = Sale_Line_Of_Row(*ds);
-            Points_Rules rules;
-            rules.earnsPoints = line.pointsRules.earnsPoints;
-            rules.sold = Sold_Line_Points{money(soldPoints), money(actual)};
-            sold << *rules.sold;
-            toPoints->SetAsCurrency(Compute_Line_Points(line.amount, rules));
         } catch (...) {
             if (ds->State() == dsInsert) ds->Cancel();
             throw;
         }
         ds->Post();
+        Sold line;
+        line.row = soldRow ? soldRow->AsInteger() : 0;
+        line.points.points = money(soldPoints);
+        line.points.quantity = money(soldQuantity);
+        line.points.returned = money(returnedBefore);
+        line.points.taken = money(takenBefore);
+        line.credited = earnsPoints && !earnsPoints->IsNull() && earnsPoints->AsBoolean();
+        sold << line;
     }
+    // The sale credited the member with its points in the money format's
+    // decimals: each line takes back its share of its own part of that
+    // credit.
+    const int places = Money_Format_Places(Settings().Money_Format);
+    QList<Currency> creditedPoints;
+    for (const Sold& line : sold)
+        if (line.credited) creditedPoints << line.points.points;
+    creditedPoints = Points_Credited_Per_Line(creditedPoints, places);
+    for (Sold& line : sold) {
+        if (!line.credited || creditedPoints.isEmpty()) continue;
+        line.points.points = creditedPoints.takeFirst();
+        line.points.places = places;
+    }
+    // Returns of the same lines already on the open sale count as earlier
+    // returns too.
+    if (sale)
+        for (const Order_Money_Line& l : sale->Open_Sale_Model().lines) {
+            if (!l.soldLine || l.quantity >= Currency()) continue;
+            for (Sold& line : sold)
+                if (line.row == l.soldLine->row) {
+                    line.points.returned += Abs_Money(l.quantity);
+                    line.points.taken -= l.points;
+                }
+        }
     // Each line through the line check, which may refuse it; the grid
-    // shows them and sums them once.
+    // shows them and sums them once. A line takes back its share of its
+    // sold line's points now and whatever changes it later.
     QList<Order_Money_Line> lines;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         Order_Money_Line line = Sale_Line_Of_Row(*ds);
-        // Whatever changes the line later takes back its share of them.
-        if (lines.size() < sold.size()) line.pointsRules.sold = sold.at(lines.size());
+        if (lines.size() < sold.size()) {
+            const Sold& of = sold.at(lines.size());
+            line.pointsRules.sold = of.points;
+            if (of.row > 0) line.soldLine = Order_Money_Line::Sold_Line{of.row, line.price};
+            Recompute_Line_Points(line, Line_Rule_Values());
+        }
         lines << line;
     }
     Return_Grid->Put_Lines(lines);

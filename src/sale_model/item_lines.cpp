@@ -141,7 +141,7 @@ Order_Money_Line Item_Line(const Item_Record_Values& item, const Item_Entry_Term
 
     // Points.
     l.pointsRules = Scan_Points_Rules(t, item.points, l.pointsRules.earnsPoints);
-    l.points = Compute_Line_Points(l.amount, l.pointsRules);
+    l.points = Compute_Line_Points(l.amount, l.quantity, l.pointsRules);
     return l;
 }
 
@@ -189,7 +189,7 @@ Order_Money_Line Gift_Card_Sale_Line(const Gift_Card_Values& card, const Item_En
     l.commission = Currency();
     l.profit = Compute_Line_Profit(ratePrice, Currency(), l.quantity, std::nullopt).profit;
     l.pointsRules = Scan_Points_Rules(t, card.itemPoints, Tri_Flag::True);
-    l.points = Compute_Line_Points(l.amount, l.pointsRules);
+    l.points = Compute_Line_Points(l.amount, l.quantity, l.pointsRules);
     return l;
 }
 
@@ -255,7 +255,7 @@ Order_Money_Line No_Barcode_Sale_Line(const No_Barcode_Values& v, const Item_Ent
     points.shopRatio = t.shopPointsRatio;
     points.itemPoints = v.itemPoints;
     points.memberRatio = t.memberPointsRatio;
-    l.points = Compute_Line_Points(l.amount, points);
+    l.points = Compute_Line_Points(l.amount, l.quantity, points);
     points.earnsPoints = v.earnsPoints ? Tri_Flag::True : Tri_Flag::False;
     l.pointsRules = points;
     return l;

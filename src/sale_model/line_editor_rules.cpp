@@ -1,6 +1,7 @@
 #include "sale_model/line_editor_rules.h"
 
 #include "core/unit_money.h"
+#include "sale_model/sale_order_rules.h"
 #include "sale_model/sale_rules.h"
 
 namespace {
@@ -112,6 +113,17 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         out.accepted = false;
         return false;
     };
+    // A rate or a discount typed: within the limit, and never beyond the
+    // whole price nor above the list price (a discount never raises it).
+    auto given = [&](Currency rate) {
+        if (!limit(rate)) return false;
+        if (Rate_Raises_Price(rate, type)) out.refusal = Raised_Price_Refusal(type);
+        else if (Rate_Beyond_Whole_Price(rate, type)) out.refusal = Whole_Price_Refusal(type);
+        if (out.refusal.isEmpty()) return true;
+        out.refocus = true;
+        out.accepted = false;
+        return false;
+    };
     auto store = [&] { out.values = {q, p, a, r, d}; };
     // After a refused discount or rate: the rate and discount that the
     // amount shown (and so the price) gives, so that nothing the refused
@@ -214,8 +226,11 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         a = Mul_Sub(q, o, d);
         if (!q.isZero()) p = Div(a, q);
         if (!d.isZero() && !(a + d).isZero()) r = Rate_Of_Discount(d, a, type);
+        // A discount that raises the price by less than a whole percent is
+        // one all the same.
+        const Currency exactRate = r;
         r = Round_Money(0, r);
-        if (!limit(r)) {
+        if (!given(Rate_Raises_Price(exactRate, type) ? exactRate : r)) {
             putBack(shownAmount, Box_Format::Money);
             return out;
         }
@@ -233,7 +248,7 @@ Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, 
         if (r == cx.loaded.rate) return out;
         // A rate beyond the limit changes nothing: the price and amount stay
         // as they were, the rate and discount boxes show what they give.
-        if (!limit(r)) {
+        if (!given(r)) {
             putBack(a, Box_Format::Quantity);
             return out;
         }

@@ -77,7 +77,9 @@ Currency Rate_Of_Discount(Currency discount, Currency amount, int discountType);
 // "打折比率不能小于80。" (type 1, rate below).
 QString Discount_Limit_Refusal(Currency rate, Currency maxDiscount, int discountType);
 
-// The step run when a box is left.
+// The step run when a box is left. A rate or a discount typed is refused
+// beyond the limit, beyond the whole price and when it raises the price
+// (Raised_Price_Refusal); a price typed above the list price is a price.
 Line_Box_Exit Line_Editor_Box_Left(Line_Box left, const Line_Box_Values& typed, const Line_Box_Context& context);
 
 // ---------------------------------------------------------------------------

@@ -58,7 +58,7 @@ void Recompute_Line_Points(Order_Money_Line& l, const Line_Rule_Values& r)
 {
     Points_Rules rules = l.pointsRules;
     if (r.memberRatio) rules.memberRatio = *r.memberRatio;
-    l.points = Compute_Line_Points(l.amount, rules);
+    l.points = Compute_Line_Points(l.amount, l.quantity, rules);
 }
 
 void Recompute_Line_Taxes(Order_Money_Line& l, const Line_Rule_Values& r)

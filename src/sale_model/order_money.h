@@ -78,6 +78,18 @@ struct Order_Money_Line {
     Currency commission;                 // TI_CHENG_JIN_E
     Currency profit;                     // LI_RUN_JIN_E
     Currency points;                     // JI_FEN
+    // A line of an earlier sale brought back from its receipt: the sold
+    // line's row (XIAO_SHOU_BIAO.ID), kept with the returned line when it is
+    // stored so that a later return of the same line knows what this one
+    // took back, and the price that sale took for it, whatever moved it
+    // there (the checkout's rounding, a remainder): the line check takes
+    // that price as the line's own, no new discount.
+    struct Sold_Line {
+        qint64 row = 0;
+        Currency price;
+        bool operator==(const Sold_Line&) const = default;
+    };
+    std::optional<Sold_Line> soldLine;
 
     // --- the rest of the sales row ------------------------------------------
     // What the line carries for its row, the receipt and a held order, and

@@ -77,6 +77,33 @@ Sale_Command_Result With_Pricing(const Sale_Model& sale, const Order_Pricing& p)
     return r;
 }
 
+int Sign_Of(Currency v) { return (v.raw() > 0) - (v.raw() < 0); }
+
+// Whether an order change the cashier typed would raise the discountable
+// lines' prices: a rate below 0 off (above 100 paid), a discount below 0
+// (over a base of returned lines, above 0: a refund grows), a total above
+// what the sale comes to that has the lines come to more than their gross.
+// A total that gives back part of an earlier discount, or lowers lines sold
+// above their list price, raises nothing beyond what stood.
+bool Raises_Prices(const Sale_Model& sale, const Order_Terms& t, const Order_Pricing& p)
+{
+    const int direction = Sign_Of(p.base);
+    switch (t.change) {
+    case Order_Change::Rate: return Rate_Raises_Price(t.value, t.discountType);
+    case Order_Change::Discount:
+        return direction != 0 && Sign_Of(Round_Money(t.moneyDecimals, t.value)) == -direction;
+    case Order_Change::Total: {
+        if (direction == 0) return false;
+        Currency priced;
+        for (int i = 0; i < sale.lines.size() && i < p.lines.size(); ++i)
+            if (Base_Line(sale.lines[i])) priced += p.lines[i].amount;
+        const Currency typed = Round_Money(t.moneyDecimals, t.value);
+        return Sign_Of(typed - sale.total()) == direction && Sign_Of(priced - p.base) == direction;
+    }
+    default: return false;
+    }
+}
+
 // An order-level change: priced, checked against the operator's limit and
 // the line check, applied whole or not at all.
 Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t, bool checkLimit)
@@ -112,6 +139,10 @@ Sale_Command_Result Order_Change_Of(const Sale_Model& sale, const Order_Terms& t
     }
     if (p.outcome == Order_Outcome::Beyond_Whole_Price)
         return Refused(sale, Whole_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
+    // A discount the cashier gives never raises a price (the shop's rounding
+    // rounds the total either way).
+    if (Raises_Prices(sale, t, p))
+        return Refused(sale, Raised_Price_Refusal(sale.terms.discountType), Sale_Refusal::Beyond_Whole_Price);
     if (unplaced) return Refused(sale, Below_Cost_Text(sale.lines[p.heldLine].barcode), Sale_Refusal::Line_Check);
     if (Order_Refused(p.outcome)) return Refused(sale, Pricing_Refusal(sale, p), Sale_Refusal::Line_Check);
     Sale_Command_Result r = With_Pricing(sale, p);
@@ -210,11 +241,7 @@ Sale_Sums Sum_Sale_Lines(const Sale_Model& sale)
     return s;
 }
 
-Currency Sale_Total(const Sale_Model& sale)
-{
-    const Sale_Sums s = Sum_Sale_Lines(sale);
-    return s.net + s.taxes + sale.terms.shipping;
-}
+Currency Sale_Total(const Sale_Model& sale) { return sale.total(); }
 
 int Sale_Merge_Line(const Sale_Model& sale, const QString& itemId)
 {
@@ -237,6 +264,9 @@ QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& 
     const bool otherSide = traits.refuseOtherSide
                            && ((price.raw() < 0 && line.listPrice.raw() > 0) || (price.raw() > 0 && line.listPrice.raw() < 0));
     if (Rate_Beyond_Whole_Price(line.rate, terms.discountType) || otherSide) return Whole_Price_Refusal(terms.discountType);
+    // A line brought back from its receipt at the price that sale took
+    // is what the sale took, not a new price.
+    if (line.soldLine && Abs_Money(price) == Abs_Money(line.soldLine->price)) return QString();
     const int priceType = terms.priceType;
     if (line.lowestPrice && !price.isZero() && price < *line.lowestPrice)
         return traits.belowCostNamesLine ? Below_Cost_Text(line.barcode) : Below_Cost_Text(QString());
@@ -438,6 +468,10 @@ Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const 
     l.pointsRules = was.pointsRules;
     l.pointsRules.earnsPoints = earns;
     l.quantityBreaks = was.quantityBreaks;
+    l.soldLine = was.soldLine;
+    // A line brought back from its receipt takes back its share of what its
+    // sold line gave, whatever its points cell says.
+    if (l.pointsRules.sold) Recompute_Line_Points(l, Rules_Of(sale));
     // The row holds one mark: while its note is as it was, the line is the
     // gift and the tax-exempt line it was (a price typed sells a gift).
     if (typed.note == was.note) {
@@ -564,6 +598,19 @@ Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, cons
         r.sale.lines[line].salesman = commit.salesman;
         r.sale.currentLine = line;
         return r;
+    }
+    // A rate or a discount the cashier gives never raises the price; a price
+    // or an amount typed is a price, above the list price too.
+    using By = Line_Edit_Commit::Priced_By;
+    const int type = sale.terms.discountType;
+    if (line >= 0 && line < sale.lines.size()) {
+        const Order_Money_Line& l = sale.lines[line];
+        const bool raises =
+            (commit.pricedBy == By::Rate && Rate_Raises_Price(commit.rate.value_or(l.rate), type))
+            || (commit.pricedBy == By::Discount
+                && Sign_Of(commit.discount.value_or(l.discount))
+                       == -Sign_Of(commit.quantity.value_or(l.quantity) * l.listPrice));
+        if (raises) return Refused(sale, Raised_Price_Refusal(type), Sale_Refusal::Beyond_Whole_Price);
     }
     return Line_Change(
         sale, line,

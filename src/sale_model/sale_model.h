@@ -137,8 +137,12 @@ Currency Sale_Discount_Base(const Sale_Model& sale, bool* anyLine = nullptr);
 // The sums the order boxes show: quantities, gross and net amounts, line
 // discounts, taxes, and the points of the lines that earn points.
 Sale_Sums Sum_Sale_Lines(const Sale_Model& sale);
-// What the sale comes to: its lines' amounts and taxes and the shipping fee
-// (the total box, the amount due, the stored total).
+// What the sale comes to, the one figure the total box shows, the payment
+// asks and the stored lines add up to: its lines in the money format's
+// decimals with their taxes and the shipping fee, as Sale_Model::priced()
+// gives them (what rounding the lines one by one leaves goes onto a line
+// that can take it; when none can, the sale comes to what its rounded lines
+// do).
 Currency Sale_Total(const Sale_Model& sale);
 
 // The line a scan or pick of the item grows when the shop merges the same
@@ -156,7 +160,9 @@ QString Not_Discountable_Text();
 // refuse it, a price on the other side of zero from the list price
 // (Whole_Price_Refusal); a price below the lowest one (a price of 0 always
 // passes; the text as the traits word it); a discount on a retail line that
-// may not be discounted. Empty when the line passes.
+// may not be discounted. A line brought back from its receipt at the price
+// its sale took (Order_Money_Line::soldLine) is neither: that price is what
+// the sale took, whatever moved it. Empty when the line passes.
 QString Sale_Line_Refusal(const Order_Money_Line& line, const Sale_Order_Terms& terms,
                           const Sale_Line_Traits& traits = Sale_Line_Traits());
 
@@ -178,12 +184,19 @@ QString Sale_Line_Check(const Order_Money_Line& line, const Sale_Model& sale);
 // The lines' amounts and taxes into the money format's decimals, adding up
 // to the total exactly (what re-pricing the lines one by one leaves over).
 Sale_Command_Result Settle_Sale_Amounts(const Sale_Model& sale);
-// A discount amount over the discountable lines.
+// A discount amount over the discountable lines. A discount never raises a
+// price: an amount below 0 (over a base of returned lines: above 0) is
+// refused (Raised_Price_Refusal), as the rate it means would be.
 Sale_Command_Result Set_Order_Discount(const Sale_Model& sale, Currency amount);
 // One rate for every discountable line (rounded per line under per-line
-// rounding).
+// rounding); a rate that raises the price (below 0 off, above 100 paid) is
+// refused (Raised_Price_Refusal), like one beyond the whole price.
 Sale_Command_Result Set_Order_Rate(const Sale_Model& sale, Currency rate);
-// The total the sale is to come to.
+// The total the sale is to come to. A total is a discount over the
+// discountable lines: one above what the sale comes to that would have them
+// come to more than their gross (a discount below 0) is refused
+// (Raised_Price_Refusal); one that gives back part of an earlier discount,
+// or lowers lines sold above their list price, stands.
 Sale_Command_Result Set_Order_Total(const Sale_Model& sale, Currency total);
 // The sale's shipping fee (in the money format's decimals): a fee is
 // never below zero, nor beyond what a sale holds (Shipping_Fee_Refusal:
@@ -228,7 +241,8 @@ Sale_Command_Result Remove_Sale_Line(const Sale_Model& sale, int line);
 Sale_Command_Result Clear_Sale_Lines(const Sale_Model& sale);
 // A line as the cashier typed it into its row: every column as the row
 // holds it now; the inputs the line entered the sale with (its commission,
-// points rule and quantity breaks) stay.
+// points rule, quantity breaks and the sold line it brings back) stay, and
+// a line brought back from its receipt keeps its share of the points.
 Sale_Command_Result Set_Sale_Line_Cells(const Sale_Model& sale, int line, const Order_Money_Line& typed);
 // The line's note (a gift's note stays its mark: the line stays a gift).
 Sale_Command_Result Set_Sale_Line_Note(const Sale_Model& sale, int line, const QString& note);
@@ -265,11 +279,20 @@ struct Line_Edit_Commit {
     std::optional<Currency> quantity, price, amount, rate;
     std::optional<Currency> discount;
     QString salesman;
+    // What the line's price follows, as the cashier last typed it: the
+    // line's own (nothing typed that re-priced it), a price or an amount (a
+    // change of the price, which may sell above the list price), or a rate
+    // or a discount the cashier gives (which never raises the price).
+    enum class Priced_By { Line, Price, Rate, Discount };
+    Priced_By pricedBy = Priced_By::Line;
 };
 // The line editor's commit on a line (Commit_Line_Editor with the line's
 // own commission and points inputs and the sale's member), then the line
 // check. A gift card's line takes it too: its boxes only let its quantity
-// and salesman change.
+// and salesman change. A rate or a discount given that would raise the
+// price (a rate below 0 off or above 100 paid, a discount below 0) is
+// refused (Raised_Price_Refusal); a price or an amount typed above the list
+// price is a price and stands.
 Sale_Command_Result Commit_Sale_Line_Edit(const Sale_Model& sale, int line, const Line_Edit_Commit& commit);
 // One salesman for every line of the sale (the salesman picker).
 Sale_Command_Result Set_Sale_Salesman(const Sale_Model& sale, const QString& salesman);

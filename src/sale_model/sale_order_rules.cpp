@@ -89,6 +89,13 @@ QString Whole_Price_Refusal(int discountType)
     return QStringLiteral("打折比率不能超过") + Order_Hundred.toPlainString() + end;
 }
 
+bool Rate_Raises_Price(Currency rate, int discountType)
+{
+    return discountType == 1 ? rate > Order_Hundred : rate < Currency();
+}
+
+QString Raised_Price_Refusal(int discountType) { return Whole_Price_Refusal(discountType == 1 ? 0 : 1); }
+
 double Round_Unit_Price(double price, int roundingType)
 {
     if (roundingType < 0 || roundingType > 5) return price;

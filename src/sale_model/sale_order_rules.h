@@ -68,6 +68,12 @@ bool Rate_Beyond_Whole_Price(Currency rate, int discountType);
 // Its refusal, in the words of the operator's limit with the whole price as
 // the limit: "打折比率不能超过100。" (type 0), "打折比率不能小于0。" (type 1).
 QString Whole_Price_Refusal(int discountType);
+// The rate asks more than the list price: below 0 off (type 0), above 100
+// paid (type 1). A discount never raises a price: no rate or discount the
+// cashier gives may be such a rate.
+bool Rate_Raises_Price(Currency rate, int discountType);
+// Its refusal: "打折比率不能小于0。" (type 0), "打折比率不能超过100。" (type 1).
+QString Raised_Price_Refusal(int discountType);
 
 // ---------------------------------------------------------------------------
 // Re-pricing one line

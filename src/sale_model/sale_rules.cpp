@@ -126,7 +126,7 @@ std::array<Currency, 3> Compute_Line_Taxes(Currency amount, const std::array<Cur
     return v;
 }
 
-Currency Compute_Line_Points(Currency actual, const Points_Rules& rules)
+Currency Compute_Line_Points(Currency actual, Currency quantity, const Points_Rules& rules)
 {
     Currency points;
     if (!rules.shopRatio.isZero()) points = Currency::fromDouble(actual.toDouble() / rules.shopRatio.toDouble());
@@ -134,15 +134,67 @@ Currency Compute_Line_Points(Currency actual, const Points_Rules& rules)
     else if (!rules.itemPoints->isZero()) points = actual * *rules.itemPoints;
     if (!rules.memberRatio.isZero()) points = actual * rules.memberRatio;
     if (!rules.categoryRatio.isZero()) points = actual * rules.categoryRatio;
-    if (rules.sold) {
-        // What the sold line gave, for the share of its amount this line is.
-        const Sold_Line_Points& sold = *rules.sold;
-        points = sold.amount.isZero()
-                     ? Currency()
-                     : Currency::fromDouble(actual.toDouble() * sold.points.toDouble() / sold.amount.toDouble());
-    }
+    if (rules.sold && quantity < Currency()) points = Returned_Line_Points(*rules.sold, quantity);
     if (rules.earnsPoints == Tri_Flag::False) points = Currency();
     return points;
+}
+
+namespace {
+
+// The unit of the given decimals in money's 1/10,000 (2 places: 100).
+std::int64_t Points_Unit(int places)
+{
+    std::int64_t unit = 1;
+    for (int i = std::clamp(places, 0, 4); i < 4; ++i) unit *= 10;
+    return unit;
+}
+
+} // namespace
+
+Currency Returned_Line_Points(const Sold_Line_Points& sold, Currency quantity)
+{
+    const Currency left = sold.points - sold.taken;
+    const Currency returned = Abs_Money(quantity);
+    if (left.isZero() || returned.isZero()) return Currency();
+    // Whatever is left goes back with the last of the goods.
+    if (sold.quantity <= Currency() || sold.returned + returned >= sold.quantity) return Currency() - left;
+    // The share: points x returned / sold, exact in integers, rounded once.
+    const std::int64_t unit = Points_Unit(sold.places);
+    const __int128 product = (__int128)sold.points.raw() * returned.raw();
+    const __int128 divisor = (__int128)sold.quantity.raw() * unit;
+    const __int128 magnitude = ((product < 0 ? -product : product) * 2 + divisor) / (divisor * 2);
+    Currency share = Currency::fromRaw(std::int64_t(product < 0 ? -magnitude : magnitude) * unit);
+    // Never beyond what is left, nothing when nothing is left on its side.
+    if ((share.raw() > 0 && left < share) || (share.raw() < 0 && left > share))
+        share = (left.raw() > 0) == (share.raw() > 0) && !left.isZero() ? left : Currency();
+    return Currency() - share;
+}
+
+QList<Currency> Points_Credited_Per_Line(const QList<Currency>& points, int places)
+{
+    const std::int64_t unit = Points_Unit(places);
+    Currency sum;
+    for (Currency p : points) sum += p;
+    const Currency credited = Round_Money(places, sum);
+    // Each line cut down to the unit (towards minus infinity, so that what
+    // is cut off is never negative), the rest of the credit in units to the
+    // largest parts cut off.
+    QList<Currency> parts;
+    QList<std::int64_t> cutOff;
+    Currency cut;
+    for (Currency p : points) {
+        std::int64_t floorRaw = p.raw() / unit * unit;
+        if (floorRaw > p.raw()) floorRaw -= unit;
+        parts << Currency::fromRaw(floorRaw);
+        cutOff << p.raw() - floorRaw;
+        cut += parts.last();
+    }
+    std::int64_t units = (credited - cut).raw() / unit;
+    QList<int> order;
+    for (int i = 0; i < points.size(); ++i) order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cutOff[a] > cutOff[b]; });
+    for (int i = 0; units > 0 && i < order.size(); ++i, --units) parts[order[i]] += Currency::fromRaw(unit);
+    return parts;
 }
 
 std::optional<Currency> Quantity_Break_Price(Currency q, QList<Quantity_Tier> tiers,

@@ -126,10 +126,17 @@ Line_Profit Compute_Line_Profit(double sellingPrice, Currency costPrice, Currenc
 std::array<Currency, 3> Compute_Line_Taxes(Currency actual, const std::array<Currency, 3>& rates,
                                            int taxMode);
 
-// What the sold line of a returned line gave: its points for its amount.
+// What the sold line of a returned line gave, as a return of it reads it
+// from the receipt's stored lines: the points the member was credited for
+// it (in the decimals they were credited in, Points_Credited_Per_Line), the
+// quantity sold, and what earlier returns of it took back: their quantity
+// and their points, both counted above 0.
 struct Sold_Line_Points {
-    Currency points;   // JI_FEN
-    Currency amount;   // SHI_SHOU_JIN_E
+    Currency points;     // what the sold line credited
+    Currency quantity;   // SHU_LIANG sold
+    Currency returned;   // the quantity returned of it before
+    Currency taken;      // the points those returns took back
+    int places = 4;      // the decimals the points were credited in
     bool operator==(const Sold_Line_Points&) const = default;
 };
 
@@ -138,9 +145,11 @@ struct Sold_Line_Points {
 // shop ratio (money per point), item points (per unit of money; no value
 // gives 0 points at that step), member ratio, category ratio, then the
 // line's points flag (false clears, unset keeps). A returned line of a
-// known sale (sold) takes back what its sold line gave, for the share of the
-// sold amount it returns, whatever the stages give now (a ratio of the shop,
-// the item or the member changed since); its points flag still clears.
+// known sale (sold; its quantity below 0) takes back its share of what its
+// sold line gave (Returned_Line_Points), whatever the stages give now (a
+// ratio of the shop, the item or the member changed since) and whatever
+// its refund came to (a rounding of the return re-prices it); its points
+// flag still clears.
 struct Points_Rules {
     Currency shopRatio;
     std::optional<Currency> itemPoints;
@@ -150,7 +159,24 @@ struct Points_Rules {
     std::optional<Sold_Line_Points> sold;
     bool operator==(const Points_Rules&) const = default;
 };
-Currency Compute_Line_Points(Currency actual, const Points_Rules& rules);
+Currency Compute_Line_Points(Currency actual, Currency quantity, const Points_Rules& rules);
+
+// What a returned line of the quantity (below 0) takes back of its sold
+// line's points, as a negative figure: its share, points x returned / sold
+// rounded half away from zero to the points' decimals, never more than
+// what earlier returns left of them; the return that brings the quantity
+// returned up to the quantity sold (or beyond) takes exactly what is left.
+// So a line returned in parts takes back, over all its returns, exactly
+// what its sale gave, and never more at any step.
+Currency Returned_Line_Points(const Sold_Line_Points& sold, Currency quantity);
+
+// What a sale's lines credited the member with: the sale's points (the sum
+// of its lines') are credited in the money format's decimals (places),
+// rounded half away from zero. Each line's part of that credit, in the same
+// decimals: its points cut to them, the units the cut left over given one
+// each to the lines with the largest cut-off parts (the earlier line on a
+// tie), so that the parts add up to the credit exactly.
+QList<Currency> Points_Credited_Per_Line(const QList<Currency>& points, int places);
 
 // ---------------------------------------------------------------------------
 // Quantity breaks

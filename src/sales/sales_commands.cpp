@@ -79,9 +79,14 @@ void Tform_sales::BitBtn_PaymentClick()
     // number that is one.
     if ((Edit_Cashier_ID->isModified() || !Box_Value_Refusal(Edit_Cashier_ID).isEmpty()) && !Edit_Cashier_IDExit())
         return;
-    // What was typed into the fee or quantity box counts, whether or not
-    // the focus has left the box.
-    Apply_Pending_Edits();
+    // What was typed into the box with the focus (a rate, a discount, a
+    // total, the fee) is taken as leaving it takes it, and what was typed
+    // into the fee or quantity box counts, whether or not the focus has left
+    // the box: a value refused there stops the settle, which would have
+    // used it.
+    if (!Take_Focused_Box(this) || !Apply_Pending_Edits()) return;
+    // The sale date as typed: a day that exists.
+    if (DateEdit1->isEnabled() && !Check_Box_Value(DateEdit1)) return;
     // A sale date left from another day.
     if (MenuItem_AutoDate->isChecked() && DateEdit1->date() != QDate::currentDate()) {
         const QString format = QStringLiteral("yyyy-MM-dd");

@@ -23,6 +23,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
+#include "widgets/date_box.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -237,9 +238,10 @@ void Tform_sales::buildWindow()
     addBox(QStringLiteral("原价合计："), Edit_Subtotal, "Edit_Subtotal", 1, Value_Kind::Money);
     addBox(QStringLiteral("折后合计："), Edit_SubTotal1, "Edit_SubTotal1", 2, Value_Kind::Money);
     ++row;
-    addBox(QStringLiteral("折扣率%(&C)："), Edit_Discount_Rate, "Edit_Discount_Rate", 0);
+    addBox(QStringLiteral("折扣率%(&C)："), Edit_Discount_Rate, "Edit_Discount_Rate", 0, Value_Kind::Rate);
+    Set_Box_Refusal_Name(Edit_Discount_Rate, QStringLiteral("打折比率"));
     addBox(QStringLiteral("折扣(&V)："), Edit_Discount, "Edit_Discount", 1, Value_Kind::Money);
-    addBox(QStringLiteral("积分(&O)："), Edit_Point, "Edit_Point", 2);
+    addBox(QStringLiteral("积分(&O)："), Edit_Point, "Edit_Point", 2, Value_Kind::Points);
     ++row;
     addBox(QStringLiteral("税率%："), Edit_Tax_Rate, "Edit_Tax_Rate", 0);
     addBox(QStringLiteral("税收："), Edit_Tax, "Edit_Tax", 1, Value_Kind::Money);
@@ -278,8 +280,7 @@ void Tform_sales::buildWindow()
     order->addWidget(Edit_Receipt_Id, row, 5);
     ++row;
     order->addWidget(new QLabel(QStringLiteral("日期："), this), row, 0);
-    DateEdit1 = Make<QDateEdit>(this, "DateEdit1");
-    Setup_Date_Box(DateEdit1);
+    DateEdit1 = Make<Date_Box>(this, "DateEdit1");
     order->addWidget(DateEdit1, row, 1);
     order->addWidget(new QLabel(QStringLiteral("会员卡号(F2)："), this), row, 2);
     edit(Edit_Card_Id, "Edit_Card_Id", this, Value_Kind::Code);
@@ -423,6 +424,13 @@ void Tform_sales::buildWindow()
     connect(Edit_Quantity, &QLineEdit::textEdited, this, [this] { m_quantityTyped = true; });
     // Enter applies the fee at once (the box's hint says so).
     connect(Edit_Shipping, &QLineEdit::returnPressed, this, [this] { Edit_ShippingExit(); });
+    // A command that uses the totals while the fee or the quantity is still
+    // being typed takes it as leaving the box would.
+    Set_Box_Leave_Rule(Edit_Shipping, [this] { return !m_shippingTyped || Edit_ShippingExit(); });
+    Set_Box_Leave_Rule(Edit_Quantity, [this] {
+        if (m_quantityTyped) Edit_QuantityExit();
+        return true;
+    });
     connect(ListBox_Barcodes, &QListWidget::itemClicked, this, [this] { ListBox_BarcodesClick(); });
     connect(CheckBox_PIN_YIN, &QCheckBox::toggled, this, [this](bool on) { MenuItem_PIN_YIN->setChecked(on); });
 

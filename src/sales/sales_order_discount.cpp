@@ -6,6 +6,7 @@
 #include "sales/unit_sales.h"
 
 #include "core/dialogs.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_helpers.h"
 #include "core/lookup_statements.h"
 #include "core/shop_settings.h"
@@ -42,10 +43,18 @@ public:
 
     // What the Enter key does in the box.
     enum Enter_Key { Enter_When_Writable, Enter_Always, Enter_Not_Handled };
-    void watch(QLineEdit* box, std::function<void()> enter, std::function<void(bool typed)> exit, Enter_Key enterKey)
+    // exit says whether what was typed was taken.
+    void watch(QLineEdit* box, std::function<void()> enter, std::function<bool(bool typed)> exit, Enter_Key enterKey)
     {
+        const bool hasExit = bool(exit);
         m_boxes.insert(box, Box{std::move(enter), std::move(exit), enterKey, false, std::nullopt});
         box->installEventFilter(this);
+        // A command run while the box has the focus (End: the settle) takes
+        // what it holds first, and stops when that is refused.
+        if (hasExit) Set_Box_Leave_Rule(box, [this, box] {
+            auto it = m_boxes.find(box);
+            return it == m_boxes.end() || runExit(it.value(), box);
+        });
     }
 
 protected:
@@ -97,18 +106,19 @@ protected:
 private:
     struct Box {
         std::function<void()> enter;
-        std::function<void(bool typed)> exit;
+        std::function<bool(bool typed)> exit;
         Enter_Key enterKey = Enter_Always;
         bool entered = false;
         std::optional<QString> textAtEntry;
     };
-    void runExit(Box& b, const QLineEdit* box)
+    // False when what was typed was refused.
+    bool runExit(Box& b, const QLineEdit* box)
     {
-        if (!b.entered) return;
+        if (!b.entered) return true;
         b.entered = false;
         const bool typed = !b.textAtEntry || *b.textAtEntry != box->text();
         b.textAtEntry.reset();
-        if (b.exit) b.exit(typed);
+        return !b.exit || b.exit(typed);
     }
     Tform_sales* m_form;
     QHash<QObject*, Box> m_boxes;
@@ -126,27 +136,36 @@ void Tform_sales::Build_Order_Controls()
     keys->watch(Edit_Discount, [this] { Edit_DiscountEnter(); },
                 [this](bool typed) {
                     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount, Look().Edit_Exit_Color);
-                    if (typed) Apply_Typed_Discount();
+                    return !typed || Apply_Typed_Discount();
                 },
                 Order_Box_Keys::Enter_When_Writable);
     keys->watch(Edit_Discount_Rate, [this] { Edit_Discount_RateEnter(Edit_Discount_Rate); },
                 [this](bool typed) {
                     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Discount_Rate, Look().Edit_Exit_Color);
-                    if (typed) Apply_Typed_Rate();
+                    return !typed || Apply_Typed_Rate();
                 },
                 Order_Box_Keys::Enter_When_Writable);
     keys->watch(Edit_Total, {}, [this](bool typed) {
-        if (typed) Apply_Typed_Total();
-        else Focus_Barcode();
+        if (typed) return Apply_Typed_Total();
+        Focus_Barcode();
+        return true;
     }, Order_Box_Keys::Enter_Always);
     keys->watch(Edit_Point, [this] { Edit_Discount_RateEnter(Edit_Point); },
                 [this](bool) {
+                    // Points no sale gives (a barcode typed into the box) are
+                    // refused: the lines keep theirs.
+                    if (const QString refusal = Box_Value_Refusal(Edit_Point); !refusal.isEmpty()) {
+                        Show_Message(refusal);
+                        Edit_Point->setText(Price_Text(Sum_Sale_Lines(m_sale).points));
+                        return false;
+                    }
                     Edit_Point->setText(Price_Text(Text_To_Currency(Edit_Point->text())));
                     Edit_PointExit();
+                    return true;
                 },
                 Order_Box_Keys::Enter_Always);
-    // The shipping box has its own exit; entering it lets the line
-    // discounts drive the total again.
+    // The shipping box has its own exit (and leave rule, sales_layout.cpp);
+    // entering it lets the line discounts drive the total again.
     keys->watch(Edit_Shipping, [this] { Edit_Discount_RateEnter(Edit_Shipping); }, {}, Order_Box_Keys::Enter_Not_Handled);
 
     // "恢复原始金额" ends the total box's menu.
@@ -234,28 +253,28 @@ bool Is_Typed_Amount(const QString& text)
 
 } // namespace
 
-void Tform_sales::Apply_Typed_Discount()
+bool Tform_sales::Apply_Typed_Discount()
 {
     // What is not a number changes nothing.
     if (!Edit_Discount->text().trimmed().isEmpty() && !Is_Typed_Amount(Edit_Discount->text())) {
         Edit_Discount->setText(Price_Text(m_sale.terms.discount));
-        return;
+        return true;
     }
     if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Discount->text()), QStringLiteral("折扣金额"));
         !refusal.isEmpty()) {
         Show_Message(refusal);
         Edit_Discount->setText(Price_Text(m_sale.terms.discount));
-        return;
+        return false;
     }
     TMemDataset* ds = MemDataset_Sales;
     const Sale_Sums sums = Line_Sums();
     if (sums.subtotal.isZero()) {
         Set_Order_Discount_Term(Price_Text(Currency()));
-        return;
+        return true;
     }
     const Currency amount = Text_To_Currency(Price_Text(Text_To_Currency(Edit_Discount->text())));
     Edit_Discount->setText(Price_Text(amount));
-    if (!ds->Active() || ds->IsEmpty()) return;
+    if (!ds->Active() || ds->IsEmpty()) return true;
     const Currency base = Order_Discount_Base();
     const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     if (base.isZero()) {
@@ -263,13 +282,13 @@ void Tform_sales::Apply_Typed_Discount()
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
         Set_Order_Discount_Term(Price_Text(Currency()));
         Sum_Totals();
-        return;
+        return false;
     }
     // Nothing to do when the amount is what the rate already gives: the
     // amount stands.
     if (Amount_Matches_Rate(amount, base, m_sale.terms.rate, Settings().Discount_Type)) {
         Set_Order_Discount_Term(Price_Text(amount));
-        return;
+        return true;
     }
     const Currency implied = Implied_Order_Rate(amount, base, Settings().Discount_Type);
     // Member or wholesale prices already make the amount.
@@ -278,7 +297,7 @@ void Tform_sales::Apply_Typed_Discount()
         Set_Order_Rate_Term(Quantity_Text(implied));
         Set_Order_Discount_Term(Price_Text(amount));
         Focus_Barcode();
-        return;
+        return true;
     }
     // A locked rate box keeps its rate; the implied one is shown until the
     // discount is given or refused.
@@ -292,46 +311,51 @@ void Tform_sales::Apply_Typed_Discount()
         Edit_Discount->setFocus(Qt::OtherFocusReason);
         Edit_Discount->selectAll();
         Checkout_Allowed = false;
-        return;
+        return false;
     }
     // The lines come to the subtotal less the amount typed, which stands in
     // the discount box; afterwards the barcode box leads again.
     Focus_Barcode();
     Discount_Rate_Drives = false;
     const Sale_Command_Result r = Set_Order_Discount(Sale_Now(), amount);
-    if (Take_Order_Result(r)) {
+    const bool taken = Take_Order_Result(r);
+    if (taken) {
         if (Edit_Discount_Rate->isEnabled()) Set_Order_Rate_Term(Quantity_Text(implied));
         Set_Order_Discount_Term(Price_Text(amount));
     } else {
         Refuse_Order_Command(r, Edit_Discount);
     }
     Discount_Rate_Drives = true;
+    return taken;
 }
 
-void Tform_sales::Apply_Typed_Rate()
+bool Tform_sales::Apply_Typed_Rate()
 {
     const Currency noRate = No_Discount_Rate(Settings().Discount_Type);
     // A blank rate is no discount; what is not a number changes nothing.
     const QString typed = Edit_Discount_Rate->text().trimmed();
     if (!typed.isEmpty() && !Is_Typed_Amount(typed)) {
         Edit_Discount_Rate->setText(Quantity_Text(m_sale.terms.rate));
-        return;
+        return true;
     }
     const QString shown = Quantity_Text(typed.isEmpty() ? noRate : Text_To_Currency(typed));
     Edit_Discount_Rate->setText(shown);
     TMemDataset* ds = MemDataset_Sales;
     // Without lines the rate stands for the lines to come.
-    if (!ds->Active() || ds->IsEmpty()) return Set_Order_Rate_Term(shown);
+    if (!ds->Active() || ds->IsEmpty()) {
+        Set_Order_Rate_Term(shown);
+        return true;
+    }
     if (Order_Discount_Base().isZero()) {
         Set_Order_Rate_Term(Quantity_Text(noRate));
         Show_Message(QStringLiteral("无可参与打折的商品，不能打折！"));
         Set_Order_Discount_Term(Price_Text(Currency()));
-        return;
+        return false;
     }
     if (Line_Sums().subtotal.isZero()) {
         Set_Order_Discount_Term(Price_Text(Currency()));
         Set_Order_Rate_Term(Quantity_Text(noRate));
-        return;
+        return true;
     }
     const Currency rate = Text_To_Currency(shown);
     Checkout_Allowed = true;
@@ -342,14 +366,18 @@ void Tform_sales::Apply_Typed_Rate()
         Set_Order_Rate_Term(Price_Text(noRate));
         Edit_Discount_Rate->setFocus(Qt::OtherFocusReason);
         Checkout_Allowed = false;
-        return;
+        return false;
     }
     Focus_Barcode();
     Discount_Rate_Drives = true;
     // Under per-line rounding each unit price is rounded too.
     const Sale_Command_Result r = Set_Order_Rate(Sale_Now(), rate);
-    if (!Take_Order_Result(r)) return Refuse_Order_Command(r, Edit_Discount_Rate);
+    if (!Take_Order_Result(r)) {
+        Refuse_Order_Command(r, Edit_Discount_Rate);
+        return false;
+    }
     Set_Order_Rate_Term(shown);
+    return true;
 }
 
 bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int roundingType, bool atCheckout)
@@ -385,13 +413,13 @@ bool Tform_sales::Apply_Order_Total(Order_Change change, Currency total, int rou
     return true;
 }
 
-void Tform_sales::Apply_Typed_Total()
+bool Tform_sales::Apply_Typed_Total()
 {
     // What is not a number (a blank box too) changes nothing.
     if (!Is_Typed_Amount(Edit_Total->text())) {
         Edit_Total->setText(Price_Text(Lines_Total()));
         Focus_Barcode();
-        return;
+        return true;
     }
     // A total no sale holds (a barcode scanned into the box).
     if (const QString refusal = Sale_Amount_Refusal(Typed_Number(Edit_Total->text()), QStringLiteral("合计金额"));
@@ -399,16 +427,17 @@ void Tform_sales::Apply_Typed_Total()
         Show_Message(refusal);
         Edit_Total->setText(Price_Text(Lines_Total()));
         Focus_Barcode();
-        return;
+        return false;
     }
     const Currency total = Text_To_Currency(Edit_Total->text());
     if (Line_Sums().subtotal.isZero() || !MemDataset_Sales->Active() || MemDataset_Sales->IsEmpty()) {
         Edit_Total->setText(Price_Text(Currency()));
         Focus_Barcode();
-        return;
+        return true;
     }
-    Apply_Order_Total(Order_Change::Total, total, Settings().Rounding_Type, false);
+    const bool taken = Apply_Order_Total(Order_Change::Total, total, Settings().Rounding_Type, false);
     Focus_Barcode();
+    return taken;
 }
 
 void Tform_sales::MenuItem_HuiFu_JinEClick()

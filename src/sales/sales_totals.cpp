@@ -137,29 +137,33 @@ void Tform_sales::Edit_QuantityExit()
     Edit_Quantity->setText(Quantity_Text(Text_To_Currency(Edit_Quantity->text())));
 }
 
-void Tform_sales::Take_Typed_Shipping()
+bool Tform_sales::Take_Typed_Shipping()
 {
     m_shippingTyped = false;
     // The box's kind: a shipping fee (never below zero, no more than a sale holds).
     Currency fee = Text_To_Currency(Edit_Shipping->text());
-    if (const QString refusal = Box_Value_Refusal(Edit_Shipping); !refusal.isEmpty()) {
+    const QString refusal = Box_Value_Refusal(Edit_Shipping);
+    if (!refusal.isEmpty()) {
         Show_Message(refusal);
         fee = Currency();
     }
     Set_Shipping_Term(fee);
+    return refusal.isEmpty();
 }
 
-void Tform_sales::Edit_ShippingExit()
+bool Tform_sales::Edit_ShippingExit()
 {
-    Take_Typed_Shipping();
+    const bool taken = Take_Typed_Shipping();
     Edit_Total->setText(Price_Text(Lines_Total()));
     if (Look().Edit_Exit_Color.isValid()) Color_On_Exit(Edit_Shipping, Look().Edit_Exit_Color);
+    return taken;
 }
 
-void Tform_sales::Apply_Pending_Edits()
+bool Tform_sales::Apply_Pending_Edits()
 {
-    if (m_shippingTyped) Edit_ShippingExit();
+    if (m_shippingTyped && !Edit_ShippingExit()) return false;
     if (m_quantityTyped) Edit_QuantityExit();
+    return true;
 }
 
 void Tform_sales::Edit_TaxChange()

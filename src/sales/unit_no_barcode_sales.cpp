@@ -102,6 +102,8 @@ Tform_no_barcode_sales::Tform_no_barcode_sales(QWidget* parent)
     Edit_Amount = Make<QLineEdit>(this, "Edit_Amount", Value_Kind::Money);
     Edit_Cost_Price = Make<QLineEdit>(this, "Edit_Cost_Price", Value_Kind::Price);
     Edit_Ti_Cheng = Make<QLineEdit>(this, "Edit_Ti_Cheng", Value_Kind::Money);
+    Set_Box_Refusal_Name(Edit_Cost_Price, QStringLiteral("进价"));
+    Set_Box_Refusal_Name(Edit_Ti_Cheng, QStringLiteral("销售提成"));
     label("Label1", QStringLiteral("品名(&N)："), Edit_Item_Name);
     label("Label2", QStringLiteral("类别(&L)："), ComboBox_Lei_Bie);
     label("Label3", QStringLiteral("供应商(&S)："), ComboBox_GONG_YING_SHANG);

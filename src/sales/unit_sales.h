@@ -285,13 +285,16 @@ public:
 
     // --- totals edits and echo ------------------------------------------------------------
     void Edit_QuantityExit();
-    void Edit_ShippingExit();
-    // The fee typed into Edit_Shipping, checked by the box's kind, into the sale.
-    void Take_Typed_Shipping();
+    // False when the fee typed was refused (told; the sale takes no fee).
+    bool Edit_ShippingExit();
+    // The fee typed into Edit_Shipping, checked by the box's kind, into the
+    // sale; false when the kind refused it (told; the fee is 0).
+    bool Take_Typed_Shipping();
     // Applies what was typed into the sale-level boxes (shipping fee,
     // quantity) and not yet applied: every command that reads the totals
-    // runs it first, so the result never depends on a focus change.
-    void Apply_Pending_Edits();
+    // runs it first, so the result never depends on a focus change. False
+    // when a value was refused: the command that asked stops.
+    bool Apply_Pending_Edits();
     void Edit_TaxChange();
     void Edit_TotalChange();
     // The text the caption shows after "销售开单" while the title option is on.
@@ -306,10 +309,12 @@ public:
     // when the rate box stood at 0 or 100, a rate (Apply_Typed_Total). The
     // focus handlers of the boxes call the same functions once. Under
     // per-line rounding a rate rounds each unit price. Each prices the whole
-    // sale once (order_money.h): the lines come to the total exactly.
-    void Apply_Typed_Rate();
-    void Apply_Typed_Discount();
-    void Apply_Typed_Total();
+    // sale once (order_money.h): the lines come to the total exactly. Each
+    // says whether what was typed was taken (false: it was refused and told,
+    // and the boxes show the sale's terms again).
+    bool Apply_Typed_Rate();
+    bool Apply_Typed_Discount();
+    bool Apply_Typed_Total();
     void Edit_DiscountEnter();
     void Edit_Discount_RateEnter(QWidget* control);
     // "恢复原始金额": no order discount, the total back to subtotal + shipping + tax.

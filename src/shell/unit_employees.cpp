@@ -226,6 +226,7 @@ void Tform_employees::buildEditor()
     ComboBox_XING_BIE = comboBox(Panel_Center, "ComboBox_XING_BIE", true);
     ComboBox_ZHI_WU = comboBox(Panel_Center, "ComboBox_ZHI_WU", true);
     Edit_YONG_JIN_LV = lineEdit(Panel_Center, "Edit_YONG_JIN_LV");
+    Set_Box_Kind(Edit_YONG_JIN_LV, Value_Kind::Rate, QStringLiteral("销售提成率"));
     Edit_ZHE_KOU_LV = lineEdit(Panel_Center, "Edit_ZHE_KOU_LV");
     Edit_DIAN_HUA = lineEdit(Panel_Center, "Edit_DIAN_HUA");
     Edit_YOU_XIANG = lineEdit(Panel_Center, "Edit_YOU_XIANG");

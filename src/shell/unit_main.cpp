@@ -22,6 +22,7 @@
 #include "core/reader_user.h"
 #include "core/user_texts.h"
 #include "core/schema.h"
+#include "core/document_number_upgrade.h"
 #include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "widgets/progress_window.h"
@@ -124,6 +125,14 @@ void Tell_Reader_Grants_Kept(Connection& c)
         return;
     }
     Show_Message(Reader_Grants_Kept_Text(kept), QString(), DialogIcon::Warning);
+}
+
+// Tells whoever logs in of the documents the upgrade gave new numbers
+// (core/document_number_upgrade.h): a receipt that is now another number.
+void Tell_Renumbered_Documents()
+{
+    const QString text = Document_Numbers::Renumbered_Text(Document_Numbers::Take_Renumbered());
+    if (!text.isEmpty()) Show_Message(text, QString(), DialogIcon::Warning);
 }
 
 } // namespace
@@ -409,6 +418,7 @@ bool Tform_main::Upgrade_Database(QString* error)
     Mark_Session();
     Fill_Item_Search_Index();
     Tell_Reader_Grants_Kept(ZConnection1);
+    Tell_Renumbered_Documents();
     return true;
 }
 

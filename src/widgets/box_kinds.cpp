@@ -19,6 +19,7 @@ namespace {
 
 const char* const Kind_Property = "corvane_value_kind";
 const char* const Name_Property = "corvane_refusal_name";
+const char* const Blank_Date_Property = "corvane_blank_date_stands";
 
 // The box a kind is about: a combo or number box for its line.
 const QWidget* kindBox(const QWidget* box)
@@ -72,6 +73,7 @@ void pointAt(QWidget* box)
     bringForward(box);
     if (auto* e = qobject_cast<QLineEdit*>(box)) e->selectAll();
     else if (auto* cb = qobject_cast<QComboBox*>(box); cb && cb->lineEdit()) cb->lineEdit()->selectAll();
+    else if (auto* s = qobject_cast<QAbstractSpinBox*>(box)) s->selectAll();
     box->setFocus(Qt::OtherFocusReason);
 }
 
@@ -85,6 +87,17 @@ void Set_Box_Kind(QWidget* box, Value_Kind kind)
 void Set_Box_Refusal_Name(QWidget* box, const QString& name)
 {
     if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Name_Property, name);
+}
+
+void Set_Box_Kind(QWidget* box, Value_Kind kind, const QString& name)
+{
+    Set_Box_Kind(box, kind);
+    Set_Box_Refusal_Name(box, name);
+}
+
+void Set_Blank_Date_Stands(QWidget* box)
+{
+    if (box) const_cast<QWidget*>(kindBox(box))->setProperty(Blank_Date_Property, true);
 }
 
 bool Box_Kind_Given(const QWidget* box) { return box && kindBox(box)->property(Kind_Property).isValid(); }
@@ -114,8 +127,12 @@ QString Box_Value_Refusal(const QWidget* box)
 {
     if (!box) return QString();
     box = kindBox(box);
-    // A date or time box holds only what its calendar has.
-    if (qobject_cast<const QDateTimeEdit*>(box)) return QString();
+    // A date box holds a day that exists, within its range; blank, where its
+    // window says what a blank means.
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(box)) {
+        if (d->text().trimmed().isEmpty() && d->property(Blank_Date_Property).toBool()) return QString();
+        return Date_Box_Refusal(d->text(), d->minimumDate(), d->maximumDate());
+    }
     // A drop-down that takes no typing holds one of its entries.
     if (auto* c = qobject_cast<const QComboBox*>(box); c && !c->isEditable()) return QString();
     return Value_Refusal(Box_Kind(box), Box_Value_Text(box), box->property(Name_Property).toString());
@@ -134,13 +151,52 @@ bool Check_Box_Values(QWidget* root)
 {
     if (!root) return true;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if (Box_Kind_Given(w) && kindBox(w) == w && typedHere(w, root) && !Check_Box_Value(w)) return false;
+        if ((Box_Kind_Given(w) || qobject_cast<QDateTimeEdit*>(w)) && kindBox(w) == w && typedHere(w, root)
+            && !Check_Box_Value(w))
+            return false;
     return true;
 }
 
 namespace {
+
 const char* const Keep_Property = "corvane_keep";
+const char* const Leave_Rule_Name = "corvane_leave_rule";
+
+// The leave rule a box was given, kept by the box.
+class Leave_Rule : public QObject {
+public:
+    Leave_Rule(QWidget* box, std::function<bool()> take) : QObject(box), take(std::move(take))
+    {
+        setObjectName(QString::fromLatin1(Leave_Rule_Name));
+    }
+    std::function<bool()> take;
+};
+
+Leave_Rule* Leave_Rule_Of(const QWidget* box)
+{
+    return box ? box->findChild<Leave_Rule*>(QString::fromLatin1(Leave_Rule_Name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 } // namespace
+
+void Set_Box_Leave_Rule(QWidget* box, std::function<bool()> take)
+{
+    if (!box) return;
+    QWidget* holder = const_cast<QWidget*>(kindBox(box));
+    delete Leave_Rule_Of(holder);
+    new Leave_Rule(holder, std::move(take));
+}
+
+bool Take_Focused_Box(QWidget* root)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (root && focus != root && !root->isAncestorOf(focus))) return true;
+    for (QWidget* w = focus; w && w != root; w = w->parentWidget()) {
+        if (Leave_Rule* rule = Leave_Rule_Of(w)) return !rule->take || rule->take();
+        if (w->isWindow()) break;
+    }
+    return true;
+}
 
 void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::function<void()> keep)
 {
@@ -148,7 +204,8 @@ void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::fu
     button->setProperty(Keep_Property, true);
     QObject::connect(button, &QAbstractButton::clicked, button, [button, scope = std::move(scope), keep = std::move(keep)] {
         QWidget* root = scope ? scope() : nullptr;
-        if (!Check_Box_Values(root ? root : button->window())) return;
+        if (!root) root = button->window();
+        if (!Take_Focused_Box(root) || !Check_Box_Values(root)) return;
         keep();
     });
 }

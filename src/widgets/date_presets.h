@@ -59,7 +59,9 @@ void Apply_Date_Preset(const QComboBox* combo, QDateEdit* from, QDateEdit* to, c
 void Fill_Date_Preset_Combo(QComboBox* combo);
 
 // Gives a date box the program's short date format ("yyyy-MM-dd"), a
-// calendar drop-down and the full range of dates the presets use.
+// calendar drop-down and the full range of dates the presets use. Every
+// date box of the program is a Date_Box (widgets/date_box.h), which runs it
+// as it is made and takes dates typed as text.
 void Setup_Date_Box(QDateEdit* box);
 
 // Fills the combo (Fill_Date_Preset_Combo) and makes choosing an entry apply

@@ -1,6 +1,9 @@
 #include "widgets/till_identity.h"
 
 #include "core/dialogs.h"
+#include "core/document.h"
+#include "widgets/database_wait.h"
+#include "widgets/progress_window.h"
 #include "core/ini_file.h"
 #include "core/local_server.h"
 #include "core/program_paths.h"
@@ -11,6 +14,8 @@
 
 #include <QFile>
 #include <QList>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -108,17 +113,83 @@ void Store_Shop_Name(const QString& name)
     }
 }
 
+QString Stored_Shop_Name(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select first 1 MING_CHENG from GONG_SI_XIN_XI_BIAO")).toString();
+}
+
+QString Claim_Shop_Name(Connection& c, const QString& name)
+{
+    QString shop;
+    Write_Document(c, [&] {
+        shop = name;
+        const int named = Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=? "
+                                                     "where MING_CHENG is null or trim(MING_CHENG)=''"),
+                                   {name})
+                              .numRowsAffected();
+        if (named > 0) return;
+        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() == 0) {
+            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+            return;
+        }
+        // Another till named the shop first.
+        shop = Stored_Shop_Name(c);
+    });
+    return shop;
+}
+
+namespace {
+
+// The shop's name after work on its row, run off the window's thread while
+// the window waits for it; nothing when the wait was given up (Esc: the work
+// ends on its own thread and keeps what it holds itself).
+std::optional<QString> Shop_Row_Work(std::function<QString(Connection&)> work)
+{
+    Connection& c = Shared_Connection();
+    if (!c.isConnected() || c.inTransaction()) return work(c);
+    auto shop = std::make_shared<QString>();
+    Background_Session session;
+    if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
+                             [work, shop](Background_Job& job) { *shop = work(job.connection()); }))
+        return std::nullopt;
+    return *shop;
+}
+
+} // namespace
+
 bool Ask_Till_Identity(Till_Identity& id)
 {
     try {
         if (id.shop.trimmed().isEmpty()) {
-            QString reply = id.shop;
-            if (!Ask_Until_Answered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
-                                    QStringLiteral("店铺名称不能为空！"), Value_Kind::Shop_Name, reply))
-                return false;
-            Store_Shop_Name(reply.trimmed());
-            Change_Settings().Shop_Name = reply;
-            id.shop = reply;
+            // The shop is named once, by the first till asked: what another
+            // till answered since this one started is taken without asking.
+            const std::optional<QString> before = Shop_Row_Work([](Connection& c) { return Stored_Shop_Name(c); });
+            if (!before) return false;
+            QString stored = *before;
+            if (stored.trimmed().isEmpty()) {
+                QString reply = id.shop;
+                if (!Ask_Until_Answered(QStringLiteral("店铺名称"), QStringLiteral("初次使用前，必须先输入您的店铺名称: "),
+                                        QStringLiteral("店铺名称不能为空！"), Value_Kind::Shop_Name, reply))
+                    return false;
+                const QString name = reply.trimmed();
+                const std::optional<QString> claimed =
+                    Shop_Row_Work([name](Connection& c) { return Claim_Shop_Name(c, name); });
+                if (!claimed) return false;
+                stored = *claimed;
+                // Answered meanwhile by another till: the shop keeps its name.
+                if (stored != name)
+                    Show_Message(QStringLiteral("其他收银台已输入店铺名称“") + stored.trimmed()
+                                 + QStringLiteral("”，本机使用此名称。"));
+            }
+            // A machine whose own company file names its shop names it so.
+            const QString companyFile = Program_Path(QStringLiteral("settings\\company.ini"));
+            if (!Is_Local_Server() && QFile::exists(companyFile)) {
+                TIniFile company(companyFile);
+                if (company.ReadString(QStringLiteral("Company"), QStringLiteral("Name")).trimmed().isEmpty())
+                    company.WriteString(QStringLiteral("Company"), QStringLiteral("Name"), stored);
+            }
+            Change_Settings().Shop_Name = stored;
+            id.shop = stored;
         }
         if (id.till.trimmed().isEmpty()) {
             QString reply;

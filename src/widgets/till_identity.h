@@ -1,8 +1,8 @@
 #pragma once
 // The shop and the till this machine books its money under: the shop's name
-// (the settings' Shop_Name, kept in GONG_SI_XIN_XI_BIAO on the database
-// server and in "settings\company.ini" on any other machine) and the till
-// number ("Privates\cashier_id.ini" [Cashier] ID).
+// (the settings' Shop_Name: GONG_SI_XIN_XI_BIAO's, or what the machine's own
+// "settings\company.ini" gives on a machine that is not the database server)
+// and the till number ("Privates\cashier_id.ini" [Cashier] ID).
 //
 // A new machine knows neither. Every road that takes money (a sale, a
 // member top-up, a repayment, an income or expense) asks them first
@@ -12,6 +12,8 @@
 #include "core/value_kinds.h"
 
 #include <QString>
+
+class Connection;
 
 // The two as a road knows them.
 struct Till_Identity {
@@ -27,14 +29,28 @@ QString Till_Number_In_File();
 // (File_Write_Error).
 void Store_Shop_Name(const QString& name);
 
+// The shop's name as the shop's database holds it now (GONG_SI_XIN_XI_BIAO,
+// as stored; empty when it has none).
+QString Stored_Shop_Name(Connection& c);
+// Names the shop when it has no name yet, in one transaction: the row's
+// name when it is empty (the row made when there is none). A shop another
+// till named first keeps its name. Returns the shop's name afterwards.
+QString Claim_Shop_Name(Connection& c, const QString& name);
+
 // Asks what id lacks, each until it is answered: the shop name ("店铺名称")
 // when id.shop is blank, then the till number ("收银台编号") when id.till is
-// blank. An empty answer is told ("店铺名称不能为空！", "收银台编号不能为空！") and
-// asked again, so is an answer its kind refuses (Value_Kind::Shop_Name,
-// Value_Kind::Till_Number: the input box asks again itself). Each answer is stored at once
-// (Store_Shop_Name, the till number file) and put into the settings in force
-// and into id. False when a question was cancelled or an answer could not be
-// stored (the user was told why); what was answered before stays stored.
+// blank. The shop is named once for the shop, on every till: its name as the
+// database holds it now is read first, and what another till answered is
+// taken without a question; an answer names the shop only while it has no
+// name (Claim_Shop_Name: a till answering after another keeps the other's
+// name and is told so). The till number stays this machine's. An empty answer
+// is told ("店铺名称不能为空！", "收银台编号不能为空！") and asked again, so is an
+// answer its kind refuses (Value_Kind::Shop_Name, Value_Kind::Till_Number:
+// the input box asks again itself). Each answer is stored at once (the
+// shop's row, the till number file) and put into the settings in force and
+// into id. The database's work runs off the window's thread (Esc gives it
+// up). False when a question was cancelled or an answer could not be stored
+// (the user was told why); what was answered before stays stored.
 bool Ask_Till_Identity(Till_Identity& id);
 // The road outside the sales window: asks on the settings' shop name and the
 // till number file; after an answer the settings are loaded again, so the

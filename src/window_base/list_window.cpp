@@ -13,6 +13,7 @@
 #include "widgets/form_helpers.h"
 #include "core/shop_settings.h"
 #include "widgets/unit_search.h"
+#include "widgets/date_box.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -239,13 +240,11 @@ void TListWindow::Add_Tool_Date_Strip(QComboBox*& combo, QDateEdit*& from, QDate
     combo = Make<QComboBox>(Panel_Top, "ComboBox_Date");
     Add_Tool_Widget(combo);
     Add_Tool_Widget(new QLabel(QStringLiteral("从"), Panel_Top));
-    from = Make<QDateEdit>(Panel_Top, "DateEdit_Min");
+    from = Make<Date_Box>(Panel_Top, "DateEdit_Min");
     Add_Tool_Widget(from);
     Add_Tool_Widget(new QLabel(QStringLiteral("到"), Panel_Top));
-    to = Make<QDateEdit>(Panel_Top, "DateEdit_Max");
+    to = Make<Date_Box>(Panel_Top, "DateEdit_Max");
     Add_Tool_Widget(to);
-    Setup_Date_Box(from);
-    Setup_Date_Box(to);
     Bind_Date_Preset_Combo(combo, from, to);
     combo->setCurrentIndex(Date_Preset_This_Month);
     Apply_Date_Preset(combo, from, to);

@@ -15,6 +15,7 @@
 #include "widgets/widget_factory.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/date_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,10 +450,8 @@ void Add_Date_Strip(QWidget* parent, QBoxLayout* row, QComboBox*& combo, QDateEd
                     const Date_Strip_Names& names)
 {
     combo = Make<QComboBox>(parent, names.comboName);
-    from = Make<QDateEdit>(parent, "DateEdit_Min");
-    to = Make<QDateEdit>(parent, "DateEdit_Max");
-    Setup_Date_Box(from);
-    Setup_Date_Box(to);
+    from = Make<Date_Box>(parent, "DateEdit_Min");
+    to = Make<Date_Box>(parent, "DateEdit_Max");
     Bind_Date_Preset_Combo(combo, from, to);
     auto caption = [parent](const char* name, const QString& text) {
         auto* l = new QLabel(text, parent);

@@ -382,7 +382,7 @@ void TestCodeWindows::amountBoxesRefuseABarcode_data()
     QTest::newRow("gift card amount, scanned") << "card" << true << burst;
     QTest::newRow("gift card amount, typed") << "card" << false << bound;
     QTest::newRow("promo condition, scanned") << "condition" << true << burst;
-    QTest::newRow("promo amount, typed") << "amount" << false << bound;
+    QTest::newRow("promo amount, typed") << "amount" << false << QStringLiteral("优惠金额不能大于99999999。");
 }
 
 void TestCodeWindows::amountBoxesRefuseABarcode()

@@ -288,11 +288,16 @@ void TestItemWindow::valuesTheirKindsRefuseWriteNothing_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    const QString price = QStringLiteral("单价不能大于9999999。");
-    QTest::newRow("retail price beyond a unit price") << "Edit_Ling_Shou_Jia" << "12345678" << price;
-    QTest::newRow("a barcode typed into the retail price") << "Edit_Ling_Shou_Jia" << "6923456789012" << price;
-    QTest::newRow("cost price beyond a unit price") << "Edit_Jin_Jia" << "12345678" << price;
-    QTest::newRow("quantity beyond a quantity") << "Edit_Shu_Liang" << "1000000" << QStringLiteral("数量不能大于999999。");
+    // Each box named as its caption calls it.
+    const QString retail = QStringLiteral("零售价不能大于9999999。");
+    QTest::newRow("retail price beyond a unit price") << "Edit_Ling_Shou_Jia" << "12345678" << retail;
+    QTest::newRow("a barcode typed into the retail price") << "Edit_Ling_Shou_Jia" << "6923456789012" << retail;
+    QTest::newRow("cost price beyond a unit price") << "Edit_Jin_Jia" << "12345678" << QStringLiteral("进价不能大于9999999。");
+    QTest::newRow("member price beyond a unit price") << "Edit_Hui_Yuan_Jia" << "12345678"
+                                                      << QStringLiteral("会员价不能大于9999999。");
+    QTest::newRow("wholesale price beyond a unit price") << "Edit_Pi_Fa_Jia" << "12345678"
+                                                         << QStringLiteral("批发价不能大于9999999。");
+    QTest::newRow("quantity beyond a quantity") << "Edit_Shu_Liang" << "1000000" << QStringLiteral("库存数量不能大于999999。");
     QTest::newRow("the 30th of February") << "DateEdit_YOU_XIAO_QI" << "2026-02-30"
                                           << QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。");
     QTest::newRow("a 13th month") << "DateEdit_YOU_XIAO_QI" << "2026-13-01"

@@ -416,10 +416,11 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped_data()
     QTest::newRow("credit card over the amount") << "F5 credit=80" << QStringLiteral("信用卡金额不能大于应收金额。")
                                                  << false << "0.00";
     QTest::newRow("credit card of the amount") << "F5 credit=50" << QString() << true << "";
-    QTest::newRow("cash beyond what a box holds") << "cash=100000000" << QStringLiteral("金额不能大于99999999。")
+    // Each tender named as its own rule names it ("微信金额").
+    QTest::newRow("cash beyond what a box holds") << "cash=100000000" << QStringLiteral("现金金额不能大于99999999。")
                                                   << false << "100000000";
     QTest::newRow("WeChat beyond what a box holds") << "F2 wechat=-100000000"
-                                                    << QStringLiteral("金额不能小于-99999999。") << false << "-100000000";
+                                                    << QStringLiteral("微信金额不能小于-99999999。") << false << "-100000000";
 }
 
 void TestPaymentTenders::settleChecksTheBoxBeingTyped()

@@ -2,7 +2,7 @@
 // all or none: payment, change-credit, shipping, sale lines, stock, member
 // totals and level, gift card, debt, top-up.
 #include "checkout_fixture.h"
-#include "core/receipt_numbers.h"
+#include "core/document_numbers.h"
 
 #include "checkout/checkout_rows.h"
 #include "checkout/settle.h"
@@ -626,7 +626,7 @@ void TestSettlementRows::takenReceiptNumberTakesANewOne()
                  {first});
         QFAIL("a second sale under a number was stored");
     } catch (const DbError& e) {
-        QVERIFY(Receipt_Numbers::Is_Taken(e));
+        QVERIFY(Document_Numbers::Taken_Kind(e) == Document_Numbers::Receipt());
     }
     // Top-ups and change credited to a member share number 0.
     for (int i = 0; i < 2; ++i)

@@ -11,18 +11,31 @@
 // the killed server, or a settle sent again that took another till's sale
 // for its own, shows here as a receipt with two sales' lines, a payment
 // row too many or a sale missing.
+//
+// Random kills seldom land where a generator loses a step that a stored
+// sale holds, so each run also kills the server while both tills wait to
+// commit (their receipt numbers drawn, nothing committed since the later
+// one was): the generator comes back behind the number drawn last, both
+// settles are sent again and stored under their numbers, and the next
+// sale draws a number stored already. Every run meets that fault, checked
+// by the generator read before the kill and after the start, and by the
+// settles that met a number stored (they take the next one).
 // ctest: processors 3
 // ctest: one program per case
 #include "checkout_fixture.h"
 
+#include "core/db_helpers.h"
+#include "core/document.h"
 #include "core/schema_upgrade.h"
 #include "support/fixtures.h"
+#include "support/log_capture.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +62,65 @@ struct Settled {
     int sale = 0;
     int receiptNumber = 0;
     bool storedBefore = false;
+};
+
+// The server killed while both tills wait at their commits: armed by the
+// test, the first till to reach its commit waits for the other (a few
+// seconds at most), and the last one kills the server, having read the
+// receipt generator.
+class Kill_At_Both_Commits {
+public:
+    explicit Kill_At_Both_Commits(FirebirdServerFixture& server) : m_server(server)
+    {
+        Set_Document_Commit_Hook([this](Connection& c) { atCommit(c); });
+    }
+    ~Kill_At_Both_Commits() { Set_Document_Commit_Hook({}); }
+    void arm()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_armed = true;
+        m_waiting = 0;
+        m_killed = false;
+    }
+    bool killed()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_killed;
+    }
+    // The receipt generator as it stood just before the kill.
+    qint64 generatorBefore()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_generator;
+    }
+
+private:
+    void atCommit(Connection& c)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (!m_armed) return;
+        if (++m_waiting < 2
+            && m_met.wait_for(hold, std::chrono::seconds(3), [this] { return !m_armed; }))
+            return;
+        if (!m_armed) return;
+        m_armed = false;
+        try {
+            m_generator = Sql_Value(c, QStringLiteral("select GEN_ID(S_LIU_SHUI_HAO_ID, 0) from RDB$DATABASE")).toLongLong();
+        } catch (const DbError&) {
+            m_generator = -1;
+        }
+        m_server.killNow();
+        m_killed = true;
+        m_met.notify_all();
+    }
+
+    FirebirdServerFixture& m_server;
+    std::mutex m_lock;
+    std::condition_variable m_met;
+    bool m_armed = false;
+    int m_waiting = 0;
+    bool m_killed = false;
+    qint64 m_generator = 0;
 };
 
 // Till t's sale s: two lines of its own items, quantities by the sale's
@@ -129,6 +201,12 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
         }
     }
 
+    // Every message of the run, from the tills' threads too.
+    Log_Capture log;
+    Kill_At_Both_Commits atBothCommits(server);
+    // The kills at both commits: how many, and how many found the
+    // generator behind where it stood before the kill.
+    int bothCommitKills = 0, stepsLost = 0;
     std::atomic<int> settledSinceStart{0};
     std::atomic<bool> failed{false};
     std::mutex lock;
@@ -206,6 +284,28 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
             QThread::usleep(200);
         }
         if (done || failed) break;
+        // Every fourth kill (the first among them) at both tills' commits.
+        if (kills % 4 == 1) {
+            atBothCommits.arm();
+            QElapsedTimer waited;
+            waited.start();
+            while (!atBothCommits.killed() && !failed && waited.elapsed() < 30000) QThread::usleep(200);
+            if (!atBothCommits.killed()) {
+                std::lock_guard<std::mutex> hold(lock);
+                tillErrors << QStringLiteral("the tills did not reach a commit");
+                failed = true;
+                break;
+            }
+            ++kills;
+            ++bothCommitKills;
+            QThread::msleep(random.bounded(300u));
+            QVERIFY2(server.restart(&error), qPrintable(error));
+            Connection look(QStringLiteral("look"));
+            QVERIFY2(look.open(params, &error), qPrintable(error));
+            if (Current_Generator_Id(look, QStringLiteral("LIU_SHUI_HAO")) < atBothCommits.generatorBefore()) ++stepsLost;
+            look.close();
+            continue;
+        }
         QThread::usleep(random.bounded(8000u));
         server.killNow();
         ++kills;
@@ -217,6 +317,10 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
     QVERIFY2(!failed, qPrintable(tillErrors.join(QStringLiteral(" | "))));
     qInfo("run %d: %d kills, %lld ms", run, kills, took.elapsed());
     QVERIFY(kills >= 3);
+    QVERIFY(bothCommitKills >= 1);
+    // The fault met: a step of the receipt generator lost with the server.
+    qInfo("run %d: %d kills at both commits, %d with a generator step lost", run, bothCommitKills, stepsLost);
+    QVERIFY(stepsLost >= 1);
 
     Connection c(QStringLiteral("check"));
     QVERIFY2(c.open(params, &error), qPrintable(error));
@@ -269,6 +373,12 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
                  Currency::fromInt(Sales_Per_Till));
     }
     c.close();
+    // And a settle that met a number another sale was stored under: it took
+    // the next.
+    const qsizetype met =
+        log.lines().filter(QStringLiteral("S_LIU_SHUI_HAO_ID the document wrote is stored already")).size();
+    qInfo("run %d: %lld settles met a number stored", run, qint64(met));
+    QVERIFY(met >= 1);
 }
 
 QTEST_MAIN(TestTwoTillsServerKilled)

@@ -2,7 +2,9 @@
 #include "core/db_helpers.h"
 #include "core/lookup_sql.h"
 #include "core/program_paths.h"
-#include "core/receipt_numbers.h"
+#include "core/document.h"
+#include "core/document_number_upgrade.h"
+#include "core/document_numbers.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
@@ -66,6 +68,8 @@ const QList<QPair<QString, QString>> kFinalOrders = {
     {"SHANG_PIN_JIAN_SUO_BIAO", "ID,WEN_ZI"},
     {"CHA_XUN_YONG_HU_BIAO", "YONG_HU,MI_MA,SHOU_QUAN"},
     {"DAN_JU_PAI_DUI_BIAO", "ID"},
+    {"TUI_HUO_HANG_BIAO", "ID,YUAN_ID"},
+    {"DAN_JU_HAO_BIAO", "SHENG_CHENG_QI,DAN_HAO,SHI_JIAN"},
 };
 
 const QStringList kCreatedGenerators = {
@@ -163,8 +167,8 @@ private slots:
     void deliveredDebtorLineIsSplit();
     void deliveredItemLineShowsUnitAndSpec();
     void itemSearchTableFollowsTheItems();
-    void receiptNumberStoredTwice_data();
-    void receiptNumberStoredTwice();
+    void documentNumbersStoredTwice_data();
+    void documentNumbersStoredTwice();
 };
 
 void TestUpgrade::freshDatabaseReachesFinalOrder()
@@ -182,7 +186,7 @@ void TestUpgrade::freshDatabaseReachesFinalOrder()
         QVERIFY(c.isConnected());
         // Only the first run meets columns that grid layouts do not know.
         QCOMPARE(reset, run == 1);
-        QCOMPARE(userTableCount(c), 50);
+        QCOMPARE(userTableCount(c), 52);
         // The documents' marks, empty; the document writers' turn: its one
         // row, made once.
         QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt(), 0);
@@ -316,7 +320,7 @@ void TestUpgrade::olderDatabases_data()
                        "1:0.0000 2:15.0000",
                        "select list(ID||':'||JI_FEN_BI, ' ') from (select ID, JI_FEN_BI from HUI_YUAN_BIAO order by ID)",
                        "1:0.0000 2:2.0000",
-                       "select count(*) from SHENG_JI_JI_LU_BIAO", "8"}
+                       "select count(*) from SHENG_JI_JI_LU_BIAO", "9"}
         << QStringList{} << QStringList{} << false;
 
     QTest::newRow("a table dropped and made again is read by the reader")
@@ -570,7 +574,7 @@ void TestUpgrade::upgradeOnTheServer()
     QVERIFY(reset);
     QVERIFY(c.isConnected());   // reconnected to the server
     Upgrade_Schema(c, &reset);
-    QCOMPARE(userTableCount(c), 50);
+    QCOMPARE(userTableCount(c), 52);
     for (const auto& [table, order] : kFinalOrders)
         QCOMPARE(QString(table + ": " + columnOrder(c, table)), QString(table + ": " + order));
     c.close();
@@ -729,22 +733,29 @@ void TestUpgrade::itemSearchTableFollowsTheItems()
     QVERIFY(Sql_Value(c, version) != before);
 }
 
-void TestUpgrade::receiptNumberStoredTwice_data()
+void TestUpgrade::documentNumbersStoredTwice_data()
 {
     QTest::addColumn<bool>("onServer");
     QTest::newRow("embedded") << false;
     QTest::newRow("server") << true;
 }
 
-// A database of the version before: sales stored under one receipt number
-// (the generator's step lost with a killed server). The upgrade gives each
-// later sale of a number its own, above every number stored, with its
-// lines, delivery and debt (told apart by their time); a sale whose time
-// another sale of the number shares moves without its lines. Nothing is
-// lost or merged, the moves are logged old and new, and the database then
-// refuses a second sale under a number; top-ups and change credits keep
-// their shared number 0. A second start changes nothing.
-void TestUpgrade::receiptNumberStoredTwice()
+// A database of an older version: documents of every kind stored under one
+// number (a generator's steps lost with a killed server). The upgrade gives
+// every document but the first of a number its own, above every number
+// stored, nothing lost:
+// - sales: each payment row with the lines, delivery and debt that are its
+//   own, told apart by their time, by the transaction that wrote them with
+//   the payment row (sales of one time and one till), by their till (rows
+//   that each committed alone); rows nothing tells apart stay with the
+//   first sale, and the message says so;
+// - orders, count sheets and transfers: each document written with its mark
+//   takes a number with its lines; a line of no marked transaction stays.
+// Each move is in the log file and in the message after the login, old
+// number and new; no engine text reaches the error output. The database
+// then refuses a second document under a number; top-ups and change credits
+// keep their shared number 0. A second start changes nothing.
+void TestUpgrade::documentNumbersStoredTwice()
 {
     QFETCH(bool, onServer);
     std::unique_ptr<FirebirdServerFixture> server;
@@ -760,12 +771,15 @@ void TestUpgrade::receiptNumberStoredTwice()
     }
     Connection c;
     QVERIFY2(c.open(params, &error), qPrintable(error));
-    // The version before had neither the marks nor the index.
-    Sql_Exec(c, "DROP INDEX " + Receipt_Numbers::Index);
-    Sql_Exec(c, "DROP TABLE DAN_JU_BIAO_JI_BIAO");
+    // The version before had neither the receipts' index nor the numbers' table.
+    Sql_Exec(c, "DROP INDEX " + Document_Numbers::Receipt_Index);
+    Sql_Exec(c, "DROP TABLE " + Document_Numbers::Number_Table);
+    Sql_Exec(c, "delete from SHENG_JI_JI_LU_BIAO where BU_ZHOU = 'FILL_DAN_JU_HAO_BIAO'");
     Forget_Catalogue(c);
+    (void)Document_Numbers::Take_Renumbered();
     const QDateTime t0(QDate(2024, 5, 6), QTime(10, 0, 0, 125));
     int id = 1000;
+    // A sale's rows, each committed alone (as older versions wrote them).
     auto sale = [&](int number, const QString& till, const QDateTime& at, const QList<int>& quantities, bool debt) {
         Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, SHOU_YIN_TAI, SHI_JIAN, YING_SHOU_JIN_E) "
                     "values (?, 0, ?, ?, ?, ?)",
@@ -782,78 +796,165 @@ void TestUpgrade::receiptNumberStoredTwice()
                      {++id, QString::number(number), till, at});
         }
     };
+    // A sale written as the settle writes it: one transaction, with its mark.
+    auto settled = [&](int number, const QString& till, const QDateTime& at, const QList<int>& quantities, bool debt) {
+        Write_Document(c, Document_Mark::New(), [&]() -> qint64 {
+            sale(number, till, at, quantities, debt);
+            return number;
+        });
+    };
     sale(269, "01", t0.addSecs(60), {7}, true);          // the later sale of 269
     sale(269, "02", t0, {1, 2}, true);                    // the first
     sale(270, "01", t0.addSecs(120), {3}, false);
-    sale(270, "02", t0.addSecs(120), {4}, false);        // the same time: not told apart
+    sale(270, "02", t0.addSecs(120), {4}, false);        // the same time, another till
     sale(271, "01", t0.addSecs(180), {5}, false);
+    settled(275, "03", t0.addSecs(200), {10, 11}, false);
+    settled(275, "03", t0.addSecs(200), {12}, true);     // the same time and till, its own transaction
+    sale(280, "04", t0.addSecs(220), {13}, false);
+    sale(280, "04", t0.addSecs(220), {14}, false);       // nothing tells these two apart
     sale(300, "02", t0.addSecs(240), {6}, false);
     sale(300, "01", t0.addSecs(241), {8}, true);
     sale(300, "02", t0.addSecs(242), {9}, false);
     for (int i = 0; i < 3; ++i)
         Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, SHI_JIAN) values (?, 1, 0, ?)", {++id, t0});
     Sql_Exec(c, "SET GENERATOR S_LIU_SHUI_HAO_ID TO 268");
+    // Documents of many lines, each written in its transaction with its
+    // mark: lines of barcode code under number.
+    auto document = [&](const char* table, const char* column, const char* quantity, int number, const QStringList& codes) {
+        Write_Document(c, Document_Mark::New(), [&]() -> qint64 {
+            for (const QString& code : codes)
+                Sql_Exec(c, QStringLiteral("insert into %1 (ID, %2, TIAO_MA, %3) values (?, ?, ?, 1)").arg(table, column, quantity),
+                         {++id, number, code});
+            return number;
+        });
+    };
+    document("JIN_HUO_BIAO", "PI_CI_RI_QI", "SHU_LIANG", 5, {"X1", "X2"});
+    document("JIN_HUO_BIAO", "PI_CI_RI_QI", "SHU_LIANG", 5, {"Y1"});
+    // A line an older version wrote under 5 without a mark, on its own.
+    Sql_Exec(c, "insert into JIN_HUO_BIAO (ID, PI_CI_RI_QI, TIAO_MA, SHU_LIANG) values (?, 5, 'OLD', 1)", {++id});
+    document("JIN_HUO_BIAO", "PI_CI_RI_QI", "SHU_LIANG", 6, {"Z1"});
+    Sql_Exec(c, "SET GENERATOR S_PI_CI_ID TO 4");
+    document("PAN_DIAN_BIAO", "DAN_HAO", "PAN_DIAN_SHU_LIANG", 3, {"P1"});
+    document("PAN_DIAN_BIAO", "DAN_HAO", "PAN_DIAN_SHU_LIANG", 3, {"Q1", "Q2"});
+    Sql_Exec(c, "SET GENERATOR S_PAN_DIAN_DAN_HAO_ID TO 2");
+    document("DIAO_BO_BIAO", "DAN_HAO", "SHU_LIANG", 8, {"R1"});
+    document("DIAO_BO_BIAO", "DAN_HAO", "SHU_LIANG", 8, {"S1"});
+    Sql_Exec(c, "SET GENERATOR S_DIAO_BO_BIAO_DAN_HAO_ID TO 7");
+    const int marks = Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt();
 
     Log_Capture log;
     Upgrade_Schema(c);
-    const QStringList moves = log.lines().filter("was stored for more than one sale");
-    QCOMPARE(moves.size(), 4);
-    QVERIFY(Index_Exists(c, Receipt_Numbers::Index));
-    QVERIFY(Table_Exists(c, "DAN_JU_BIAO_JI_BIAO"));
-    // Moved past the highest number stored, in number order.
+    const QStringList output = log.lines();
+    for (const char* engine : {"803", "duplicate", "UNIQUE KEY", "Problematic"})
+        QVERIFY2(output.filter(QLatin1String(engine), Qt::CaseInsensitive).isEmpty(), qPrintable(output.join('\n')));
+    QVERIFY(Index_Exists(c, Document_Numbers::Receipt_Index));
+    QVERIFY(Table_Exists(c, Document_Numbers::Number_Table));
+    // Sales: moved past the highest number stored, in number order.
     auto numberOf = [&](int quantity) {
         return Sql_Value(c, "select LIU_SHUI_HAO from XIAO_SHOU_BIAO where SHU_LIANG = ?", {quantity}).toInt();
     };
-    QCOMPARE(numberOf(1), 269);
-    QCOMPARE(numberOf(2), 269);
-    QCOMPARE(numberOf(7), 301);
-    QCOMPARE(numberOf(3), 270);
-    QCOMPARE(numberOf(4), 270);
-    QCOMPARE(numberOf(5), 271);
-    QCOMPARE(numberOf(6), 300);
-    QCOMPARE(numberOf(8), 303);
-    QCOMPARE(numberOf(9), 304);
-    QVERIFY2(moves.filter("receipt number 269").filter("till 01").filter("is now receipt 301").size() == 1,
-             qPrintable(moves.join('\n')));
-    QVERIFY2(moves.filter("receipt number 270").filter("till 02").filter("is now receipt 302").filter("stay under 270").size() == 1,
-             qPrintable(moves.join('\n')));
-    // Each payment row its own number; the moved sales' payments, deliveries
-    // and debts with them.
-    QCOMPARE(Sql_Value(c, "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 8);
-    QCOMPARE(Sql_Value(c, "select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 8);
+    const QList<QPair<int, int>> lines = {{1, 269}, {2, 269}, {7, 301}, {3, 270}, {4, 302}, {5, 271}, {10, 275},
+                                          {11, 275}, {12, 303}, {13, 280}, {14, 280}, {6, 300}, {8, 305}, {9, 306}};
+    for (const auto& [quantity, number] : lines) QCOMPARE(numberOf(quantity), number);
+    // Each payment row its own number and till; deliveries and debts with
+    // their sales.
+    QCOMPARE(Sql_Value(c, "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 12);
+    QCOMPARE(Sql_Value(c, "select count(distinct LIU_SHUI_HAO) from ZHI_FU_BIAO where YE_WU_LEI_XING = 0").toInt(), 12);
     QCOMPARE(Sql_Value(c, "select count(*) from ZHI_FU_BIAO where YE_WU_LEI_XING = 1 and LIU_SHUI_HAO = 0").toInt(), 3);
-    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 301").toString(), QString("01"));
-    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 302").toString(), QString("02"));
-    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = 269").toString(), QString("02"));
+    const QList<QPair<int, QString>> tills = {{269, "02"}, {301, "01"}, {270, "01"}, {302, "02"}, {275, "03"}, {303, "03"},
+                                              {280, "04"}, {304, "04"}, {300, "02"}, {305, "01"}, {306, "02"}};
+    for (const auto& [number, till] : tills)
+        QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from ZHI_FU_BIAO where LIU_SHUI_HAO = ? and YE_WU_LEI_XING = 0", {number})
+                     .toString(),
+                 till);
+    QCOMPARE(Sql_Value(c, "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO = 275").toInt(), 20);
+    QCOMPARE(Sql_Value(c, "select YING_SHOU_JIN_E from ZHI_FU_BIAO where LIU_SHUI_HAO = 303").toInt(), 10);
     QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 269").toString(), QString("02"));
     QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 301").toString(), QString("01"));
-    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 303").toString(), QString("01"));
+    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 303").toString(), QString("03"));
+    QCOMPARE(Sql_Value(c, "select XING_MING from SONG_HUO_BIAO where LIU_SHUI_HAO = 305").toString(), QString("01"));
     QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from QIAN_ZHANG_BIAO where YE_WU_HAO_MA = '269'").toString(), QString("02"));
     QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from QIAN_ZHANG_BIAO where YE_WU_HAO_MA = '301'").toString(), QString("01"));
-    QCOMPARE(Sql_Value(c, "select count(*) from QIAN_ZHANG_BIAO").toInt(), 3);
-    QCOMPARE(Sql_Value(c, "select count(*) from XIAO_SHOU_BIAO").toInt(), 9);
+    QCOMPARE(Sql_Value(c, "select SHOU_YIN_TAI from QIAN_ZHANG_BIAO where YE_WU_HAO_MA = '303'").toString(), QString("03"));
+    QCOMPARE(Sql_Value(c, "select count(*) from QIAN_ZHANG_BIAO").toInt(), 4);
+    QCOMPARE(Sql_Value(c, "select count(*) from XIAO_SHOU_BIAO").toInt(), 14);
     // The receipt rows follow their lines.
     QCOMPARE(Sql_Value(c, "select count(*) from LIU_SHUI_HANG_BIAO where LIU_SHUI_HAO = 301").toInt(), 1);
-    QCOMPARE(Sql_Value(c, "select max(LIU_SHUI_HAO) from LIU_SHUI_HANG_BIAO").toInt(), 304);
+    QCOMPARE(Sql_Value(c, "select count(*) from LIU_SHUI_HANG_BIAO where LIU_SHUI_HAO in (275, 303, 304)").toInt(), 2);
     // The next sale's number comes after them; the highest is read down
     // the index.
-    QCOMPARE(Current_Generator_Id(c, "LIU_SHUI_HAO"), 304);
-    QCOMPARE(Receipt_Numbers::Highest_Stored(c), 304);
-    QVERIFY2(Statement_Plan(c, Receipt_Numbers::Highest_Stored_Sql()).contains(Receipt_Numbers::Index),
-             qPrintable(Statement_Plan(c, Receipt_Numbers::Highest_Stored_Sql())));
-    // A second sale under a number is refused; number 0 is shared.
+    QCOMPARE(Current_Generator_Id(c, "LIU_SHUI_HAO"), 306);
+    QCOMPARE(Document_Numbers::Highest_Stored(c, Document_Numbers::Receipt()), 306);
+    QVERIFY2(Statement_Plan(c, Document_Numbers::Highest_Stored_Sql(Document_Numbers::Receipt())).contains(Document_Numbers::Receipt_Index),
+             qPrintable(Statement_Plan(c, Document_Numbers::Highest_Stored_Sql(Document_Numbers::Receipt()))));
+    // Orders, count sheets, transfers: the later marked document moved with
+    // its lines, the unmarked line stayed, each number one document.
+    auto linesUnder = [&](const char* table, const char* column, int number) {
+        QStringList codes;
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select TIAO_MA from %1 where %2 = ? order by TIAO_MA").arg(table, column), {number});
+        while (q.next()) codes << q.value(0).toString();
+        return codes;
+    };
+    QCOMPARE(linesUnder("JIN_HUO_BIAO", "PI_CI_RI_QI", 5), (QStringList{"OLD", "X1", "X2"}));
+    QCOMPARE(linesUnder("JIN_HUO_BIAO", "PI_CI_RI_QI", 6), QStringList{"Z1"});
+    QCOMPARE(linesUnder("JIN_HUO_BIAO", "PI_CI_RI_QI", 7), QStringList{"Y1"});
+    QCOMPARE(linesUnder("PAN_DIAN_BIAO", "DAN_HAO", 3), QStringList{"P1"});
+    QCOMPARE(linesUnder("PAN_DIAN_BIAO", "DAN_HAO", 4), (QStringList{"Q1", "Q2"}));
+    QCOMPARE(linesUnder("DIAO_BO_BIAO", "DAN_HAO", 8), QStringList{"R1"});
+    QCOMPARE(linesUnder("DIAO_BO_BIAO", "DAN_HAO", 9), QStringList{"S1"});
+    // The moved documents' marks name their new numbers.
+    QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO").toInt(), marks);
+    for (const int moved : {303, 7, 4, 9})
+        QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO where DAN_HAO = ?", {moved}).toInt(), 1);
+    QCOMPARE(Sql_Value(c, "select count(*) from DAN_JU_BIAO_JI_BIAO where DAN_HAO = 275").toInt(), 1);
+    QCOMPARE(Sql_Value(c, "select list(DAN_HAO) from (select DAN_HAO from DAN_JU_HAO_BIAO where SHENG_CHENG_QI = 'PI_CI' order by 1)")
+                 .toString(),
+             QString("5,6,7"));
+    for (const auto& [generator, at] : QList<QPair<QString, int>>{{"PI_CI", 7}, {"PAN_DIAN_DAN_HAO", 4}, {"DIAO_BO_BIAO_DAN_HAO", 9}})
+        QCOMPARE(Current_Generator_Id(c, generator), at);
+    // What is told on screen and kept in the log file, old number and new.
+    const QList<Document_Numbers::Renumbered> told = Document_Numbers::Take_Renumbered();
+    QStringList moves;
+    for (const Document_Numbers::Renumbered& r : told) moves << QStringLiteral("%1 %2 %3").arg(r.caption).arg(r.from).arg(r.to);
+    QCOMPARE(moves, (QStringList{"小票号 269 301", "小票号 270 302", "小票号 275 303", "小票号 280 304", "小票号 300 305",
+                                 "小票号 300 306", "进货单号 5 7", "盘点单号 3 4", "调拔单号 8 9"}));
+    const QString text = Document_Numbers::Renumbered_Text(told);
+    for (const char* part : {"小票号 269 改为 301（收银台 01 2024-05-06 10:01:00 的销售，连同1 行商品、送货单、欠款）",
+                             "小票号 270 改为 302（收银台 02 2024-05-06 10:02:00 的销售，连同1 行商品）",
+                             "小票号 275 改为 303（收银台 03 2024-05-06 10:03:20 的销售，连同1 行商品、送货单、欠款）",
+                             "小票号 280 改为 304（收银台 04 2024-05-06 10:03:40 的销售）；小票号 280 下另有 2 条记录无法分辨属于哪一张单据，放在其中最早的一张下",
+                             "进货单号 5 改为 7", "盘点单号 3 改为 4", "调拔单号 8 改为 9", "logs/upgrade.log"})
+        QVERIFY2(text.contains(QString::fromUtf8(part)), qPrintable(text));
+    QFile logFile(Program_Path("logs/upgrade.log"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(logFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    logFile.close();
+    QCOMPARE(logged.size(), 9);
+    for (const char* part : {"小票号 269 下有两张以上的单据，其中一张改为 小票号 301", "小票号 300 下有两张以上的单据，其中一张改为 小票号 306",
+                             "进货单号 5 下有两张以上的单据，其中一张改为 进货单号 7：", "调拔单号 8 下有两张以上的单据，其中一张改为 调拔单号 9"})
+        QVERIFY2(logged.filter(QString::fromUtf8(part)).size() == 1, qPrintable(logged.join('\n')));
+    // A second document under a number is refused; number 0 is shared.
     try {
         Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (?, 0, 271)", {++id});
         QFAIL("a second sale under 271 was stored");
     } catch (const DbError& e) {
-        QVERIFY(Receipt_Numbers::Is_Taken(e));
+        QVERIFY(Document_Numbers::Taken_Kind(e) == Document_Numbers::Receipt());
     }
     Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO) values (?, 1, 0)", {++id});
+    for (const Document_Number_Kind& k : Document_Numbers::Line_Kinds()) {
+        try {
+            Document_Numbers::Store_Number(c, k, Current_Generator_Id(c, k.generator));
+            QFAIL(qPrintable("a second document under a number of " + k.generator));
+        } catch (const DbError& e) {
+            QVERIFY(Document_Numbers::Taken_Kind(e) == k);
+        }
+    }
     // The next start: nothing to do.
-    Log_Capture again;
     Upgrade_Schema(c);
-    QCOMPARE(again.lines().filter("was stored for more than one sale").size(), 0);
-    QVERIFY(Index_Exists(c, Receipt_Numbers::Index));
+    QVERIFY(Document_Numbers::Take_Renumbered().isEmpty());
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(logFile.readAll()).split('\n', Qt::SkipEmptyParts).size(), 9);
+    QVERIFY(Index_Exists(c, Document_Numbers::Receipt_Index));
     c.close();
 }
 

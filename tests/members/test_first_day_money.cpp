@@ -298,8 +298,8 @@ void TestFirstDayMoney::topUpBoxRefusesABarcode_data()
     const QString bound = QStringLiteral("金额不能大于99999999。");
     QTest::newRow("scanned into the amount paid") << "paid" << true << burst;
     QTest::newRow("scanned into the amount given") << "given" << true << burst;
-    QTest::newRow("typed into the amount paid") << "paid" << false << bound;
-    QTest::newRow("typed into the amount given") << "given" << false << bound;
+    QTest::newRow("typed into the amount paid") << "paid" << false << QStringLiteral("交费金额") + bound.mid(2);
+    QTest::newRow("typed into the amount given") << "given" << false << QStringLiteral("赠送金额") + bound.mid(2);
 }
 
 void TestFirstDayMoney::topUpBoxRefusesABarcode()

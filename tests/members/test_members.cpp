@@ -5,6 +5,7 @@
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
+#include "support/user_input.h"
 #include "support/window_input.h"
 
 #include "checkout/unit_payment.h"
@@ -478,6 +479,148 @@ private slots:
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此电话号码已存在!")});
     }
 
+
+    // The member's number and date boxes typed at the keyboard and kept
+    // with End, in the member window's editor page and in the quick dialog:
+    // the discount rate 1 to 100 or 0 for none, points and the points ratio
+    // within what money holds (the ratio never below 0), the opening date
+    // typed as the program shows dates or as eight digits. A value beyond
+    // is refused with the box's name and nothing is stored.
+    void numberAndDateBoxesAtAndBeyondTheirBounds_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");   // empty: refused
+        QTest::addColumn<QString>("said");
+        const QString rateAbove = QStringLiteral("折扣率不能超过100。");
+        const QString dateSaid = QStringLiteral("不是有效的日期，请输入日期，例如 2026-12-31。");
+        for (const char* window : {"members", "add_member"}) {
+            const QString pointsName = QLatin1String(window) == QLatin1String("members") ? QStringLiteral("当前积分")
+                                                                                        : QStringLiteral("积分");
+            auto row = [window](const char* tag, const char* box, const QString& typed, const char* column,
+                                const QString& stored, const QString& said = QString()) {
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(window), QLatin1String(tag))))
+                    << QString::fromLatin1(window) << QString::fromLatin1(box) << typed << QString::fromLatin1(column)
+                    << stored << said;
+            };
+            row("rate 0, none", "Edit_ZHE_KOU_LV", "0", "ZHE_KOU_LV", "0");
+            row("rate 1", "Edit_ZHE_KOU_LV", "1", "ZHE_KOU_LV", "1");
+            row("rate 100", "Edit_ZHE_KOU_LV", "100", "ZHE_KOU_LV", "100");
+            row("rate 100.01", "Edit_ZHE_KOU_LV", "100.01", "ZHE_KOU_LV", "", rateAbove);
+            row("rate 150", "Edit_ZHE_KOU_LV", "150", "ZHE_KOU_LV", "", rateAbove);
+            row("rate, a barcode", "Edit_ZHE_KOU_LV", "6923456789012", "ZHE_KOU_LV", "", rateAbove);
+            row("rate -1", "Edit_ZHE_KOU_LV", "-1", "ZHE_KOU_LV", "", QStringLiteral("折扣率不能小于0。"));
+            row("rate 0.5", "Edit_ZHE_KOU_LV", "0.5", "ZHE_KOU_LV", "", QStringLiteral("折扣率不能小于1(不打折请输入0)。"));
+            row("points 99999999", "Edit_JI_FEN", "99999999", "JI_FEN", "99999999");
+            row("points -5", "Edit_JI_FEN", "-5", "JI_FEN", "-5");
+            row("points 100000000", "Edit_JI_FEN", "100000000", "JI_FEN", "", pointsName + QStringLiteral("不能大于99999999。"));
+            row("points, a barcode", "Edit_JI_FEN", "6923456789012", "JI_FEN", "", pointsName + QStringLiteral("不能大于99999999。"));
+            row("opening date with dashes", "DateEdit_KAI_KA_RI_QI", "2026-02-28", "KAI_KA_RI_QI", "2026-02-28");
+            row("opening date, eight digits", "DateEdit_KAI_KA_RI_QI", "20240305", "KAI_KA_RI_QI", "2024-03-05");
+            row("opening date 2025-11-20", "DateEdit_KAI_KA_RI_QI", "2025-11-20", "KAI_KA_RI_QI", "2025-11-20");
+            row("opening date 30 February", "DateEdit_KAI_KA_RI_QI", "2026-02-30", "KAI_KA_RI_QI", "",
+                QStringLiteral("“2026-02-30”") + dateSaid);
+            row("opening date month 13", "DateEdit_KAI_KA_RI_QI", "2026-13-01", "KAI_KA_RI_QI", "",
+                QStringLiteral("“2026-13-01”") + dateSaid);
+            row("opening date 20260230", "DateEdit_KAI_KA_RI_QI", "20260230", "KAI_KA_RI_QI", "",
+                QStringLiteral("“20260230”") + dateSaid);
+        }
+        auto ratio = [](const char* tag, const QString& typed, const QString& stored, const QString& said = QString()) {
+            QTest::newRow(tag) << QStringLiteral("members") << QStringLiteral("Edit_JI_FEN_BI") << typed
+                               << QStringLiteral("JI_FEN_BI") << stored << said;
+        };
+        ratio("members: points ratio 0", "0", "0");
+        ratio("members: points ratio 2.5", "2.5", "2.5");
+        ratio("members: points ratio -1", "-1", "", QStringLiteral("积分比不能小于0。"));
+        ratio("members: points ratio, a barcode", "6923456789012", "", QStringLiteral("积分比不能大于99999999。"));
+    }
+
+    void numberAndDateBoxesAtAndBeyondTheirBounds()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        openWindow();
+        QWidget* editor = w;
+        if (window == QLatin1String("members")) {
+            w->SpeedButton_AddClick();
+        } else {
+            auto* d = new Tform_add_member;
+            d->Start_Add();
+            d->show();
+            editor = d;
+        }
+        QApplication::setActiveWindow(editor->window());
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        auto* card = editor->findChild<QLineEdit*>(QStringLiteral("Edit_KA_HAO"));
+        QVERIFY(card);
+        card->setFocus(Qt::TabFocusReason);
+        Type_Text(QStringLiteral("B1"));
+        QWidget* typedInto = editor->findChild<QWidget*>(box);
+        QVERIFY(typedInto && typedInto->isVisible());
+        typedInto->setFocus(Qt::TabFocusReason);
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        Type_Text(typed);   // and a person's pause before the key
+        Press_Key(Qt::Key_End);
+        Flush_Closed_Windows();
+        if (stored.isEmpty()) {
+            QCOMPARE(db->dialogs->messages(), QStringList{said});
+            QCOMPARE(db->value(QStringLiteral("select count(*) from HUI_YUAN_BIAO")).toInt(), 0);
+            QCOMPARE(QApplication::focusWidget(), typedInto);
+            if (window != QLatin1String("members")) delete editor;
+            return;
+        }
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        const QVariant v = db->value(QStringLiteral("select %1 from HUI_YUAN_BIAO where KA_HAO='B1'").arg(column));
+        if (column == QLatin1String("KAI_KA_RI_QI")) QCOMPARE(v.toDate(), QDate::fromString(stored, Qt::ISODate));
+        else QCOMPARE(Currency::fromVariant(v), Text_To_Currency(stored));
+    }
+
+    // A member's opening date emptied at the keyboard and saved is the day
+    // of the save, in the member window and in the quick dialog alike (the
+    // date shown before, 2025-01-02, is not kept).
+    void blankOpeningDateIsToday_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("members") << "members";
+        QTest::newRow("add_member") << "add_member";
+    }
+    void blankOpeningDateIsToday()
+    {
+        QFETCH(QString, window);
+        const int id = addMember(QStringLiteral("D1"));
+        db->exec(QStringLiteral("UPDATE HUI_YUAN_BIAO SET KAI_KA_RI_QI='2025-01-02' WHERE ID=?"), {id});
+        QWidget* editor = nullptr;
+        if (window == QLatin1String("members")) {
+            openWindow();
+            editMember(id);
+            editor = w;
+        } else {
+            auto* d = new Tform_add_member;
+            QVERIFY(d->Start_Edit(QStringLiteral("D1")));
+            d->show();
+            editor = d;
+        }
+        QApplication::setActiveWindow(editor->window());
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        auto* opening = editor->findChild<QDateEdit*>(QStringLiteral("DateEdit_KAI_KA_RI_QI"));
+        QVERIFY(opening && opening->isVisible());
+        QCOMPARE(opening->date(), QDate(2025, 1, 2));
+        opening->setFocus(Qt::TabFocusReason);
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        Press_Key(Qt::Key_Backspace);
+        QCOMPARE(opening->text(), QString());
+        Press_Key(Qt::Key_End);
+        Flush_Closed_Windows();
+        QCOMPARE(db->dialogs->messages(), QStringList());
+        QCOMPARE(db->value(QStringLiteral("select KAI_KA_RI_QI from HUI_YUAN_BIAO where ID=?"), {id}).toDate(),
+                 QDate::currentDate());
+    }
 
     // --- the quick add-member dialog of the sales screen -----------------------------------------
 

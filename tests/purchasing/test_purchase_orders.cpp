@@ -17,6 +17,7 @@
 #include "picker/unit_select_item.h"
 #include "window_base/window_parts.h"
 #include "widgets/date_presets.h"
+#include "support/user_input.h"
 #include "support/fixtures.h"
 #include "support/other_till_lock.h"
 #include "support/box_script.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -285,6 +287,57 @@ private slots:
         QCOMPARE(form->Edit_GROUP_Quantity->text(), QString("10.00"));
     }
 
+    // The order's date typed at the keyboard into its date box (Alt+D), as
+    // the program shows dates or as eight digits, is the order's date as
+    // typed; a day that does not exist is refused when the order is saved,
+    // and nothing is stored.
+    void orderDateTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored");   // invalid: refused
+        QTest::newRow("dashes") << "2026-02-28" << QDate(2026, 2, 28);
+        QTest::newRow("dashes, March") << "2024-03-05" << QDate(2024, 3, 5);
+        QTest::newRow("dashes, November") << "2025-11-20" << QDate(2025, 11, 20);
+        QTest::newRow("eight digits") << "20260228" << QDate(2026, 2, 28);
+        QTest::newRow("30 February") << "2026-02-30" << QDate();
+        QTest::newRow("month 13") << "2026-13-01" << QDate();
+        QTest::newRow("eight digits, 30 February") << "20260230" << QDate();
+        // Emptied: the save asks for the order's date in its turn.
+        QTest::newRow("blank") << "" << QDate();
+    }
+    void orderDateTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
+        addItem("690001", "5", "2");
+        Window_Click(form->BitBtn_Purchase_Order);
+        form->ComboBox_Supplier->setEditText("甲供应商");
+        scan("690001", "10");
+        form->Edit_Enter->setFocus();
+        Press_Key(Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->DateEdit1));
+        Press_Key(Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty()) Press_Key(Qt::Key_Backspace);
+        Type_Text(typed);   // and a person's pause before the key
+        dialogs->clear();
+        dialogs->answer(DialogAnswer::Yes);
+        Press_Key(Qt::Key_End);
+        QVERIFY(Wait_For_Reads(form));
+        if (!stored.isValid()) {
+            QCOMPARE(dialogs->messages(),
+                     QStringList{typed.isEmpty() ? QStringLiteral("请输入或选择进货日期。")
+                                                 : QStringLiteral("“") + typed
+                                                       + QStringLiteral("”不是有效的日期，请输入日期，例如 2026-12-31。")});
+            QCOMPARE(purchaseRows(), 0);
+            QCOMPARE(form->DateEdit1->text(), typed);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->DateEdit1));
+            return;
+        }
+        QCOMPARE(dialogs->messages(), QStringList());
+        QCOMPARE(purchaseRows(), 1);
+        QCOMPARE(Sql_Value(c(), "select RI_QI from JIN_HUO_BIAO").toDate(), stored);
+    }
+
     // A name that several items share opens the real picker; the chosen item
     // becomes a purchase line of quantity 1, and a second pick of it adds up.
     void pickerFillsOrderLines()
@@ -508,17 +561,21 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    // A constraint the write breaks on its own connection (the next purchase
-    // row's key taken already): the message is the save's, in Chinese;
-    // nothing is written and the lines stay for another try, which saves.
+    // A constraint the write breaks on its own connection (a unique index of
+    // the shop's own that a row of the barcode holds already; a number of a
+    // document met stored is drawn anew instead): the message is the save's,
+    // in Chinese; nothing is written and the lines stay for another try,
+    // which saves.
     void saveFailureOnItsOwnConnection()
     {
         const int x = addItem("690102", "5", "2");
         Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         scan("690102", "10");
-        const int taken = Current_Generator_Id(c(), "JIN_HUO_BIAO") + 1;
-        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA) values (?, 'TAKEN')", {taken});
+        Sql_Exec(c(), "create unique index JIN_HUO_BIAO_690102 on JIN_HUO_BIAO computed by (iif(TIAO_MA = '690102', TIAO_MA, null))");
+        const auto dropIndex = qScopeGuard([this] { Sql_Exec(c(), "drop index JIN_HUO_BIAO_690102"); });
+        const int taken = Current_Generator_Id(c(), "JIN_HUO_BIAO") + 100;
+        Sql_Exec(c(), "insert into JIN_HUO_BIAO (ID, TIAO_MA) values (?, '690102')", {taken});
         dialogs->clear();
         save();
         QCOMPARE(dialogs->messages(), QStringList{"保存失败，进货单未保存：数据库中已有相同的记录，没有保存。"});

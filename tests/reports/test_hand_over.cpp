@@ -5,6 +5,7 @@
 #include "shell/employee_window_fixture.h"
 #include "reports/report_day_fixture.h"
 #include "support/search_wait.h"
+#include "support/user_input.h"
 #include "support/window_input.h"
 
 #include "widgets/date_presets.h"
@@ -108,6 +109,7 @@ private slots:
     void handOverOfADay();
     void overShortFollowsTheExpectedCash();
     void timeThatIsNoTimeWritesNothing();
+    void blankEndDateEndsTheShiftNow();
     void checkBoxesAreRemembered();
     void historyFiltersAndTotals();
     void historyDeleteByTheAdministrator();
@@ -248,6 +250,28 @@ void TestHandOver::timeThatIsNoTimeWritesNothing()
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("“25:99”不是有效的时间，请输入时间，例如 08:30:00。")});
     QCOMPARE(db->value(QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
     QVERIFY(w->isVisible());
+}
+
+// The end date emptied at the keyboard stands: the shift ends now, without
+// a word, and the hand-over's business date is today.
+void TestHandOver::blankEndDateEndsTheShiftNow()
+{
+    writeDay();
+    openDialog();
+    setWindow();
+    w->DateEdit_End_Date->setFocus(Qt::TabFocusReason);
+    Press_Key(Qt::Key_Backspace);
+    Press_Key(Qt::Key_Tab);
+    QCOMPARE(w->DateEdit_End_Date->text(), QString());
+    // From the report day's start until now: its cash still counts.
+    QCOMPARE(w->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("180.00"));
+    db->dialogs->answer(DialogAnswer::Yes);   // the hand-over
+    db->dialogs->answer(DialogAnswer::No);    // stay logged in
+    Window_Click(w->BitBtn_OK);
+    QCOMPARE(db->dialogs->texts(),
+             (QStringList{QStringLiteral("确认对 001 执行交班操作 ( 实收：180.00  实交：0.00  长短款：-180.00 )？"),
+                          QStringLiteral("交班成功！"), QStringLiteral("注销登陆 ？")}));
+    QCOMPARE(db->value(QStringLiteral("select RI_QI from JIAO_BAN_BIAO")).toDate(), QDate::currentDate());
 }
 
 void TestHandOver::checkBoxesAreRemembered()

@@ -85,7 +85,31 @@ private slots:
     void searchByDateAndKind();
     void accountsWindow();
     void entryAtTheKeyboard();
+    void blankDateIsToday();
 };
+
+// An entry's date typed, then emptied at the keyboard, is today's when
+// the entry is saved (the day typed before it is not kept).
+void TestIncomeExpense::blankDateIsToday()
+{
+    openBook();
+    w->Show_Add();
+    w->Edit_MING_CHENG->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("Rent"));
+    w->Edit_JIN_E->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("50"));
+    w->DateEdit1->setFocus(Qt::TabFocusReason);
+    Type_Text(QStringLiteral("2025-01-02"));
+    Press_Key(Qt::Key_Tab);
+    QCOMPARE(w->DateEdit1->date(), QDate(2025, 1, 2));
+    w->DateEdit1->setFocus(Qt::TabFocusReason);
+    Press_Key(Qt::Key_Backspace);
+    QCOMPARE(w->DateEdit1->text(), QString());
+    Press_Key(Qt::Key_End);
+    QCOMPARE(db->dialogs->messages(), QStringList());
+    QCOMPARE(db->value(QStringLiteral("select RI_QI from SHOU_ZHI_BIAO where MING_CHENG='Rent'")).toDate(),
+             QDate::currentDate());
+}
 
 // The entry page as a new shop meets it, from the keyboard only: Enter walks
 // the rows as shown (name, amount, the kind, account, date), Tab leaves the

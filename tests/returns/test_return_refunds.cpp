@@ -5,6 +5,7 @@
 // and totals and the stored rows are read back.
 #include "checkout/checkout_fixture.h"
 #include "checkout/payment_fixture.h"
+#include "returns/cashier_keys.h"
 #include "returns/shown_window.h"
 #include "sales/till_on_main_window.h"
 
@@ -22,31 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-// A key as the keyboard sends it: into the control that has the focus.
-void Press(int key)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
-    Window_Key_Into(QApplication::focusWidget(), Qt::Key(key));
-}
-
-// Types over the text of the box that has the focus.
-void Type(const QString& text)
-{
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
-    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY(box);
-    box->selectAll();
-    Window_Type_Into(box, text);
-}
-
-// Makes the window the active one, as the cashier's screen does once a
-// window over it has gone; its focused control takes the keys.
-void Activate(QWidget* window)
-{
-    QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
-}
 
 struct Member_Now {
     Currency balance, points, spend, visits;
@@ -105,27 +81,11 @@ void TestReturnRefunds::cleanup()
     m_main.reset();
 }
 
-Tform_sales* TestReturnRefunds::openSales()
-{
-    m_main->main->Open_Sales_Form();
-    Wait_For_Openings();
-    QCoreApplication::processEvents();
-    return form_sales;
-}
+Tform_sales* TestReturnRefunds::openSales() { return Open_Sales_Window(*m_main); }
 
-void TestReturnRefunds::scan(const QString& code)
-{
-    form_sales->Edit_Barcode->setText(code);
-    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
-}
+void TestReturnRefunds::scan(const QString& code) { Scan_At_Till(code); }
 
-void TestReturnRefunds::findMember(const QString& card)
-{
-    Activate(form_sales->window());
-    Type(card);
-    Press(Qt::Key_F2);
-    QCOMPARE(form_sales->Edit_Card_Id->text(), card);
-}
+void TestReturnRefunds::findMember(const QString& card) { Find_Member_At_Till(card); }
 
 bool TestReturnRefunds::checkout(const std::function<void(Tform_payment*)>& act)
 {
@@ -140,23 +100,16 @@ bool TestReturnRefunds::checkout(const std::function<void(Tform_payment*)>& act)
 
 void TestReturnRefunds::returnGoods(int receipt, const QStringList& codes)
 {
-    Activate(form_sales->window());
-    Run_On_Shown_Window<Tform_return_exchange_item>(
-        form_return_exchange_item,
-        [&](Tform_return_exchange_item* w) {
-            Activate(w);
-            QCOMPARE(QApplication::focusWidget(), w->Edit_Enter);
-            if (receipt > 0) {
-                Type(QString::number(receipt));
-                Press(Qt::Key_F12);
-            }
-            for (const QString& code : codes) {
-                Type(code);
-                Press(Qt::Key_Return);
-            }
-            Press(Qt::Key_Insert);
-        },
-        [] { Press(Qt::Key_F9); });
+    In_Return_Window([&](Tform_return_exchange_item*) {
+        if (receipt > 0) {
+            Type(QString::number(receipt));
+            Press(Qt::Key_F12);
+        }
+        for (const QString& code : codes) {
+            Type(code);
+            Press(Qt::Key_Return);
+        }
+    });
 }
 
 Member_Now TestReturnRefunds::member(int id)

@@ -798,6 +798,28 @@ inline Expected Expect_Order(const Sale_Model& s, Order_Kind kind, Raw value, in
         e.refusal = Whole_Price_Text(t.discountType);
         return e;
     }
+    // A discount the cashier gives raises no price: a rate below 0 off,
+    // above 100 paid (in ten-thousandths: 1000000 is 100); a discount below 0
+    // over the base (above 0 over a base of returned lines); a total above
+    // what the sale comes to that has the discountable lines come to more
+    // than their gross.
+    {
+        auto sign = [](Raw v) { return (v > 0) - (v < 0); };
+        const int direction = sign(a.base());
+        bool raises = false;
+        if (kind == Order_Kind::Rate) raises = t.discountType == 1 ? value > 1000000 : value < 0;
+        if (kind == Order_Kind::Discount) raises = direction != 0 && sign(Round_To(value, places)) == -direction;
+        if (kind == Order_Kind::Total && direction != 0) {
+            Raw priced = 0;
+            for (int i = 0; i < s.lines.size() && i < a.lines().size(); ++i)
+                if (Base(s.lines[i])) priced += a.lines()[i].amount;
+            raises = sign(target - shown) == direction && sign(priced - a.base()) == direction;
+        }
+        if (raises) {
+            e.refusal = Whole_Price_Text(t.discountType == 1 ? 0 : 1);
+            return e;
+        }
+    }
     if (a.outcome == O::Below_Lowest) {
         e.refusal = Lowest_Price_Text(s.lines[a.refusedLine].barcode);
         return e;

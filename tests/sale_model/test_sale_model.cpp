@@ -1410,6 +1410,9 @@ private slots:
     void givenUpCheckoutRounding();
     void checkoutRoundsWhatItCan_data();
     void checkoutRoundsWhatItCan();
+    void returnedLinesOfAReceipt();
+    void totalIsWhatTheLinesComeTo_data();
+    void totalIsWhatTheLinesComeTo();
     void everyCommandIsGenerated();
     void generatedCommands();
 };
@@ -1798,9 +1801,10 @@ Order_Money_Line Line_Of(const QString& spec, int type, int index)
 }
 
 // Runs a command written "total V", "rate V", "discount V", "round TYPE",
-// "price LINE V", "edit LINE RATE PRICE" (the line editor's OK with that
-// rate and price at the line's quantity) or "add QUANTITY LIST RATE" (a
-// line scanned at a typed order rate, its price from the rate).
+// "price LINE V", "edit LINE RATE PRICE [BY]" (the line editor's OK with
+// that rate and price at the line's quantity, the price typed as a price,
+// a rate or a discount: BY price, rate, discount) or "add QUANTITY LIST
+// RATE" (a line scanned at a typed order rate, its price from the rate).
 Sale_Command_Result Run_Written(const Sale_Model& s, const QString& command)
 {
     const QStringList w = command.split(QLatin1Char(' '));
@@ -1820,6 +1824,12 @@ Sale_Command_Result Run_Written(const Sale_Model& s, const QString& command)
         e.amount = l.quantity * *e.price;
         e.discount = l.quantity * l.listPrice - *e.amount;
         e.salesman = l.salesman;
+        using By = Line_Edit_Commit::Priced_By;
+        const QString by = w.value(4);
+        e.pricedBy = by == QLatin1String("price") ? By::Price
+                   : by == QLatin1String("rate")  ? By::Rate
+                   : by == QLatin1String("discount") ? By::Discount
+                                                     : By::Line;
         return Commit_Sale_Line_Edit(s, w[1].toInt(), e);
     }
     Order_Money_Line l;
@@ -1863,6 +1873,36 @@ void TestSaleModel::refusalReasons_data()
     QTest::newRow("a rate above 100 off") << "2*10" << 0 << 2 << "0" << "rate 150" << off100;
     QTest::newRow("a rate below 0 paid") << "2*10" << 1 << 2 << "0" << "rate -10" << paid0;
     QTest::newRow("the whole price is no more than the whole price") << "2*10" << 0 << 2 << "0" << "rate 100" << "";
+    // A discount never raises a price: a rate below 0 off or above 100 paid,
+    // a discount below 0 (the lines would come to more than their gross).
+    QTest::newRow("a rate below 0 off") << "2*10" << 0 << 2 << "0" << "rate -20" << paid0;
+    QTest::newRow("a rate far below 0 off") << "1*32.8" << 0 << 2 << "0" << "rate -851" << paid0;
+    QTest::newRow("a rate above 100 paid") << "2*10" << 1 << 2 << "0" << "rate 120" << off100;
+    QTest::newRow("a discount below 0") << "2*10" << 0 << 2 << "0" << "discount -1" << paid0;
+    QTest::newRow("a discount below 0, rates paid") << "2*10" << 1 << 2 << "0" << "discount -1" << off100;
+    // A cent below 0 over 2000.00 is -0.0005 % off, 0.00 as the rate box
+    // shows it: the lines would come to 2000.01 all the same.
+    QTest::newRow("a discount a cent below 0") << "1*2000" << 0 << 2 << "0" << "discount -0.01" << paid0;
+    // A total is a discount over the lines: above the 20.00 they come to at
+    // their list prices it would raise them.
+    QTest::newRow("a total above the lines") << "2*10" << 0 << 2 << "0" << "total 20.01" << paid0;
+    QTest::newRow("a total above the lines, rates paid") << "2*10" << 1 << 2 << "0" << "total 25" << off100;
+    // Two of 9.00 (list 10.00) come to 18.00: 19.00 gives back half the
+    // discount; 20.01 is more than their 20.00 gross.
+    QTest::newRow("a total that gives back part of a discount") << "2*9/10" << 0 << 2 << "0" << "total 19" << "";
+    QTest::newRow("a total above the lines' gross") << "2*9/10" << 0 << 2 << "0" << "total 20.01" << paid0;
+    // 6.00 typed as the price of a 5.00 item: 5.50 lowers it; 6.50 raises
+    // it further.
+    QTest::newRow("a total below a price above the list") << "1*6/5" << 0 << 2 << "0" << "total 5.5" << "";
+    QTest::newRow("a total above a price above the list") << "1*6/5" << 0 << 2 << "0" << "total 6.5" << paid0;
+    // The line editor: 6.00 typed as the price of a 5.00 item (-20 % off,
+    // 120 % paid) is a price; the same from a rate or a discount typed is a
+    // discount that raises the price.
+    QTest::newRow("the editor's price above the list price") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 price" << "";
+    QTest::newRow("the editor's price above the list, rates paid") << "1*5" << 1 << 2 << "0" << "edit 0 120 6 price" << "";
+    QTest::newRow("the editor's rate below 0") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 rate" << paid0;
+    QTest::newRow("the editor's rate above 100 paid") << "1*5" << 1 << 2 << "0" << "edit 0 120 6 rate" << off100;
+    QTest::newRow("the editor's discount below 0") << "1*5" << 0 << 2 << "0" << "edit 0 -20 6 discount" << paid0;
     // The base is 20.00; 20.01 off is beyond it; 20.004 off is 20.00 in the
     // format, the whole base.
     QTest::newRow("a discount beyond the base") << "2*10" << 0 << 2 << "0" << "discount 20.01" << off100;
@@ -1982,6 +2022,78 @@ void TestSaleModel::checkoutRoundsWhatItCan()
     const bool kept = r.sale.lines[0].amount != s.lines[0].amount;
     if (!back.changedLines.isEmpty() && !kept) QCOMPARE(back.sale.terms.discount, s.terms.discount);
     if (kept) QCOMPARE(back.sale.terms.discount, Sum_Sale_Lines(back.sale).lineDiscounts);
+}
+
+// Lines brought back from a receipt. 10.35 x 1 of a line of 2 that earned
+// 20.70 points takes back 20.70 x 1 / 2 = 10.35 points, whatever the
+// return's rounding makes of its refund (half up to jiao: 10.40). 10.60
+// that takes no discount, paid 10.00 (the checkout's remainder moved it),
+// comes back at 10.00; a price typed on it is a discount it does not take.
+void TestSaleModel::returnedLinesOfAReceipt()
+{
+    const auto M = [](const char* text) { return Currency::fromString(QString::fromLatin1(text)); };
+    Sale_Model s;
+    s.terms.moneyDecimals = 2;
+    Order_Money_Line a = Line_Of(QStringLiteral("-1*10.35"), 0, 0);
+    a.pointsRules.earnsPoints = Tri_Flag::True;
+    a.pointsRules.shopRatio = D(1);
+    a.pointsRules.sold = Sold_Line_Points{M("20.70"), D(2), Currency(), Currency(), 2};
+    a.soldLine = Order_Money_Line::Sold_Line{7, a.price};
+    Recompute_Line_Points(a, Line_Rule_Values());
+    QCOMPARE(a.points, M("-10.35"));
+    Order_Money_Line n = Line_Of(QStringLiteral("-1*10.00/10.60n"), 0, 1);
+    n.listPriceOnly = true;
+    n.soldLine = Order_Money_Line::Sold_Line{8, n.price};
+    Sale_Command_Result r = Add_Sale_Lines(s, {a, n});
+    QCOMPARE(r.refusal, QString());
+    s = r.sale;
+    // Without its receipt's price the line is refused as a discount.
+    Order_Money_Line typed = n;
+    typed.soldLine.reset();
+    QCOMPARE(Add_Sale_Line(s, typed).refusal, Not_Discountable_Text());
+    QCOMPARE(Set_Sale_Line_Price(s, 1, D(9)).refusal, Not_Discountable_Text());
+    // The shop's rounding at checkout: -20.35 half up to jiao is -20.40,
+    // onto the discountable line; its points stay its share.
+    s.currentLine = 0;
+    r = Round_Order_Total(s, 1, Rounding_By::Checkout);
+    QCOMPARE(r.refusal, QString());
+    QCOMPARE(r.sale.lines[0].amount, M("-10.40"));
+    QCOMPARE(r.sale.lines[0].points, M("-10.35"));
+    // Half of the quantity: a quarter of the points, 20.70 x 0.5 / 2.
+    r = Set_Sale_Line_Quantity(r.sale, 0, M("-0.5"));
+    QCOMPARE(r.refusal, QString());
+    QCOMPARE(r.sale.lines[0].points, M("-5.18"));
+}
+
+// What the sale comes to is what its lines come to in the money format:
+// 144.78 and 0.75 of it returned (-108.585, -108.59 in the format). The
+// remainder of the lines' rounding goes onto a line that takes discounts;
+// lines that take none come to what they are rounded to.
+void TestSaleModel::totalIsWhatTheLinesComeTo_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("no discount: 144.78 - 108.59") << "1*144.78n -0.75*144.78n" << "36.19";
+    QTest::newRow("discounts: 36.195 rounded once") << "1*144.78 -0.75*144.78" << "36.2";
+    QTest::newRow("one of them takes discounts") << "1*144.78 -0.75*144.78n" << "36.2";
+}
+
+void TestSaleModel::totalIsWhatTheLinesComeTo()
+{
+    QFETCH(QString, lines);
+    Sale_Model s;
+    s.terms.moneyDecimals = 2;
+    const QStringList specs = lines.split(QLatin1Char(' '));
+    for (int i = 0; i < specs.size(); ++i) s.lines << Line_Of(specs[i], 0, i);
+    s.currentLine = int(s.lines.size()) - 1;
+    QTEST(Sale_Total(s).toPlainString(), "total");
+    // The lines settled in the format come to it, and the checkout's
+    // default rounding leaves it.
+    const Sale_Model settled = Settle_Sale_Amounts(s).sale;
+    Currency sum;
+    for (const Order_Money_Line& l : settled.lines) sum += l.amount;
+    QCOMPARE(sum, Sale_Total(s));
+    QCOMPARE(Sale_Total(Round_Order_Total(settled, 0, Rounding_By::Checkout).sale), Sale_Total(s));
 }
 
 // The salesman chosen in the line editor changes the line's salesman and

@@ -34,6 +34,8 @@ private slots:
     void points();
     void returnedLinePoints_data();
     void returnedLinePoints();
+    void creditedPointsPerLine_data();
+    void creditedPointsPerLine();
     void quantityBreaks_data();
     void quantityBreaks();
     void calculatorAndCaption_data();
@@ -370,41 +372,100 @@ void TestSaleRules::points()
     r.memberRatio = Currency::fromString(member);
     r.categoryRatio = Currency::fromString(category);
     r.earnsPoints = flag == 0 ? Tri_Flag::Unset : flag == 1 ? Tri_Flag::False : Tri_Flag::True;
-    QCOMPARE(Compute_Line_Points(D(50.0), r), Currency::fromString(points));
+    QCOMPARE(Compute_Line_Points(D(50.0), D(5.0), r), Currency::fromString(points));
 }
 
-// A returned line of a known sale takes back what its sold line gave, for
-// its share of the sold amount, whatever the rules give now.
+// A returned line of a known sale takes back its share of what its sold
+// line gave: points x returned / sold in the decimals the points were
+// credited in, never more than earlier returns left; the return that
+// brings the returned quantity up to the sold one takes what is left. What
+// its refund came to and what the rules give now (2 points a yuan) do not
+// count; a line sold again earns by the rules.
 void TestSaleRules::returnedLinePoints_data()
 {
-    QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("soldPoints");
-    QTest::addColumn<QString>("soldAmount");
+    QTest::addColumn<QString>("soldQuantity");
+    QTest::addColumn<QString>("returnedBefore");
+    QTest::addColumn<QString>("takenBefore");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("quantity");   // the line's own
     QTest::addColumn<bool>("earns");
     QTest::addColumn<QString>("points");
-    QTest::newRow("all of it") << "-60" << "30" << "60" << true << "-30";
-    QTest::newRow("half of it") << "-30" << "30" << "60" << true << "-15";
-    QTest::newRow("a third of it") << "-20" << "10" << "60" << true << "-3.3333";
-    QTest::newRow("the sold line gave none") << "-60" << "0" << "60" << true << "0";
-    QTest::newRow("the flag false clears") << "-60" << "30" << "60" << false << "0";
-    QTest::newRow("a sold amount of 0") << "-10" << "5" << "0" << true << "0";
+    QTest::newRow("all of it") << "30" << "3" << "0" << "0" << 2 << "-3" << true << "-30";
+    // 10 x 1 / 3 = 3.333... is 3.33; the last of three takes 10 - 6.66.
+    QTest::newRow("one of three") << "10" << "3" << "0" << "0" << 2 << "-1" << true << "-3.33";
+    QTest::newRow("the second of three") << "10" << "3" << "1" << "3.33" << 2 << "-1" << true << "-3.33";
+    QTest::newRow("the last of three, what is left") << "10" << "3" << "2" << "6.66" << 2 << "-1" << true << "-3.34";
+    QTest::newRow("the last two of three at once") << "10" << "3" << "1" << "3.33" << 2 << "-2" << true << "-6.67";
+    QTest::newRow("four decimals") << "10" << "3" << "0" << "0" << 4 << "-1" << true << "-3.3333";
+    // 0.05 / 2 = 0.025 is 0.03 half away from zero; the other half 0.02.
+    QTest::newRow("a half rounds away from zero") << "0.05" << "2" << "0" << "0" << 2 << "-1" << true << "-0.03";
+    QTest::newRow("the other half") << "0.05" << "2" << "1" << "0.03" << 2 << "-1" << true << "-0.02";
+    // Whole points: 7 / 2 = 3.5 is 4, the rest 3.
+    QTest::newRow("whole points") << "7" << "2" << "0" << "0" << 0 << "-1" << true << "-4";
+    // 0.75 of one sold at 144.78 points: 108.585 is 108.59.
+    QTest::newRow("a part of one") << "144.78" << "1" << "0" << "0" << 2 << "-0.75" << true << "-108.59";
+    QTest::newRow("the rest of it") << "144.78" << "1" << "0.75" << "108.59" << 2 << "-0.25" << true << "-36.19";
+    // Earlier returns that took more than their share leave only the rest.
+    QTest::newRow("never beyond what is left") << "10" << "3" << "1" << "9.99" << 2 << "-1" << true << "-0.01";
+    QTest::newRow("nothing left") << "10" << "3" << "1" << "10" << 2 << "-1" << true << "0";
+    QTest::newRow("returned again after all of it") << "10" << "3" << "3" << "10" << 2 << "-3" << true << "0";
+    QTest::newRow("the sold line gave none") << "0" << "3" << "0" << "0" << 2 << "-3" << true << "0";
+    QTest::newRow("the flag false clears") << "30" << "3" << "0" << "0" << 2 << "-3" << false << "0";
+    QTest::newRow("sold again: the rules") << "30" << "3" << "0" << "0" << 2 << "3" << true << "120.8";
 }
 
 void TestSaleRules::returnedLinePoints()
 {
-    QFETCH(QString, amount);
     QFETCH(QString, soldPoints);
-    QFETCH(QString, soldAmount);
+    QFETCH(QString, soldQuantity);
+    QFETCH(QString, returnedBefore);
+    QFETCH(QString, takenBefore);
+    QFETCH(int, places);
+    QFETCH(QString, quantity);
     QFETCH(bool, earns);
     QFETCH(QString, points);
-    // The rules now would give 2 points per yuan.
     Points_Rules r;
-    r.shopRatio = Currency::fromString("1");
-    r.itemPoints = Currency::fromString("0");
-    r.memberRatio = Currency::fromString("2");
+    r.shopRatio = M("1");
+    r.itemPoints = M("0");
+    r.memberRatio = M("2");
     r.earnsPoints = earns ? Tri_Flag::True : Tri_Flag::False;
-    r.sold = Sold_Line_Points{Currency::fromString(soldPoints), Currency::fromString(soldAmount)};
-    QCOMPARE(Compute_Line_Points(Currency::fromString(amount), r), Currency::fromString(points));
+    r.sold = Sold_Line_Points{Currency::fromString(soldPoints), Currency::fromString(soldQuantity),
+                              Currency::fromString(returnedBefore), Currency::fromString(takenBefore), places};
+    // The refund, rounded by the return's own checkout, is no matter.
+    const Currency q = Currency::fromString(quantity);
+    const Currency amount = q * M("20.00") + M("0.40");
+    QCOMPARE(Compute_Line_Points(amount, q, r), Currency::fromString(points));
+}
+
+// A sale credits its points as the money format shows their sum; each
+// line's part of the credit in those decimals, adding up to it exactly.
+void TestSaleRules::creditedPointsPerLine_data()
+{
+    QTest::addColumn<QString>("points");   // the lines', blank-separated
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("parts");
+    QTest::newRow("one line") << "5.175" << 2 << "5.18";
+    // 10.00 credited; each cut to 3.33, the one cent left to 3.3334.
+    QTest::newRow("thirds") << "3.3333 3.3333 3.3334" << 2 << "3.33 3.33 3.34";
+    // 3.10 credited, 3.09 cut: the cent to the earlier of two halves.
+    QTest::newRow("two halves") << "1.035 2.065" << 2 << "1.04 2.06";
+    // 0.014 is credited 0.01: one line has it.
+    QTest::newRow("less than the lines' halves") << "0.005 0.005 0.004" << 2 << "0.01 0 0";
+    QTest::newRow("whole points") << "2.5 2.5" << 0 << "3 2";
+    QTest::newRow("four decimals keep them") << "1.2345 2.0001" << 4 << "1.2345 2.0001";
+    QTest::newRow("none") << "" << 2 << "";
+}
+
+void TestSaleRules::creditedPointsPerLine()
+{
+    QFETCH(QString, points);
+    QFETCH(int, places);
+    QList<Currency> lines;
+    for (const QString& p : points.split(QLatin1Char(' '), Qt::SkipEmptyParts)) lines << Currency::fromString(p);
+    QStringList parts;
+    for (Currency c : Points_Credited_Per_Line(lines, places)) parts << c.toPlainString();
+    QTEST(parts.join(QLatin1Char(' ')), "parts");
 }
 
 void TestSaleRules::quantityBreaks_data()

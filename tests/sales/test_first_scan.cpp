@@ -12,6 +12,7 @@
 #include "sales/till_on_main_window.h"
 
 #include "core/dialogs.h"
+#include "core/local_server.h"
 #include "support/box_script.h"
 #include "support/window_input.h"
 #include "core/unit_money.h"
@@ -52,6 +53,8 @@ private slots:
     void newShopRingsUpTheFirstScan();
     void newShopRefusesABarcodeAnswer_data();
     void newShopRefusesABarcodeAnswer();
+    void anotherTillNamedTheShop_data();
+    void anotherTillNamedTheShop();
     void scanIntoTheTillBoxKeepsTheTill();
     void escAfterNotFoundKeepsTheSale();
 
@@ -302,6 +305,69 @@ void TestFirstScan::newShopRingsUpTheFirstScan()
     ds->First();
     QCOMPARE(ds->FieldByName(QStringLiteral("SHOU_YIN_TAI"))->AsString(), QString("01"));
     QCOMPARE(ds->FieldByName(QStringLiteral("GONG_SI_MING_CHENG"))->AsString(), QString("Lucky Shop"));
+}
+
+void TestFirstScan::anotherTillNamedTheShop_data()
+{
+    // When the other till (its own connection to the shop's database) names
+    // the shop: after this till started and before its first scan, or while
+    // this till's question is up; this till the database's machine or not.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("before the first scan") << "before" << true;
+    QTest::newRow("before the first scan, not the server") << "before" << false;
+    QTest::newRow("while the question is up") << "asking" << true;
+    QTest::newRow("while the question is up, not the server") << "asking" << false;
+}
+
+void TestFirstScan::anotherTillNamedTheShop()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, server);
+    startNewShop();
+    QCOMPARE(form_sales->Panel_Company_Name->text(), QString());
+    if (!server)
+        TIniFile(Program_Path("Privates\\connection.ini")).WriteString("Connection", "Ip", "192.168.1.20");
+    QCOMPARE(Is_Local_Server(), server);
+    Connection other(QStringLiteral("other_till"));
+    QString error;
+    QVERIFY2(other.open(db().params(), &error), qPrintable(error));
+    auto otherTillNames = [&other] { Sql_Exec(other, "update GONG_SI_XIN_XI_BIAO set MING_CHENG='一号店'"); };
+    if (when == "before") otherTillNames();
+
+    QList<Box_Script::Step> steps;
+    if (when == "asking")
+        steps << [&](QWidget*) {
+            Read_The_Box();
+            otherTillNames();
+            Type_By_Hand(QStringLiteral("Second Shop"));
+            Press_By_Hand(Qt::Key_Return);
+        } << Read_And_Enter();
+    steps << Answer_By_Hand(QStringLiteral("02"));
+    Box_Script boxes(steps);
+    Scan(Item_A);
+    Deliver_Posted();
+    QCOMPARE(boxes.left(), 0);
+    const QString shop = QStringLiteral("店铺名称|初次使用前，必须先输入您的店铺名称: ");
+    const QString till = QStringLiteral("收银台编号|初次使用前，必须先输入当前收银台编号(如01，02等,不收银的电脑请输入00): ");
+    // Named before: no question of the shop; named meanwhile: the shop keeps
+    // the other till's name, and this till is told which.
+    QStringList asked;
+    if (when == "asking") asked << shop << QStringLiteral("提示|其他收银台已输入店铺名称“一号店”，本机使用此名称。");
+    asked << till;
+    QCOMPARE(boxes.seen, asked);
+    QCOMPARE(Sql_Value(other, "select count(*) from GONG_SI_XIN_XI_BIAO").toInt(), 1);
+    QCOMPARE(Sql_Value(other, "select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("一号店"));
+    QCOMPARE(form_sales->Panel_Company_Name->text(), QString("一号店"));
+    QCOMPARE(saleLines(), QStringList{Item_A + " x 1.00"});
+    TMemDataset* ds = form_sales->MemDataset_Sales;
+    ds->First();
+    QCOMPARE(ds->FieldByName(QStringLiteral("GONG_SI_MING_CHENG"))->AsString(), QString("一号店"));
+    // The till number stays this till's.
+    QCOMPARE(TIniFile(Program_Path("Privates\\cashier_id.ini")).ReadString("Cashier", "ID"), QString("02"));
+    // No machine file names the shop otherwise.
+    QVERIFY(!QFile::exists(Program_Path("settings\\company.ini")));
+    other.close();
 }
 
 void TestFirstScan::newShopRefusesABarcodeAnswer_data()

@@ -8,6 +8,7 @@
 #include "window_base/main_window_link.h"
 #include "support/line_figures.h"
 #include "support/sale_rows_check.h"
+#include "support/user_input.h"
 #include "support/window_input.h"
 
 #include <QCheckBox>
@@ -61,6 +62,8 @@ private slots:
     void editorCommitIsACommandOfTheSale();
     void refusedEditorPriceChargesNoMore_data();
     void refusedEditorPriceChargesNoMore();
+    void aboveTheListPrice_data();
+    void aboveTheListPrice();
     void salesmenGoThroughTheSale();
 
 private:
@@ -71,6 +74,11 @@ private:
     // types the text into the box the key focuses and presses Enter there;
     // true when the editor was shown and gone afterwards.
     bool editByKey(char key, const QString& text);
+    // The same through the window, as the keyboard types: the key into the
+    // barcode box, the text over the value the editor selects, Enter. True
+    // when the editor was shown and is gone; committed: Enter closed it
+    // (else Esc did).
+    bool keyEdit(const QString& key, const QString& text, bool* committed);
     // The sale's lines and the grid's rows agree line for line.
     void inStep();
     static void type(QLineEdit* box, const QString& text)
@@ -140,6 +148,31 @@ bool TestLineEditor::editByKey(char key, const QString& text)
     f.form->Edit_Barcode->setFocus();
     Window_Key_Into(f.form->Edit_Barcode, key);
     QCoreApplication::processEvents();
+    return shown && !Find_Component("form_edit_sales_item");
+}
+
+bool TestLineEditor::keyEdit(const QString& key, const QString& text, bool* committed)
+{
+    bool shown = false;
+    *committed = false;
+    QApplication::setActiveWindow(f.form);
+    if (!QTest::qWaitForWindowActive(f.form)) return false;
+    f.form->Edit_Barcode->clear();
+    f.form->Edit_Barcode->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, [&] {
+        QPointer<Tform_edit_sales_item> d = form_edit_sales_item;
+        if (!d) return;
+        shown = true;
+        QApplication::setActiveWindow(d);
+        if (!QTest::qWaitForWindowActive(d)) return;
+        Type_Text(text);   // and a person's pause before Enter
+        Press_Key(Qt::Key_Return);
+        // A refusal puts the focus back on a posted call.
+        QCoreApplication::processEvents();
+        *committed = !d || !d->isVisible();
+        if (d && d->isVisible()) Press_Key(Qt::Key_Escape);
+    });
+    Type_Text(key);
     return shown && !Find_Component("form_edit_sales_item");
 }
 
@@ -856,6 +889,70 @@ void TestLineEditor::refusedEditorPriceChargesNoMore()
         QCOMPARE(Currency::fromVariant(q.value(1)), Money_Of(money));
         QCOMPARE(Currency::fromVariant(q.value(2)), Money_Of(money));
     }
+    QVERIFY(!q.next());
+}
+
+// A 5.00 item's line edited through the window. A price or an amount typed
+// above the list price is a change of the price: the line sells at it, with
+// the rate and discount the editor shows for it (below 0 off, above 100
+// paid, a discount below 0), and settles so. A rate or a discount typed that
+// would raise the price is refused in its box, and the line stays at 5.00.
+void TestLineEditor::aboveTheListPrice_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");   // empty: taken
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("discount");
+    // 1 x 6.00 on a list price of 5.00: d = 5.00 - 6.00 = -1.00; d / (a + d)
+    // x 100 = -20 off; 100 - (-20) = 120 paid.
+    QTest::newRow("price 6.00, percent off") << 0 << "~" << "6" << "" << 6.0 << -20.0 << "-1";
+    QTest::newRow("price 6.00, percent paid") << 1 << "~" << "6" << "" << 6.0 << 120.0 << "-1";
+    QTest::newRow("amount 6.00") << 0 << "$" << "6" << "" << 6.0 << -20.0 << "-1";
+    QTest::newRow("rate -20") << 0 << "/" << "-20" << "打折比率不能小于0。" << 5.0 << 0.0 << "0";
+    QTest::newRow("rate 120, percent paid") << 1 << "/" << "120" << "打折比率不能超过100。" << 5.0 << 100.0 << "0";
+    QTest::newRow("discount -1.00") << 0 << ">" << "-1" << "打折比率不能小于0。" << 5.0 << 0.0 << "0";
+}
+
+void TestLineEditor::aboveTheListPrice()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, price);
+    QFETCH(double, rate);
+    QFETCH(QString, discount);
+    Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set ZHE_KOU_LEI_XING=?", {discountType});
+    // "修改金额时直接变动售价" ticked: an amount typed changes the price.
+    TIniFile(Program_Path("Privates\\colors.ini")).WriteBool("set", "ischangeprice", true);
+    f.addItem({"1001", "苹果", "5", "100", "1"});
+    f.open();
+    f.scan("1001");
+    f.dialogs->clear();
+    bool committed = false;
+    QVERIFY(keyEdit(key, typed, &committed));
+    QCOMPARE(f.dialogs->messages(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(committed, refusal.isEmpty());
+    inStep();
+    const Order_Money_Line& l = f.form->Open_Sale_Model().lines.value(0);
+    QCOMPARE(l.price, D(price));
+    QCOMPARE(l.amount, D(price));
+    QCOMPARE(l.rate, D(rate));
+    QCOMPARE(l.discount, Currency::fromString(discount));
+    QCOMPARE(l.gross, Money_Of("5"));
+    QCOMPARE(f.form->Edit_Total->text(), QString::number(price, 'f', 2));
+
+    Connection& c = Shared_Connection();
+    Settle_In_Cash(c, f.form->Sale_For_Settlement().sale, D(price));
+    QSqlQuery q = Sql_Exec(c, "select SHOU_JIA, SHI_SHOU_JIN_E, ZHE_KOU_LV, ZHE_KOU_JIN_E from XIAO_SHOU_BIAO");
+    QVERIFY(q.next());
+    QCOMPARE(Currency::fromVariant(q.value(0)), D(price));
+    QCOMPARE(Currency::fromVariant(q.value(1)), D(price));
+    QCOMPARE(Currency::fromVariant(q.value(2)), D(rate));
+    QCOMPARE(Currency::fromVariant(q.value(3)), Currency::fromString(discount));
     QVERIFY(!q.next());
 }
 

@@ -31,6 +31,7 @@ private slots:
     void boxLeft();
     void amountAnswerNoFollowsTheQuantity();
     void limitRefusals();
+    void discountNeverRaisesThePrice();
     void unknownKeyHasNoTarget();
     void commit();
     void committedRateIsWhole();
@@ -169,6 +170,45 @@ void TestLineEditorRules::limitRefusals()
     // A quantity change never checks the limit.
     Line_Box_Exit quantity = Line_Editor_Box_Left(Line_Box::Quantity, {M("3"), M("5"), M("10"), M("50"), M("10")}, cx);
     QVERIFY(quantity.refusal.isEmpty());
+}
+
+// A rate or a discount typed into the line editor that would raise the
+// price (below 0 off, above 100 paid, a discount below 0) is refused as a
+// rate beyond the whole price is, without a limit: nothing it gives is
+// written. A price typed above the list price is a price.
+void TestLineEditorRules::discountNeverRaisesThePrice()
+{
+    Line_Box_Context cx;
+    cx.loaded = {M("1"), M("5"), M("5"), M("5"), M("0"), M("0")};
+    // 折扣率 -20 on 5.00: not 6.00.
+    Line_Box_Exit rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("1"), M("5"), M("5"), M("-20"), M("0")}, cx);
+    QCOMPARE(rate.refusal, QString("打折比率不能小于0。"));
+    QCOMPARE(rate.accepted, std::optional<bool>(false));
+    QVERIFY(rate.refocus);
+    QCOMPARE(Writes(rate), QString("r=0# d=0"));
+    QCOMPARE(rate.values.price, M("5"));
+    // 150 off is beyond the whole price.
+    rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("1"), M("5"), M("5"), M("150"), M("0")}, cx);
+    QCOMPARE(rate.refusal, QString("打折比率不能超过100。"));
+    // A discount of -1.00, and one of -0.01 (a fifth of a percent).
+    for (const char* d : {"-1", "-0.01"}) {
+        Line_Box_Exit discount = Line_Editor_Box_Left(Line_Box::Discount, {M("1"), M("5"), M("5"), M("0"), M(d)}, cx);
+        QCOMPARE(discount.refusal, QString("打折比率不能小于0。"));
+        QCOMPARE(discount.accepted, std::optional<bool>(false));
+        QCOMPARE(Writes(discount), QString("r=0 d=0"));
+    }
+    // Percent paid: 120 raises the price.
+    cx.discountType = 1;
+    cx.loaded.rate = M("100");
+    rate = Line_Editor_Box_Left(Line_Box::Discount_Rate, {M("1"), M("5"), M("5"), M("120"), M("0")}, cx);
+    QCOMPARE(rate.refusal, QString("打折比率不能超过100。"));
+    QCOMPARE(rate.values.price, M("5"));
+    // A price typed above the list price is no discount of the cashier's.
+    cx.discountType = 0;
+    cx.loaded.rate = M("0");
+    Line_Box_Exit price = Line_Editor_Box_Left(Line_Box::Price, {M("1"), M("6"), M("5"), M("0"), M("0")}, cx);
+    QVERIFY(price.refusal.isEmpty());
+    QCOMPARE(price.values.amount, M("6"));
 }
 
 void TestLineEditorRules::unknownKeyHasNoTarget()

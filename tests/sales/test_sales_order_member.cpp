@@ -2,6 +2,7 @@
 // rounding and restore, price types, points, promo codes and the member at
 // the till, driven through the window's boxes, keys and menus.
 #include "sales_window_fixture.h"
+#include "support/user_input.h"
 
 #include "checkout/unit_select_member_card.h"
 #include "window_base/module_entries.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -55,8 +57,16 @@ private slots:
     void operatorLimit_data();
     void operatorLimit();
     void noDiscountableLine();
+    void discountThatRaisesThePrice_data();
+    void discountThatRaisesThePrice();
+    void refusedValueStopsTheSettleKey_data();
+    void refusedValueStopsTheSettleKey();
+    void saleDateThatIsNoDayStopsTheSettleKey_data();
+    void saleDateThatIsNoDayStopsTheSettleKey();
     void unreachableTotalNamesTheRate_data();
     void unreachableTotalNamesTheRate();
+    void totalAboveTheLines_data();
+    void totalAboveTheLines();
     void typedTextThatIsNoNumber_data();
     void typedTextThatIsNoNumber();
     void boxLeftAsItWasChangesNothing();
@@ -81,6 +91,9 @@ private slots:
 private:
     void openWith(int discountType, int roundingType = 0);
     void type(QLineEdit* box, const QString& text);
+    // The box its Alt key leads to (the window active, from the barcode box)
+    // with what the keyboard types into it, its text selected first.
+    QLineEdit* typeAfterAltKey(int key, const QString& text);
     void addMember(const QString& card, const QString& name, const QString& phone, const QString& password = QString(),
                    const QString& rate = QStringLiteral("0"));
     QList<double> prices();
@@ -130,6 +143,19 @@ void TestSalesOrderMember::type(QLineEdit* box, const QString& text)
     else Window_Type(text);
     QCoreApplication::processEvents();
     Window_Key_Click(Qt::Key_Return);
+}
+
+QLineEdit* TestSalesOrderMember::typeAfterAltKey(int key, const QString& text)
+{
+    QApplication::setActiveWindow(f.form);
+    if (!QTest::qWaitForWindowActive(f.form)) return nullptr;
+    f.form->Edit_Barcode->setFocus();
+    Press_Key(Qt::Key(key), Qt::AltModifier);
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!box) return nullptr;
+    Press_Key(Qt::Key_A, Qt::ControlModifier);
+    Type_Text(text);   // and a person's pause before the next key
+    return box;
 }
 
 void TestSalesOrderMember::addMember(const QString& card, const QString& name, const QString& phone,
@@ -289,6 +315,137 @@ void TestSalesOrderMember::noDiscountableLine()
     QCOMPARE(prices(), QList<double>{100});
 }
 
+// A rate or an order discount that would raise the price (below 0 off,
+// above 100 paid, a discount below 0) is refused with the rate's words: the
+// 5.00 item stays at 5.00 and is paid at 5.00.
+void TestSalesOrderMember::discountThatRaisesThePrice_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("rateAfter");
+    QTest::newRow("rate -20, percent off") << 0 << "rate" << "-20" << "打折比率不能小于0。" << "0.00";
+    QTest::newRow("rate -851, percent off") << 0 << "rate" << "-851" << "打折比率不能小于0。" << "0.00";
+    QTest::newRow("rate 120, percent paid") << 1 << "rate" << "120" << "打折比率不能超过100。" << "100.00";
+    QTest::newRow("discount -1.00, percent off") << 0 << "discount" << "-1" << "打折比率不能小于0。" << "0.00";
+    QTest::newRow("discount -1.00, percent paid") << 1 << "discount" << "-1" << "打折比率不能超过100。" << "100.00";
+}
+
+void TestSalesOrderMember::discountThatRaisesThePrice()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "5"});
+    openWith(discountType);
+    f.scan("A");
+    // Alt+C: the rate box, Alt+V: the discount box; the value typed, Enter.
+    QLineEdit* typedInto = typeAfterAltKey(box == "rate" ? Qt::Key_C : Qt::Key_V, typed);
+    QCOMPARE(typedInto, box == "rate" ? f.form->Edit_Discount_Rate : f.form->Edit_Discount);
+    Press_Key(Qt::Key_Return);
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    QCOMPARE(prices(), QList<double>{5});
+    QCOMPARE(f.money(SHI_SHOU_JIN_E), Currency::fromInt(5));
+    QCOMPARE(f.money(ZHE_KOU_JIN_E), Currency());
+    QTEST(f.form->Edit_Discount_Rate->text(), "rateAfter");
+    QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("5.00"));
+    f.dialogs->clear();
+    Window_Click(f.form->BitBtn_Payment);
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(5));
+}
+
+// A value typed into a box and refused when End (the settle) takes it stops
+// the settle: the refusal is said, no payment window opens, the sale stays
+// as it was; the next End pays the sale at what it comes to.
+void TestSalesOrderMember::refusedValueStopsTheSettleKey_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<int>("altKey");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("shipping fee -7") << 0 << int(Qt::Key_I) << "Edit_Shipping" << "-7" << "运费不能小于0。";
+    QTest::newRow("shipping fee, a barcode") << 0 << int(Qt::Key_I) << "Edit_Shipping" << "6923456789012"
+                                             << "运费不能大于9999999999。";
+    QTest::newRow("rate 150, percent off") << 0 << int(Qt::Key_C) << "Edit_Discount_Rate" << "150" << "打折比率不能超过100。";
+    QTest::newRow("rate -20, percent off") << 0 << int(Qt::Key_C) << "Edit_Discount_Rate" << "-20" << "打折比率不能小于0。";
+    QTest::newRow("rate -5, percent paid") << 1 << int(Qt::Key_C) << "Edit_Discount_Rate" << "-5" << "打折比率不能小于0。";
+    QTest::newRow("discount 150.00") << 0 << int(Qt::Key_V) << "Edit_Discount" << "150" << "打折比率不能超过100。";
+    QTest::newRow("points beyond any sale's") << 0 << int(Qt::Key_O) << "Edit_Point" << "123456789"
+                                              << "积分不能大于99999999。";
+}
+
+void TestSalesOrderMember::refusedValueStopsTheSettleKey()
+{
+    QFETCH(int, discountType);
+    QFETCH(int, altKey);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "100"});
+    openWith(discountType);
+    f.scan("A");
+    QLineEdit* typedInto = typeAfterAltKey(altKey, typed);
+    QVERIFY(typedInto);
+    QCOMPARE(typedInto->objectName(), box);
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(prices(), QList<double>{100});
+    QCOMPARE(f.form->Edit_Shipping->text(), QString("0.00"));
+    QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
+    // End again: the sale as it stands.
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(100));
+}
+
+// The sale's date typed as a day that does not exist: End says so, the box
+// keeps what was typed and has the focus, and no payment window opens.
+// The sale date says nothing of a blank: an emptied box is asked for a
+// date, as a day that does not exist is refused.
+void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("30 February") << "2026-02-30" << "“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。";
+    QTest::newRow("blank") << "" << "请输入日期，例如 2026-12-31。";
+}
+
+void TestSalesOrderMember::saleDateThatIsNoDayStopsTheSettleKey()
+{
+    QFETCH(QString, typed);
+    f.addItem({"A", "甲", "100"});
+    openWith(0);
+    QApplication::setActiveWindow(f.form);
+    QVERIFY(QTest::qWaitForWindowActive(f.form));
+    f.scan("A");
+    QVERIFY(f.form->DateEdit1->isEnabled());
+    const QDate before = f.form->DateEdit1->date();
+    f.form->DateEdit1->setFocus(Qt::TabFocusReason);
+    if (typed.isEmpty()) Press_Key(Qt::Key_Backspace);
+    Type_Text(typed);
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QFETCH(QString, message);
+    QCOMPARE(f.dialogs->messages(), QStringList{message});
+    QVERIFY(m_handOvers.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->DateEdit1));
+    QCOMPARE(f.form->DateEdit1->text(), typed);
+    QCOMPARE(f.form->DateEdit1->date(), before);
+}
+
 // A total typed with Alt+Z that no discount can reach (below the line that
 // takes none) is refused for the rate it means, beyond the whole price; the
 // lines stay as they were and the sale can still be paid. A total the lines
@@ -347,6 +504,58 @@ void TestSalesOrderMember::unreachableTotalNamesTheRate()
     QCOMPARE(prices(), (QList<double>{50, 200}));
     QCOMPARE(amounts(), (QList<Currency>{Currency::fromInt(50), Currency::fromInt(200)}));
     QCOMPARE(f.form->Edit_Total->text(), QString("250.00"));
+}
+
+// A total typed above what the lines come to is a discount below zero:
+// refused as a rate or discount that raises the price is, in the rate's
+// words; the lines stay and the sale is paid at what it comes to. A total
+// that gives back part of an earlier discount is one.
+void TestSalesOrderMember::totalAboveTheLines_data()
+{
+    QTest::addColumn<int>("discountType");
+    QTest::addColumn<QString>("discountFirst");   // an order discount typed before the total
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");         // empty: taken
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("10.00 above, percent off") << 0 << "" << "110" << "打折比率不能小于0。" << 100.0 << "100.00";
+    QTest::newRow("10.00 above, percent paid") << 1 << "" << "110" << "打折比率不能超过100。" << 100.0 << "100.00";
+    QTest::newRow("a cent above") << 0 << "" << "100.01" << "打折比率不能小于0。" << 100.0 << "100.00";
+    // 10.00 off makes 90.00; 95.00 takes back half of it: 5 % off.
+    QTest::newRow("part of a discount back") << 0 << "10" << "95" << "" << 95.0 << "95.00";
+    QTest::newRow("more than the discount back") << 0 << "10" << "100.01" << "打折比率不能小于0。" << 90.0 << "90.00";
+}
+
+void TestSalesOrderMember::totalAboveTheLines()
+{
+    QFETCH(int, discountType);
+    QFETCH(QString, discountFirst);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(double, price);
+    QFETCH(QString, total);
+    f.addItem({"A", "甲", "100"});
+    openWith(discountType);
+    f.scan("A");
+    if (!discountFirst.isEmpty()) {
+        QVERIFY(typeAfterAltKey(Qt::Key_V, discountFirst));
+        Press_Key(Qt::Key_Return);
+        QCOMPARE(f.form->Edit_Total->text(), QString("90.00"));
+    }
+    f.dialogs->clear();
+    QLineEdit* box = typeAfterAltKey(Qt::Key_Z, typed);
+    QCOMPARE(box, f.form->Edit_Total);
+    Press_Key(Qt::Key_Return);
+    QCOMPARE(f.dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(prices(), QList<double>{price});
+    QCOMPARE(f.form->Edit_Total->text(), total);
+    // End pays the sale at what it comes to.
+    f.dialogs->clear();
+    Press_Key(Qt::Key_End);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.dialogs->messages(), QStringList());
+    QCOMPARE(m_handOvers.size(), 1);
+    QCOMPARE(m_handOvers.first().amountDue, Currency::fromString(total));
 }
 
 void TestSalesOrderMember::typedTextThatIsNoNumber_data()

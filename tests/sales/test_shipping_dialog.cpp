@@ -356,8 +356,9 @@ void TestShippingDialog::feeNoSaleHoldsIsRefused()
 void TestShippingDialog::salesFeeBoxRefusesBelowZero_data() { feeNoSaleHoldsIsRefused_data(); }
 
 // A fee typed into the sales window's own box and not left: the checkout
-// (End) takes it as leaving the box does, refuses it with its words, and
-// the sale of 5.00 is paid at 5.00, never turned into a payout.
+// (End) takes it as leaving the box does, refuses it with its words and
+// stops (no payment window opens on a value refused); the next End pays the
+// sale of 5.00 at 5.00, never turned into a payout.
 void TestShippingDialog::salesFeeBoxRefusesBelowZero()
 {
     QFETCH(QString, typed);
@@ -383,8 +384,11 @@ void TestShippingDialog::salesFeeBoxRefusesBelowZero()
     f.dialogs->clear();
     Window_Key_Into(s->Edit_Shipping, Qt::Key_End);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(f.dialogs->messages().value(0), refusal);
+    QCOMPARE(f.dialogs->messages(), QStringList{refusal});
     QCOMPARE(s->Edit_Shipping->text(), QString("0.00"));
+    QVERIFY(!ran);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_End);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(ran);
     QCOMPARE(due, QString("5.00"));
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO").toInt(), 0);

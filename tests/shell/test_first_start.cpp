@@ -159,7 +159,7 @@ void TestFirstStart::firstStartSaysWhatItDoes()
         Connection c;
         QVERIFY2(c.open(params, &error), qPrintable(error));
         QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null").toInt(),
-                 50);
+                 52);
         QVERIFY(Column_Exists(c, "JIAN_MA", "HUI_YUAN_BIAO"));
         QVERIFY(Index_Exists(c, "XIAO_SHOU_BIAO_SHI_JIAN_DESC"));
         QCOMPARE(Sql_Value(c, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
@@ -301,7 +301,7 @@ void TestFirstStart::killedFirstStartsLeaveAWholeDatabase()
                 QVERIFY2(c.open(params, &error), qPrintable(context + ": " + error));
                 QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0 and RDB$VIEW_BLR is null")
                              .toInt(),
-                         50);
+                         52);
                 QVERIFY2(Table_Exists(c, "ER_WEI_MA_BIAO"), qPrintable(context));
                 QCOMPARE(Sql_Value(c, "select trim(DAI_MA) from YUAN_GONG_BIAO where ID=(select min(ID) from YUAN_GONG_BIAO)")
                              .toString()

@@ -55,6 +55,7 @@
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/user_input.h"
 #include "support/window_input.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
@@ -65,6 +66,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -99,8 +101,11 @@ using K = Value_Kind;
 // commissions, balances, cash; Shipping_Fee: a sale's shipping fee (never
 // below zero); Price: unit prices (retail, member,
 // wholesale, purchase, employee); Quantity: quantities of goods and stock;
-// Till_Number, Shop_Name; Date: dates and times; Text: names, notes,
-// settings, rates, points and counts.
+// Till_Number, Shop_Name; Date: dates and times; Rate: rates in percent (0
+// to 100: discount, tax and commission rates); Member_Rate: a member's or a
+// member level's discount rate (1 to 100, 0 for none); Points: member
+// points; Points_Ratio: points for each unit of money (never below 0);
+// Count: counts of times or labels; Text: names, notes, settings.
 const QHash<QString, Value_Kind>& Box_Kinds()
 {
     static const QHash<QString, Value_Kind> kinds = {
@@ -190,15 +195,23 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_HUO_HAO", K::Text},                 // 货号：
         {"Edit_DAN_WEI", K::Text},                 // 单位：
         {"Edit_GUI_GE", K::Text},                  // 规格：
-        {"Edit_Ji_Fen", K::Text},                  // 消费1元积：
-        {"Edit_JI_FEN", K::Text},                  // 当前积分：
-        {"Edit_JI_FEN_BI", K::Text},               // 消费1元积几分：
-        {"Edit_Point", K::Text},                   // 积分(&O)：
-        {"Edit_Discount_Rate", K::Text},           // 折扣率%：
-        {"Edit_ZHE_KOU_LV", K::Text},              // 折扣率, 最高折扣率%：
-        {"Edit_SHUI_LV", K::Text},                 // 税率：
+        {"Edit_Ji_Fen", K::Points_Ratio},          // 消费1元积：
+        {"Edit_JI_FEN", K::Points},                // 当前积分：, 积分：
+        {"form_rule/Edit_JI_FEN", K::Points_Ratio},   // 积分比：(a category's)
+        {"Edit_JI_FEN_BI", K::Points_Ratio},       // 消费1元积几分：
+        {"Edit_Point", K::Points},                 // 积分(&O)：, 总兑积分：
+        {"Edit_Discount_Rate", K::Rate},           // 折扣率%：
+        // 折扣率%(&D): the rate follows the price typed (6.00 on a 5.00 item
+        // shows -20); a rate typed is checked when the box is left.
+        {"form_edit_sales_item/Edit_Discount_Rate", K::Text},
+        {"Edit_ZHE_KOU_LV", K::Text},              // 最高折扣率%：(an employee's: 0 to 99, its own check)
+        {"form_members/Edit_ZHE_KOU_LV", K::Member_Rate},      // 折扣率(1-100)：
+        {"form_add_member/Edit_ZHE_KOU_LV", K::Member_Rate},   // 折扣(%)：
+        {"form_rule/Edit_ZHE_KOU_LV", K::Rate},    // 折扣率：(a category's)
+        {"form_promo_codes/Edit_ZHE_KOU_LV", K::Rate},         // 折扣率%：
+        {"Edit_SHUI_LV", K::Rate},                 // 税率：
         {"form_batch_edit/Edit1", K::Text},        // 输入要修改的值：(checked by the column's type)
-        {"Edit_YONG_JIN_LV", K::Text},             // 销售提成%：
+        {"Edit_YONG_JIN_LV", K::Rate},             // 销售提成%：
         {"Edit_DAI_MA", K::Text},                  // *  员工编号：
         {"Edit_XING_MING", K::Text},               // 姓名：, 联系人：
         {"Edit_MING_CHENG", K::Text},              // *  供应商名称：
@@ -269,8 +282,8 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"Edit_Item_Name", K::Text},               // 品名(&N)：
         {"ComboBox_GONG_YING_SHANG", K::Text},     // 供应商(&S)：
         {"form_select_member/Edit1", K::Money},    // 消费金额>=
-        {"form_select_member/Edit2", K::Text},     // 当前积分>=
-        {"form_select_member/Edit3", K::Text},     // 消费次数>=
+        {"form_select_member/Edit2", K::Points},   // 当前积分>=
+        {"form_select_member/Edit3", K::Count},    // 消费次数>=
         {"form_select_member/Edit4", K::Quantity}, // 消费数量>=
         {"Edit_Search_Text", K::Code},             // 输入要查询的文字(F1)：
         // The messages: the gateway's account, the text, the numbers, the time to send.
@@ -285,12 +298,14 @@ const QHash<QString, Value_Kind>& Box_Kinds()
         {"ComboBox_Shi", K::Text},                 // 时
         {"ComboBox_Fen", K::Text},                 // 分
         {"ComboBox_Miao", K::Text},                // 秒
-        {"Edit_Dui_Huan_Ji_Fen", K::Text},         // 兑换积分：(points)
+        {"Edit_Dui_Huan_Ji_Fen", K::Points},       // 兑换积分：
         {"Edit_Dui_Huan_Nei_Rong", K::Text},       // 兑换商品：
-        {"Edit_Da_Yin_Shu_Liang", K::Text},        // 打印数量：(a count of labels)
+        {"Edit_Da_Yin_Shu_Liang", K::Count},       // 打印数量：(a count of labels)
+        {"Edit_Ke_Yong_Ci_Shu", K::Count},         // 使用次数：
+        {"Edit_CI_SHU", K::Count},                 // 次数：
         {"ComboBox_Level", K::Text},               // 会员级别：
-        {"Edit_JI_FEN1", K::Text},                 // 积分比：(a member level's)
-        {"Edit_Zhe_kou_Lv1", K::Text},             // 折扣率：(a member level's)
+        {"Edit_JI_FEN1", K::Points_Ratio},         // 积分比：(a member level's)
+        {"Edit_Zhe_kou_Lv1", K::Member_Rate},      // 折扣率：(a member level's)
         {"ComboBox_YUE", K::Text},                 // 生日 … 月
         {"ComboBox_RI", K::Text},                  // … 日
         // The input boxes, by their prompts.
@@ -313,6 +328,61 @@ Value_Kind Table_Kind(const QString& window, const QString& name, bool* found)
     return K::Text;
 }
 
+// What each box of a kind with bounds is called in its refusal, by its
+// caption (a box without a row is called by its kind's own word: "金额",
+// "单价", "数量", "折扣率", "积分", "积分比", "次数").
+const QHash<QString, QString>& Box_Names()
+{
+    static const QHash<QString, QString> names = {
+        {"form_items/Edit_Jin_Jia", "进价"},               // 进价：
+        {"form_items/Edit_Ling_Shou_Jia", "零售价"},       // 零售价：
+        {"form_items/Edit_Hui_Yuan_Jia", "会员价"},        // 会员价：
+        {"form_items/Edit_Pi_Fa_Jia", "批发价"},           // 批发价：
+        {"form_items/Edit_Yuan_Gong_Jia", "员工价"},       // 员工价：
+        {"form_items/Edit_Shu_Liang", "库存数量"},         // 库存数量：
+        {"form_items/Edit_Ku_Cun_Xia_Xian", "库存下限"},   // 库存下限：
+        {"form_items/Edit_Ti_Cheng", "销售提成"},          // 销售提成：
+        {"form_items/Edit_Ji_Fen", "消费1元积分"},         // 消费1元积：…分
+        {"form_barcodes/Edit_Ling_Shou_Jia", "零售价"},    // 零售价：
+        {"form_barcodes/Edit_Da_Yin_Shu_Liang", "打印数量"},   // 打印数量：
+        {"form_members/Edit_JI_FEN", "当前积分"},          // 当前积分：
+        {"form_members/Edit_Jiao_Fei_Jin_E", "交费金额"},  // 交费金额：
+        {"form_members/Edit_Zeng_Song_Jin_E", "赠送金额"}, // 赠送金额：
+        {"form_members/Edit_Jiao_Fei_Jin_E1", "交费金额"}, // 交费金额：
+        {"form_members/Edit_Ke_Yong_Ci_Shu", "使用次数"},  // 使用次数：
+        {"Edit_Dui_Huan_Ji_Fen", "兑换积分"},              // 兑换积分：
+        {"form_members/Edit_Point", "总兑积分"},           // 总兑积分：
+        {"form_rule/Edit_JIN_E", "消费金额"},              // 消费金额>=：
+        {"form_select_member/Edit1", "消费金额"},          // 消费金额>=
+        {"form_select_member/Edit2", "当前积分"},          // 当前积分>=
+        {"form_select_member/Edit3", "消费次数"},          // 消费次数>=
+        {"form_select_member/Edit4", "消费数量"},          // 消费数量>=
+        {"form_promo_codes/Edit_TIAO_JIAN", "优惠条件"},   // 优惠条件>=：
+        {"form_promo_codes/Edit_JIN_E", "优惠金额"},       // 优惠金额：
+        {"Edit_SHUI_LV", "税率"},                          // 税率：
+        {"Edit_YONG_JIN_LV", "销售提成率"},                // 销售提成%：
+        {"Edit_XIAN_JIN_JIN_E", "现金金额"},               // 现金(F1)：
+        {"Edit_JIE_JI_KA_JIN_E", "微信金额"},              // 微信(F2)：
+        {"Edit_ZHI_PIAO_JIN_E", "支付宝金额"},             // 支付宝(F3)：
+        {"Edit_CHU_ZHI_KA_JIN_E", "会员卡支付金额"},       // 卡余额(F4)：
+        {"Edit_XIN_YONG_KA_JIN_E", "信用卡金额"},          // 信用卡(F5)：
+        {"Edit_YING_SHOU_JIN_E", "应付金额"},              // 应付：
+        {"Edit_ZHAO_LING_JIN_E", "找零金额"},              // 找零：
+        {"Edit_YING_JIAO_JIN_E", "应交现金"},              // 应交现金：
+        {"Edit_SHI_JIAO_JIN_E", "实交现金"},               // 实交现金：
+        {"Edit_CHANG_DUAN_KUAN_JIN_E", "长短款金额"},      // 长短款金额：
+        {"Edit_Price", "售价"},                            // 售价(&P)
+        {"form_edit_sales_item/Edit_Discount", "折扣金额"},    // 折扣金额(&V)
+        {"Edit_Discount_Rate", "打折比率"},                // 折扣率%(&C)：
+        {"Edit_Cost_Price", "进价"},                       // 进价(&J)：
+        {"form_no_barcode_sales/Edit_Ti_Cheng", "销售提成"},   // 销售提成：
+        {"Edit_JIA_GE", "售价"},                           // 售价：(a quantity break's price)
+        {"Form_Zero/Edit3", "每单位拆零数量"},             // 每单位拆零数量(&S)：
+        {"form_setups/Edit_Money", "积分兑换金额"},        // 每消费 … 元可兑换1积分
+    };
+    return names;
+}
+
 const char* Kind_Name(Value_Kind k)
 {
     switch (k) {
@@ -326,6 +396,11 @@ const char* Kind_Name(Value_Kind k)
     case K::Code: return "Code";
     case K::Date: return "Date";
     case K::Shipping_Fee: return "Shipping_Fee";
+    case K::Rate: return "Rate";
+    case K::Member_Rate: return "Member_Rate";
+    case K::Points: return "Points";
+    case K::Points_Ratio: return "Points_Ratio";
+    case K::Count: return "Count";
     }
     return "?";
 }
@@ -401,7 +476,7 @@ struct Beyond_Bound {
     QString typed;
     QString said;
 };
-QList<Beyond_Bound> Beyond_Bounds(Value_Kind k, bool dateLine)
+QList<Beyond_Bound> Beyond_Bounds(Value_Kind k)
 {
     switch (k) {
     case K::Money: return {{"123456789", QStringLiteral("金额不能大于99999999。")}};
@@ -413,22 +488,42 @@ QList<Beyond_Bound> Beyond_Bounds(Value_Kind k, bool dateLine)
     case K::Shipping_Fee:
         return {{"-7", QStringLiteral("运费不能小于0。")}, {Code, QStringLiteral("运费不能大于9999999999。")}};
     case K::Date:
-        // A date or time box holds only what its calendar has; a line takes any text.
-        if (!dateLine) return {};
+        // A day that does not exist, typed as the program shows dates and as
+        // its eight digits, into a date line and a calendar date box alike.
         return {{"2026-02-30", QStringLiteral("“2026-02-30”不是有效的日期，请输入日期，例如 2026-12-31。")},
-                {"2026-13-01", QStringLiteral("“2026-13-01”不是有效的日期，请输入日期，例如 2026-12-31。")}};
+                {"2026-13-01", QStringLiteral("“2026-13-01”不是有效的日期，请输入日期，例如 2026-12-31。")},
+                {"20260230", QStringLiteral("“20260230”不是有效的日期，请输入日期，例如 2026-12-31。")}};
+    case K::Rate:
+        return {{"150", QStringLiteral("折扣率不能超过100。")}, {"-5", QStringLiteral("折扣率不能小于0。")}};
+    case K::Member_Rate:
+        return {{"150", QStringLiteral("折扣率不能超过100。")},
+                {"-1", QStringLiteral("折扣率不能小于0。")},
+                {"0.5", QStringLiteral("折扣率不能小于1(不打折请输入0)。")}};
+    case K::Points: return {{"123456789", QStringLiteral("积分不能大于99999999。")}};
+    case K::Points_Ratio:
+        return {{"-1", QStringLiteral("积分比不能小于0。")}, {Code, QStringLiteral("积分比不能大于99999999。")}};
+    case K::Count: return {{"-1", QStringLiteral("次数不能小于0。")}, {"1000000", QStringLiteral("次数不能大于999999。")}};
     default: return {};
     }
 }
 
-// A box its window calls by a name of its own in the kind's words, by its
-// caption: the sale line's price "售价(&P)" (the line editor, the sale
-// without a barcode).
-QString Refusal_Said(const QString& box, const Beyond_Bound& beyond)
+// The kind's words with the box named as its caption calls it (Box_Names):
+// "单价不能大于9999999。" in the item editor's purchase price is
+// "进价不能大于9999999。".
+QString Refusal_Said(const QString& window, const QString& box, Value_Kind kind, const Beyond_Bound& beyond)
 {
-    if (box == QLatin1String("Edit_Price") && beyond.said.startsWith(QStringLiteral("单价")))
-        return QStringLiteral("售价") + beyond.said.mid(2);
-    return beyond.said;
+    const QHash<QString, QString>& names = Box_Names();
+    const QString qualified = window + QLatin1Char('/') + box;
+    const QString name = names.value(qualified, names.value(box));
+    if (name.isEmpty()) return beyond.said;
+    static const QHash<Value_Kind, QString> words = {
+        {K::Money, QStringLiteral("金额")},      {K::Price, QStringLiteral("单价")}, {K::Quantity, QStringLiteral("数量")},
+        {K::Rate, QStringLiteral("折扣率")},     {K::Member_Rate, QStringLiteral("折扣率")},
+        {K::Points, QStringLiteral("积分")},     {K::Points_Ratio, QStringLiteral("积分比")},
+        {K::Count, QStringLiteral("次数")}};
+    const QString word = words.value(kind);
+    if (word.isEmpty() || !beyond.said.startsWith(word)) return beyond.said;
+    return name + beyond.said.mid(word.size());
 }
 
 // The keep of each page and dialog walked, by the walk's name: the button
@@ -617,6 +712,40 @@ private:
         QCoreApplication::processEvents();
     }
 
+    // A calendar date box is the program's (it takes dates typed as text),
+    // and each day of the table typed into it from the keyboard, as the
+    // program shows dates or as eight digits, is its date once the box is
+    // left, shown as the program shows dates.
+    void typeDates(QDateTimeEdit* box, const QString& where, QStringList& faults)
+    {
+        if (!box->inherits("Date_Box")) {
+            faults << where + QStringLiteral(": a date box that is no Date_Box (typed dates go astray)");
+            return;
+        }
+        static const QList<std::pair<QString, QDate>> days = {
+            {"2026-02-28", QDate(2026, 2, 28)}, {"20260228", QDate(2026, 2, 28)}, {"2024-03-05", QDate(2024, 3, 5)},
+            {"20240305", QDate(2024, 3, 5)},    {"2025-11-20", QDate(2025, 11, 20)}, {"2024-2-29", QDate(2024, 2, 29)}};
+        QPointer<QDateTimeEdit> b = box;
+        const QString before = Box_Text(box);
+        dialogs->clear();
+        for (const auto& [typed, day] : days) {
+            if (!b || !b->isVisible() || !b->isEnabled()) break;
+            b->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            Press_Key(Qt::Key_A, Qt::ControlModifier);
+            Type_Text(typed);
+            if (b) b->clearFocus();
+            QCoreApplication::processEvents();
+            if (!b) break;
+            if (b->date() != day || b->text() != day.toString(QStringLiteral("yyyy-MM-dd")))
+                faults << where + QStringLiteral(": \"%1\" typed is %2 (\"%3\")").arg(typed, b->date().toString(Qt::ISODate), b->text());
+        }
+        if (!dialogs->messages().isEmpty())
+            faults << where + QStringLiteral(": typing dates said [%1]").arg(dialogs->messages().join(QStringLiteral(" | ")));
+        if (b) Put_Back(b, before);
+        QCoreApplication::processEvents();
+    }
+
     // The box's kind as the table has it, compared with the kind its window
     // gave it.
     Value_Kind checkedKind(QWidget* box, const QString& window, const QString& where, QStringList& faults)
@@ -711,7 +840,9 @@ private:
             changed.removeDuplicates();
             faults << changed;
         }
-        keepWalk(w, name, boxes, kinds, faults);
+        for (const QPointer<QWidget>& b : boxes)
+            if (auto* date = qobject_cast<QDateTimeEdit*>(b.data())) typeDates(date, name + QLatin1Char(' ') + Name_Of(b), faults);
+        keepWalk(w, component, name, boxes, kinds, faults);
         for (const QPointer<QWidget>& b : boxes)
             if (b && kinds.value(b) == K::Code) scanInto(b, K::Code, name + QLatin1Char(' ') + Name_Of(b), faults, codeBoxes);
         QStringList names;
@@ -728,7 +859,7 @@ private:
     // typed by hand beyond it; the keep refuses it with the kind's words
     // and the box takes the focus; w stays and nothing is stored. Every
     // button of w named as a save or OK is on the keep road.
-    void keepWalk(QWidget* w, const QString& name, const QList<QPointer<QWidget>>& boxes,
+    void keepWalk(QWidget* w, const QString& component, const QString& name, const QList<QPointer<QWidget>>& boxes,
                   const QHash<QWidget*, Value_Kind>& kinds, QStringList& faults)
     {
         if (!w) return;
@@ -750,8 +881,7 @@ private:
         QStringList kept;
         for (const QPointer<QWidget>& b : boxes) {
             if (!b) continue;
-            const bool dateLine = qobject_cast<QLineEdit*>(b.data()) != nullptr;
-            for (const Beyond_Bound& beyond : Beyond_Bounds(kinds.value(b), dateLine)) {
+            for (const Beyond_Bound& beyond : Beyond_Bounds(kinds.value(b))) {
                 if (!b || !b->isVisible() || !b->isEnabled() || !keep || !keep->isVisible()) break;
                 const QString where = name + QLatin1Char(' ') + Name_Of(b) + QStringLiteral(" \"") + beyond.typed + QLatin1Char('"');
                 const QString before = Box_Text(b);
@@ -775,7 +905,7 @@ private:
                 QCoreApplication::processEvents();
                 kept << where;
                 const QStringList said = dialogs->messages();
-                const QString expected = Refusal_Said(Name_Of(b), beyond);
+                const QString expected = Refusal_Said(component, Name_Of(b), kinds.value(b), beyond);
                 if (said != QStringList{expected})
                     faults << where + QStringLiteral(": the keep said [%1], not \"%2\"").arg(said.join(QStringLiteral(" | ")), expected);
                 if (!w->isVisible()) {

@@ -137,6 +137,7 @@ private slots:
     void secondStartChangesNoTableDefinition();
     void upToDateLoginSendsFewStatements();
     void upgradeRunsOffTheWindowThread();
+    void renumberedReceiptToldAfterTheLogin();
     void abandonedLoginEndsTheProgram();
     void loginConnectionHeldUntilTheSharedOneIsOpen();
     void failedConnectionReturnsToTheConnectionPage_data();
@@ -189,10 +190,10 @@ void TestStartup::freshStartLogsInOnAnUpgradedDatabase()
                           "DUO_JI_JIA_GE_BIAO", "KUN_BANG_BIAO", "PAN_DIAN_BIAO", "ZHANG_HU_BIAO", "SHOU_ZHI_BIAO",
                           "YING_SHOU_YING_FU_BIAO", "HUI_YUAN_GUI_ZE_BIAO", "LEI_BIE_GUI_ZE_BIAO", "CANG_KU_BIAO",
                           "DIAO_BO_BIAO", "CHAI_LING_BIAO", "ER_WEI_MA_BIAO", "SHANG_PIN_JIAN_SUO_BIAO", "DAN_JU_PAI_DUI_BIAO",
-                          "LIU_SHUI_HANG_BIAO", "DAN_JU_BIAO_JI_BIAO"})
+                          "LIU_SHUI_HANG_BIAO", "DAN_JU_BIAO_JI_BIAO", "TUI_HUO_HANG_BIAO"})
         QVERIFY2(Table_Exists(c, t), t);
-    // 50 tables and the two views without passwords.
-    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 52);
+    // 52 tables and the two views without passwords.
+    QCOMPARE(Sql_Value(c, "select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG=0").toInt(), 54);
     for (const char* g : {"S_CHAI_LING_BIAO_ID", "S_PAN_DIAN_DAN_HAO_ID", "S_DIAO_BO_BIAO_DAN_HAO_ID", "S_ZHANG_HU_BIAO_ID"})
         QVERIFY2(Generator_Exists(c, g), g);
     QCOMPARE(Table_Column_Count(c, "YUAN_GONG_BIAO"), 59);
@@ -339,6 +340,38 @@ void TestStartup::upgradeRunsOffTheWindowThread()
     QVERIFY(Item_Fragments_Ready(f.main->ZConnection1));
     QVERIFY(Table_Exists(f.main->ZConnection1, Lookup_Sql::Item_Fragment_Table));
     QVERIFY(dialogs.texts().isEmpty());
+}
+
+// An older shop whose receipt number 7 names two sales: the login's upgrade
+// gives the later one 8 and tells whoever logged in, old number and new,
+// through the dialog service; the log file in the program folder keeps it.
+void TestStartup::renumberedReceiptToldAfterTheLogin()
+{
+    MainWindowFixture f;
+    ScriptedDialogs dialogs;
+    QVERIFY(f.start());
+    f.close();
+    QVERIFY(withSideConnection(f, [](Connection& c) {
+        Sql_Exec(c, "DROP INDEX ZHI_FU_BIAO_DAN_HAO_WEI_YI");
+        const QDateTime at(QDate(2024, 5, 6), QTime(9, 30));
+        for (int i = 0; i < 2; ++i) {
+            Sql_Exec(c, "insert into ZHI_FU_BIAO (ID, YE_WU_LEI_XING, LIU_SHUI_HAO, SHOU_YIN_TAI, SHI_JIAN) values (?, 0, 7, '01', ?)",
+                     {900 + i, at.addSecs(60 * i)});
+            Sql_Exec(c, "insert into XIAO_SHOU_BIAO (ID, LIU_SHUI_HAO, SHOU_YIN_TAI, SHI_JIAN, SHU_LIANG) values (?, 7, '01', ?, 1)",
+                     {900 + i, at.addSecs(60 * i)});
+        }
+        Sql_Exec(c, "SET GENERATOR S_LIU_SHUI_HAO_ID TO 6");
+    }));
+    dialogs.clear();
+    QVERIFY(f.start());
+    QCOMPARE(dialogs.messages(),
+             QStringList{QStringLiteral("升级数据库时发现有的单据号下存了两张以上的单据，已给后存的单据改为新的单号，没有丢失任何记录：\n"
+                                        "小票号 7 改为 8（收银台 01 2024-05-06 09:31:00 的销售，连同1 行商品）\n"
+                                        "这些改动也记在程序目录的 logs/upgrade.log 文件中。")});
+    QFile log(Program_Path("logs/upgrade.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("小票号 7 下有两张以上的单据，其中一张改为 小票号 8")));
+    QCOMPARE(Sql_Value(f.main->ZConnection1, "select LIU_SHUI_HAO from XIAO_SHOU_BIAO where ID = 901").toInt(), 8);
 }
 
 void TestStartup::abandonedLoginEndsTheProgram()

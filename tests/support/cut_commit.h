@@ -11,10 +11,19 @@
 //   the writer does not know it.
 // Either way Write_Document raises Document_Outcome_Unknown. The hook is
 // removed when the object goes.
+//
+// A server lost before a commit loses more than the transaction: the steps
+// its generators took since the last commit went with it. Lost_Generator_Steps
+// keeps where every generator stood when it was made; lose() sets them back
+// there, as the server started again finds them, so that a document sent
+// again stores numbers its generator hands out once more.
 #include "core/background_read.h"
 #include "core/document.h"
 #include "core/sql.h"
 
+#include <QList>
+#include <QPair>
+#include <QSqlQuery>
 #include <QString>
 #include <atomic>
 
@@ -49,4 +58,37 @@ private:
     std::atomic<int> m_left;
     std::atomic<int> m_cut{0};
     std::atomic<qint64> m_attachment{0};
+};
+
+class Lost_Generator_Steps {
+public:
+    explicit Lost_Generator_Steps(Connection& c)
+    {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS "
+                                                 "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        QStringList names;
+        while (q.next()) names << q.value(0).toString();
+        q.finish();
+        for (const QString& name : names) m_stood << qMakePair(name, value(c, name, 0));
+    }
+    // Sets every generator back to where it stood; the generators that had
+    // moved.
+    int lose(Connection& c) const
+    {
+        int moved = 0;
+        for (const auto& [name, stood] : m_stood) {
+            const qint64 now = value(c, name, 0);
+            if (now == stood) continue;
+            value(c, name, stood - now);
+            ++moved;
+        }
+        return moved;
+    }
+
+private:
+    static qint64 value(Connection& c, const QString& generator, qint64 step)
+    {
+        return Sql_Value(c, QStringLiteral("select GEN_ID(%1, %2) from RDB$DATABASE").arg(generator).arg(step)).toLongLong();
+    }
+    QList<QPair<QString, qint64>> m_stood;
 };

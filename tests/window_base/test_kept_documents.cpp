@@ -8,7 +8,10 @@
 // stores the kept document and tells the clerk the changes were not saved.
 // A write that is the same however often it runs (a delete by key) says
 // only that its outcome is not known, and done again changes nothing more.
-// On the embedded engine, and two kinds on a private server.
+// On the embedded engine, and two kinds on a private server. Every kind that
+// draws a number also after a server lost before its commit (the steps of
+// its generators lost with it), then its answer lost, then a new document,
+// on both engines.
 // ctest: one program per case
 // ctest: processors 2
 #include "shell/employee_window_fixture.h"
@@ -23,12 +26,14 @@
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
+#include "inventory/stock_store.h"
 #include "inventory/unit_stock_change.h"
 #include "inventory/unit_stock_taking.h"
 #include "inventory/unit_stock_trans.h"
 #include "members/unit_debt.h"
 #include "members/unit_members.h"
 #include "members/unit_point_change.h"
+#include "purchasing/order_store.h"
 #include "purchasing/unit_orders.h"
 #include "reports/unit_hand_over.h"
 #include "reports/unit_income_expense.h"
@@ -140,9 +145,19 @@ struct Kind {
     // The window shows the document saved (QVERIFY inside).
     std::function<void(QWidget* w)> showsSaved = [](QWidget*) {};
     // The number or id the document is known by, and the generator it is
-    // drawn from (none: the kind draws none of its own).
+    // drawn from (none: the kind draws none of its own); every document's,
+    // in order.
     QString generator;
     std::function<qint64()> number;
+    std::function<QList<qint64>()> numbers;
+    // A kind that draws a number is opened in two parts: the shop's figures
+    // (shop), then the window with the clerk's values (compose; n: 0 for
+    // the first document, 1 for the next, in a window of its own).
+    std::function<void()> shop;
+    std::function<QWidget*(ScriptedDialogs& d, int n)> compose;
+    // After the next document: the figures, and the messages its save shows.
+    QString two;
+    QStringList shownNext;
 };
 
 // The document is known by the number read by numberSql, drawn from the
@@ -152,6 +167,22 @@ void Known_By(Kind& k, const char* table, const char* numberSql)
     k.generator = QString::fromLatin1(table);
     const QString sql = QString::fromUtf8(numberSql);
     k.number = [sql] { return Value(sql).toLongLong(); };
+    k.numbers = [sql] {
+        QList<qint64> all;
+        QSqlQuery q = Sql_Exec(Db(), sql);
+        while (q.next()) all << q.value(0).toLongLong();
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+}
+
+// The kind opened as its two parts are: the shop's figures, then the window.
+void Opened_In_Parts(Kind& k)
+{
+    k.open = [shop = k.shop, compose = k.compose](ScriptedDialogs& d) -> QWidget* {
+        shop();
+        return compose(d, 0);
+    };
 }
 
 // The window shown and active, its first reads there.
@@ -168,12 +199,14 @@ W* Shown(W* w)
 Kind Repayment()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {
         const int id = Next_Generator_Id(Db(), QStringLiteral("QIAN_ZHANG_BIAO"));
         Sql_Exec(Db(),
                  "insert into QIAN_ZHANG_BIAO (ID, KE_HU_XING_MING, LIAN_XI_DIAN_HUA, ZONG_JIN_E, YE_WU_LEI_XING, "
                  "YE_WU_HAO_MA, SHI_JIAN) values (?, 'D', '135', -100, '1', 'R1', ?)",
                  {id, QDateTime::currentDateTime().addSecs(-3600)});
+    };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new TForm_debts;
         form_debts = w;
         Shown(w);
@@ -197,13 +230,17 @@ Kind Repayment()
         QCOMPARE(Child<QLineEdit>(w, "Edit_Current_Debts")->text(), QStringLiteral("-70.00"));
     };
     Known_By(k, "QIAN_ZHANG_BIAO", "select ID from QIAN_ZHANG_BIAO where ZONG_JIN_E>0");
+    k.two = "2 repayments, owed -40.00";   // -100 + 30 + 30
+    k.shownNext = {QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-40")};
+    Opened_In_Parts(k);
     return k;
 }
 
 Kind Income_Or_Expense()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_income_expense;
         form_income_expense = w;
         Shown(w);
@@ -229,6 +266,8 @@ Kind Income_Or_Expense()
         QCOMPARE(book->List_Query->FieldByName("MING_CHENG")->AsString(), QStringLiteral("房租"));
     };
     Known_By(k, "SHOU_ZHI_BIAO", "select ID from SHOU_ZHI_BIAO");
+    k.two = "2 entries, 现金 -1600.00";
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -237,10 +276,12 @@ Kind Purchase(bool purchaseReturn)
 {
     Kind k;
     k.background = true;
-    k.open = [purchaseReturn](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         Add_Item("690001", "5");
+    };
+    k.compose = [purchaseReturn](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_orders;
         form_orders = w;
         Shown(w);
@@ -275,6 +316,9 @@ Kind Purchase(bool purchaseReturn)
                  Value("select PI_CI_RI_QI from JIN_HUO_BIAO").toInt());
     };
     Known_By(k, "PI_CI", "select PI_CI_RI_QI from JIN_HUO_BIAO");
+    k.two = purchaseReturn ? "2 rows, stock -1.00, 1 suppliers"     // 5 - 3 - 3
+                           : "2 rows, stock 25.00, 1 suppliers";    // 5 + 10 + 10
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -283,11 +327,13 @@ Kind Count_Sheet()
 {
     Kind k;
     k.background = true;
-    k.open = [](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         QFile::remove(Stock_Taking_Options_File());
         Add_Item("A", "10");
+    };
+    k.compose = [](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_stock_taking;
         form_stock_taking = w;
         Shown(w);
@@ -313,6 +359,8 @@ Kind Count_Sheet()
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from PAN_DIAN_BIAO").toInt());
     };
     Known_By(k, "PAN_DIAN_DAN_HAO", "select DAN_HAO from PAN_DIAN_BIAO");
+    k.two = "2 rows, stock 24.00";   // 10 + 7 + 7
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -340,6 +388,7 @@ Kind Count_Update()
     k.one = "1 rows, stock 17.00";   // 10 + 7
     k.showsSaved = [](QWidget*) {};
     k.generator.clear();
+    k.compose = {};
     return k;
 }
 
@@ -348,12 +397,14 @@ Kind Transfer()
 {
     Kind k;
     k.background = true;
-    k.open = [](ScriptedDialogs& d) -> QWidget* {
+    k.shop = [] {
         Sql_Exec(Db(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set LEI_JI_SHU_LIANG=1, ZHI_NENG_TI_SHI=0");
         Load_Global_Settings();
         for (const char* name : {"A", "B"}) Add_Warehouse(QString::fromLatin1(name));
         Add_Item("T", "10", "A");
         Add_Item("T", "2", "B");
+    };
+    k.compose = [](ScriptedDialogs& d, int) -> QWidget* {
         auto* w = new Tform_stock_trans;
         form_stock_trans = w;
         Shown(w);
@@ -380,6 +431,8 @@ Kind Transfer()
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from DIAO_BO_BIAO").toInt());
     };
     Known_By(k, "DIAO_BO_BIAO_DAN_HAO", "select DAN_HAO from DIAO_BO_BIAO");
+    k.two = "2 rows, A 4.00, B 8.00";   // 3 moved twice
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -387,8 +440,8 @@ Kind Transfer()
 Kind Stock_Change()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Item("T", "5");
+    k.shop = [] { Add_Item("T", "5"); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_stock_change;
         form_stock_change = w;
         Shown(w);
@@ -411,24 +464,27 @@ Kind Stock_Change()
         QCOMPARE(change->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
     };
     Known_By(k, "YI_DONG_BIAO", "select ID from YI_DONG_BIAO");
+    k.two = "2 rows, stock 1.00";   // 5 - 2 - 2
+    Opened_In_Parts(k);
     return k;
 }
 
 Kind Member_Save()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int n) -> QWidget* {
         auto* w = new Tform_members;
         form_members = w;
         Shown(w);
         w->SpeedButton_AddClick();
-        Type_Into(w, "Edit_KA_HAO", QStringLiteral("M100"));
+        Type_Into(w, "Edit_KA_HAO", QStringLiteral("M10%1").arg(n));
         Type_Into(w, "Edit_XING_MING", QStringLiteral("新会员"));
         return w;
     };
     k.save = [](QWidget* w, ScriptedDialogs&) { Click(w, "BitBtn_Save"); };
     k.again = [](QWidget* w) { Click(w, "BitBtn_Save"); };
-    k.figures = [] { return QString::number(Count("select count(*) from HUI_YUAN_BIAO where KA_HAO='M100'")) + " members"; };
+    k.figures = [] { return QString::number(Count("select count(*) from HUI_YUAN_BIAO where KA_HAO starting with 'M10'")) + " members"; };
     k.none = "0 members";
     k.one = "1 members";
     k.showsSaved = [](QWidget* w) {
@@ -436,21 +492,24 @@ Kind Member_Save()
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(members->List_Query->FieldByName("KA_HAO")->AsString(), QStringLiteral("M100"));
     };
-    Known_By(k, "HUI_YUAN_BIAO", "select ID from HUI_YUAN_BIAO where KA_HAO='M100'");
+    Known_By(k, "HUI_YUAN_BIAO", "select ID from HUI_YUAN_BIAO where KA_HAO starting with 'M10'");
+    k.two = "2 members";
+    Opened_In_Parts(k);
     return k;
 }
 
 Kind Item_Save()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int n) -> QWidget* {
         auto* w = new TForm_Items;
         if (!Wait_For_Searches()) qWarning("the item window's reads did not end");
         w->resize(1200, 700);
         if (!Show_Active(w) || !QTest::qWaitFor([w] { return !w->Search_Codes_Checking(); }, 30000))
             qWarning("the item window did not open");
         Click(w, "SpeedButton_Add");
-        Type_Into(w, "Edit_Tiao_Ma", QStringLiteral("T1001"));
+        Type_Into(w, "Edit_Tiao_Ma", QStringLiteral("T100%1").arg(n + 1));
         Type_Into(w, "Edit_Pin_Ming", QStringLiteral("测试商品"));
         Type_Into(w, "Edit_Jin_Jia", QStringLiteral("2.00"));
         Type_Into(w, "Edit_Ling_Shou_Jia", QStringLiteral("3.50"));
@@ -460,9 +519,10 @@ Kind Item_Save()
     k.save = [](QWidget* w, ScriptedDialogs&) { Click(w, "BitBtn_Save"); };
     k.again = [](QWidget* w) { Click(w, "BitBtn_Save"); };
     k.figures = [] {
-        return Figures({QString::number(Count("select count(*) from SHANG_PIN_BIAO where TIAO_MA='T1001'")) + " items",
-                        "stock " + Stock_Of("T1001"),
-                        QString::number(Count("select count(*) from JIN_HUO_BIAO where TIAO_MA='T1001'")) + " stock records"});
+        return Figures({QString::number(Count("select count(*) from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'")) + " items",
+                        "stock " + Money_Of("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'"),
+                        QString::number(Count("select count(*) from JIN_HUO_BIAO where TIAO_MA starting with 'T100'"))
+                            + " stock records"});
     };
     k.none = "0 items, stock none, 0 stock records";
     k.one = "1 items, stock 4.00, 1 stock records";   // the opening stock and its record
@@ -472,14 +532,17 @@ Kind Item_Save()
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(items->List_Query->FieldByName("TIAO_MA")->AsString(), QStringLiteral("T1001"));
     };
-    Known_By(k, "SHANG_PIN_BIAO", "select ID from SHANG_PIN_BIAO where TIAO_MA='T1001'");
+    Known_By(k, "SHANG_PIN_BIAO", "select ID from SHANG_PIN_BIAO where TIAO_MA starting with 'T100'");
+    k.two = "2 items, stock 8.00, 2 stock records";   // 4 each
+    Opened_In_Parts(k);
     return k;
 }
 
 Kind Hand_Over()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
+    k.shop = [] {};
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_hand_over;
         form_hand_over = w;
         Shown(w);
@@ -507,6 +570,9 @@ Kind Hand_Over()
     k.shown = [](bool) { return QStringList{QStringLiteral("交班成功！"), QStringLiteral("注销登陆 ？")}; };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
     Known_By(k, "JIAO_BAN_BIAO", "select ID from JIAO_BAN_BIAO");
+    k.two = "2 hand-overs, counted 200.00";
+    k.shownNext = {QStringLiteral("交班成功！")};
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -514,8 +580,9 @@ Kind Hand_Over()
 Kind Redemption()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        const int id = Add_Member(QStringLiteral("R1"), QStringLiteral("80"));
+    k.shop = [] { Add_Member(QStringLiteral("R1"), QStringLiteral("80")); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
+        const int id = Value("select ID from HUI_YUAN_BIAO where KA_HAO='R1'").toInt();
         auto* w = new Tform_members;
         form_members = w;
         if (!Show_Active(w) || !w->ZQuery_HUI_YUAN_BIAO->Locate(QStringLiteral("ID"), id))
@@ -539,6 +606,8 @@ Kind Redemption()
         QCOMPARE(members->List_Query->FieldByName("JI_FEN")->AsCurrency(), Text_To_Currency("50"));
     };
     Known_By(k, "JI_FEN_DUI_HUAN_BIAO", "select ID from JI_FEN_DUI_HUAN_BIAO");
+    k.two = "2 rows, points 20.00";   // 80 - 30 - 30
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -546,8 +615,7 @@ Kind Redemption()
 Kind Point_Change()
 {
     Kind k = Redemption();
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Member(QStringLiteral("R1"), QStringLiteral("80"));
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_point_change;
         form_point_change = w;
         Shown(w);
@@ -556,6 +624,7 @@ Kind Point_Change()
         return w;
     };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -594,8 +663,8 @@ Kind Count_Card()
 Kind Item_Import()
 {
     Kind k;
-    k.open = [](ScriptedDialogs&) -> QWidget* {
-        Add_Item("2001", "1");
+    k.shop = [] { Add_Item("2001", "1"); };
+    k.compose = [](ScriptedDialogs&, int) -> QWidget* {
         auto* w = new Tform_import_item;
         w->resize(1200, 600);
         Shown(w);
@@ -633,6 +702,9 @@ Kind Item_Import()
     };
     k.showsSaved = [](QWidget* w) { QVERIFY(!w->isVisible()); };
     Known_By(k, "PI_CI", "select PI_CI_RI_QI from JIN_HUO_BIAO where TIAO_MA='2001'");
+    k.two = "stock 9.00, 2 stock records";   // 1 + 4 + 4
+    k.shownNext = {QStringLiteral("导入完成：更新 1 个商品，新增 0 个商品。")};
+    Opened_In_Parts(k);
     return k;
 }
 
@@ -741,6 +813,46 @@ private:
         }
     }
 
+    // The kind's document opened and saved, and the server lost before the
+    // commit: nothing stored, and the steps its generators took lost with
+    // it; the window says only that the outcome is not known. The attachment
+    // of the cut commit.
+    void savedAndServerLost(Kind& k, qint64& attachment)
+    {
+        w = k.open(dialogs());
+        QVERIFY(w);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(k.figures(), k.none);
+        {
+            const Lost_Generator_Steps steps(Db());
+            Commit_Cut cut(Commit_Cut::Cut_Before_Commit, k.background ? QString() : Db().name());
+            dialogs().clear();
+            k.save(w, dialogs());
+            QCOMPARE(cut.cut(), 1);
+            attachment = cut.attachment();
+            QVERIFY(steps.lose(Db()) > 0);
+        }
+        QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+        QCOMPARE(k.figures(), k.none);
+    }
+    // A new document of the kind, in a window of its own: saved at its first
+    // try, under a number of its own (the generator moved past the highest
+    // number stored, then the next).
+    void nextSavedAtItsFirstTry(Kind& k, qint64 first)
+    {
+        delete w;
+        w = nullptr;
+        Flush_Closed_Windows();
+        w = k.compose(dialogs(), 1);
+        QVERIFY(w);
+        QVERIFY(!QTest::currentTestFailed());
+        dialogs().clear();
+        k.save(w, dialogs());
+        QCOMPARE(dialogs().messages(), k.shownNext);
+        QCOMPARE(k.figures(), k.two);
+        QCOMPARE(k.numbers(), (QList<qint64>{first, first + 1}));
+    }
+
 private slots:
     void cleanup()
     {
@@ -762,6 +874,10 @@ private slots:
     void deleteSaysOnlyWhatHolds();
     void topUpSettledAgainAfterACut_data();
     void topUpSettledAgainAfterACut();
+    void lostServerThenLostAnswer_data();
+    void lostServerThenLostAnswer();
+    void keptNumberTakenMeanwhile_data();
+    void keptNumberTakenMeanwhile();
 };
 
 void TestKeptDocuments::savedAgainAfterACut_data()
@@ -1003,6 +1119,155 @@ void TestKeptDocuments::topUpSettledAgainAfterACut()
     QCOMPARE(dialogs().messages(), QStringList());
     QCOMPARE(figures(), one);
     QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
+}
+
+void TestKeptDocuments::lostServerThenLostAnswer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("repayment, embedded") << QStringLiteral("repayment") << false;
+    QTest::newRow("repayment, server") << QStringLiteral("repayment") << true;
+    QTest::newRow("income or expense, embedded") << QStringLiteral("income or expense") << false;
+    QTest::newRow("income or expense, server") << QStringLiteral("income or expense") << true;
+    QTest::newRow("purchase order, embedded") << QStringLiteral("purchase order") << false;
+    QTest::newRow("purchase order, server") << QStringLiteral("purchase order") << true;
+    QTest::newRow("purchase return, embedded") << QStringLiteral("purchase return") << false;
+    QTest::newRow("purchase return, server") << QStringLiteral("purchase return") << true;
+    QTest::newRow("count sheet, embedded") << QStringLiteral("count sheet") << false;
+    QTest::newRow("count sheet, server") << QStringLiteral("count sheet") << true;
+    QTest::newRow("transfer, embedded") << QStringLiteral("transfer") << false;
+    QTest::newRow("transfer, server") << QStringLiteral("transfer") << true;
+    QTest::newRow("stock change, embedded") << QStringLiteral("stock change") << false;
+    QTest::newRow("stock change, server") << QStringLiteral("stock change") << true;
+    QTest::newRow("member save, embedded") << QStringLiteral("member save") << false;
+    QTest::newRow("member save, server") << QStringLiteral("member save") << true;
+    QTest::newRow("item save, embedded") << QStringLiteral("item save") << false;
+    QTest::newRow("item save, server") << QStringLiteral("item save") << true;
+    QTest::newRow("hand-over, embedded") << QStringLiteral("hand-over") << false;
+    QTest::newRow("hand-over, server") << QStringLiteral("hand-over") << true;
+    QTest::newRow("redemption, embedded") << QStringLiteral("redemption") << false;
+    QTest::newRow("redemption, server") << QStringLiteral("redemption") << true;
+    QTest::newRow("point change, embedded") << QStringLiteral("point change") << false;
+    QTest::newRow("point change, server") << QStringLiteral("point change") << true;
+    QTest::newRow("item import, embedded") << QStringLiteral("item import") << false;
+    QTest::newRow("item import, server") << QStringLiteral("item import") << true;
+}
+
+// Each kind that draws a number: saved, and the server lost before the
+// commit (nothing stored, and the steps its generators took lost with it);
+// saved again as told, and the commit's answer lost (stored, under the
+// numbers the first send drew, which the generator stands behind); saved
+// again: found stored, shown saved. Then a new document of the kind meets
+// a number of the first: it is saved at its first try, under the next
+// number, and each number names one document.
+void TestKeptDocuments::lostServerThenLostAnswer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, onServer);
+    QVERIFY(start(onServer));
+    Kind k = Kind_Named(kind);
+    QVERIFY(!k.generator.isEmpty());
+    const int marks = Count("select count(*) from DAN_JU_BIAO_JI_BIAO");
+    qint64 attachment = 0;
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
+    const QString writer = k.background ? QString() : Db().name();
+    const qint64 lostAt = Current_Generator_Id(Db(), k.generator);
+    {
+        Commit_Cut cut(Commit_Cut::Cut_After_Commit, writer);
+        saveAgainAsTold(k, attachment, k.none);
+        QCOMPARE(cut.cut(), 1);
+        attachment = cut.attachment();
+    }
+    QCOMPARE(dialogs().messages(), QStringList{Document_Outcome_Unknown_Text});
+    QCOMPARE(k.figures(), k.one);
+    // Stored under the number the first send drew, which the generator,
+    // its step lost, hands out again next.
+    const qint64 first = k.number();
+    QCOMPARE(Current_Generator_Id(Db(), k.generator), lostAt);
+    QVERIFY2(first > lostAt, qPrintable(QStringLiteral("%1 stored, the generator at %2").arg(first).arg(lostAt)));
+    saveAgainAsTold(k, attachment, k.one);
+    QCOMPARE(dialogs().texts(), k.shown(true));
+    QCOMPARE(k.figures(), k.one);
+    k.showsSaved(w);
+    QCOMPARE(Count("select count(*) from DAN_JU_BIAO_JI_BIAO"), marks + 1);
+    nextSavedAtItsFirstTry(k, first);
+}
+
+void TestKeptDocuments::keptNumberTakenMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("item import") << QStringLiteral("item import");
+    QTest::newRow("stock change") << QStringLiteral("stock change");
+}
+
+// Saved, and the server lost before the commit (the steps of its
+// generators lost with it); meanwhile another till stores a document under
+// the number the kept one holds, handed out again (an order under the
+// import's purchase number, a write-off under the write-off's id). Saved
+// again as told, the kept document is not found stored: it takes the next
+// number and is stored once, with nothing to tell; each number names one
+// document.
+void TestKeptDocuments::keptNumberTakenMeanwhile()
+{
+    QFETCH(QString, kind);
+    QVERIFY(start(false));
+    const bool import = kind == QStringLiteral("item import");
+    Kind k = Kind_Named(kind);
+    // The kept document writes on this connection, which a lost server
+    // would have let go of with its transaction.
+    QVERIFY(!k.background);
+    if (import) Add_Item("690002", "5");
+    qint64 attachment = 0;
+    savedAndServerLost(k, attachment);
+    if (QTest::currentTestFailed()) return;
+    // The number the kept document holds, which the generator hands out next.
+    const qint64 held = Current_Generator_Id(Db(), k.generator) + 1;
+    {
+        // Another till's document (on a connection of its own): an order of
+        // 1 of 690002, a write-off of 1 of T.
+        Connection other(QStringLiteral("other_till"));
+        QString error;
+        QVERIFY2(other.open(Db().params(), &error), qPrintable(error));
+        if (import) {
+            Order_Header h;
+            h.supplier = QStringLiteral("乙供应商");
+            h.date = QDate::currentDate();
+            h.person = QStringLiteral("001");
+            Order_Line l;
+            l.tiaoMa = QStringLiteral("690002");
+            l.pinMing = QStringLiteral("690002名");
+            l.danWei = QStringLiteral("个");
+            l.guiGe = QString();
+            l.jinJia = Text_To_Currency("2");
+            l.shuLiang = Text_To_Currency("1");
+            QCOMPARE(qint64(Save_Purchase_Order(other, h, {l}).orderId), held);
+        } else {
+            Write_Off off;
+            off.itemId = Value("select ID from SHANG_PIN_BIAO where TIAO_MA='T'").toInt();
+            off.tiaoMa = QStringLiteral("T");
+            off.quantity = Text_To_Currency("1");
+            off.price = Text_To_Currency("2");
+            off.date = QDate::currentDate();
+            int id = 0;
+            QCOMPARE(Save_Write_Off(other, off, &id), Write_Off_Result::Saved);
+            QCOMPARE(qint64(id), held);
+        }
+        other.close();
+    }
+    // The other till's document: its order, or 5 - 1.
+    const QString afterOther = import ? k.none : QStringLiteral("1 rows, stock 4.00");
+    QCOMPARE(k.figures(), afterOther);
+    saveAgainAsTold(k, attachment, afterOther);
+    QCOMPARE(dialogs().messages(), k.shown(false));
+    QCOMPARE(k.figures(), import ? k.one : QStringLiteral("2 rows, stock 2.00"));   // 1 + 4; 5 - 1 - 2
+    if (import) {
+        k.showsSaved(w);
+        QCOMPARE(k.numbers(), QList<qint64>{held + 1});
+        QCOMPARE(Value("select PI_CI_RI_QI from JIN_HUO_BIAO where TIAO_MA='690002'").toLongLong(), held);
+    } else {
+        QCOMPARE(k.numbers(), (QList<qint64>{held, held + 1}));
+    }
 }
 
 QTEST_MAIN(TestKeptDocuments)
