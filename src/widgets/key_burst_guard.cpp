@@ -88,25 +88,27 @@ bool typesCharacter(int key, Qt::KeyboardModifiers modifiers, const QString& tex
 
 bool typesCharacter(const QKeyEvent* k) { return typesCharacter(k->key(), k->modifiers(), k->text()); }
 
-// What becomes of the first kept key now.
-enum class Route { Act, Later, Drop };
+// What becomes of the first kept key now (Give_Keyboard: its window is to
+// be given the keyboard back first).
+enum class Route { Act, Later, Give_Keyboard, Drop };
 
 // Its window must be there and shown, and in front: then the key acts
 // through it (on its control with the focus). A box over it that no kept
 // key brought up makes it wait; so does no window in front (the notice or
-// box gone, the window system not yet having given the window the keyboard
-// back: a key then would reach its control but not the window's keys); a
-// window one of the kept keys of its window brought up while acting (the
-// line editor "*" opens) takes it; any other window in front drops it. A
-// key kept for a box alone acts only while that box has its window's focus
-// and takes typing, never through another window.
+// box gone, and the window system has not given the window the keyboard
+// back, as it need not: a key then would reach its control but not the
+// window's keys or shortcuts), the window then asked to take it; a window
+// one of the kept keys of its window brought up while acting (the line
+// editor "*" opens) takes it; any other window in front drops it. A key
+// kept for a box alone acts only while that box has its window's focus and
+// takes typing, never through another window.
 Route routeOf(const Kept_Key& k, QWidget** into)
 {
     QWidget* window = k.window;
     if (!window || !window->isVisible()) return Route::Drop;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* front = modal ? modal : QApplication::activeWindow();
-    if (!front) return Route::Later;
+    if (!front) return Route::Give_Keyboard;
     if (k.boxOnly) {
         QWidget* box = k.control;
         if (!box || !box->isVisible() || !box->isEnabled() || !Typing_Box(box)) return Route::Drop;
@@ -160,6 +162,15 @@ void replayPending()
         QWidget* into = nullptr;
         const Route route = routeOf(p.keys.constFirst(), &into);
         if (route == Route::Later) return;   // again when a window comes or goes
+        if (route == Route::Give_Keyboard) {
+            // As the window system gives it back once the box or notice
+            // over it is gone, at once (it need not do so at all).
+            QWidget* window = p.keys.constFirst().window;
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            if (!QApplication::activeWindow()) return;   // again when a window comes or goes
+            continue;
+        }
         const Kept_Key k = p.keys.takeFirst();
         if (route == Route::Act) act(k, into);
     }
