@@ -12,6 +12,8 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "sale_model/sale_rules.h"
+#include "widgets/database_wait.h"
+#include "core/document.h"
 #include "widgets/widget_factory.h"
 #include "platform/report/report_data.h"
 
@@ -27,6 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -348,35 +352,43 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     values += Number_Values();
     values.append({QStringLiteral("BEI_ZHU"), Edit_BEI_ZHU->text().trimmed()});
     values.append({QStringLiteral("ZHUANG_TAI"), CheckBox_ZHUANG_TAI->isChecked() ? 1 : 0});
-    int savedId = id;
+    QStringList columns;
+    QVariantList params;
+    for (const auto& [column, value] : values) {
+        columns << column;
+        params << value;
+    }
+    // Off the window's thread: a new row's id is drawn there and comes back.
+    auto savedId = std::make_shared<int>(id);
     try {
-        QStringList columns;
-        QVariantList params;
-        for (const auto& [column, value] : values) {
-            columns << column;
-            params << value;
-        }
-        if (adding) {
-            savedId = Next_Generator_Id(c, m_texts.table);
-            columns << QStringLiteral("ID") << QStringLiteral("SHI_JIAN");
-            params << savedId << Server_Now(c);
-            Sql_Exec(c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_texts.table, columns.join(QStringLiteral(", ")),
-                                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                     params);
-        } else {
-            QStringList sets;
-            for (const QString& column : columns) sets << column + QStringLiteral("=?");
-            params << id;
-            Sql_Exec(c, QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(m_texts.table, sets.join(QStringLiteral(", "))),
-                     params);
-        }
+        if (!Run_Write_Waiting([adding, table = m_texts.table, columns, params, id, savedId](Connection& w) {
+                Write_Document(w, [&] {
+                    QStringList names = columns;
+                    QVariantList bound = params;
+                    if (adding) {
+                        *savedId = Next_Generator_Id(w, table);
+                        names << QStringLiteral("ID") << QStringLiteral("SHI_JIAN");
+                        bound << *savedId << Server_Now(w);
+                        Sql_Exec(w, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(table, names.join(QStringLiteral(", ")),
+                                             QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                                 bound);
+                    } else {
+                        QStringList sets;
+                        for (const QString& column : names) sets << column + QStringLiteral("=?");
+                        bound << id;
+                        Sql_Exec(w, QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(table, sets.join(QStringLiteral(", "))),
+                                 bound);
+                    }
+                });
+            }))
+            return false;
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();
-    List_Query->Locate(QStringLiteral("ID"), savedId);
+    List_Query->Locate(QStringLiteral("ID"), *savedId);
 
     clearEditor();
     Hide_All_Tabs(PageControl1);

@@ -98,6 +98,7 @@ bool TForm_Items::runBatchWalk(const QStringList& readColumns, const QString& se
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
+    if (result.givenUp) return false;
     if (!result.Done()) {
         Show_Message(Walk_Refused_Text(result), QString(), DialogIcon::Error);
         return false;

@@ -7,7 +7,9 @@
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
 #include "core/sql.h"
+#include "core/unit_money.h"
 #include "widgets/text_limits.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 #include "window_base/module_form.h"
 
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+
+#include <memory>
 
 Tform_add_tax* form_add_tax = nullptr;
 
@@ -92,27 +96,26 @@ bool Tform_add_tax::BitBtn_OKClick()
             Edit_MING_CHENG->setFocus();
             return false;
         }
-        // The row and, for an edit, the renamed tax in the items: together or not at all.
-        Transaction t(c);
-        if (editing) {
-            if (Tax_List->IsEmpty()) return false;
-            Rename_Tax_In_Items(c, Tax_List->FieldByName(QStringLiteral("MING_CHENG"))->AsString(), name);
-            Tax_List->Edit();
-        } else {
-            Tax_List->Append();
-            if (c.protocol().contains(QLatin1String("firebird"), Qt::CaseInsensitive))
-                Tax_List->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO")));
-            Tax_List->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
-        }
-        Tax_List->FieldByName(QStringLiteral("MING_CHENG"))->SetAsString(name);
+        // The row and, for an edit, the renamed tax in the items: together
+        // or not at all, off the window's thread.
+        if (editing && Tax_List->IsEmpty()) return false;
+        const int id = editing ? Tax_List->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+        const QString oldName = editing ? Tax_List->FieldByName(QStringLiteral("MING_CHENG"))->AsString() : QString();
         const QString rate = Edit_SHUI_LV->text().trimmed();
-        if (!rate.isEmpty()) Tax_List->FieldByName(QStringLiteral("SHUI_LV"))->SetAsString(rate);
-        Tax_List->FieldByName(QStringLiteral("BEI_ZHU"))->SetAsString(Edit_BEI_ZHU->text().trimmed());
-        if (!Tax_List->Post()) {
-            Tax_List->Cancel();
+        const QString note = Edit_BEI_ZHU->text().trimmed();
+        // A rate that is no number leaves the row as it was.
+        if (!rate.isEmpty() && !Is_Numeric(rate)) {
+            Show_Message(QStringLiteral("税率必须是数字。"), QString(), DialogIcon::Error);
+            Edit_SHUI_LV->setFocus();
             return false;
         }
-        t.commit();
+        auto saved = std::make_shared<int>(id);
+        if (!Run_Write_Waiting([saved, id, oldName, name, rate, note](Connection& w) {
+                *saved = Save_Tax(w, id, oldName, name, rate, note);
+            }))
+            return false;
+        Tax_List->Refresh();
+        Tax_List->Locate(QStringLiteral("ID"), *saved);
     } catch (const std::exception& e) {
         // A rate that is no number, or a database error: the row is dropped
         // and the dialog stays open with what was typed.

@@ -202,6 +202,7 @@ bool Tform_batch_edit::BitBtn1Click()
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
+    if (result.givenUp) return false;
     if (!result.Done()) {
         Show_Message(Walk_Refused_Text(result), QString(), DialogIcon::Error);
         return false;

@@ -15,6 +15,8 @@
 #include "core/session.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/database_wait.h"
+#include "core/document.h"
 #include "widgets/widget_factory.h"
 
 #include <QComboBox>
@@ -235,12 +237,18 @@ bool TForm_DUO_JI_JIA_GE::Button1Click()
     }
     Edit_ID->setText(itemId.toString());
     try {
-        const QDateTime now = Server_Now(c);
-        Sql_Exec(c, QStringLiteral("INSERT INTO DUO_JI_JIA_GE_BIAO (ID, ID1, TIAO_MA, PIN_MING, SHU_LIANG, JIA_GE, CANG_KU, RI_QI, "
-                                   "CAO_ZUO_YUAN, SHI_JIAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {Next_Generator_Id(c, QStringLiteral("DUO_JI_JIA_GE_BIAO")), itemId.toInt(), barcode,
-                  Edit_PIN_MING->text().trimmed(), QVariant::fromValue(quantity), QVariant::fromValue(price),
-                  ComboBox_CANG_KU->currentText(), now.date(), Session().Employee_Code, now});
+        // Off the window's thread: what it writes is copied here.
+        if (!Run_Write_Waiting([item = itemId.toInt(), barcode, name = Edit_PIN_MING->text().trimmed(), quantity, price,
+                                warehouse = ComboBox_CANG_KU->currentText(), employee = Session().Employee_Code](Connection& w) {
+                Write_Document(w, [&] {
+                    const QDateTime now = Server_Now(w);
+                    Sql_Exec(w, QStringLiteral("INSERT INTO DUO_JI_JIA_GE_BIAO (ID, ID1, TIAO_MA, PIN_MING, SHU_LIANG, JIA_GE, CANG_KU, "
+                                               "RI_QI, CAO_ZUO_YUAN, SHI_JIAN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {Next_Generator_Id(w, QStringLiteral("DUO_JI_JIA_GE_BIAO")), item, barcode, name,
+                              QVariant::fromValue(quantity), QVariant::fromValue(price), warehouse, now.date(), employee, now});
+                });
+            }))
+            return false;
     } catch (const DbError& e) {
         Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;

@@ -21,6 +21,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 Tform_import_item* form_import_item = nullptr;
 
@@ -150,14 +154,21 @@ void Tform_import_item::BitBtn_OKClick()
     // without asking again.
     if (!m_import.Kept() && !Import_Confirmed(QStringLiteral("要导入的商品资料为空。"))) return;
     MemDataset1->CheckBrowseMode();
-    Item_Import_Result result;
-    Kept_Document<Item_Import_Request>::Sent sent;
+    std::optional<Kept_Document<Item_Import_Request, Item_Import_Result>::Sent> sent;
     try {
-        sent = m_import.Send(importRequest(), [&](const Item_Import_Request& d, Document_Send& send) {
-            Item_Import_Request request = d;
-            Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"), int(request.rows.size()));
-            request.progress = [&progress](int done, int) { progress.Step(done); };
-            result = Write_Item_Import(Shared_Connection(), send, request);
+        // The rows written so far, counted off the window's thread; the bar
+        // follows them while the window waits.
+        const Item_Import_Request request = importRequest();
+        auto done = std::make_shared<std::atomic<int>>(0);
+        Work_Progress progress(this, QStringLiteral("正在导入数据，请稍候……"),
+                               int((m_import.Kept() ? m_import.Kept_Values() : request).rows.size()));
+        QTimer follow;
+        QObject::connect(&follow, &QTimer::timeout, this, [&progress, done] { progress.Step(done->load()); });
+        follow.start(100);
+        sent = m_import.Send(request, [done](Connection& c, const Item_Import_Request& d, Document_Send& send) {
+            Item_Import_Request counted = d;
+            counted.progress = [done](int rows, int) { done->store(rows); };
+            return Write_Item_Import(c, send, counted);
         });
     } catch (const DbError& e) {
         // Nothing was written (the staged rows stay for another try), or
@@ -165,12 +176,14 @@ void Tform_import_item::BitBtn_OKClick()
         Show_Message(Document_Error_Text(e, QStringLiteral("导入失败，没有导入任何商品：")));
         return;
     }
+    if (!sent) return;
+    const Item_Import_Result& result = sent->result;
     const auto showList = [] {
         if (!form_items) return;
         form_items->Reopen_List_Queries();
         form_items->Show_List();
     };
-    if (sent.changed) {
+    if (sent->changed) {
         // The rows staged after the import that is saved now stay for the clerk.
         showList();
         Show_Message(Kept_Document_Sent_Text);

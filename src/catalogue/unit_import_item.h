@@ -36,7 +36,7 @@ private:
     // The import the OK writes: the staged rows and the options.
     Item_Import_Request importRequest();
     // The import whose outcome was not known, sent again by the next OK.
-    Kept_Document<Item_Import_Request> m_import;
+    Kept_Document<Item_Import_Request, Item_Import_Result> m_import;
 };
 
 extern Tform_import_item* form_import_item;

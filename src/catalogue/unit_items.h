@@ -364,7 +364,7 @@ private:
     // The editor after a save, as the sender's command leaves it.
     bool showSaved(bool adding, const QString& senderName);
     // The save whose outcome was not known, sent again by the next save.
-    Kept_Document<Item_Document> m_items;
+    Kept_Document<Item_Document, Item_Save_Result> m_items;
     void afterAddSave(bool keepValues);
     void updateCaptionCount();
     void showEditor(bool addMode);

@@ -869,16 +869,17 @@ TForm_Items::Item_Document TForm_Items::editorDocument(const Item_Save_Request& 
 
 TForm_Items::Items_Sent TForm_Items::writeSave(const Item_Save_Request* request)
 {
-    Item_Save_Result result;
-    Kept_Document<Item_Document>::Sent sent;
+    std::optional<Kept_Document<Item_Document, Item_Save_Result>::Sent> sent;
     try {
         sent = m_items.Send(editorDocument(request ? *request : Item_Save_Request()),
-                            [&](const Item_Document& d, Document_Send& send) { result = Write_Items(connection(), send, d.request); });
+                            [](Connection& c, const Item_Document& d, Document_Send& send) { return Write_Items(c, send, d.request); });
     } catch (const DbError& e) {
         // Not written (the editor keeps every value for another try), or not known.
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
         return Items_Sent::Failed;
     }
+    if (!sent) return Items_Sent::Failed;
+    const Item_Save_Result& result = sent->result;
     if (result.memberPriceMode) {
         Change_Settings().Member_Price_By_Price = true;
         Change_Settings().Member_Price_By_Discount = false;
@@ -886,7 +887,7 @@ TForm_Items::Items_Sent TForm_Items::writeSave(const Item_Save_Request* request)
     QVariant id = result.ids.isEmpty() ? QVariant() : QVariant(result.ids.constLast());
     Open_Item_List();
     Go_To_Listed_Id(id);
-    if (sent.changed) {
+    if (sent->changed) {
         Show_Message(Kept_Document_Sent_Text);
         return Items_Sent::Changed;
     }

@@ -1,4 +1,5 @@
 #include "catalogue/unit_taxes.h"
+#include "widgets/database_wait.h"
 #include "core/document_send.h"
 
 #include "catalogue/unit_items.h"
@@ -32,6 +33,8 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
+#include <memory>
+
 Tform_taxes* form_taxes = nullptr;
 
 CORVANE_MODULE_WINDOW(Tform_taxes, form_taxes, Taxes_Entries)
@@ -41,6 +44,32 @@ void Rename_Tax_In_Items(Connection& c, const QString& oldName, const QString& n
     for (const char* slot : {"SHUI_LV1", "SHUI_LV2", "SHUI_LV3"})
         Sql_Exec(c, QStringLiteral("UPDATE SHANG_PIN_BIAO SET %1=? WHERE UPPER(%1)=UPPER(?)").arg(QLatin1String(slot)),
                  {newName, oldName});
+}
+
+int Save_Tax(Connection& c, int id, const QString& oldName, const QString& name, const QString& rateText, const QString& note)
+{
+    int saved = id;
+    const QVariant rate = rateText.isEmpty() ? QVariant() : QVariant::fromValue(Text_To_Currency(rateText));
+    Write_Document(c, [&] {
+        if (id) {
+            Rename_Tax_In_Items(c, oldName, name);
+            QString sql = QStringLiteral("UPDATE SHUI_LV_BIAO SET MING_CHENG=?, BEI_ZHU=?");
+            QVariantList params{name, note};
+            if (rate.isValid()) {
+                sql += QStringLiteral(", SHUI_LV=?");
+                params << rate;
+            }
+            sql += QStringLiteral(" WHERE ID=?");
+            params << id;
+            Sql_Exec(c, sql, params);
+            return;
+        }
+        saved = int(Document_Numbers::Next_Document_Number(c, Document_Numbers::Id_Of(QStringLiteral("SHUI_LV_BIAO"))));
+        Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, SHI_JIAN, BEI_ZHU, ZHUANG_TAI) "
+                                   "VALUES (?, ?, ?, ?, ?, 1)"),
+                 {saved, name, rate, Server_Now(c), note});
+    });
+    return saved;
 }
 
 namespace {
@@ -228,9 +257,14 @@ void Tform_taxes::Tax_Setting_Click(QRadioButton* button)
     if (m_loading || !button) return;
     const bool taxType = button == RadioButton_Tax_mode0 || button == RadioButton_Tax_Mode1;
     const int value = (button == RadioButton_Tax_Mode1 || button == RadioButton_Cal_Mode1) ? 1 : 0;
-    Sql_Exec(connection(), QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET %1=?")
-                               .arg(taxType ? QStringLiteral("SHUI_LV_LEI_XING") : QStringLiteral("JI_SUAN_MO_SHI")),
-             {value});
+    const QString sql = QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET %1=?")
+                            .arg(taxType ? QStringLiteral("SHUI_LV_LEI_XING") : QStringLiteral("JI_SUAN_MO_SHI"));
+    // An absolute update: the same however often it runs.
+    try {
+        Run_Write_Waiting([sql, value](Connection& c) { Write_Document(c, [&] { Sql_Exec(c, sql, {value}); }); });
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
+    }
 }
 
 QList<GridColumnSetup> Tform_taxes::Grid_Columns() const
@@ -344,35 +378,20 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
     }
     const QString rateText = Edit_SHUI_LV->text().trimmed();
     const QString note = Edit_BEI_ZHU->text().trimmed();
-    int savedId = id;
+    const QString oldName = editing ? List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString() : QString();
+    // The id a new rate takes is drawn inside the write and handed back.
+    auto savedId = std::make_shared<int>(id);
     try {
-        Write_Document(c, [&] {
-            if (editing) {
-                const QString oldName = List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString();
-                Rename_Tax_In_Items(c, oldName, name);
-                QString sql = QStringLiteral("UPDATE SHUI_LV_BIAO SET MING_CHENG=?, BEI_ZHU=?");
-                QVariantList params{name, note};
-                if (!rateText.isEmpty()) {
-                    sql += QStringLiteral(", SHUI_LV=?");
-                    params << QVariant::fromValue(Text_To_Currency(rateText));
-                }
-                sql += QStringLiteral(" WHERE ID=?");
-                params << id;
-                Sql_Exec(c, sql, params);
-            } else {
-                savedId = Next_Generator_Id(c, QStringLiteral("SHUI_LV_BIAO"));
-                Sql_Exec(c, QStringLiteral("INSERT INTO SHUI_LV_BIAO (ID, MING_CHENG, SHUI_LV, SHI_JIAN, BEI_ZHU, ZHUANG_TAI) "
-                                           "VALUES (?, ?, ?, ?, ?, 1)"),
-                         {savedId, name, rateText.isEmpty() ? QVariant() : QVariant::fromValue(Text_To_Currency(rateText)),
-                          Server_Now(c), note});
-            }
-        });
+        if (!Run_Write_Waiting([editing, oldName, name, note, rateText, id, savedId](Connection& c) {
+                *savedId = Save_Tax(c, editing ? id : 0, oldName, name, rateText, note);
+            }))
+            return false;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
         return false;
     }
     List_Query->Refresh();
-    List_Query->Locate(QStringLiteral("ID"), savedId);
+    List_Query->Locate(QStringLiteral("ID"), *savedId);
     if (editing && form_items) form_items->Reopen_List_Queries();
 
     clearEditor();

@@ -16,6 +16,10 @@ class QRadioButton;
 
 // Renames a tax in the three tax slots of every item, letter case ignored.
 void Rename_Tax_In_Items(Connection& c, const QString& oldName, const QString& newName);
+// Writes a tax rate in one transaction: a new one (id 0; its id drawn
+// inside), or the edited one (id) with its old name carried to the new in
+// the items; an empty rate text leaves the rate as it is. Returns its id.
+int Save_Tax(Connection& c, int id, const QString& oldName, const QString& name, const QString& rateText, const QString& note);
 
 class Tform_taxes : public TListWindow, public Taxes_Entries {
     Q_OBJECT

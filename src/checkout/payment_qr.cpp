@@ -11,6 +11,7 @@
 #include "core/document.h"
 #include "core/session.h"
 #include "core/sql.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 #include "window_base/employee_rights.h"
 
@@ -195,14 +196,17 @@ bool Tform_payment::Replace_QR_Picture(bool weChat)
     const QString column = QString::fromLatin1(qrColumn(weChat));
     const QString employee = Session().Employee_Code.trimmed();
     try {
-        Write_Document(c, [&] {
-            const QDateTime now = Server_Now(c);
-            QSqlQuery u = Sql_Exec(c, QStringLiteral("UPDATE ER_WEI_MA_BIAO SET %1 = ?, CAO_ZUO_YUAN = ?, SHI_JIAN = ?").arg(column),
-                                   {jpeg, employee, now});
-            if (u.numRowsAffected() <= 0)
-                Sql_Exec(c, QStringLiteral("INSERT INTO ER_WEI_MA_BIAO (%1, CAO_ZUO_YUAN, SHI_JIAN) VALUES (?, ?, ?)").arg(column),
-                         {jpeg, employee, now});
-        });
+        if (!Run_Write_Waiting([column, jpeg, employee](Connection& w) {
+                Write_Document(w, [&] {
+                    const QDateTime now = Server_Now(w);
+                    QSqlQuery u = Sql_Exec(w, QStringLiteral("UPDATE ER_WEI_MA_BIAO SET %1 = ?, CAO_ZUO_YUAN = ?, SHI_JIAN = ?").arg(column),
+                                           {jpeg, employee, now});
+                    if (u.numRowsAffected() <= 0)
+                        Sql_Exec(w, QStringLiteral("INSERT INTO ER_WEI_MA_BIAO (%1, CAO_ZUO_YUAN, SHI_JIAN) VALUES (?, ?, ?)").arg(column),
+                                 {jpeg, employee, now});
+                });
+            }))
+            return false;
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         return false;

@@ -14,6 +14,8 @@
 #include "core/lookup_statements.h"
 #include "core/user_texts.h"
 #include "core/dataset.h"
+#include "core/document.h"
+#include "widgets/database_wait.h"
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -253,8 +255,14 @@ void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
     }
     if (Text_In_List(entry, list)) return;
     const QString value = list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + kPaymentCrLf + entry.trimmed();
-    if (hasRow) Sql_Exec(c, QStringLiteral("UPDATE SHU_XING_BIAO SET %1 = ?").arg(col), {value.toUtf8()});
-    else Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (%1) VALUES (?)").arg(col), {value.toUtf8()});
+    const QString sql = hasRow ? QStringLiteral("UPDATE SHU_XING_BIAO SET %1 = ?").arg(col)
+                               : QStringLiteral("INSERT INTO SHU_XING_BIAO (%1) VALUES (?)").arg(col);
+    // On the window's write road; a pick list entry never stops the checkout.
+    try {
+        Run_Write_Waiting([sql, bytes = value.toUtf8()](Connection& w) { Write_Document(w, [&] { Sql_Exec(w, sql, {bytes}); }); },
+                          QString());
+    } catch (const DbError&) {
+    }
 }
 
 void Tform_payment::FormShow()

@@ -13,7 +13,9 @@
 #include "window_base/key_preview.h"
 #include "window_base/module_form.h"
 #include "window_base/main_window_link.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
+#include "core/document_send.h"
 #include "widgets/date_box.h"
 
 #include <QComboBox>
@@ -287,18 +289,28 @@ void Tform_shipping_information::BitBtn_OKClick()
         // the total again (taxes included). 5. Its buttons follow.
         s->Show_Shipping(caption, Text_To_Currency(Edit_Send_Amount->text()));
     }
-    // The countries, states and cities join their pick lists.
-    Connection& c = Shared_Connection();
+    // The countries, states and cities join their pick lists, off the
+    // window's thread (absolute values: the same however often it runs).
     const QByteArray countries = Combo_Items_Text(ComboBox_Country).toUtf8();
     const QByteArray states = Combo_Items_Text(ComboBox_State).toUtf8();
     const QByteArray cities = Combo_Items_Text(ComboBox_City).toUtf8();
-    const bool hasRow = Sql_Value(c, QStringLiteral("select count(*) from SHU_XING_BIAO")).toInt() > 0;
-    if (hasRow)
-        Sql_Exec(c, QStringLiteral("UPDATE SHU_XING_BIAO SET GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?"),
-                 {countries, states, cities});
-    else
-        Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (GUO_JIA, SHENG_FEN, CHENG_SHI) VALUES (?, ?, ?)"),
-                 {countries, states, cities});
+    try {
+        if (!Run_Write_Waiting([countries, states, cities](Connection& c) {
+                Write_Document(c, [&] {
+                    const bool hasRow = Sql_Value(c, QStringLiteral("select count(*) from SHU_XING_BIAO")).toInt() > 0;
+                    if (hasRow)
+                        Sql_Exec(c, QStringLiteral("UPDATE SHU_XING_BIAO SET GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?"),
+                                 {countries, states, cities});
+                    else
+                        Sql_Exec(c, QStringLiteral("INSERT INTO SHU_XING_BIAO (GUO_JIA, SHENG_FEN, CHENG_SHI) VALUES (?, ?, ?)"),
+                                 {countries, states, cities});
+                });
+            }))
+            return;
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")));
+        return;
+    }
     // Done.
     close();
 }
@@ -309,13 +321,24 @@ void Tform_shipping_information::BitBtn_SaveClick()
     if (!Check_Text_Columns(Shared_Connection(), this)) return;
     Open_Sale* s = Sales();
     const TDataSet* m = s->Sale_Member();
-    Sql_Exec(Shared_Connection(),
-             QStringLiteral("UPDATE HUI_YUAN_BIAO SET DI_ZHI = ?, GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?, YOU_BIAN = ?, "
-                            "DIAN_HUA = ?, YOU_XIANG = ?, IM_HAO = ? WHERE ID = ?"),
-             {Edit_Address->text().trimmed(), ComboBox_Country->currentText().trimmed(),
-              ComboBox_State->currentText().trimmed(), ComboBox_City->currentText().trimmed(),
-              Edit_Zip->text().trimmed(), Edit_Phone->text().trimmed(), Edit_Email->text().trimmed(),
-              Edit_IM->text().trimmed(), m->FieldByName(QStringLiteral("ID"))->AsInteger()});
+    const QVariantList values{Edit_Address->text().trimmed(), ComboBox_Country->currentText().trimmed(),
+                              ComboBox_State->currentText().trimmed(), ComboBox_City->currentText().trimmed(),
+                              Edit_Zip->text().trimmed(), Edit_Phone->text().trimmed(), Edit_Email->text().trimmed(),
+                              Edit_IM->text().trimmed(), m->FieldByName(QStringLiteral("ID"))->AsInteger()};
+    try {
+        if (!Run_Write_Waiting([values](Connection& c) {
+                Write_Document(c, [&] {
+                    Sql_Exec(c,
+                             QStringLiteral("UPDATE HUI_YUAN_BIAO SET DI_ZHI = ?, GUO_JIA = ?, SHENG_FEN = ?, CHENG_SHI = ?, "
+                                            "YOU_BIAN = ?, DIAN_HUA = ?, YOU_XIANG = ?, IM_HAO = ? WHERE ID = ?"),
+                             values);
+                });
+            }))
+            return;
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e, QStringLiteral("更新失败：")));
+        return;
+    }
     s->Refresh_Member(false);
     Show_Message(QStringLiteral("更新成功。"));
 }

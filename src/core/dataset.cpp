@@ -1729,11 +1729,13 @@ bool TDataSet::SetViewValue(int row, int field, const QVariant& value)
         Cancel();
         return false;
     }
-    if (!Post()) {
-        Cancel();
-        return false;
+    try {
+        if (Post()) return true;
+    } catch (const EAbort&) {
+        // The write refused it (told already): the row stays as it was.
     }
-    return true;
+    Cancel();
+    return false;
 }
 
 // ---------------------------------------------------------------- TMemDataset

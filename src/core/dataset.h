@@ -694,6 +694,24 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on) { m_readOnly = on; }
 
+    // The road of every query's Post and Delete, installed once by the
+    // windows' layer (widgets/database_wait.h: a window's writes to the
+    // shared database run off the window's thread). It is handed the
+    // query's connection and the write (a function of the connection it
+    // runs on, holding copies of the statement and its values) and either
+    // runs it, on another thread and connection if it will, and returns
+    // true, or returns false, and the write runs on the query's connection
+    // here. It raises to refuse the change (EAbort: told already): the row
+    // stays as it was, a post's edit still open.
+    using Write_Road = std::function<bool(Connection& c, const std::function<void(Connection& c)>& write)>;
+    static void Set_Write_Road(Write_Road road);
+    // While held is set, Post and Delete send nothing: each adds its write
+    // there, for the caller to run in a write of its own (with its other
+    // statements in one transaction, on a window's write road); the row
+    // changes in the query at once.
+    using Held_Writes = std::vector<std::function<void(Connection& c)>>;
+    void Hold_Writes(Held_Writes* held) { m_heldWrites = held; }
+
     // Runs a statement that returns no rows; returns the rows affected.
     int ExecSQL();
     int RowsAffected() const { return m_rowsAffected; }
@@ -781,6 +799,8 @@ private:
     PreparedSql Prepare(const QString& text) const;
     void ReleaseCursor();
     QList<int> KeyFieldIndexes() const;
+    // Runs a write of Post or Delete: on the write road, else here.
+    void write(const std::function<void(Connection& c)>& statement);
 
     Connection* m_connection = nullptr;
     QString m_sql;
@@ -792,6 +812,7 @@ private:
     bool m_paged = false;
     bool m_pagedInTransaction = false;
     bool m_keepPrepared = false;
+    Held_Writes* m_heldWrites = nullptr;
     bool m_sortInMemory = false;
     bool m_readElsewhere = false;
     std::optional<std::pair<QList<TFieldDef>, QList<QVariantList>>> m_rowsHandedOver;

@@ -735,21 +735,24 @@ void TZQuery::DoPostRow(const Row* oldRow, Row& newRow, bool inserting)
     if (m_readOnly) throw DataSetError(QStringLiteral("查询是只读的，不能保存。"));
     const QString table = UpdateTable();
     if (table.isEmpty()) throw DataSetError(QStringLiteral("查询没有可保存的表。"));
-    Connection& c = GetConnection();
-    // A text longer than its column is refused before anything is sent,
-    // naming the column as the grid shows it.
+    // The texts to hold to their columns' lengths: the column, its caption
+    // and the text's length.
+    struct Text_Check {
+        QString column, caption;
+        int length = 0;
+    };
+    QList<Text_Check> texts;
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);
         if (!f->Updatable() || f->DataType() != TFieldType::String || (!inserting && !IsModifiedField(i))) continue;
         const QVariant& v = newRow.values.value(i);
         if (!v.isValid() || v.isNull()) continue;
-        const int limit = Column_Text_Length(c, table, f->FieldName());
-        const int length = Text_Characters(v.toString());
-        if (limit > 0 && length > limit) throw DataSetError(Text_Too_Long_Message(f->DisplayLabel(), limit, length));
+        texts.append({f->FieldName(), f->DisplayLabel(), Text_Characters(v.toString())});
     }
+    QString sql;
+    QVariantList values;
     if (inserting) {
         QStringList cols, marks;
-        QVariantList values;
         for (int i = 0; i < FieldCount(); ++i) {
             TField* f = Fields(i);
             const QVariant& v = newRow.values.value(i);
@@ -758,37 +761,40 @@ void TZQuery::DoPostRow(const Row* oldRow, Row& newRow, bool inserting)
             marks << placeholder(f->DataType());
             values << bindValue(f->DataType(), v);
         }
-        QString sql = cols.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table))
-                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(quoteIdent(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        Sql_Exec(c, sql, values);
-        return;
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table))
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(quoteIdent(table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* f = Fields(i);
+            if (!f->Updatable() || !IsModifiedField(i)) continue;
+            sets << quoteIdent(f->FieldName()) + QStringLiteral(" = ") + placeholder(f->DataType());
+            values << bindValue(f->DataType(), newRow.values.value(i));
+        }
+        if (sets.isEmpty()) return;
+        QList<int> keys = KeyFieldIndexes();
+        if (keys.isEmpty()) throw DataSetError(QStringLiteral("查询没有主键字段“%1”，不能保存。").arg(m_keyFields));
+        QStringList where;
+        for (int k : keys) {
+            const QVariant& v = oldRow->values.value(k);
+            if (!v.isValid() || v.isNull()) throw DataSetError(QStringLiteral("记录的主键为空，不能保存。"));
+            where << quoteIdent(Fields(k)->FieldName()) + QStringLiteral(" = ") + placeholder(Fields(k)->DataType());
+            values << bindValue(Fields(k)->DataType(), v);
+        }
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                  .arg(quoteIdent(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
     }
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < FieldCount(); ++i) {
-        TField* f = Fields(i);
-        if (!f->Updatable() || !IsModifiedField(i)) continue;
-        sets << quoteIdent(f->FieldName()) + QStringLiteral(" = ") + placeholder(f->DataType());
-        values << bindValue(f->DataType(), newRow.values.value(i));
-    }
-    if (sets.isEmpty()) return;
-    QList<int> keys = KeyFieldIndexes();
-    if (keys.isEmpty()) throw DataSetError(QStringLiteral("查询没有主键字段“%1”，不能保存。").arg(m_keyFields));
-    QStringList where;
-    for (int k : keys) {
-        const QVariant& v = oldRow->values.value(k);
-        if (!v.isValid() || v.isNull()) throw DataSetError(QStringLiteral("记录的主键为空，不能保存。"));
-        where << quoteIdent(Fields(k)->FieldName()) + QStringLiteral(" = ") + placeholder(Fields(k)->DataType());
-        values << bindValue(Fields(k)->DataType(), v);
-    }
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(quoteIdent(table), sets.join(QStringLiteral(", ")),
-                                       where.join(QStringLiteral(" AND "))),
-                           values);
-    if (q.numRowsAffected() == 0)
-        throw DataSetError(QStringLiteral("要保存的记录已不存在。"));
+    write([table, texts, sql, values, inserting](Connection& c) {
+        // A text longer than its column is refused before anything is
+        // sent, naming the column as the grid shows it.
+        for (const Text_Check& t : texts) {
+            const int limit = Column_Text_Length(c, table, t.column);
+            if (limit > 0 && t.length > limit) throw DataSetError(Text_Too_Long_Message(t.caption, limit, t.length));
+        }
+        QSqlQuery q = Sql_Exec(c, sql, values);
+        if (!inserting && q.numRowsAffected() == 0) throw DataSetError(QStringLiteral("要保存的记录已不存在。"));
+    });
 }
 
 void TZQuery::DoDeleteRow(const Row& row)
@@ -806,9 +812,29 @@ void TZQuery::DoDeleteRow(const Row& row)
         where << quoteIdent(Fields(k)->FieldName()) + QStringLiteral(" = ") + placeholder(Fields(k)->DataType());
         values << bindValue(Fields(k)->DataType(), v);
     }
-    Sql_Exec(GetConnection(),
-             QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(table), where.join(QStringLiteral(" AND "))),
-             values);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoteIdent(table), where.join(QStringLiteral(" AND ")));
+    write([sql, values](Connection& c) { Sql_Exec(c, sql, values); });
+}
+
+namespace {
+TZQuery::Write_Road& writeRoad()
+{
+    static auto* road = new TZQuery::Write_Road;
+    return *road;
+}
+} // namespace
+
+void TZQuery::Set_Write_Road(Write_Road road) { writeRoad() = std::move(road); }
+
+void TZQuery::write(const std::function<void(Connection&)>& statement)
+{
+    if (m_heldWrites) {
+        m_heldWrites->push_back(statement);
+        return;
+    }
+    Connection& c = GetConnection();
+    if (writeRoad() && writeRoad()(c, statement)) return;
+    statement(c);
 }
 
 // ---------------------------------------------------------------- TDataSource

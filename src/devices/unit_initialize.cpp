@@ -1,4 +1,5 @@
 #include "devices/unit_initialize.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
 #include "core/user_texts.h"
@@ -313,13 +314,18 @@ void Tform_initialize::BitBtn_OKClick()
     if (!Confirm_Three_Times(QStringLiteral("确认要清空数据(必须连续3次确认才能执行) ？"), true)) return;
     Set_Busy(true);
     try {
-        Initialize_Data(Shared_Connection(), tables, DateEdit_Min->date().startOfDay(), DateEdit_Max->date().startOfDay());
+        // One transaction, off the window's thread.
+        const bool ended = Run_Write_Waiting(
+            [tables, from = DateEdit_Min->date().startOfDay(), to = DateEdit_Max->date().startOfDay()](Connection& c) {
+                Initialize_Data(c, tables, from, to);
+            });
+        Set_Busy(false);
+        if (!ended) return;
     } catch (const DbError& e) {
         Set_Busy(false);
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }
-    Set_Busy(false);
     Refresh_Module_Forms();
     Show_Message(QStringLiteral("数据初始化完毕。"));
     accept();

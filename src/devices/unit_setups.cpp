@@ -16,6 +16,8 @@
 #include "core/csv.h"
 #include "core/dialogs.h"
 #include "widgets/box_kinds.h"
+#include "widgets/database_wait.h"
+#include "core/document.h"
 #include "widgets/text_limits.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -33,6 +35,7 @@
 #include "window_base/main_window_link.h"
 
 #include <QAction>
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -433,7 +436,15 @@ void Tform_setups::Load_Settings()
     Set_Values(v);
 }
 
-void Tform_setups::Save_Server_Settings() { ::Save_Server_Settings(Shared_Connection(), Values(), Is_Local_Server()); }
+void Tform_setups::Save_Server_Settings()
+{
+    // All tables or none, off the window's thread; given up, nothing more
+    // is saved (the road said so).
+    if (!Run_Write_Waiting([v = Values(), server = Is_Local_Server()](Connection& c) {
+            Write_Document(c, [&] { ::Save_Server_Settings(c, v, server); });
+        }))
+        Abort();
+}
 
 void Tform_setups::Save_Local_Settings() { ::Save_Local_Settings(Values(), Is_Local_Server()); }
 
@@ -510,15 +521,20 @@ void Tform_setups::BitBtn_DefaultClick()
 
 void Tform_setups::BitBtn_Default_TemplateClick()
 {
-    std::optional<QString> stored;
+    // Read, and stored first when there is none yet, off the window's thread.
+    auto kept = std::make_shared<std::optional<QString>>();
     if (!runGuarded([&] {
-            stored = Stored_Default_Template(Shared_Connection());
-            if (!stored) {
-                Store_Default_Template(Shared_Connection(), Memo_Receipt_template->toPlainText());
-                stored = Stored_Default_Template(Shared_Connection());
-            }
+            if (!Run_Write_Waiting([kept, text = Memo_Receipt_template->toPlainText()](Connection& c) {
+                    *kept = Stored_Default_Template(c);
+                    if (!*kept) {
+                        Store_Default_Template(c, text);
+                        *kept = Stored_Default_Template(c);
+                    }
+                }))
+                Abort();
         }))
         return;
+    const std::optional<QString> stored = *kept;
     if (!Ask_Yes_No(QStringLiteral("确认要恢复加载默认小票模板吗 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
     if (!stored || stored->isEmpty()) {
         Show_Message(QStringLiteral("默认小票模板为空，不能加载。"));
@@ -530,7 +546,10 @@ void Tform_setups::BitBtn_Default_TemplateClick()
 void Tform_setups::Save_Default_Template()
 {
     if (!Ask_Yes_No(QStringLiteral("保存当前模板为默认模板 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
-    if (runGuarded([this] { Store_Default_Template(Shared_Connection(), Memo_Receipt_template->toPlainText()); }))
+    if (runGuarded([this] {
+            if (!Run_Write_Waiting([text = Memo_Receipt_template->toPlainText()](Connection& c) { Store_Default_Template(c, text); }))
+                Abort();
+        }))
         Show_Message(QStringLiteral("保存默认模板成功。"));
 }
 

@@ -6,7 +6,10 @@
 #include "item_entry/hit_list_choice.h"
 #include "sale_model/sale_rules.h"
 #include "window_base/document_entry.h"
+#include "widgets/database_wait.h"
 #include "widgets/text_limits.h"
+#include "core/document.h"
+#include "core/document_send.h"
 #include "widgets/widget_factory.h"
 #include "widgets/work_progress.h"
 
@@ -368,8 +371,9 @@ void TStock_Sheet_Form::buildListPage()
         // read no line is chosen: nothing is deleted.
         if (!ZQuery_Detail->Active() || ZQuery_Detail->IsEmpty()) return;
         if (!Ask_Yes_No(QStringLiteral("删除记录 ？"), QStringLiteral("确认"), DialogDefault::No)) return;
-        Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
-                 {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()});
+        if (!deleteSaved(QStringLiteral("delete from %1 where ID=?").arg(m_texts.table),
+                         {ZQuery_Detail->FieldByName(QStringLiteral("ID"))->AsInteger()}))
+            return;
         const int at = ZQuery_Detail->RecNo();
         openDetail(Current_Sheet_Value(), [this, at] {
             if (!ZQuery_Detail->IsEmpty()) ZQuery_Detail->SetRecNo(qMin(at, ZQuery_Detail->RecordCount()));
@@ -1104,6 +1108,17 @@ void TStock_Sheet_Form::BitBtn_Find_OrderClick()
     if (!ok || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no)) Show_Message(m_texts.findMissing);
 }
 
+bool TStock_Sheet_Form::deleteSaved(const QString& sql, const QVariantList& values)
+{
+    // A delete by key: the same however often it runs; off the window's thread.
+    try {
+        return Run_Write_Waiting([sql, values](Connection& c) { Write_Document(c, [&] { Sql_Exec(c, sql, values); }); });
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e, QStringLiteral("删除失败：")));
+        return false;
+    }
+}
+
 void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
 {
     // A sheet row is its number with the values it is listed by: all of its
@@ -1116,8 +1131,8 @@ void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
         match << column + QStringLiteral(" IS NOT DISTINCT FROM ?");
         values << ZQuery_Group->FieldByName(column)->Value();
     }
-    Sql_Exec(Shared_Connection(), QStringLiteral("delete from %1 where ").arg(m_texts.table) + match.join(QStringLiteral(" and ")),
-             values);
+    if (!deleteSaved(QStringLiteral("delete from %1 where ").arg(m_texts.table) + match.join(QStringLiteral(" and ")), values))
+        return;
     const int at = ZQuery_Group->RecNo();
     openGroup(false);
     if (!ZQuery_Group->IsEmpty()) ZQuery_Group->SetRecNo(qMin(at, ZQuery_Group->RecordCount()));

@@ -313,6 +313,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A delete of saved rows (sql with values) on the window's write road;
+    // false when it failed (told) or its wait was given up.
+    bool deleteSaved(const QString& sql, const QVariantList& values);
     void buildEntryPage();
     void buildListPage();
     void showEntryPage();

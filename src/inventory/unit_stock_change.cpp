@@ -1,4 +1,5 @@
 #include "inventory/unit_stock_change.h"
+#include "widgets/database_wait.h"
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
@@ -471,17 +472,20 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
             return false;
         }
     }
-    Write_Off_Result r = Write_Off_Result::Saved;
-    int id = 0;
-    Kept_Document<Write_Off>::Sent sent;
+    std::optional<Kept_Document<Write_Off, Write_Off_Saved>::Sent> sent;
     try {
-        sent = m_writeOff.Send(writeOffDocument(), [&](const Write_Off& w, Document_Send& send) {
-            r = Save_Write_Off(Shared_Connection(), send, w, &id);
+        sent = m_writeOff.Send(writeOffDocument(), [](Connection& c, const Write_Off& w, Document_Send& send) {
+            Write_Off_Saved saved;
+            saved.result = Save_Write_Off(c, send, w, &saved.id);
+            return saved;
         });
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，库存异动未保存：")));
         return false;
     }
+    if (!sent) return false;
+    const Write_Off_Result r = sent->result.result;
+    const int id = sent->result.id;
     if (r == Write_Off_Result::No_Item) {
         Show_Message(QStringLiteral("商品不存在，请重新选择商品。"));
         return false;
@@ -494,11 +498,11 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     const bool copy = sender.contains(QStringLiteral("Copy"));
     // Boxes changed after the write-off that is saved now stay for the clerk.
-    if (!sent.changed) clearInputs(copy);
+    if (!sent->changed) clearInputs(copy);
     openList(false);
     ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
     Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(Table_Row_Count(QStringLiteral("YI_DONG_BIAO"))));
-    if (sent.changed) {
+    if (sent->changed) {
         Show_Message(Kept_Document_Sent_Text);
         return true;
     }
@@ -650,7 +654,10 @@ void Tform_stock_change::SpeedButton_DeleteClick()
             DialogIcon::Question) != DialogAnswer::Yes)
         return;
     try {
-        Delete_Write_Off(Shared_Connection(), ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger());
+        if (!Run_Write_Waiting([id = ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger()](Connection& c) {
+                Delete_Write_Off(c, id);
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("删除失败，库存未改变：")));
         return;

@@ -24,6 +24,12 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+// What a write-off's save gave back: the result and the row's id.
+struct Write_Off_Saved {
+    Write_Off_Result result = Write_Off_Result::Saved;
+    int id = 0;
+};
+
 class Tform_stock_change : public TModuleForm, public Stock_Change_Entries {
     Q_OBJECT
 public:
@@ -134,7 +140,7 @@ private:
     // The write-off the save writes, as the boxes hold it.
     Write_Off writeOffDocument() const;
     // The write-off whose save's outcome was not known, sent again by the next save.
-    Kept_Document<Write_Off> m_writeOff;
+    Kept_Document<Write_Off, Write_Off_Saved> m_writeOff;
     void clearInputs(bool keepForCopy);
     void setupColumns();
     void sums();

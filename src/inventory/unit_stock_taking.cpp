@@ -380,23 +380,25 @@ void Tform_stock_taking::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Stocks;
     // A sheet whose save's outcome was not known is sent again as it was.
     if (!m_sheet.Kept() && (!m->Active() || m->IsEmpty())) return;
-    Count_Save_Result saved;
-    Kept_Document<Count_Document>::Sent sent;
+    std::optional<Kept_Document<Count_Document, Count_Save_Result>::Sent> sent;
     try {
-        sent = m_sheet.Send(countDocument(), [&](const Count_Document& d, Document_Send& send) {
-            Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Count_Sheet(c, send, d.header, d.lines); });
+        const Saving_Shown saving(StatusBar1);
+        sent = m_sheet.Send(countDocument(), [](Connection& c, const Count_Document& d, Document_Send& send) {
+            return Save_Count_Sheet(c, send, d.header, d.lines);
         });
     } catch (const DbError& e) {
         // Not written, or not known: the lines stay for another try.
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，盘点单未保存：")));
         return;
     }
+    if (!sent) return;
+    const Count_Save_Result& saved = sent->result;
     // Lines changed after the sheet that is saved now stay for the clerk.
-    if (!sent.changed) Clear_All_Lines();
-    if (sent.values.header.updateStock)
+    if (!sent->changed) Clear_All_Lines();
+    if (sent->values.header.updateStock)
         if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
-    Show_Saved_Sheet(saved.sheetNo, print && !sent.changed);
-    if (sent.changed) Show_Message(Kept_Document_Sent_Text);
+    Show_Saved_Sheet(saved.sheetNo, print && !sent->changed);
+    if (sent->changed) Show_Message(Kept_Document_Sent_Text);
     reportUnchanged(int(saved.unchanged.size()));
 }
 
@@ -435,7 +437,8 @@ bool Tform_stock_taking::writeSavedSheet(const QString& question, DialogDefault 
     const int sheet = askSavedSheet(question, enter);
     if (!sheet) return false;
     try {
-        Save_Document_In_Background(StatusBar1, [&](Connection& c) { write(c, sheet); });
+        const Saving_Shown saving(StatusBar1);
+        if (!Run_Write_Waiting([write, sheet](Connection& c) { write(c, sheet); })) return false;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, failure));
         return false;
@@ -455,21 +458,20 @@ void Tform_stock_taking::BitBtn_Update_OrdersClick()
         update.accumulate = CheckBox_Lei_Jia->isChecked();
         update.warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
     }
-    int unchanged = 0;
-    const auto write = [&](const Count_Update& u, Document_Send& send) {
-        Save_Document_In_Background(StatusBar1, [&](Connection& c) {
-            unchanged = Write_Saved_Count(c, send, u.sheet, u.accumulate, u.warehouse);
-        });
+    const auto write = [](Connection& c, const Count_Update& u, Document_Send& send) {
+        return Write_Saved_Count(c, send, u.sheet, u.accumulate, u.warehouse);
     };
+    std::optional<Kept_Document<Count_Update, int>::Sent> sent;
     try {
-        if (m_update.Kept()) m_update.Send_Kept(write);
-        else m_update.Send(update, write);
+        const Saving_Shown saving(StatusBar1);
+        sent = m_update.Kept() ? m_update.Send_Kept(write) : m_update.Send(update, write);
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("更新失败，库存未改变：")));
         return;
     }
+    if (!sent) return;
     if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
-    reportUnchanged(unchanged);
+    reportUnchanged(sent->result);
 }
 
 void Tform_stock_taking::BitBtn_ClearClick()
@@ -477,6 +479,6 @@ void Tform_stock_taking::BitBtn_ClearClick()
     const QString warehouse = Entry_Warehouse_Filter(ComboBox_CANG_KU);
     if (writeSavedSheet(QStringLiteral("确认将下列商品的已有库存全部清零 ？"), DialogDefault::No,
                         QStringLiteral("清零失败，库存未改变："),
-                        [&](Connection& c, int sheet) { Clear_Saved_Count_Stock(c, sheet, warehouse); }))
+                        [warehouse](Connection& c, int sheet) { Clear_Saved_Count_Stock(c, sheet, warehouse); }))
         Show_Message(QStringLiteral("操作完毕．"));
 }

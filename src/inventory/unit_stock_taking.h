@@ -63,7 +63,8 @@ private:
     // cursor; false when there is none, the answer is no or the write failed
     // (its message shown: failure and the error's text when nothing
     // changed, the error's own when that is not known).
-    // The write runs off the window's thread (Save_Document_In_Background).
+    // The write runs on the window's write road (Run_Write_Waiting), so it
+    // holds what it uses itself; false too when the clerk gave its wait up.
     bool writeSavedSheet(const QString& question, DialogDefault enter, const QString& failure,
                          const std::function<void(Connection& c, int sheet)>& write);
     // The saved sheet under the list's cursor once the question is answered
@@ -85,8 +86,8 @@ private:
     };
     // The sheet and the "更新" whose outcome was not known, sent again by the
     // next save and the next "更新".
-    Kept_Document<Count_Document> m_sheet;
-    Kept_Document<Count_Update> m_update;
+    Kept_Document<Count_Document, Count_Save_Result> m_sheet;
+    Kept_Document<Count_Update, int> m_update;
 };
 
 extern Tform_stock_taking* form_stock_taking;

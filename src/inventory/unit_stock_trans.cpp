@@ -343,21 +343,23 @@ void Tform_stock_trans::Save_Sheet(bool print)
     TMemDataset* m = MemDataset_Trans;
     // A sheet whose save's outcome was not known is sent again as it was.
     if (!m_sheet.Kept() && (!m->Active() || m->IsEmpty())) return;
-    Transfer_Save_Result saved;
-    Kept_Document<Transfer_Document>::Sent sent;
+    std::optional<Kept_Document<Transfer_Document, Transfer_Save_Result>::Sent> sent;
     try {
-        sent = m_sheet.Send(transferDocument(), [&](const Transfer_Document& d, Document_Send& send) {
-            Save_Document_In_Background(StatusBar1, [&](Connection& c) { saved = Save_Transfer(c, send, d.header, d.lines); });
+        const Saving_Shown saving(StatusBar1);
+        sent = m_sheet.Send(transferDocument(), [](Connection& c, const Transfer_Document& d, Document_Send& send) {
+            return Save_Transfer(c, send, d.header, d.lines);
         });
     } catch (const DbError& e) {
         // Not written, or not known: the lines stay for another try.
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，调拔单未保存：")));
         return;
     }
+    if (!sent) return;
+    const Transfer_Save_Result& saved = sent->result;
     if (!saved.moved.isEmpty())
         if (Main_Window_Link* main = Main_Window()) main->Stock_Changed();
-    const QList<Transfer_Line>& lines = sent.values.lines;
-    if (sent.changed) {
+    const QList<Transfer_Line>& lines = sent->values.lines;
+    if (sent->changed) {
         // The lines changed after the sheet that is saved now stay for the clerk.
         if (saved.sheetNo) Show_Saved_Sheet(saved.sheetNo, false);
         Show_Message(Kept_Document_Sent_Text);

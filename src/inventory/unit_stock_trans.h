@@ -52,7 +52,7 @@ private:
     };
     Transfer_Document transferDocument() const;
     // The sheet whose save's outcome was not known, sent again by the next save.
-    Kept_Document<Transfer_Document> m_sheet;
+    Kept_Document<Transfer_Document, Transfer_Save_Result> m_sheet;
 };
 
 extern Tform_stock_trans* form_stock_trans;

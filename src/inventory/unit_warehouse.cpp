@@ -1,4 +1,5 @@
 #include "inventory/unit_warehouse.h"
+#include "widgets/database_wait.h"
 #include "widgets/progress_window.h"
 
 #include "inventory/stock_store.h"
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Tform_warehouse* form_warehouse = nullptr;
 
@@ -144,19 +147,26 @@ void Tform_warehouse::BitBtn_AddClick()
     QString name;
     if (!Input_Box(QStringLiteral("添加"), QStringLiteral("请输入要添加的仓库名称："), name)) return;
     if (!Check_Warehouse_Name(name)) return;
-    int id = 0;
-    Warehouse_Change r;
+    // Off the window's thread: the change and the new row's id come back.
+    struct Added {
+        Warehouse_Change change = Warehouse_Change::Done;
+        int id = 0;
+    };
+    auto added = std::make_shared<Added>();
     try {
-        r = Add_Warehouse(Shared_Connection(), name, Session().Employee_Code, &id);
+        if (!Run_Write_Waiting([added, name, employee = Session().Employee_Code](Connection& c) {
+                added->change = Add_Warehouse(c, name, employee, &added->id);
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("添加失败：")));
         return;
     }
-    if (r != Warehouse_Change::Done) {
-        Show_Message(Warehouse_Change_Text(r));
+    if (added->change != Warehouse_Change::Done) {
+        Show_Message(Warehouse_Change_Text(added->change));
         return;
     }
-    reopen(id);
+    reopen(added->id);
 }
 
 void Tform_warehouse::BitBtn_EditClick()

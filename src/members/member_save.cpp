@@ -127,10 +127,14 @@ int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r
             Sql_Exec(c, QStringLiteral("UPDATE SHOU_YIN_TAI_SHE_ZHI_BIAO SET HUI_YUAN_JIA_GE_LEI_XING=0"));
         return id;
     });
+    return int(written.reference);
+}
+
+void Member_Saved_Settings(const Member_Save_Request& r)
+{
     // The settings cache follows the stored options only after the commit.
     if (r.setDiscountPriceMode) {
         Change_Settings().Member_Price_By_Price = false;
         Change_Settings().Member_Price_By_Discount = true;
     }
-    return int(written.reference);
 }

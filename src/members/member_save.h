@@ -48,11 +48,15 @@ QString Check_Member_Card(Connection& c, const QString& card, bool adding, int e
 // carried to its number) in one document transaction with the send's mark
 // (core/document_send.h; a new row's ID drawn once, kept in the send);
 // returns the row's ID (the stored row's when it was stored before). On
-// failure nothing is stored and the error is thrown on. The settings cache
-// follows the price mode after the commit.
+// failure nothing is stored and the error is thrown on. Runs on any thread
+// (a window's write road): the settings cache follows the price mode only
+// by Member_Saved_Settings.
 int Save_Member(Connection& c, Document_Send& send, const Member_Save_Request& r);
 // The same as a new document.
 int Save_Member(Connection& c, const Member_Save_Request& r);
+// The settings cache after r was stored (on the program's thread): the price
+// mode it set.
+void Member_Saved_Settings(const Member_Save_Request& r);
 
 // The picture as the member row stores it (JPEG, quality 80); empty for none.
 QByteArray Member_Picture_Bytes(const class QImage& picture);

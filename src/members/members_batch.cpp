@@ -74,7 +74,8 @@ bool Tform_members::Zero_Listed_Members(const QString& column, const QString& qu
     const int id = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     try {
         const QString statement = QStringLiteral("UPDATE HUI_YUAN_BIAO SET %1=0 WHERE ID=?").arg(column);
-        For_Each_Listed_Key([&](Connection& c, const QVariant& key) { Sql_Exec(c, statement, {key}); });
+        if (For_Each_Listed_Key([statement](Connection& c, const QVariant& key) { Sql_Exec(c, statement, {key}); }) < 0)
+            return false;
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return false;

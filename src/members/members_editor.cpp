@@ -283,23 +283,25 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
     r.values = typedValues();
     r.adding = Add_Mode();
     r.editId = m_editId;
-    int id = 0;
-    Kept_Document<Member_Save_Request>::Sent sent;
+    std::optional<Kept_Document<Member_Save_Request, int>::Sent> sent;
     try {
         // Typed sexes and levels join their pick lists, merged with the lists as
         // stored now.
         Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
         r.setDiscountPriceMode = r.values.discount != Currency();
-        sent = m_member.Send(r, [&](const Member_Save_Request& v, Document_Send& send) { id = Save_Member(c, send, v); });
+        sent = m_member.Send(r, [](Connection& c, const Member_Save_Request& v, Document_Send& send) { return Save_Member(c, send, v); });
     } catch (const std::exception& e) {
         Show_Message(Document_Error_Text(e));
         return false;
     }
-    const bool adding = sent.values.adding;
+    if (!sent) return false;
+    Member_Saved_Settings(sent->values);
+    const int id = sent->result;
+    const bool adding = sent->values.adding;
     // The list shows the row as stored, read again off the window's thread
     // and standing on the saved row wherever it is in the list.
     reopenListOn(id);
-    if (sent.changed) {
+    if (sent->changed) {
         // The boxes changed after the member that is saved now stay for the clerk.
         Show_Message(Kept_Document_Sent_Text);
         return true;

@@ -346,18 +346,19 @@ bool Tform_members::BitBtn_Point_ChangeClick()
     r.date = DateEdit1->date();
     r.shopName = Settings().Shop_Name;
     r.operatorCode = Session().Employee_Code;
-    Redemption_Result done;
-    Kept_Document<Redemption_Request>::Sent sent;
+    std::optional<Kept_Document<Redemption_Request, Redemption_Result>::Sent> sent;
     try {
-        sent = m_redemption.Send(r, [&](const Redemption_Request& v, Document_Send& send) {
-            done = Write_Redemption(connection(), send, v);
+        sent = m_redemption.Send(r, [](Connection& c, const Redemption_Request& v, Document_Send& send) {
+            return Write_Redemption(c, send, v);
         });
     } catch (const std::exception& e) {
         Show_Message(Document_Error_Text(e));
         return false;
     }
-    reopenListOn(sent.values.memberId);
-    if (sent.changed) {
+    if (!sent) return false;
+    const Redemption_Result& done = sent->result;
+    reopenListOn(sent->values.memberId);
+    if (sent->changed) {
         // The page changed after the redemption that is saved now stays for the clerk.
         Show_Message(Kept_Document_Sent_Text);
         return true;
@@ -365,7 +366,7 @@ bool Tform_members::BitBtn_Point_ChangeClick()
     m->EmptyTable();
     updateRedemptionTotal();
     if (CheckBox_Print_Point_Receipt->isChecked())
-        Print_Receipt(Redemption_Slip_Text(card, done.pointsBefore, sent.values.total, done.pointsAfter,
+        Print_Receipt(Redemption_Slip_Text(card, done.pointsBefore, sent->values.total, done.pointsAfter,
                                            Edit_Dui_Huan_Nei_Rong->text(), DateEdit1->text()),
                       1);
     Clear_Inputs(GroupBox_JI_FEN_DUI_HUAN);

@@ -1,5 +1,6 @@
 // The top-up page and the card-change page of the member window.
 #include "members/unit_members.h"
+#include "widgets/database_wait.h"
 #include "members/member_rules.h"
 
 #include "window_base/main_window_link.h"
@@ -322,12 +323,16 @@ bool Tform_members::BitBtn_Change_CardClick()
         return false;
     }
     const int id = members.first().id;
-    // The copies and the member row change together or not at all.
+    // The copies and the member row change together or not at all, off the
+    // window's thread.
     try {
-        Write_Document(c, [&] {
-            Rekey_Member_Card(c, oldCard, newCard);
-            Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET KA_HAO=:KA_HAO WHERE ID=:ID"), {newCard, id});
-        });
+        if (!Run_Write_Waiting([oldCard, newCard, id](Connection& w) {
+                Write_Document(w, [&] {
+                    Rekey_Member_Card(w, oldCard, newCard);
+                    Sql_Exec(w, QStringLiteral("UPDATE HUI_YUAN_BIAO SET KA_HAO=:KA_HAO WHERE ID=:ID"), {newCard, id});
+                });
+            }))
+            return false;
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return false;

@@ -235,15 +235,17 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     r.adding = adding;
     r.editId = editId;
     r.values = Read_Member_Boxes(boxes(), adding, m_loadedPoints, m_picture);
-    Kept_Document<Member_Save_Request>::Sent sent;
+    std::optional<Kept_Document<Member_Save_Request, int>::Sent> sent;
     try {
         Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_LEI_XING}, r.pickLists);
-        sent = m_member.Send(r, [&](const Member_Save_Request& v, Document_Send& send) { Save_Member(c, send, v); });
+        sent = m_member.Send(r, [](Connection& c, const Member_Save_Request& v, Document_Send& send) { return Save_Member(c, send, v); });
     } catch (const std::exception& e) {
         Show_Message(Document_Error_Text(e));
         return false;
     }
-    if (sent.changed) {
+    if (!sent) return false;
+    Member_Saved_Settings(sent->values);
+    if (sent->changed) {
         // The boxes changed after the member that is saved now stay for the clerk.
         if (TModuleForm* members = Find_Module_Form(QStringLiteral("form_members"))) members->Reopen_List_Queries();
         Show_Message(Kept_Document_Sent_Text);

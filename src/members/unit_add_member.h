@@ -87,7 +87,7 @@ private:
     QImage m_picture;
     QString m_loadedPoints;
     // The member whose save's outcome was not known, sent again by the next save.
-    Kept_Document<Member_Save_Request> m_member;
+    Kept_Document<Member_Save_Request, int> m_member;
 };
 
 extern Tform_add_member* form_add_member;

@@ -519,21 +519,22 @@ void TForm_debts::BitBtn_Pay_DebtsClick()
 
 void TForm_debts::writeRepayment(const Repayment* confirmed)
 {
-    // The repayment row, in one transaction, with its mark; the id is taken
-    // once, outside it, and kept when the repayment is sent again.
-    Connection& c = ZQuery1->GetConnection();
-    const auto write = [&](const Repayment& v, Document_Send& send) {
+    // The repayment row, in one transaction, with its mark; its id drawn in
+    // it and kept when the repayment is sent again.
+    // Off the window's thread: what it writes besides the values is copied.
+    const auto write = [employee = Session().Employee_Code, shop = Settings().Shop_Name,
+                        till = Settings().Till_Id](Connection& c, const Repayment& v, Document_Send& send) -> qint64 {
         const QDateTime now = Server_Now(c);
-        Write_Document(c, send, [&]() -> qint64 {
-            const int id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("QIAN_ZHANG_BIAO"))));
-            Sql_Exec(c,
-                     QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
-                                    "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
-                                    "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
-                     {id, v.name, v.phone, v.address, v.amount.toVariant(), Session().Employee_Code, Settings().Shop_Name,
-                      Session().Employee_Code, Settings().Till_Id, now});
-            return id;
-        });
+        return Write_Document(c, send, [&]() -> qint64 {
+                   const int id = int(send.Number(0, c, Document_Numbers::Id_Of(QStringLiteral("QIAN_ZHANG_BIAO"))));
+                   Sql_Exec(c,
+                            QStringLiteral("insert into QIAN_ZHANG_BIAO (ID,KE_HU_XING_MING,LIAN_XI_DIAN_HUA,LIAN_XI_DI_ZHI,ZONG_JIN_E,"
+                                           "YE_WU_LEI_XING,YE_WU_HAO_MA,CAO_ZUO_YUAN,GONG_SI_MING_CHENG,SHOU_YIN_YUAN,SHOU_YIN_TAI,SHI_JIAN) "
+                                           "values (?,?,?,?,?,'3','',?,?,?,?,?)"),
+                            {id, v.name, v.phone, v.address, v.amount.toVariant(), employee, shop, employee, till, now});
+                   return id;
+               })
+            .reference;
     };
     // The kept repayment compared with the debtor chosen now: another one
     // chosen meanwhile is told (the kept repayment is not theirs).
@@ -543,14 +544,15 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
         now.name = g->FieldByName(QStringLiteral("KE_HU_XING_MING"))->Value();
         now.phone = g->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->Value();
     }
-    Kept_Document<Repayment>::Sent sent;
+    std::optional<Kept_Document<Repayment>::Sent> sent;
     try {
         sent = m_repayment.Send(now, write);
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e));
         return;
     }
-    const Repayment& r = sent.values;
+    if (!sent) return;
+    const Repayment& r = sent->values;
     const QString name = r.name.toString();
     const QString phone = r.phone.toString();
 
@@ -592,7 +594,7 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
     if (CheckBox_debt_print_receipt->isChecked())
         Print_Receipt(Repayment_Receipt_Text(name, r.debt, r.amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
     if (CheckBox_debt_open_cash_drawer->isChecked()) Open_Cash_Drawer();
-    if (sent.changed) Show_Message(Kept_Document_Sent_Text);
+    if (sent->changed) Show_Message(Kept_Document_Sent_Text);
 }
 
 // --- the sale behind a debt ----------------------------------------------------------------

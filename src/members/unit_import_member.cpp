@@ -7,9 +7,12 @@
 
 #include "core/user_texts.h"
 #include "core/dialogs.h"
+#include "widgets/database_wait.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
+
+#include <memory>
 
 Tform_import_member* form_import_member = nullptr;
 
@@ -78,17 +81,22 @@ Tform_import_member::~Tform_import_member()
 void Tform_import_member::BitBtn_OKClick()
 {
     if (!Import_Confirmed(QStringLiteral("要导入的会员资料为空。"))) return;
-    Member_Import_Result result;
+    // Off the window's thread, in one transaction; the cards checked
+    // against the table inside it, so an import sent again adds nobody twice.
+    auto written = std::make_shared<Member_Import_Result>();
     setEnabled(false);
     try {
-        result = Write_Member_Import(Shared_Connection(), Staged_Rows());
+        const bool ended = Run_Write_Waiting(
+            [written, rows = Staged_Rows()](Connection& c) { *written = Write_Member_Import(c, rows); });
+        setEnabled(true);
+        if (!ended) return;
     } catch (const DbError& e) {
         setEnabled(true);
         // Nothing was written; the staged rows stay for another try.
         Show_Message(Document_Error_Text(e, QStringLiteral("导入失败，没有导入任何会员：")));
         return;
     }
-    setEnabled(true);
+    const Member_Import_Result& result = *written;
     Import_Written(
         [] {
             if (!form_members) return;

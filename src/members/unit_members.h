@@ -313,8 +313,8 @@ private:
     QString m_loadedPoints;   // the points box as the edit loaded it
     // The member save and the redemption whose outcome was not known, sent
     // again by the next save and the next redemption.
-    Kept_Document<Member_Save_Request> m_member;
-    Kept_Document<Redemption_Request> m_redemption;
+    Kept_Document<Member_Save_Request, int> m_member;
+    Kept_Document<Redemption_Request, Redemption_Result> m_redemption;
 };
 
 extern Tform_members* form_members;

@@ -152,10 +152,10 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
     r.shopName = Settings().Shop_Name;
     r.operatorCode = Session().Employee_Code;
     r.content = Edit_Dui_Huan_Nei_Rong->text();
-    Kept_Document<Redemption_Request>::Sent sent;
+    std::optional<Kept_Document<Redemption_Request, Redemption_Result>::Sent> sent;
     try {
-        sent = m_redemption.Send(r, [](const Redemption_Request& v, Document_Send& send) {
-            Write_Redemption(Shared_Connection(), send, v);
+        sent = m_redemption.Send(r, [](Connection& c, const Redemption_Request& v, Document_Send& send) {
+            return Write_Redemption(c, send, v);
         });
     } catch (const DbError& e) {
         // Another till spent the points meanwhile, or the database refused:
@@ -164,7 +164,8 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
         Edit_Dui_Huan_Ji_Fen->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (sent.changed) {
+    if (!sent) return false;
+    if (sent->changed) {
         // The boxes changed after the redemption that is saved now stay for the clerk.
         Show_Message(Kept_Document_Sent_Text);
         return true;

@@ -45,7 +45,7 @@ protected:
 
 private:
     // The redemption whose save's outcome was not known, sent again by the next OK.
-    Kept_Document<Redemption_Request> m_redemption;
+    Kept_Document<Redemption_Request, Redemption_Result> m_redemption;
 };
 
 extern Tform_point_change* form_point_change;

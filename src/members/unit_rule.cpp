@@ -1,6 +1,7 @@
 #include "members/unit_rule.h"
 
 #include "members/rule_store.h"
+#include "widgets/database_wait.h"
 
 #include "core/user_texts.h"
 #include "core/dialogs.h"
@@ -15,6 +16,7 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 
+#include <memory>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,21 +310,23 @@ bool Tform_rule::BitBtn_AddClick()
     v.discountRate = Text_To_Currency(Edit_ZHE_KOU_LV->text());
     v.pointsRatio = Text_To_Currency(Edit_JI_FEN->text());
     v.taxFree = CheckBox_Not_Tax->isChecked();
-    return Save_Rule([&] { return Save_Category_Rule(Shared_Connection(), v); }, TabSheet1, ComboBox_Category,
+    return Save_Rule([v](Connection& c) { return Save_Category_Rule(c, v); }, TabSheet1, ComboBox_Category,
                      ZQuery_LEI_BIE_GUI_ZE, ComboBox_Category);
 }
 
-bool Tform_rule::Save_Rule(const std::function<int()>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
+bool Tform_rule::Save_Rule(const std::function<int(Connection& c)>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
                            QWidget* next)
 {
     if (!Check_Text_Columns(Shared_Connection(), page)) return false;
-    int id = 0;
+    // Off the window's thread: the rule's id comes back here.
+    auto saved = std::make_shared<int>(0);
     try {
-        id = save();
+        if (!Run_Write_Waiting([save, saved](Connection& c) { *saved = save(c); })) return false;
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e));
         return false;
     }
+    const int id = *saved;
     Clear_Inputs(page);
     Refill_Pick_Lists();
     pickList->setEditText(QString());
@@ -347,7 +351,7 @@ bool Tform_rule::BitBtn_Add1Click()
     v.discountRate = Text_To_Currency(Edit_Zhe_kou_Lv1->text());
     v.pointsRatio = Text_To_Currency(Edit_JI_FEN1->text());
     v.taxFree = CheckBox_Not_Tax1->isChecked();
-    return Save_Rule([&] { return Save_Level_Rule(Shared_Connection(), v); }, TabSheet2, ComboBox_Level,
+    return Save_Rule([v](Connection& c) { return Save_Level_Rule(c, v); }, TabSheet2, ComboBox_Level,
                      ZQuery_HUI_YUAN_GUI_ZE, Edit_JIN_E);
 }
 

@@ -93,9 +93,10 @@ private:
     void setupLevelColumns();
     void editMode(bool editing, TDBGrid* grid, QPushButton* add, QPushButton* del, bool categoryGrid);
     void reopen(TZQuery* query, int id);
-    // Runs a rule's save; on success empties the page, refills the pick
-    // lists, shows the saved row and puts the focus on next.
-    bool Save_Rule(const std::function<int()>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
+    // Runs a rule's save on the window's write road (save holds its values
+    // itself); on success empties the page, refills the pick lists, shows
+    // the saved row and puts the focus on next.
+    bool Save_Rule(const std::function<int(Connection& c)>& save, QWidget* page, QComboBox* pickList, TZQuery* rules,
                    QWidget* next);
     QList<QLineEdit*> m_numberBoxes;
     QAbstractItemDelegate* m_readOnlyColumn = nullptr;   // the category column's delegate in edit mode

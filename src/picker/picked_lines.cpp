@@ -8,13 +8,20 @@
 #include "core/unit_money.h"
 #include "item_entry/item_record_row.h"
 #include "sales/document_grid.h"
-#include "widgets/unpack.h"
+#include "core/background_session.h"
+#include "sales/scan_reads.h"
+#include "widgets/database_wait.h"
 #include "window_base/picker_targets.h"
 #include "sale_model/sale_rules.h"
 #include "item_entry/scale_barcodes.h"
 #include "sales/sales_services.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
 
 const QString Scale_Value_Not_Number_Text = QStringLiteral("称重条码中的金额或重量不是数字。");
 
@@ -30,36 +37,49 @@ std::optional<QString> Scale_Digits_Of(const QString& text, const Scale_Layout& 
     return text.mid(at, l.integerDigits) + text.mid(at + l.integerDigits, l.decimalDigits);
 }
 
-// The transaction a pack is opened in: committed with the accepted line,
-// rolled back when the line is refused or the pick fails.
+// The transaction a pack is opened in, off the window's thread on the
+// picks' own session (kept between picks): the item's stock read again
+// there and, when it is still out, the pack opened, the transaction left
+// open; committed with the accepted line, rolled back when the line is
+// refused, dropped with the session (the engine rolls it back) when the
+// pick fails.
 class Pack_Transaction {
 public:
-    ~Pack_Transaction() { rollback(); }
-    void begin(Connection& c)
+    ~Pack_Transaction()
     {
-        if (m_c || c.inTransaction()) return;
-        c.begin();
-        m_c = &c;
+        if (m_open) session()->close();
     }
-    void commit()
+    // False when the wait for the server was given up (nothing opened).
+    bool Open_If_Out(Item_Record_Values& values, Currency& unpacked)
     {
-        if (!m_c) return;
-        Connection* c = m_c;
-        m_c = nullptr;
-        c->commit();
+        const std::optional<Opened_Pack> opened =
+            Open_Big_Pack_Waiting(*session(), Waiting_Window(), values.itemId, values.barcode, values.warehouse);
+        if (!opened) return false;
+        if (opened->stock) values.stock = *opened->stock;
+        unpacked = opened->unpacked;
+        m_open = opened->held;
+        return true;
     }
-    void rollback()
-    {
-        if (!m_c) return;
-        Connection* c = m_c;
-        m_c = nullptr;
-        try {
-            c->rollback();
-        } catch (...) {
-        }
-    }
+    void commit() { end(true); }
+    void rollback() { end(false); }
+
 private:
-    Connection* m_c = nullptr;
+    void end(bool keep)
+    {
+        if (!m_open) return;
+        m_open = false;
+        End_Scan_Pack(session(), Waiting_Window(), keep);
+    }
+    static Background_Session* session()
+    {
+        static QPointer<Background_Session> kept;
+        if (!kept) {
+            kept = new Background_Session(qApp);
+            kept->Releasable();
+        }
+        return kept;
+    }
+    bool m_open = false;
 };
 
 // The terms of a picked line: the sale's values, the shop's settings, the
@@ -205,16 +225,8 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
         // Stock. An item out of stock is read again, and only when it is
         // still out is a big pack opened (in a transaction that the line's
         // refusal rolls back).
-        if (target.opensPack && values.stock <= Currency()) {
-            const auto fresh = Sql_Sole_Row(Shared_Connection(),
-                                            QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"),
-                                            {values.itemId});
-            if (fresh) values.stock = Currency::fromVariant(fresh->value(0));
-            if (values.stock <= Currency()) {
-                pack.begin(Shared_Connection());
-                terms.entry.unpacked = Unpack_Bulk_Item(Shared_Connection(), values.barcode, values.warehouse);
-            }
-        }
+        if (target.opensPack && values.stock <= Currency() && !pack.Open_If_Out(values, terms.entry.unpacked))
+            return Picked_Line_Result::Stopped;
         // The target builds the line and posts it: its line check runs.
         if (!target.addLine(values, terms)) {
             pack.rollback();

@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/database_wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 TForm_Zero* form_zero = nullptr;
 
@@ -248,11 +250,22 @@ bool TForm_Zero::BitBtn1Click()
 
     const QString warehouse = ComboBox_CANG_KU->currentText();
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses_Text && !warehouse.trimmed().isEmpty();
-    const int id = Next_Generator_Id(QStringLiteral("CHAI_LING_BIAO"));
-    const QDateTime now = Server_Now();
+    // The rule's id and time, drawn off the window's thread (given up:
+    // nothing of the rule is written).
+    struct Drawn {
+        int id = 0;
+        QDateTime at;
+    };
+    const auto drawn = std::make_shared<Drawn>();
+    if (!Run_Write_Waiting([drawn](Connection& w) {
+            drawn->id = Next_Generator_Id(w, QStringLiteral("CHAI_LING_BIAO"));
+            drawn->at = Server_Now(w);
+        }, QString()))
+        return false;
+    const QDateTime now = drawn->at;
     try {
         list->Append();
-        list->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        list->FieldByName(QStringLiteral("ID"))->SetAsInteger(drawn->id);
         list->FieldByName(QStringLiteral("DA_TIAO_MA"))->SetAsString(big);
         list->FieldByName(QStringLiteral("XIAO_TIAO_MA"))->SetAsString(small);
         list->FieldByName(QStringLiteral("SHU_LIANG"))->SetAsCurrency(count);

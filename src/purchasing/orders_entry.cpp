@@ -805,24 +805,24 @@ void Tform_orders::BitBtn_SaveClick(bool print)
             return;
     }
     // Written off the window's thread: the window paints meanwhile and takes
-    // no keys or clicks, so the lines stay as they were read here.
-    Order_Save_Result saved;
-    Kept_Document<Order_Document>::Sent sent;
+    // no keys or clicks; the write has its own copy of the lines.
+    std::optional<Kept_Document<Order_Document, Order_Save_Result>::Sent> sent;
     try {
+        const Saving_Shown saving(StatusBar1);
         sent = m_order.Send(Order_Document{orderHeader(), Order_Lines()},
-                            [&](const Order_Document& d, Document_Send& send) {
-                                Save_Document_In_Background(StatusBar1, [&](Connection& c) {
-                                    saved = Save_Purchase_Order(c, send, d.header, d.lines);
-                                });
+                            [](Connection& c, const Order_Document& d, Document_Send& send) {
+                                return Save_Purchase_Order(c, send, d.header, d.lines);
                             });
     } catch (const DbError& e) {
         // Not written, or not known: the lines stay for another try.
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败，进货单未保存：")));
         return;
     }
-    const Order_Header& h = sent.values.header;
+    if (!sent) return;
+    const Order_Save_Result& saved = sent->result;
+    const Order_Header& h = sent->values.header;
     // Lines changed after the order that is saved now stay for the clerk.
-    if (!sent.changed) Clear_All_Lines();
+    if (!sent->changed) Clear_All_Lines();
     if (h.updateStock || h.updateCost || h.updateRetail || h.updateMember)
         if (Main_Window_Link* m = Main_Window()) m->Stock_Changed();
     // The list shows this month and the order just saved.
@@ -831,7 +831,7 @@ void Tform_orders::BitBtn_SaveClick(bool print)
     ComboBox_Select_Supplier->setEditText(QString());
     ComboBox_Select_Barcode->setEditText(QString());
     Reopen_List_On(saved.orderId);
-    if (sent.changed) {
+    if (sent->changed) {
         showNextOrderId();
         Show_Message(Kept_Document_Sent_Text);
         return;

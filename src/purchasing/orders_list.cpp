@@ -1,6 +1,7 @@
 // The purchase order window: the list page (orders, their lines, search,
 // find, delete, print, export) and reading an order back.
 #include "purchasing/unit_orders.h"
+#include "widgets/database_wait.h"
 #include "core/document_send.h"
 
 #include "purchasing/order_store.h"
@@ -510,7 +511,10 @@ void Tform_orders::BitBtn_Delete_Order_GroupClick()
     if (!g->Active() || g->IsEmpty()) return;
     // The whole order goes, its stock given back row for row, in one transaction.
     try {
-        Delete_Purchase_Order(Shared_Connection(), g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger());
+        if (!Run_Write_Waiting([order = g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->AsInteger()](Connection& c) {
+                Delete_Purchase_Order(c, order);
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("删除失败：")));
         return;
@@ -526,7 +530,10 @@ void Tform_orders::BitBtn_Delete_Order_DetialClick()
     if (!d->Active() || d->IsEmpty()) return;
     const int at = d->RecNo();
     try {
-        Delete_Purchase_Row(Shared_Connection(), d->FieldByName(QStringLiteral("ID"))->AsInteger());
+        if (!Run_Write_Waiting([row = d->FieldByName(QStringLiteral("ID"))->AsInteger()](Connection& c) {
+                Delete_Purchase_Row(c, row);
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("删除失败：")));
         return;

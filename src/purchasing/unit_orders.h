@@ -21,6 +21,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
 #include "purchasing/order_rules.h"
+#include "purchasing/order_store.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -232,7 +233,7 @@ private:
     };
     Order_Header orderHeader() const;
     // The order whose save's outcome was not known, sent again by the next save.
-    Kept_Document<Order_Document> m_order;
+    Kept_Document<Order_Document, Order_Save_Result> m_order;
     // The item columns both line grids start with (序号, 条码, 品名, 单位, 规格, 类别).
     static QList<GridColumnSetup> itemColumns();
     void buildEntryPage();

@@ -11,6 +11,7 @@
 #include "core/sql.h"
 #include "widgets/text_limits.h"
 #include "window_base/main_window_link.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
 #include <QComboBox>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <memory>
 
 Tform_suppliers* form_suppliers = nullptr;
 
@@ -301,15 +304,15 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     s.youXiang = Edit_YOU_XIANG->text().trimmed();
     s.zhangHu = Edit_ZHANG_HU->text().trimmed();
     s.diZhi = Edit_DI_ZHI->text().trimmed();
-    int id = 0;
+    auto id = std::make_shared<int>(0);
     try {
-        id = Save_Supplier(c, s);
+        if (!Run_Write_Waiting([id, s](Connection& w) { *id = Save_Supplier(w, s); })) return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")));
         return;
     }
     Reopen_List_Queries();
-    List_Query->Locate(QStringLiteral("ID"), id);
+    List_Query->Locate(QStringLiteral("ID"), *id);
     const int rows = Sql_Value(c, QStringLiteral("select count(*) from GONG_YING_SHANG_BIAO")).toInt();
     if (buttonName == QStringLiteral("BitBtn_Copy_One")) {
         Edit_MING_CHENG->clear();

@@ -22,11 +22,14 @@
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
+#include "widgets/database_wait.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
 
 namespace {
 
@@ -192,7 +195,7 @@ void Tform_end_of_day::MenuItem_Delete_GroupClick()
     // was lost finds them gone and changes nothing. Its message promises
     // nothing more (Document_Outcome_Unmarked_Text); the search is not run.
     try {
-        voidReceipt(c, receipt, cards);
+        if (!Run_Write_Waiting([receipt, cards](Connection& w) { voidReceipt(w, receipt, cards); })) return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e));
         return;
@@ -214,17 +217,20 @@ void Tform_end_of_day::Void_Sale_Line(TZQuery* list)
     // The line is read and deleted inside the void: sent again, it finds
     // the line gone and changes nothing (see MenuItem_Delete_GroupClick).
     try {
-        Write_Document(c, [&] {
-            Deleted_Line line;
-            if (deleteLine(c, id, &line)) {
-                const int left = Sql_Value(c, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"),
-                                           {receipt})
-                                     .toInt();
-                correctPayment(c, receipt, line.amount);
-                if (!card.isEmpty()) lowerMember(c, card, line.quantity, line.amount, line.points, left == 0);
-                if (left == 0) deleteReceiptRows(c, receipt);
-            }
-        });
+        if (!Run_Write_Waiting([id, receipt, card](Connection& w) {
+                Write_Document(w, [&] {
+                    Deleted_Line line;
+                    if (deleteLine(w, id, &line)) {
+                        const int left =
+                            Sql_Value(w, QStringLiteral("select count(*) from XIAO_SHOU_BIAO where LIU_SHUI_HAO=?"), {receipt})
+                                .toInt();
+                        correctPayment(w, receipt, line.amount);
+                        if (!card.isEmpty()) lowerMember(w, card, line.quantity, line.amount, line.points, left == 0);
+                        if (left == 0) deleteReceiptRows(w, receipt);
+                    }
+                });
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e));
         return;
@@ -257,34 +263,45 @@ void Tform_end_of_day::MenuItem_Add_PointsClick()
         return;
     }
     const Currency memberRatio = moneyOf(members.first(), "JI_FEN_BI");
-    Currency total;
-    Write_Document(c, [&] {
-        total = Currency();
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, ID1, JI_FEN, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO "
-                                                 "where LIU_SHUI_HAO=? order by ID"),
-                               {receipt});
-        QList<QSqlRecord> lines;
-        while (Fetch_Next(q)) lines << q.record();
-        for (const QSqlRecord& line : lines) {
-            Currency points = moneyOf(line, "JI_FEN");
-            if (points.isZero())
-                points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), Settings().Points_Ratio,
-                                              Item_Points_By_Id(c, line.value(QStringLiteral("ID1"))), memberRatio);
-            // Only a line that has no card yet takes this one: a stale list
-            // or a second till never credits twice.
-            QSqlQuery u = Sql_Exec(c,
-                                   QStringLiteral("UPDATE XIAO_SHOU_BIAO SET HUI_YUAN_KA_HAO=?, JI_FEN=? WHERE ID=? "
-                                                  "AND TRIM(COALESCE(HUI_YUAN_KA_HAO,''))=''"),
-                                   {card, QVariant::fromValue(points), line.value(QStringLiteral("ID"))});
-            if (u.numRowsAffected() == 1) total += points;
-        }
-        Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
-                 {QVariant::fromValue(total), members.first().value(0)});
-    });
+    const QVariant memberId = members.first().value(0);
+    // Off the window's thread: the lines read and credited in one
+    // transaction; only a line without a card takes this one.
+    auto total = std::make_shared<Currency>();
+    try {
+        if (!Run_Write_Waiting([total, receipt, card, memberRatio, memberId, ratio = Settings().Points_Ratio](Connection& w) {
+                Write_Document(w, [&] {
+                    *total = Currency();
+                    QSqlQuery q = Sql_Exec(w, QStringLiteral("select ID, ID1, JI_FEN, SHI_SHOU_JIN_E from XIAO_SHOU_BIAO "
+                                                             "where LIU_SHUI_HAO=? order by ID"),
+                                           {receipt});
+                    QList<QSqlRecord> lines;
+                    while (Fetch_Next(q)) lines << q.record();
+                    for (const QSqlRecord& line : lines) {
+                        Currency points = moneyOf(line, "JI_FEN");
+                        if (points.isZero())
+                            points = Credited_Line_Points(moneyOf(line, "SHI_SHOU_JIN_E"), ratio,
+                                                          Item_Points_By_Id(w, line.value(QStringLiteral("ID1"))), memberRatio);
+                        // Only a line that has no card yet takes this one: a stale list
+                        // or a second till never credits twice.
+                        QSqlQuery u = Sql_Exec(w,
+                                               QStringLiteral("UPDATE XIAO_SHOU_BIAO SET HUI_YUAN_KA_HAO=?, JI_FEN=? WHERE ID=? "
+                                                              "AND TRIM(COALESCE(HUI_YUAN_KA_HAO,''))=''"),
+                                               {card, QVariant::fromValue(points), line.value(QStringLiteral("ID"))});
+                        if (u.numRowsAffected() == 1) *total += points;
+                    }
+                    Sql_Exec(w, QStringLiteral("UPDATE HUI_YUAN_BIAO SET JI_FEN=COALESCE(JI_FEN,0)+? WHERE ID=?"),
+                             {QVariant::fromValue(*total), memberId});
+                });
+            }))
+            return;
+    } catch (const DbError& e) {
+        Show_Message(Document_Error_Text(e));
+        return;
+    }
     // Searched again, on the receipt once the list is there.
     m_receiptToFind = receipt;
     BitBtn_Search->click();
-    Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total.toPlainString()
+    Show_Message(QStringLiteral("对会员 ") + typed + QStringLiteral(" 补积分 ") + total->toPlainString()
                  + QStringLiteral(" 成功。"));
 }
 

@@ -1,6 +1,7 @@
 #include "reports/unit_account.h"
 #include "core/document_send.h"
 #include "reports/income_expense_rules.h"
+#include "widgets/database_wait.h"
 #include "reports/unit_income_expense.h"
 
 #include "core/user_texts.h"
@@ -16,6 +17,7 @@
 #include "window_base/window_parts.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,9 +126,13 @@ void Tform_account::BitBtn_AddClick()
         return;
     }
     if (!Check_Text_Columns(ZQuery_ZHANG_HU_BIAO->GetConnection(), this)) return;
+    // Off the window's thread; the name looked for inside its transaction.
+    auto added = std::make_shared<bool>(false);
     try {
-        if (!Add_Account(ZQuery_ZHANG_HU_BIAO->GetConnection(), name, Text_To_Currency(Edit_JIN_E->text()),
-                         Edit_BEI_ZHU->text().trimmed(), Settings().Shop_Name)) {
+        if (!Run_Write_Waiting([added, name, amount = Text_To_Currency(Edit_JIN_E->text()), note = Edit_BEI_ZHU->text().trimmed(),
+                                shop = Settings().Shop_Name](Connection& c) { *added = Add_Account(c, name, amount, note, shop); }))
+            return;
+        if (!*added) {
             Show_Message(QStringLiteral("账户名称已存在。"));
             Edit_MING_CHENG->setFocus();
             return;

@@ -294,16 +294,17 @@ void Tform_hand_over::BitBtn_OKClick()
             }
         }
     }
-    Kept_Document<Handover_Row>::Sent sent;
+    std::optional<Kept_Document<Handover_Row>::Sent> sent;
     try {
-        sent = m_handover.Send(rowOfBoxes(), [](const Handover_Row& r, Document_Send& send) {
-            Write_Handover(Shared_Connection(), send, r);
+        sent = m_handover.Send(rowOfBoxes(), [](Connection& c, const Handover_Row& r, Document_Send& send) -> qint64 {
+            return Write_Handover(c, send, r);
         });
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("交班保存失败：")));
         return;
     }
-    if (sent.changed) {
+    if (!sent) return;
+    if (sent->changed) {
         // The boxes changed after the hand-over that is saved now stay for the clerk.
         if (TModuleForm* history = Find_Module_Form(QStringLiteral("form_handovers"))) history->Reopen_List_Queries();
         Show_Message(Kept_Document_Sent_Text);

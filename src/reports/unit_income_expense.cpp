@@ -337,25 +337,26 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
         const QSignalBlocker b1(RadioButton_SHOURU), b2(RadioButton_ZHICHU);
         (Text_To_Currency(Edit_JIN_E->text()) < Currency() ? RadioButton_ZHICHU : RadioButton_SHOURU)->setChecked(true);
     }
-    Income_Expense_Saved saved;
-    Kept_Document<Income_Expense_Entry>::Sent sent;
+    std::optional<Kept_Document<Income_Expense_Entry, Income_Expense_Saved>::Sent> sent;
     try {
-        sent = m_entry.Send(entryOfBoxes(), [&](const Income_Expense_Entry& e, Document_Send& send) {
-            saved = Save_Income_Expense(List_Query->GetConnection(), send, e);
+        sent = m_entry.Send(entryOfBoxes(), [](Connection& c, const Income_Expense_Entry& e, Document_Send& send) {
+            return Save_Income_Expense(c, send, e);
         });
     } catch (const DbError& err) {
         Show_Message(Document_Error_Text(err, QStringLiteral("保存失败：")));
         return;
     }
-    const bool editing = sent.values.id != 0;
+    if (!sent) return;
+    const Income_Expense_Saved& saved = sent->result;
+    const bool editing = sent->values.id != 0;
     // A new account goes before "[ 添加 ]", which stays last.
     for (const QString& account : saved.newAccounts)
         ComboBox_Account->insertItem(qMax(0, ComboBox_Account->count() - 1), account);
     List_Query->SetFiltered(false);
     Reopen_Query(List_Query);
-    if (editing || sent.changed) Go_To_Listed_Id(saved.id);
+    if (editing || sent->changed) Go_To_Listed_Id(saved.id);
     else List_Query->Last();
-    if (sent.changed) {
+    if (sent->changed) {
         // The boxes changed after the entry that is saved now stay for the clerk.
         Show_Message(Kept_Document_Sent_Text);
         return;

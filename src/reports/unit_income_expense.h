@@ -96,7 +96,7 @@ private:
     // The entry the save writes, as the page's boxes hold it.
     Income_Expense_Entry entryOfBoxes() const;
     // The entry whose save's outcome was not known, sent again by the next save.
-    Kept_Document<Income_Expense_Entry> m_entry;
+    Kept_Document<Income_Expense_Entry, Income_Expense_Saved> m_entry;
 };
 
 extern Tform_income_expense* form_income_expense;

@@ -1,6 +1,9 @@
 #include "reports/unit_sql_search.h"
 
 #include "core/background_read.h"
+#include "core/background_session.h"
+#include "core/document.h"
+#include "widgets/database_wait.h"
 #include "reports/unit_sql_value.h"
 #include "core/csv.h"
 #include "core/dataset.h"
@@ -793,39 +796,68 @@ void Tform_sql_search::MenuItem_Edit_ModeClick()
     Connection& shared = Shared_Connection();
     if (Session().Employee_Code.trimmed().toLower() != QLatin1String("admin") && !Confirm_Admin_Password(shared)) return;
     // Rows are written back by key: one table, its whole primary key shown.
+    // The key, and the statement read again as the program's user (rows read
+    // off the window's thread, the reader's or the administrator's, are a
+    // copy that the edits must not start from), are read off the window's
+    // thread: Esc gives it up and the window stays as it was.
+    struct Reread {
+        QStringList key;
+        Lookup_Rows rows;
+        Held_Cut cut = Held_Cut::None;
+        QString failure;
+    };
     const QString table = ZQuery1->UpdateTable();
-    QStringList key;
-    try {
-        if (!table.isEmpty()) key = Sql_Primary_Key(shared, table);
-    } catch (const DbError&) {
-        key.clear();
-    }
-    bool keyShown = !key.isEmpty();
-    for (const QString& k : key)
-        if (!ZQuery1->FindField(k)) keyShown = false;
-    if (!keyShown) {
-        Show_Message(QStringLiteral("只有包含主键的单表查询结果可以编辑。"));
-        return;
+    const QString sql = ZQuery1->SQL();
+    QStringList shown;
+    for (int i = 0; i < ZQuery1->FieldCount(); ++i) shown << ZQuery1->Fields(i)->FieldName().toUpper();
+    auto reread = std::make_shared<Reread>();
+    if (!m_editRead) {
+        m_editRead = new Background_Session(this);
+        m_editRead->Releasable();
     }
     try {
-        if (ZQuery1->Rows_Read_Elsewhere()) {
-            // Rows read off the window's thread (the reader's, or the
-            // administrator's) are a copy that cannot be written: with the
-            // administrator's password confirmed, the statement is read
-            // again on the shared connection, and edits commit there.
-            const QVariant at = ZQuery1->FieldByName(key.first())->Value();
-            const QString sql = ZQuery1->SQL();
-            endResult();
-            ZQuery1->SetSQL(sql);
-            ZQuery1->Open();
-            afterOpen();
-            ZQuery1->Locate(key.first(), at);
-        }
+        if (!Run_Command_Waiting(*m_editRead, Waiting_Window(), Command_Waiting_Text(), shared.params(),
+                                 [reread, table, sql, shown](Background_Job& job) {
+                                     Connection& c = job.connection();
+                                     try {
+                                         if (!table.isEmpty()) reread->key = Sql_Primary_Key(c, table);
+                                     } catch (const DbError& e) {
+                                         if (e.connectionLost()) throw;
+                                         reread->key.clear();
+                                     }
+                                     for (const QString& k : std::as_const(reread->key))
+                                         if (!shown.contains(k.toUpper())) reread->key.clear();
+                                     if (reread->key.isEmpty()) return;
+                                     try {
+                                         reread->rows = Run_Read_Only_Statement(c, sql, {}, Sql_Search_Lock_Timeout, Sql_Search_Held_Rows,
+                                                                                Sql_Search_Held_Bytes, &reread->cut);
+                                     } catch (const DbError& e) {
+                                         if (e.connectionLost()) throw;
+                                         reread->failure = Sql_Search_Error_Text(e);
+                                     }
+                                 }))
+            return;
     } catch (const DbError& e) {
-        endResult();
         Show_Message(Sql_Search_Error_Text(e));
         return;
     }
+    const QStringList key = reread->key;
+    if (key.isEmpty()) {
+        Show_Message(QStringLiteral("只有包含主键的单表查询结果可以编辑。"));
+        return;
+    }
+    if (!reread->failure.isEmpty()) {
+        endResult();
+        Show_Message(reread->failure);
+        return;
+    }
+    const QVariant at = ZQuery1->FieldByName(key.first())->Value();
+    endResult();
+    ZQuery1->SetSQL(sql);
+    ZQuery1->Open_Rows_Read_Elsewhere(reread->rows.fields, std::move(reread->rows.rows), reread->cut != Held_Cut::None);
+    m_elsewhereCut = reread->cut;
+    afterOpen();
+    ZQuery1->Locate(key.first(), at);
     ZQuery1->SetKeyFields(key.join(QLatin1Char(';')));
     ZQuery1->SetReadOnly(false);
     MenuItem_Edit_Mode->setChecked(true);

@@ -38,8 +38,10 @@
 // procedure, step a generator, or read a table or view the reader may not
 // read). Edit mode writes back, by key, only a result of one table that
 // holds the table's primary key: with the administrator's password
-// confirmed, the statement is read again on the shared connection, on the
-// window's thread (as are the password, the key and the edits written).
+// confirmed, the key and the statement are read again as the program's user
+// off the window's thread (Run_Command_Waiting: Esc gives it up), and each
+// edit is written by key on the window's write road (the dataset's, see
+// widgets/database_wait.h).
 //
 // What the window holds. Whoever runs it, a result keeps at most
 // Sql_Search_Held_Rows rows and no more than Sql_Search_Held_Bytes of values:
@@ -67,6 +69,7 @@
 #include <memory>
 
 class Background_Read;
+class Background_Session;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -185,6 +188,8 @@ private:
     // was not).
     void showCut();
     Background_Read* m_read = nullptr;
+    // Edit mode's read of the key and of the statement again.
+    Background_Session* m_editRead = nullptr;
     std::shared_ptr<Arriving_Rows> m_arriving;   // null when none arrive
     bool m_readerResult = false;
     Held_Cut m_elsewhereCut = Held_Cut::None;   // of rows read off the window's thread

@@ -113,14 +113,18 @@ void Tform_sales::BitBtn_Read_BarcodeClick()
     const Scale_Reading scale = Decode_Scale_Barcode(code, Scale_Layout_From_Settings());
     const QString warehouse = ComboBox_CANG_KU->currentText();
     const bool byWarehouse = !ComboBox_CANG_KU->isHidden() && warehouse != All_Warehouses && !warehouse.trimmed().isEmpty();
-    const Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
+    Scan_Request request = Scan_Request_Of(scale.code, byWarehouse ? warehouse : QString());
+    request.opensPack = true;
+    request.amountBarcode = !scale.amount.isZero();
     Scan_Found found;
     if (!Read_Scan(m_scanSession, this, request, found)) return;
     code = request.code;
 
     // What the entry writes is written in one transaction, ended before
-    // anything is shown or posted.
+    // anything is shown or posted: a big pack the scan opened waits there
+    // for the line.
     Lookup_Transaction lookups(this);
+    if (found.inputs && found.inputs->packHeld) lookups.Hold_Scan_Pack();
 
     // Several hits, a gift card, nothing.
     const int hits = int(found.items.rows.size());
@@ -183,6 +187,8 @@ void Tform_sales::Open_Item_Picker(const QString& searchText)
 void Tform_sales::Add_Item_Line(TDataSet& item)
 {
     if (!MemDataset_Sales->Active()) MemDataset_Sales->Open();
+    // A big pack opened for the line is kept with it, undone with its refusal.
+    Lookup_Transaction lookups(this);
     Build_Item_Line(&item, Decode_Scale_Barcode(Edit_Barcode->text().trimmed(), Scale_Layout_From_Settings()));
 }
 
@@ -280,10 +286,23 @@ void Tform_sales::Build_Item_Line(TDataSet* item, const Scale_Reading& scale, co
     // when the shop merges the same item.
     const int row = Settings().Merge_Same_Item ? Sale_Merge_Line(sale, v.itemId) : -1;
 
-    // An empty shelf may open a big pack.
+    // An empty shelf may open a big pack off the window's thread: the scan's
+    // own step did, else it is opened here on the scan's session, held there
+    // for the line's entry to keep or undo.
     if (v.stock <= Currency()) {
-        if (m_lookups) m_lookups->begin();
-        t.unpacked = Sales_Unpack_Bulk_Item(v.barcode, v.warehouse);
+        if (inputs && inputs->unpacked) {
+            t.unpacked = *inputs->unpacked;
+        } else if (!inputs && m_lookups) {
+            if (!m_scanSession) {
+                m_scanSession = new Background_Session(this);
+                m_scanSession->Releasable();
+            }
+            const std::optional<Opened_Pack> opened =
+                Open_Big_Pack_Waiting(*m_scanSession, this, v.itemId, v.barcode, v.warehouse);
+            if (!opened) return End_Lookups();
+            if (opened->held) m_lookups->Hold_Scan_Pack();
+            t.unpacked = opened->unpacked;
+        }
     }
 
     const bool inSale = row >= 0 && row < sale.lines.size();

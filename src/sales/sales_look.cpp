@@ -15,7 +15,9 @@
 #include "sales/sales_window_helpers.h"
 #include "window_base/employee_rights.h"
 #include "window_base/main_window_link.h"
+#include "widgets/database_wait.h"
 #include "widgets/till_identity.h"
+#include "core/document.h"
 #include "widgets/widget_factory.h"
 
 #include <QApplication>
@@ -58,7 +60,6 @@ constexpr qint32 Default_Colour = 0x20000000;  // the toolkit's default
 // (with these columns alone) when the table is empty.
 void Write_Look_Row(const QString& table, const QList<QPair<QString, QVariant>>& columns)
 {
-    Connection& c = Shared_Connection();
     QStringList sets, names, marks;
     QVariantList values;
     for (const auto& col : columns) {
@@ -67,11 +68,17 @@ void Write_Look_Row(const QString& table, const QList<QPair<QString, QVariant>>&
         marks << QStringLiteral("?");
         values << col.second;
     }
-    QSqlQuery u = Sql_Exec(c, QStringLiteral("update %1 set %2 rows 1").arg(table, sets.join(QLatin1Char(','))), values);
-    if (u.numRowsAffected() > 0) return;
-    Sql_Exec(c, QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
+    const QString update = QStringLiteral("update %1 set %2 rows 1").arg(table, sets.join(QLatin1Char(',')));
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // On the window's write road: absolute values, the same however often
+    // they are written.
+    Run_Write_Waiting([update, insert, values](Connection& c) {
+        Write_Document(c, [&] {
+            if (Sql_Exec(c, update, values).numRowsAffected() > 0) return;
+            Sql_Exec(c, insert, values);
+        });
+    });
 }
 
 // The grid's row height, also below what its font would ask.

@@ -190,24 +190,24 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
     const QString card = Edit_Card_Id->text().trimmed();
     TZQuery* m = ZQuery_HUI_YUAN_BIAO;
     const QString tooMany = QStringLiteral("扣减次数大于会员可用次数，请重新操作!");
-    const auto write = [&](const Card_Uses& u, Document_Send& send) {
+    const auto write = [tooMany](Connection& c, const Card_Uses& u, Document_Send& send) -> qint64 {
         // Taken off what the card holds now: another till may have used it
         // since. Nothing taken: nothing written, the mark neither.
-        Connection& c = Shared_Connection();
-        Write_Document(c, send, [&]() -> qint64 {
-            if (Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET CI_SHU = CI_SHU - ? WHERE ID = ? AND CI_SHU >= ?"),
-                         {u.count, u.memberId, u.count})
-                    .numRowsAffected()
-                != 1)
-                throw DbError(tooMany);
-            return u.memberId.toLongLong();
-        });
+        return Write_Document(c, send, [&]() -> qint64 {
+                   if (Sql_Exec(c, QStringLiteral("UPDATE HUI_YUAN_BIAO SET CI_SHU = CI_SHU - ? WHERE ID = ? AND CI_SHU >= ?"),
+                                {u.count, u.memberId, u.count})
+                           .numRowsAffected()
+                       != 1)
+                       throw DbError(tooMany);
+                   return u.memberId.toLongLong();
+               })
+            .reference;
     };
     // Uses whose save's outcome was not known are given up again as they
     // were, without asking again; when another member is loaded now, the
     // clerk is told that these uses were not taken.
     if (m_cardUses.Kept()) {
-        Kept_Document<Card_Uses>::Sent sent;
+        std::optional<Kept_Document<Card_Uses>::Sent> sent;
         try {
             const QVariant loaded = m->Active() && m->RecordCount() == 1 ? m->FieldByName(QStringLiteral("ID"))->Value() : QVariant();
             sent = m_cardUses.Send(Card_Uses{loaded, m_cardUses.Kept_Values().count}, write);
@@ -215,7 +215,8 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
             Show_Message(Document_Error_Text(e));
             return;
         }
-        if (sent.changed) {
+        if (!sent) return;
+        if (sent->changed) {
             if (m->Active()) m->Refresh();
             Show_Message(Kept_Document_Sent_Text);
             return;
@@ -242,7 +243,7 @@ void Tform_sales::MenuItem_Reduce_TimesClick()
             return;
         }
         try {
-            m_cardUses.Send(Card_Uses{m->FieldByName(QStringLiteral("ID"))->Value(), n}, write);
+            if (!m_cardUses.Send(Card_Uses{m->FieldByName(QStringLiteral("ID"))->Value(), n}, write)) return;
         } catch (const DbError& e) {
             if (!Document_May_Be_Stored(e)) m->Refresh();
             Show_Message(Document_Error_Text(e));

@@ -7,7 +7,6 @@
 #include "core/program_paths.h"
 #include "core/lookup_statements.h"
 #include "widgets/lookups.h"
-#include "widgets/unpack.h"
 #include "window_base/main_window_link.h"
 #include "core/session.h"
 
@@ -106,11 +105,6 @@ void Sales_Line_Inputs(Order_Money_Line& l)
     l.commissionPerUnit = Sales_Item_Commission(l.itemId);
     l.pointsRules.itemPoints = Sales_Item_Points(l.itemId);
     l.pointsRules.categoryRatio = Sales_Category_Points_Ratio(l.category);
-}
-
-Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse)
-{
-    return Unpack_Bulk_Item(smallBarcode, warehouse);
 }
 
 void Sales_Warehouse_Combo(QComboBox* combo)

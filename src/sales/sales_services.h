@@ -36,9 +36,6 @@ Currency Sales_Active_Tax_Rate(Connection& c, const QString& name);
 // The item's quantity breaks (none: an item without tiers, a line without
 // an item: id empty, 0 or -1), with its member and wholesale prices.
 std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId);
-// Opens one big pack of the small item's barcode when its rule allows;
-// the small units added to that barcode's item, else 0.
-Currency Sales_Unpack_Bulk_Item(const QString& smallBarcode, const QString& warehouse);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
 // when there is no warehouse; fixed by "Privates\warehouse.ini".
 void Sales_Warehouse_Combo(QComboBox* combo);

@@ -7,6 +7,8 @@
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "checkout/sale_lines.h"
+#include "core/background_session.h"
+#include "sales/scan_reads.h"
 #include "sales/unit_sales.h"
 
 #include <QColor>
@@ -51,48 +53,56 @@ inline Currency Money(double v) { return Currency::fromDouble(v); }
 
 } // namespace Sales_Window_Detail
 
-// The transaction of one item entry on the shared connection, begun by
-// begin() when the entry writes (a big pack opened for an empty shelf; the
-// item look-ups themselves read through the prepared look-ups); none when
-// the connection is already inside one. Ended by End_Lookups(); rolled back
-// when a database error ends the entry.
+// The transaction of one item entry that writes: the big pack a scan opened
+// for an empty shelf, left open on the scan's own connection off the
+// window's thread (Hold_Scan_Pack, sales/scan_reads.h: End_Scan_Pack), or,
+// for a line picked from a list, on the shared connection (begin(); none
+// when the connection is already inside one). Ended by End_Lookups() (kept)
+// or Undo_Lookups() (a refused line); undone when a database error ends the
+// entry.
 class Lookup_Transaction {
 public:
     explicit Lookup_Transaction(Tform_sales* form) : m_form(form) { m_form->m_lookups = this; }
     void begin()
     {
         Connection& c = Shared_Connection();
-        if (m_open || !c.isConnected() || c.inTransaction()) return;
+        if (m_open || m_scanPack || !c.isConnected() || c.inTransaction()) return;
         c.begin();
         m_open = true;
     }
+    // The scan's session holds the pack's transaction.
+    void Hold_Scan_Pack() { m_scanPack = true; }
     ~Lookup_Transaction()
     {
         if (m_form->m_lookups == this) m_form->m_lookups = nullptr;
+        // Dropped with its session: the engine rolls it back.
+        if (m_scanPack && m_form->m_scanSession) m_form->m_scanSession->close();
         if (!m_open) return;
         try {
             Shared_Connection().rollback();
         } catch (...) {
         }
     }
-    void commit()
-    {
-        if (m_form->m_lookups == this) m_form->m_lookups = nullptr;
-        if (!m_open) return;
-        m_open = false;
-        Shared_Connection().commit();
-    }
+    void commit() { end(true); }
     // Undoes what the entry wrote (a big pack opened for a refused line).
-    void rollback()
+    void rollback() { end(false); }
+private:
+    void end(bool keep)
     {
         if (m_form->m_lookups == this) m_form->m_lookups = nullptr;
+        if (m_scanPack) {
+            m_scanPack = false;
+            End_Scan_Pack(m_form->m_scanSession, m_form, keep);
+            return;
+        }
         if (!m_open) return;
         m_open = false;
-        Shared_Connection().rollback();
+        if (keep) Shared_Connection().commit();
+        else Shared_Connection().rollback();
     }
-private:
     Tform_sales* m_form;
     bool m_open = false;
+    bool m_scanPack = false;
 };
 
 namespace Sales_Window_Detail {

@@ -2,7 +2,9 @@
 
 #include "core/background_session.h"
 #include "core/lookup_sql.h"
+#include "core/sql.h"
 #include "widgets/database_wait.h"
+#include "widgets/unpack.h"
 
 #include <QWidget>
 
@@ -24,7 +26,7 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
 {
     Scan_Found found;
-    const auto inputsOfTheOne = [&c, &found] {
+    const auto inputsOfTheOne = [&c, &found, &r] {
         if (found.items.rows.size() != 1) return;
         const QVariantList& row = found.items.rows.constFirst();
         const auto text = [&](const char* column) {
@@ -37,6 +39,14 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
         for (int k = 0; k < 3; ++k)
             if (!taxes[k].trimmed().isEmpty()) in.taxRates[k] = Sales_Active_Tax_Rate(c, taxes[k]);
         in.quantityBreaks = Sales_Quantity_Breaks(c, text("ID"));
+        // An empty shelf opens a big pack, in this step of the scan.
+        const int stock = found.items.indexOf(QLatin1String("KU_CUN_SHU_LIANG"));
+        const int retail = found.items.indexOf(QLatin1String("LING_SHOU_JIA"));
+        const bool refused = r.amountBarcode && (retail < 0 || Currency::fromVariant(row.value(retail)).isZero());
+        if (r.opensPack && !refused && stock >= 0 && Currency::fromVariant(row.value(stock)) <= Currency()
+            && !c.inTransaction()) {
+            in.unpacked = Open_Big_Pack_Held(c, text("TIAO_MA"), text("CANG_KU"), &in.packHeld);
+        }
         found.inputs = in;
     };
     if (r.byId) {
@@ -81,4 +91,57 @@ bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request
         return false;
     found = std::move(*result);
     return true;
+}
+
+Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QString& warehouse, bool* held)
+{
+    *held = false;
+    c.begin();
+    Currency units;
+    try {
+        units = Unpack_Bulk_Item(c, smallBarcode, warehouse);
+    } catch (...) {
+        try {
+            c.rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    *held = !units.isZero();
+    if (!*held) c.rollback();
+    return units;
+}
+
+std::optional<Opened_Pack> Open_Big_Pack_Waiting(Background_Session& session, QWidget* window, const QString& itemId,
+                                                 const QString& smallBarcode, const QString& warehouse)
+{
+    auto opened = std::make_shared<Opened_Pack>();
+    if (!Run_Command_Waiting(
+            session, window, Command_Waiting_Text(), Shared_Connection().params(),
+            [opened, itemId, smallBarcode, warehouse](Background_Job& job) {
+                Connection& c = job.connection();
+                if (const auto fresh = Sql_Sole_Row(c, QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?"),
+                                                    {itemId}))
+                    opened->stock = Currency::fromVariant(fresh->value(0));
+                if (opened->stock && *opened->stock > Currency()) return;
+                opened->unpacked = Open_Big_Pack_Held(c, smallBarcode, warehouse, &opened->held);
+            },
+            true))
+        return std::nullopt;
+    return *opened;
+}
+
+bool End_Scan_Pack(Background_Session* session, QWidget* window, bool keep)
+{
+    if (!session) return false;
+    return Run_Command_Waiting(
+        *session, window, Command_Waiting_Text(), Shared_Connection().params(),
+        [keep](Background_Job& job) {
+            // A session opened anew holds no pack.
+            Connection& c = job.connection();
+            if (!c.inTransaction()) return;
+            if (keep) c.commit();
+            else c.rollback();
+        },
+        true);
 }

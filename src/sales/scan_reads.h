@@ -23,6 +23,11 @@ struct Scan_Request {
     QString code;          // the scanned code, a scale barcode's item code
     bool byId = false;     // code is an item id picked from the hit list
     QString warehouse;     // the chosen warehouse; empty for all
+    // The scan may open a big pack at an empty shelf (the sales window's),
+    // unless it is an amount barcode of an item without a price (which the
+    // window refuses).
+    bool opensPack = false;
+    bool amountBarcode = false;
 };
 
 // What the line of the one item found takes from other tables: its
@@ -31,6 +36,14 @@ struct Scan_Item_Inputs {
     Category_Rule categoryRule;
     std::array<Currency, 3> taxRates;
     std::optional<Order_Money_Line::Quantity_Breaks> quantityBreaks;
+    // The one item's shelf was empty and the scan's own step opened a big
+    // pack (Unpack_Bulk_Item, widgets/unpack.h: the units it gave, 0 when
+    // none was opened); empty when it did not try.
+    std::optional<Currency> unpacked;
+    // A pack was opened in a transaction left open on the scan's
+    // connection: the line's entry ends it (End_Scan_Pack), kept when the
+    // line is posted, undone when it is refused.
+    bool packHeld = false;
 };
 
 struct Scan_Found {
@@ -42,7 +55,10 @@ struct Scan_Found {
 // The request a code typed or scanned makes ("@-<id>" is a hit list's pick).
 Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse);
 
-// Runs the look-ups on c. Raises DbError on failure.
+// Runs the look-ups on c, and for a request that opens packs the opening of
+// a big pack when the one item found has no stock, in a transaction left
+// open on c (packHeld; none when no pack was opened). Raises DbError on
+// failure (nothing of it left open).
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& request);
 
 // The look-ups run on session (made, as a child of window, at the first
@@ -54,3 +70,29 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& request);
 // Without a link the look-ups run here and say why they cannot. Raises
 // DbError as the look-ups do.
 bool Read_Scan(Background_Session*& session, QWidget* window, const Scan_Request& request, Scan_Found& found);
+
+// Opens a big pack for the small barcode (Unpack_Bulk_Item) in a
+// transaction begun on c and left open there when one was opened (*held),
+// for the line's entry to keep or undo; rolled back when none was or on an
+// error. The units it gave (0: none).
+Currency Open_Big_Pack_Held(Connection& c, const QString& smallBarcode, const QString& warehouse, bool* held);
+
+// What Open_Big_Pack_Waiting found and did.
+struct Opened_Pack {
+    std::optional<Currency> stock;   // the item's stock read again (none: its row has gone)
+    Currency unpacked;               // the units the pack gave (0: none was opened)
+    bool held = false;               // the pack's transaction is left open on the session
+};
+
+// An item whose shelf was empty, read again and, when it still is, a big
+// pack opened for it (Open_Big_Pack_Held) on session, off the window's
+// thread, waiting as Read_Scan waits; a held pack is ended by End_Scan_Pack.
+// Nothing when the wait was given up. Raises DbError as the statements do.
+std::optional<Opened_Pack> Open_Big_Pack_Waiting(Background_Session& session, QWidget* window, const QString& itemId,
+                                                 const QString& smallBarcode, const QString& warehouse);
+
+// Ends the transaction of the pack a scan opened (packHeld) on its session:
+// committed (keep) or rolled back, waiting as Read_Scan waits. False when
+// the wait was given up (the session is closed: the engine rolls back what
+// was not committed) or there is no session.
+bool End_Scan_Pack(Background_Session* session, QWidget* window, bool keep);

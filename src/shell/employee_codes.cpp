@@ -5,8 +5,11 @@
 #include "core/dialogs.h"
 #include "core/session.h"
 #include "core/sql.h"
+#include "widgets/database_wait.h"
 
 #include <QSqlQuery>
+
+#include <memory>
 
 void Rename_Employee_In_Sales(Connection& c, const QString& oldCode, const QString& newCode)
 {
@@ -58,9 +61,20 @@ Restore_Admin_Result Restore_Admin_Code(Connection& c, QString* oldCode)
 
 void Restore_Admin_Code_Reported(Connection& c, const std::function<void(bool restored)>& refresh)
 {
-    QString oldCode;
+    // On the window's write road when it is the shared database's.
+    struct Restore {
+        Restore_Admin_Result result = Restore_Admin_Result::Empty_Table;
+        QString oldCode;
+    };
+    auto done = std::make_shared<Restore>();
+    if (&c == &Shared_Connection()) {
+        if (!Run_Write_Waiting([done](Connection& w) { done->result = Restore_Admin_Code(w, &done->oldCode); })) return;
+    } else {
+        done->result = Restore_Admin_Code(c, &done->oldCode);
+    }
+    const QString& oldCode = done->oldCode;
     bool restored = false;
-    switch (Restore_Admin_Code(c, &oldCode)) {
+    switch (done->result) {
     case Restore_Admin_Result::Already_Admin:
         Show_Message(QStringLiteral("admin已存在．"));
         return;

@@ -1,4 +1,6 @@
 #include "shell/unit_employees.h"
+#include "widgets/database_wait.h"
+#include "core/document.h"
 #include "widgets/text_limits.h"
 #include "widgets/widget_factory.h"
 #include "shell/employee_codes.h"
@@ -675,16 +677,15 @@ bool Tform_employees::Edit_YONG_JIN_LVExit(QLineEdit* box)
     return accepted;
 }
 
-void Tform_employees::writeRow(const QString& code, bool adding, int administratorId)
+void Tform_employees::writeRow(const QString& code, const New_Row* added, int administratorId)
 {
     TZQuery* q = List_Query;
-    Connection& c = connection();
     // A failure below (a database error, a refused post) cancels the row.
     Edit_Guard guard(q);
-    if (adding) {
+    if (added) {
         q->Append();
-        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(Next_Generator_Id(c, QStringLiteral("YUAN_GONG_BIAO")));
-        q->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(Server_Now(c));
+        q->FieldByName(QStringLiteral("ID"))->SetAsInteger(added->id);
+        q->FieldByName(QStringLiteral("SHI_JIAN"))->SetAsDateTime(added->at);
     } else {
         q->Edit();
     }
@@ -793,25 +794,44 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     // The row before this save counts for the administrator: while the table
     // is empty the administrator's ID is 1.
     const int administrator = Administrator_Id(c);
+    // A new row's id and time, drawn off the window's thread (given up:
+    // nothing of the row is written).
+    const auto added = std::make_shared<New_Row>();
+    if (adding && !Run_Write_Waiting([added](Connection& w) {
+            added->id = Next_Generator_Id(w, QStringLiteral("YUAN_GONG_BIAO"));
+            added->at = Server_Now(w);
+        }, QString()))
+        return false;
     std::exception_ptr failure;
+    bool written = false;
     {
-        Transaction t(c);
+        // The row as the list's post composes it, the rename in the sales
+        // and the pick lists: one transaction, off the window's thread.
+        TZQuery::Held_Writes row;
+        List_Query->Hold_Writes(&row);
         try {
-            if (!adding) Rename_Employee_In_Sales(c, oldCode, code);
-            writeRow(code, adding, administrator);
-            for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(c, it.key(), it.value());
-            t.commit();
+            writeRow(code, adding ? added.get() : nullptr, administrator);
+            List_Query->Hold_Writes(nullptr);
+            written = Run_Write_Waiting([row, adding, oldCode, code, pickLists](Connection& w) {
+                Write_Document(w, [&] {
+                    if (!adding) Rename_Employee_In_Sales(w, oldCode, code);
+                    for (const auto& write : row) write(w);
+                    for (auto it = pickLists.cbegin(); it != pickLists.cend(); ++it) Write_Pick_List(w, it.key(), it.value());
+                });
+            });
         } catch (...) {
             failure = std::current_exception();
             if (List_Query->State() == dsEdit || List_Query->State() == dsInsert) List_Query->Cancel();
         }
+        List_Query->Hold_Writes(nullptr);
     }
-    if (failure) {
-        // Nothing was stored: the list shows the table again.
+    if (failure || !written) {
+        // Not stored, or not known (given up): the list shows the table again.
         try {
             List_Query->Refresh();
         } catch (...) {
         }
+        if (!failure) return false;
         std::rethrow_exception(failure);
     }
 

@@ -21,6 +21,7 @@
 #include "core/currency.h"
 
 #include <QHash>
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -192,7 +193,12 @@ private:
     void showEditor(bool addMode);
     void updateModeControls();
     void loadCurrentRow();
-    void writeRow(const QString& code, bool adding, int administratorId);
+    // A new row's id and time, drawn for it.
+    struct New_Row {
+        int id = 0;
+        QDateTime at;
+    };
+    void writeRow(const QString& code, const New_Row* added, int administratorId);
     QString pickColumn(const QComboBox* combo) const;
     Connection& connection() const;
 

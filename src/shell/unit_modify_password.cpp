@@ -88,9 +88,10 @@ void Tform_modify_password::BitBtn_OKClick()
     const QString password = Edit_XIN_MI_MA->text().trimmed();
     const int id = row->id;
     try {
-        Write_Waiting_In_Background(Shared_Connection(), Waiting_For_Server_Text(), [&](Connection& c) {
-            Write_Document(c, [&] { Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"), {password, id}); });
-        });
+        if (!Run_Write_Waiting([password, id](Connection& c) {
+                Write_Document(c, [&] { Sql_Exec(c, QStringLiteral("UPDATE YUAN_GONG_BIAO SET MI_MA=? WHERE ID=?"), {password, id}); });
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(e.message(), QStringLiteral("错误"), DialogIcon::Error);
         return;

@@ -2,8 +2,8 @@
 // The password window Tform_modify_password (global form_modify_password):
 // the logged-in employee changes the own password. Its row is read off the
 // window's thread as the window is made (OK waits for it when it has not
-// come yet; Esc gives that wait up); the new password is written as the
-// settle writes, off the window's thread (Write_Waiting_In_Background).
+// come yet; Esc gives that wait up); the new password is written on the
+// window's write road, off the window's thread (Run_Write_Waiting).
 #include "widgets/database_wait.h"
 #include "window_base/dialog_form.h"
 

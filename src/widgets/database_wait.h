@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QEventLoop;
 class QWidget;
@@ -93,6 +94,56 @@ QString Command_Waiting_Text();
 bool Run_Command_Waiting(Background_Session& session, QWidget* window, const QString& text,
                          const ConnectionParams& params, const std::function<void(Background_Job& job)>& command,
                          bool keepKeys = false);
+
+// What a window says when the clerk gave up the wait for a write that may
+// still be stored once the server answers: a document kept with its mark
+// (window_base/kept_document.h), stored once however often it is saved
+// again; and any other write (a delete, a rename, settings), which promises
+// nothing.
+QString Document_Given_Up_Text();
+QString Write_Given_Up_Text();
+
+class Write_Under_Way;
+
+// The one road of a window's write (a save, a delete, a void, a rename, a
+// change of settings): write(c) runs on the session kept for the writes
+// beside the shared connection (core/background_write.h,
+// Kept_Write_Session), off the window's thread, while the window waits as
+// Run_Command_Waiting waits: quietly up to Quiet_Wait_Ms, then with the
+// notice (Command_Waiting_Text) over the waiting window (Waiting_Window);
+// what the user types or clicks meanwhile is dropped and no window closes.
+// Esc (or the program told to end) gives the wait up, not the write: a
+// write whose first statement has not gone yet (the server not answering
+// its attach) writes nothing; one under way is never cancelled in the
+// engine and ends on its own thread, each of its documents whole or not at
+// all (Write_Document). The call then shows givenUpText (none when empty or
+// the program is ending), hands the write over to underWay when given, and
+// returns false. Else it returns once the write has returned, throwing what
+// it threw (a link lost between two writes is tried once more, never a
+// commit whose answer was lost). write uses only what it holds itself
+// (copies, shared pointers): it may outlive the window. A query's Post and
+// Delete on the shared connection (core/dataset.h, TZQuery::Set_Write_Road)
+// take this road too, each in a transaction of its own, unless a
+// transaction of the window's own is open there; given up, the edit is
+// refused (EAbort).
+bool Run_Write_Waiting(std::function<void(Connection& c)> write, const QString& givenUpText = Write_Given_Up_Text(),
+                       std::shared_ptr<Write_Under_Way>* underWay = nullptr);
+
+// A write whose wait was given up (Run_Write_Waiting), still going on on its
+// own thread. Used on the program's thread.
+class Write_Under_Way {
+public:
+    // True once the write has returned (told at a turn of the loop after).
+    bool Landed() const { return m_landed; }
+    // Waits for it as Run_Write_Waiting waits: true once it has returned;
+    // false when given up again (givenUpText shown as there).
+    bool Wait(const QString& givenUpText);
+
+private:
+    friend bool Run_Write_Waiting(std::function<void(Connection&)>, const QString&, std::shared_ptr<Write_Under_Way>*);
+    bool m_landed = false;
+    Database_Wait* m_wait = nullptr;
+};
 
 // A read a window starts when it is made, whose answer a command needs
 // later (the lock screen's password at OK): work runs on a connection of

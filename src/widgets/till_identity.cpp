@@ -102,11 +102,15 @@ QString Till_Number_In_File()
 void Store_Shop_Name(const QString& name)
 {
     if (Is_Local_Server()) {
-        Connection& c = Shared_Connection();
-        if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
-            Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
-        else
-            Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+        // On the window's write road, the row looked for inside its transaction.
+        Run_Write_Waiting([name](Connection& c) {
+            Write_Document(c, [&] {
+                if (Sql_Value(c, QStringLiteral("select count(*) from GONG_SI_XIN_XI_BIAO")).toInt() > 0)
+                    Sql_Exec(c, QStringLiteral("update GONG_SI_XIN_XI_BIAO set MING_CHENG=?"), {name});
+                else
+                    Sql_Exec(c, QStringLiteral("insert into GONG_SI_XIN_XI_BIAO (MING_CHENG) values (?)"), {name});
+            });
+        });
     } else {
         TIniFile(Program_Path(QStringLiteral("settings\\company.ini")))
             .WriteString(QStringLiteral("Company"), QStringLiteral("Name"), name);
@@ -140,17 +144,17 @@ QString Claim_Shop_Name(Connection& c, const QString& name)
 
 namespace {
 
-// The shop's name after work on its row, run off the window's thread while
-// the window waits for it; nothing when the wait was given up (Esc: the work
-// ends on its own thread and keeps what it holds itself).
-std::optional<QString> Shop_Row_Work(std::function<QString(Connection&)> work)
+// The shop's name as its database holds it, read off the window's thread
+// while the window waits for it; nothing when the wait was given up (Esc: the
+// read ends on its own thread and keeps what it holds itself).
+std::optional<QString> Stored_Shop_Name_Waiting()
 {
     Connection& c = Shared_Connection();
-    if (!c.isConnected() || c.inTransaction()) return work(c);
+    if (!c.isConnected() || c.inTransaction()) return Stored_Shop_Name(c);
     auto shop = std::make_shared<QString>();
     Background_Session session;
     if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
-                             [work, shop](Background_Job& job) { *shop = work(job.connection()); }))
+                             [shop](Background_Job& job) { *shop = Stored_Shop_Name(job.connection()); }))
         return std::nullopt;
     return *shop;
 }
@@ -163,7 +167,7 @@ bool Ask_Till_Identity(Till_Identity& id)
         if (id.shop.trimmed().isEmpty()) {
             // The shop is named once, by the first till asked: what another
             // till answered since this one started is taken without asking.
-            const std::optional<QString> before = Shop_Row_Work([](Connection& c) { return Stored_Shop_Name(c); });
+            const std::optional<QString> before = Stored_Shop_Name_Waiting();
             if (!before) return false;
             QString stored = *before;
             if (stored.trimmed().isEmpty()) {
@@ -172,9 +176,11 @@ bool Ask_Till_Identity(Till_Identity& id)
                                         QStringLiteral("店铺名称不能为空！"), Value_Kind::Shop_Name, reply))
                     return false;
                 const QString name = reply.trimmed();
-                const std::optional<QString> claimed =
-                    Shop_Row_Work([name](Connection& c) { return Claim_Shop_Name(c, name); });
-                if (!claimed) return false;
+                // Named on the window's write road (given up: the claim ends
+                // on its own thread, and the road stops here).
+                const auto claimed = std::make_shared<QString>();
+                if (!Run_Write_Waiting([name, claimed](Connection& c) { *claimed = Claim_Shop_Name(c, name); }))
+                    return false;
                 stored = *claimed;
                 // Answered meanwhile by another till: the shop keeps its name.
                 if (stored != name)

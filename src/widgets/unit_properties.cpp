@@ -1,4 +1,6 @@
 #include "widgets/unit_properties.h"
+#include "core/document.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
 #include "core/dialogs.h"
@@ -373,7 +375,10 @@ void Tform_properties::BitBtn_Get_Sales_ListClick()
 void Tform_properties::save()
 {
     if (!ZQuery1->Active()) return;
-    Write_Pick_List(ZQuery1->GetConnection(), Edit_Mode->text(), Entries());
+    // On the window's write road (one row, absolute values).
+    Run_Write_Waiting([mode = Edit_Mode->text(), entries = Entries()](Connection& c) {
+        Write_Document(c, [&] { Write_Pick_List(c, mode, entries); });
+    });
 }
 
 void Tform_properties::BitBtn_OKClick()

@@ -7,6 +7,9 @@
 
 #include "core/document.h"
 #include "core/sql_prepared.h"
+#include "widgets/database_wait.h"
+
+#include <memory>
 
 #include <QPointer>
 
@@ -30,8 +33,6 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
                              const std::function<QVariantList(const Listed_Row&)>& values)
 {
     TZQuery* q = list.List_Query;
-    Connection& c = q->GetConnection();
-    Walk_Result result;
     // A paged list keeps its statement open in a transaction of its own.
     // While that transaction lives the engine keeps the old version of every
     // row the run changes, and the next run over the same rows pays for
@@ -53,34 +54,41 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
     };
     const QString sql = QStringLiteral("update ") + list.Table_Name() + QStringLiteral(" set ") + setClause +
                         QStringLiteral(" where ID=?");
+    const TListWindow::Listed_Statement listed = list.Listed_Rows_Statement(readColumns);
+    // Off the window's thread, in one transaction: what it uses is its own.
+    auto walked = std::make_shared<Walk_Result>();
     try {
-        Write_Document(c, [&] {
-            // The rows and the values read inside the transaction: a rerun
-            // after another till's change reads them afresh.
-            const QList<QVariantList> rows = list.Listed_Rows(readColumns);
-            result.rows = int(rows.size());
-            result.refused = 0;
-            result.firstError.clear();
-            Sql_Prepared update(c, sql);
-            Listed_Row row;
-            for (const QVariantList& r : rows) {
-                row.key = r.value(0);
-                row.values = r.mid(1);
-                QVariantList bound = values(row);
-                bound << row.key;
-                try {
-                    update.run(bound);
-                } catch (const DbError& e) {
-                    // Another writer: the whole run again (Write_Document).
-                    if (Is_Update_Conflict(e)) throw;
-                    if (result.refused++ == 0) result.firstError = e.message();
-                }
+        const bool ended = Run_Write_Waiting([sql, listed, values, walked](Connection& w) {
+            try {
+                Write_Document(w, [&] {
+                    // The rows and the values read inside the transaction: a
+                    // rerun after another till's change reads them afresh.
+                    const QList<QVariantList> rows = TListWindow::Read_Listed_Rows(w, listed);
+                    Walk_Result& r = *walked;
+                    r.rows = int(rows.size());
+                    r.refused = 0;
+                    r.firstError.clear();
+                    Sql_Prepared update(w, sql);
+                    Listed_Row row;
+                    for (const QVariantList& listedRow : rows) {
+                        row.key = listedRow.value(0);
+                        row.values = listedRow.mid(1);
+                        QVariantList bound = values(row);
+                        bound << row.key;
+                        try {
+                            update.run(bound);
+                        } catch (const DbError& e) {
+                            // Another writer: the whole run again (Write_Document).
+                            if (Is_Update_Conflict(e)) throw;
+                            if (r.refused++ == 0) r.firstError = e.message();
+                        }
+                    }
+                    if (r.refused > 0) throw Batch_Rows_Refused{};
+                });
+            } catch (const Batch_Rows_Refused&) {
             }
-            if (result.refused > 0) throw Batch_Rows_Refused{};
         });
-    } catch (const Batch_Rows_Refused&) {
-        readListAgain();
-        return result;
+        if (!ended) walked->givenUp = true;
     } catch (...) {
         // The run's own error is the one to tell.
         try {
@@ -90,7 +98,7 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
         throw;
     }
     readListAgain();
-    return result;
+    return *walked;
 }
 
 QString Walk_Refused_Text(const Walk_Result& result)

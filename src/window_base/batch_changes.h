@@ -44,11 +44,13 @@ struct Walk_Result {
     int rows = 0;
     int refused = 0;
     QString firstError;
-    bool Done() const { return refused == 0; }
+    bool givenUp = false;   // the wait for the server was given up (told already)
+    bool Done() const { return refused == 0 && !givenUp; }
 };
 
 // Applies "update <the list's table> set <setClause> where ID=?" to every
-// listed row, in one transaction (Write_Document). readColumns are read
+// listed row, in one transaction (Write_Document) on the window's write road
+// (widgets/database_wait.h; values holds what it uses itself). readColumns are read
 // with each key; values(row) gives the values of setClause's markers for
 // that row. When the database refuses any row, every row is still tried
 // (to count them), then the whole run is rolled back. The list is read

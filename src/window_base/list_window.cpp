@@ -1,4 +1,5 @@
 #include "window_base/list_window.h"
+#include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
 #include "core/background_read.h"
@@ -16,6 +17,7 @@
 #include "widgets/date_box.h"
 
 #include <QAbstractButton>
+#include <memory>
 #include <QAction>
 #include <QGridLayout>
 #include <QPixmap>
@@ -730,47 +732,58 @@ qint64 TListWindow::List_Row_Count()
     return List_Totals({QStringLiteral("count(*)")}).value(0).toLongLong();
 }
 
-QList<QVariantList> TListWindow::Listed_Rows(const QStringList& columns)
+TListWindow::Listed_Statement TListWindow::Listed_Rows_Statement(const QStringList& columns) const
 {
-    QVariantList values;
-    const QString inner = listStatement(*List_Query, values);
+    Listed_Statement s;
+    const QString inner = listStatement(*List_Query, s.values);
     QString select = QStringLiteral("select L.ID");
     for (const QString& column : columns) select += QStringLiteral(", L.") + column;
-    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), select + QStringLiteral(" from (") + inner + QStringLiteral(") L"),
-                           values);
+    s.sql = select + QStringLiteral(" from (") + inner + QStringLiteral(") L");
+    s.width = int(columns.size()) + 1;
+    return s;
+}
+
+QList<QVariantList> TListWindow::Read_Listed_Rows(Connection& c, const Listed_Statement& s)
+{
+    QSqlQuery q = Sql_Exec(c, s.sql, s.values);
     QList<QVariantList> rows;
-    const int width = int(columns.size()) + 1;
     while (q.next()) {
         QVariantList row;
-        row.reserve(width);
-        for (int i = 0; i < width; ++i) row << q.value(i);
+        row.reserve(s.width);
+        for (int i = 0; i < s.width; ++i) row << q.value(i);
         rows << row;
     }
     if (q.lastError().isValid()) throw Db_Error(q.lastError());
     return rows;
 }
 
+QList<QVariantList> TListWindow::Listed_Rows(const QStringList& columns)
+{
+    return Read_Listed_Rows(List_Query->GetConnection(), Listed_Rows_Statement(columns));
+}
+
 QVariantList TListWindow::Listed_Keys()
 {
-    QVariantList values;
-    const QString inner = listStatement(*List_Query, values);
-    QSqlQuery q = Sql_Exec(List_Query->GetConnection(), QStringLiteral("select L.ID from (") + inner + QStringLiteral(") L"),
-                           values);
     QVariantList keys;
-    while (q.next()) keys << q.value(0);
-    if (q.lastError().isValid()) throw Db_Error(q.lastError());
+    for (const QVariantList& row : Listed_Rows({})) keys << row.value(0);
     return keys;
 }
 
 int TListWindow::For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f)
 {
-    Connection& c = List_Query->GetConnection();
-    const QVariantList keys = Listed_Keys();
-    Write_Document(c, [&] {
-        for (const QVariant& k : keys) f(c, k);
-    });
+    const Listed_Statement listed = Listed_Rows_Statement({});
+    auto count = std::make_shared<int>(0);
+    if (!Run_Write_Waiting([listed, f, count](Connection& c) {
+            Write_Document(c, [&] {
+                // The keys read inside the transaction: a rerun reads them afresh.
+                const QList<QVariantList> rows = Read_Listed_Rows(c, listed);
+                *count = int(rows.size());
+                for (const QVariantList& row : rows) f(c, row.value(0));
+            });
+        }))
+        return -1;
     if (List_Query->Active()) List_Query->Refresh();
-    return int(keys.size());
+    return *count;
 }
 
 namespace {
@@ -806,7 +819,6 @@ bool listConditions(const QString& sql, const QString& table, QStringList& condi
 
 int TListWindow::Delete_Listed_Rows()
 {
-    Connection& c = List_Query->GetConnection();
     const TZQuery& q = *List_Query;
     // One DELETE over the list's own WHERE (its table named L, as the
     // narrowing conditions name it), so it runs on the same indexes as the
@@ -823,10 +835,13 @@ int TListWindow::Delete_Listed_Rows()
     }
     QVariantList values;
     sql = Sql_Positional(sql, [&q, &values](const QString& name) { values << q.ParamByName(name)->Value(); });
-    int deleted = 0;
-    Write_Document(c, [&] { deleted = Sql_Exec(c, sql, values).numRowsAffected(); });
+    auto deleted = std::make_shared<int>(0);
+    if (!Run_Write_Waiting([sql, values, deleted](Connection& w) {
+            Write_Document(w, [&] { *deleted = Sql_Exec(w, sql, values).numRowsAffected(); });
+        }))
+        return -1;
     if (List_Query->Active()) List_Query->Refresh();
-    return deleted;
+    return *deleted;
 }
 
 void TListWindow::Setup_Grid()

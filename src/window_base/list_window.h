@@ -196,12 +196,25 @@ public:
     // not, in one statement over the list's own: one list per row, the key
     // first.
     QList<QVariantList> Listed_Rows(const QStringList& columns);
+    // That statement with its values, to be read on another connection
+    // (Read_Listed_Rows: a write off the window's thread reads its rows
+    // inside its own transaction).
+    struct Listed_Statement {
+        QString sql;
+        QVariantList values;
+        int width = 1;   // the key and the columns
+    };
+    Listed_Statement Listed_Rows_Statement(const QStringList& columns) const;
+    static QList<QVariantList> Read_Listed_Rows(Connection& c, const Listed_Statement& s);
     // Runs f for every row of the list by its key, in one document
-    // transaction (rerun whole on an update conflict); the list is read
-    // again afterwards. Returns the number of keys.
+    // transaction (rerun whole on an update conflict) on the window's write
+    // road (widgets/database_wait.h: f holds what it uses itself); the list
+    // is read again afterwards. Returns the number of keys, -1 when the
+    // wait was given up.
     int For_Each_Listed_Key(const std::function<void(Connection&, const QVariant& key)>& f);
     // Deletes every row of the list (as searched or filtered) from the
-    // table, in one transaction; the number deleted.
+    // table, in one transaction on the window's write road; the number
+    // deleted, -1 when the wait was given up.
     int Delete_Listed_Rows();
     QString List_Sql() const { return m_listSql; }
     bool List_Has_Rows() const { return List_Query->Active() && !List_Query->IsEmpty(); }

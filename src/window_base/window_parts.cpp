@@ -329,23 +329,27 @@ bool Finish_Background_Search(Background_Query* query)
     return query->Active();
 }
 
-void Save_Document_In_Background(TStatusBar* bar, const std::function<void(Connection&)>& write)
+Saving_Shown::Saving_Shown(TStatusBar* bar) : m_bar(bar)
 {
-    const QPointer<TStatusBar> shown(bar);
-    const QStringList saving{QStringLiteral("正在保存..."), QStringLiteral("正在保存，请稍候。")};
-    QStringList before;
-    Write_In_Background(Shared_Connection(), write, [&](bool writing) {
-        if (!shown) return;
-        for (int i = 0; i < saving.size() && i < shown->PanelCount(); ++i) {
-            if (writing) {
-                before << shown->PanelText(i);
-                shown->SetPanelText(i, saving.at(i));
-            } else if (shown->PanelText(i) == saving.at(i)) {
-                // A panel that a read finished meanwhile wrote keeps its text.
-                shown->SetPanelText(i, before.at(i));
-            }
-        }
-    });
+    if (!bar) return;
+    for (int i = 0; i < savingTexts().size() && i < bar->PanelCount(); ++i) {
+        m_before << bar->PanelText(i);
+        bar->SetPanelText(i, savingTexts().at(i));
+    }
+}
+
+Saving_Shown::~Saving_Shown()
+{
+    if (!m_bar) return;
+    for (int i = 0; i < m_before.size() && i < m_bar->PanelCount(); ++i)
+        // A panel that a read finished meanwhile wrote keeps its text.
+        if (m_bar->PanelText(i) == savingTexts().at(i)) m_bar->SetPanelText(i, m_before.at(i));
+}
+
+const QStringList& Saving_Shown::savingTexts()
+{
+    static const QStringList texts{QStringLiteral("正在保存..."), QStringLiteral("正在保存，请稍候。")};
+    return texts;
 }
 
 void Set_Module_Caption(QWidget* window, const QString& caption)

@@ -153,12 +153,21 @@ bool Sort_By_Menu_Entry_In_Background(Background_Query* query, QObject* sender, 
 
 // --- documents written off the window's thread ----------------------------------------
 
-// Writes a document by Write_In_Background (core/background_write.h) on the
-// shared connection's database: the window paints while the write runs, the
-// busy cursor up and the status line saying "正在保存..." and
-// "正在保存，请稍候。" (its texts put back afterwards); keys and clicks are
-// dropped meanwhile. Returns or throws as the write did.
-void Save_Document_In_Background(TStatusBar* bar, const std::function<void(Connection& c)>& write);
+// While it lives (a document's save on the window's write road,
+// window_base/kept_document.h) the status line says "正在保存..." and
+// "正在保存，请稍候。"; its texts are put back afterwards.
+class Saving_Shown {
+public:
+    explicit Saving_Shown(TStatusBar* bar);
+    ~Saving_Shown();
+    Saving_Shown(const Saving_Shown&) = delete;
+    Saving_Shown& operator=(const Saving_Shown&) = delete;
+
+private:
+    static const QStringList& savingTexts();
+    QPointer<TStatusBar> m_bar;
+    QStringList m_before;
+};
 
 // --- captions ------------------------------------------------------------------------
 

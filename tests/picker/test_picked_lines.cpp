@@ -2,6 +2,8 @@
 // kinds, stock figures, points, taxes, the tax-free member, packs opened
 // only for accepted lines, and a failing pick leaving no half-built line.
 #include "picker_fixture.h"
+#include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "sales/document_grid.h"
 
 #include <QComboBox>
@@ -271,7 +273,14 @@ void TestPickedLines::packOpenedOnceWhileThePickerStaysOpen()
     Picker_Fixture::drivePicker([&] { f.form->BitBtn_Select_ItemsClick(); }, [&](Tform_select_item* p) {
         p->CheckBox_Not_Close->setChecked(true);
         QVERIFY(Picker_Fixture::pickRow(p, "SMALL"));
-        p->BitBtn_OKClick();
+        // The pack is opened off the window's thread: the window's thread
+        // sends nothing that writes.
+        QVERIFY(Engine_Call_Watch::In_Place());
+        {
+            const Writes_Here writes;
+            p->BitBtn_OKClick();
+            QCOMPARE(writes.sql(), QStringList());
+        }
         QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
         QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
         QCOMPARE(f.lines().RecordCount(), 1);

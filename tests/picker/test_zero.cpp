@@ -4,6 +4,8 @@
 #include "picker/unit_zero.h"
 #include "window_base/module_form.h"
 
+#include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "widgets/unpack.h"
 #include "support/window_input.h"
 
@@ -109,7 +111,14 @@ void TestZero::addsARule()
     w->Edit1->setText(" B1 ");
     w->Edit2->setText("S1");
     w->Edit3->setText("12");
-    QVERIFY(w->BitBtn1Click());
+    // The rule's id, its time and its row go off the window's thread: the
+    // window's thread sends nothing that writes.
+    QVERIFY(Engine_Call_Watch::In_Place());
+    {
+        const Writes_Here writes;
+        QVERIFY(w->BitBtn1Click());
+        QCOMPARE(writes.sql(), QStringList());
+    }
     QCOMPARE(ruleCount(" where DA_TIAO_MA='B1' and XIAO_TIAO_MA='S1' and SHU_LIANG=12 and QI_YONG=1 and CANG_KU=''"), 1);
     QVERIFY(!Sql_Value(Shared_Connection(), "select SHI_JIAN from CHAI_LING_BIAO").isNull());
     QCOMPARE(w->ZQuery_CHAI_LING_BIAO->RecordCount(), 1);

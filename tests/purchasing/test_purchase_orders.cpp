@@ -508,10 +508,11 @@ private slots:
     // The save runs on a connection of its own while the window waits: here
     // another till holds an uncommitted change of the item's row, so the
     // save's stock statement waits for its lock. Meanwhile the window's
-    // loop turns (the busy status line, the busy cursor), End, Esc and a
-    // click on "取消" start nothing; once the other till commits (the save
-    // is rerun after the conflict, on the stock the other till left) or
-    // rolls back, the order is saved whole, once.
+    // loop turns (the busy status line, the busy cursor), End and a click
+    // on "取消" start nothing (Esc would give the wait up: the stopped
+    // server's tests show that); once the other till commits (the save is
+    // rerun after the conflict, on the stock the other till left) or rolls
+    // back, the order is saved whole, once.
     void saveWaitsForAnotherTillsLock_data()
     {
         QTest::addColumn<bool>("commit");
@@ -538,7 +539,6 @@ private slots:
                 && form->StatusBar1->PanelText(1) == QString("正在保存，请稍候。") && QGuiApplication::overrideCursor()
                 && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
             Window_Key_Into(form->Edit_Enter, Qt::Key_End);
-            Window_Key_Into(form->Edit_Enter, Qt::Key_Escape);
             Window_Mouse_Click(form->BitBtn_Cancel, Qt::LeftButton);
             heldOff = dialogs->questions().size() == 1 && form->MemDataset_Orders->RecordCount() == 1
                 && form->PageControl1->currentWidget() == form->TabSheet_Add;

@@ -1307,7 +1307,8 @@ void TestEndOfDay::voidCutAfterItsCommitIsDoneOnce()
     QVERIFY(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("A")));
     db->dialogs->clear();
     {
-        Commit_Cut cut(Commit_Cut::Cut_After_Commit, Db().name());
+        // The void writes off the window's thread, on a connection of its own.
+        Commit_Cut cut(Commit_Cut::Cut_After_Commit);
         voidListed();
         QCOMPARE(cut.cut(), 1);
     }

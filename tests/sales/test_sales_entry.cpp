@@ -2,6 +2,8 @@
 // quantity breaks, refusals, taxes, gift cards, merging.
 #include "sales_window_fixture.h"
 
+#include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "widgets/dbgrid.h"
 #include "support/search_wait.h"
 #include "support/window_input.h"
@@ -38,7 +40,9 @@ private slots:
     void quantityBreaks();
     void refusals_data();
     void refusals();
+    void emptyShelfOpensBigPack_data();
     void emptyShelfOpensBigPack();
+    void refusedLineLeavesTheBigPackClosed_data();
     void refusedLineLeavesTheBigPackClosed();
     void taxes_data();
     void taxes();
@@ -334,15 +338,36 @@ void TestSalesEntry::refusals()
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
 }
 
+// The line comes from a scan, or from the item a picker chose.
+void TestSalesEntry::emptyShelfOpensBigPack_data()
+{
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("scanned") << true;
+    QTest::newRow("chosen") << false;
+}
+
 void TestSalesEntry::emptyShelfOpensBigPack()
 {
+    QFETCH(bool, scanned);
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set FU_SHU_XIAO_SHOU=0");
-    f.addItem({"SMALL", "单支", "2", "0"});
+    const int small = f.addItem({"SMALL", "单支", "2", "0"});
     const int big = f.addItem({"BIG", "整盒", "20", "2"});
     Sql_Exec(Shared_Connection(), "insert into CHAI_LING_BIAO (ID, XIAO_TIAO_MA, DA_TIAO_MA, SHU_LIANG, QI_YONG) "
                                   "values (1, 'SMALL', 'BIG', 6, 1)");
     f.open();
-    f.scan("SMALL");
+    TZQuery chosen;
+    chosen.SetSQL("select * from SHANG_PIN_BIAO where ID=:ID");
+    chosen.ParamByName("ID")->SetAsInteger(small);
+    chosen.Open();
+    // The pack is opened off the window's thread: the window's thread sends
+    // nothing that writes.
+    QVERIFY(Engine_Call_Watch::In_Place());
+    {
+        const Writes_Here writes;
+        if (scanned) f.scan("SMALL");
+        else f.form->Add_Item_Line(chosen);
+        QCOMPARE(writes.sql(), QStringList());
+    }
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("5"));   // 0 - 1 + 6
@@ -351,8 +376,11 @@ void TestSalesEntry::emptyShelfOpensBigPack()
              Money_Of("1"));
 }
 
+void TestSalesEntry::refusedLineLeavesTheBigPackClosed_data() { emptyShelfOpensBigPack_data(); }
+
 void TestSalesEntry::refusedLineLeavesTheBigPackClosed()
 {
+    QFETCH(bool, scanned);
     // The single piece sells below its cost: the line is refused, and the
     // big pack opened for it must stay closed.
     Sql_Exec(Shared_Connection(), "update SHOU_YIN_TAI_SHE_ZHI_BIAO set FU_SHU_XIAO_SHOU=0, DI_YU_JIN_JIA=0");
@@ -363,7 +391,15 @@ void TestSalesEntry::refusedLineLeavesTheBigPackClosed()
     Sql_Exec(Shared_Connection(), "insert into CHAI_LING_BIAO (ID, XIAO_TIAO_MA, DA_TIAO_MA, SHU_LIANG, QI_YONG) "
                                   "values (1, 'SMALL', 'BIG', 6, 1)");
     f.open();
-    f.scan("SMALL");
+    if (scanned) {
+        f.scan("SMALL");
+    } else {
+        TZQuery chosen;
+        chosen.SetSQL("select * from SHANG_PIN_BIAO where ID=:ID");
+        chosen.ParamByName("ID")->SetAsInteger(piece);
+        chosen.Open();
+        f.form->Add_Item_Line(chosen);
+    }
     QCOMPARE(f.dialogs->messages(), QStringList{"SMALL商品售价低于进价，不能销售!"});
     QCOMPARE(f.lines().RecordCount(), 0);
     QVERIFY(!Shared_Connection().inTransaction());

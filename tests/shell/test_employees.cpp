@@ -7,6 +7,8 @@
 #include "employee_window_fixture.h"
 
 #include "core/csv.h"
+#include "core/engine_watch.h"
+#include "support/writes_here.h"
 #include "core/gbk.h"
 #include "widgets/unit_properties.h"
 #include "widgets/unit_search.h"
@@ -209,7 +211,14 @@ void TestEmployees::addSavesEmployee()
     w->Right_Box("Q_SHANG_PIN_MIAN_SHUI")->setChecked(false);   // out of view, still saved
     const int before = db->currentEmployeeGenerator();
     const QDateTime started = QDateTime::currentDateTime().addSecs(-5);
-    Window_Click(w->BitBtn_Save);
+    // The new row's id, its time and the row go off the window's thread: the
+    // window's thread sends nothing that writes.
+    QVERIFY(Engine_Call_Watch::In_Place());
+    {
+        const Writes_Here writes;
+        Window_Click(w->BitBtn_Save);
+        QCOMPARE(writes.sql(), QStringList());
+    }
     QVERIFY(Wait_For_Searches(w));
 
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));

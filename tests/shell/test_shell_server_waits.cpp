@@ -61,6 +61,7 @@ private:
     QTimer m_poll;
 };
 
+
 } // namespace
 
 class TestShellServerWaits : public QObject {
@@ -257,8 +258,10 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
         QCOMPARE(dialogs.texts(), QStringList());
         QVERIFY(Wait_For_Stopped_Reads(60000));
     }
-    // Its write: the server stops as it is sent, Esc and the rest are
-    // dropped, and the password is stored once the server goes on.
+    // Its write, on the window's write road: the server stops as it is
+    // sent; Esc gives the wait up (the window stays, and says that the
+    // change may or may not be stored), the update sent ends whole once the
+    // server goes on, and OK again stores the same and closes.
     QThread* windows = QThread::currentThread();
     std::atomic<bool> stopped{false};
     Set_Sql_Statement_Observer([&](const QString& sql, int) {
@@ -267,26 +270,31 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
             return;
         m_server->pause();
     });
-    bool stillOpen = false;
+    bool stillOpen = false, givenUpWhileStopped = false;
+    QStringList saidOnEsc;
     When_Shown<Tform_modify_password> typing(form_modify_password, [&](Tform_modify_password* d) {
         d->Edit_YUAN_MI_MA->setText(before);
         d->Edit_XIN_MI_MA->setText(QStringLiteral("new one"));
         Window_Click(d->BitBtn_OK);
-    });
-    Wait_Look look(stopped, *m_server, [&] {
-        if (Tform_modify_password* d = form_modify_password) {
-            Window_Key_Click(Qt::Key_Escape);
-            stillOpen = d->isVisible();
-        }
+        stillOpen = form_modify_password == d && d->isVisible();
+        givenUpWhileStopped = m_server->paused();
+        saidOnEsc = dialogs.messages();
+        dialogs.clear();
         m_server->resume();
+        QTRY_COMPARE_WITH_TIMEOUT(Sql_Value(Shared_Connection(), "select MI_MA from YUAN_GONG_BIAO where ID=1").toString(),
+                                  QStringLiteral("new one"), 60000);
+        Window_Click(d->BitBtn_OK);
     });
+    Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
     Press_Main_Window_Key(m_main->main, Qt::Key_PageDown);
     Set_Sql_Statement_Observer({});
     m_server->resume();
     QVERIFY(look.seen);
-    QCOMPARE(look.noticeText, Waiting_For_Server_Text());
+    QCOMPARE(look.noticeText, Command_Waiting_Text());
     look.report();
     QVERIFY(stillOpen);
+    QVERIFY(givenUpWhileStopped);
+    QCOMPARE(saidOnEsc, QStringList{Write_Given_Up_Text()});
     QVERIFY(!form_modify_password);
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("密码修改成功。")});
     QCOMPARE(Sql_Value(Shared_Connection(), "select MI_MA from YUAN_GONG_BIAO where ID=1").toString(), QStringLiteral("new one"));

@@ -85,12 +85,11 @@ public:
         return i ? i->textValue() : QStringLiteral("<no input box>");
     }
 
-    // The notice a write shows while it waits for the database server.
+    // The notice a write or a read shows while it waits for the database server.
     static bool Is_Waiting_Notice(const QWidget* box)
     {
         auto* notice = qobject_cast<const QProgressDialog*>(box);
-        return notice && notice->objectName() == QLatin1String("Database_Work_Notice")
-               && notice->labelText() == Waiting_For_Server_Text();
+        return notice && notice->objectName() == QLatin1String("Database_Work_Notice");
     }
 
 private:

@@ -72,6 +72,15 @@ private:
     QString m_shownText;   // null while no notice shows
 };
 
+// Where a key typed now goes: the control with the keyboard, else the
+// active window, else the notice that waits.
+inline QWidget* Keyboard_Now()
+{
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return Notice_Watch::Shown_Notice();
+}
+
 // Turns of the event loop while it lives (a timer of no interval fires once
 // a turn), the longest time between two of them, and the paint events of
 // the "请稍候" notice: a wait that holds the windows shows none of them.
