@@ -5,6 +5,7 @@
 #include "core/sql.h"
 #include "core/termination.h"
 #include "core/user_input_events.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 // A progress window without a cancel button, shown at once; a bar from 0 to
@@ -236,17 +238,27 @@ void Write_Waiting_In_Background(Connection& like, const QString& text, const st
 {
     // Taken as the wait starts; a window gone meanwhile is no parent.
     const QPointer<QWidget> window = Waiting_Window();
+    QWidget* typedInto = QApplication::focusWidget();
+    if (!typedInto && window) typedInto = window->focusWidget();
     std::unique_ptr<Database_Work_Notice> notice;
+    std::optional<Wait_Key_Hold> keys;
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(window.data(), text); });
     Write_In_Background(like, write, [&](bool writing) {
         if (writing) {
+            // The keys typed meanwhile are kept for the window in front and
+            // act there once the write has ended (a write is not given up:
+            // Esc does nothing); the hold sees them before the write's drop
+            // of the user's input does.
+            keys.emplace(window.data(), typedInto, true, nullptr);
+            Install_Key_Guards();
             later.start(Waiting_Notice_Ms);
             return;
         }
         later.stop();
         notice.reset();
+        keys.reset();
     });
 }
 

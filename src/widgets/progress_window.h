@@ -136,8 +136,12 @@ QString Waiting_For_Server_Text();
 constexpr int Waiting_Notice_Ms = 300;
 
 // A document the user waits on (a sale settled), written off the window's
-// thread by Write_In_Background: the windows paint and what the user types
-// or clicks is dropped meanwhile, so that nothing else starts. It is quick as
+// thread by Write_In_Background: the windows paint and what the user clicks
+// is dropped meanwhile, so that nothing else starts; the keys typed are
+// held as every wait holds them (Wait_Key_Hold, widgets/key_burst_guard.h:
+// kept for the window in front and its control they were typed into, acting
+// there once the write has ended and that window can take them, else
+// dropped; Esc does nothing, as nothing is given up). It is quick as
 // a rule and shows nothing; once it has not returned for Waiting_Notice_Ms
 // (the server does not answer, another till holds a lock) the notice with
 // text shows until it returns, over the window that waits (the modal box in

@@ -11,6 +11,7 @@
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
@@ -111,7 +112,7 @@ private:
     std::unique_ptr<Upkeep_Main> main;
     void startAdd(const QString& barcode, const QString& name)
     {
-        w->SpeedButton_Add->click();
+        Window_Click(w->SpeedButton_Add);
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
         QVERIFY(w->RadioButton_Tian_Jia->isChecked());
         w->Edit_Tiao_Ma->setText(barcode);
@@ -120,7 +121,7 @@ private:
     void startEdit(int id)
     {
         QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("ID", id));
-        w->SpeedButton_Edit->click();
+        Window_Click(w->SpeedButton_Edit);
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
         QVERIFY(w->RadioButton_Bian_Ji->isChecked());
     }
@@ -316,10 +317,10 @@ void TestItemWindow::valuesTheirKindsRefuseWriteNothing()
     QVERIFY(e && e->isVisible());
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, typed);
+    Window_Type_Into(e, typed);
     if (typed.isEmpty()) e->clear();
     db->dialogs->clear();
-    QTest::keyClick(e, Qt::Key_End);
+    Window_Key_Into(e, Qt::Key_End);
     if (message.isEmpty()) {
         QCOMPARE(db->dialogs->messages(), QStringList());
         QCOMPARE(db->column("select cast(SHI_XIAO_RI_QI as varchar(10)) from SHANG_PIN_BIAO"), QStringList{"9999-12-31"});
@@ -367,7 +368,7 @@ void TestItemWindow::barcodeRule()
     QVERIFY(!w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "ABC1"));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QVERIFY(w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
 }
 
@@ -498,14 +499,14 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     startEdit(off);
     QVERIFY(!w->CheckBox_Zhuang_Tai->isChecked());
     QVERIFY(!w->CheckBox_Can_Yu_Ti_Cheng->isChecked());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
-    w->SpeedButton_Add->click();
-    QTest::keyClicks(w->Edit_Tiao_Ma, "N1");
+    Window_Click(w->SpeedButton_Add);
+    Window_Type_Into(w->Edit_Tiao_Ma, "N1");
     w->Edit_Pin_Ming->setText("新品一");
     w->Edit_Pin_Ming->setFocus();
     // End saves from the box, which holds text.
-    QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    Window_Key_Into(w->Edit_Pin_Ming, Qt::Key_End);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     startEdit(off);
     w->Show_Add();
@@ -513,8 +514,8 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     QVERIFY(w->RadioButton_Tian_Jia->isChecked());
     w->Edit_Tiao_Ma->setFocus();
     w->Edit_Tiao_Ma->selectAll();
-    QTest::keyClicks(w->Edit_Tiao_Ma, "N2");
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+    Window_Type_Into(w->Edit_Tiao_Ma, "N2");
+    Window_Mouse_Click(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(db->column("select TIAO_MA || ' ' || ZHUANG_TAI || ' ' || CAN_YU_TI_CHENG from SHANG_PIN_BIAO order by ID"),
              (QStringList{"OFF1 0 0", "N1 1 1", "N2 1 1"}));
@@ -549,7 +550,7 @@ void TestItemWindow::blankTextBoxesStoreEmptyText()
         if (warehouses) w->ComboBox_CANG_KU->setCurrentIndex(-1);
     }
     w->Edit_Pin_Ming->setFocus();
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+    Window_Mouse_Click(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     const QString barcode = editing ? QStringLiteral("E1") : QStringLiteral("B1");
@@ -652,7 +653,7 @@ void TestItemWindow::firstOpeningReadsOffTheThread()
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
         QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
-        w->SpeedButton_All->click();
+        Window_Click(w->SpeedButton_All);
     }
     QVERIFY(Wait_For_Searches(w));
     TZQuery* list = w->ZQuery_SHANG_PIN_BIAO;
@@ -674,7 +675,7 @@ void TestItemWindow::listFiltersInSql()
     openWindow();
     QCOMPARE(w->List_Row_Count(), 4);
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：4 项  "));
-    w->CheckBox_Hide_Zero->click();
+    Window_Click(w->CheckBox_Hide_Zero);
     QCOMPARE(w->List_Row_Count(), 3);
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->SQL().contains("KU_CUN_SHU_LIANG<>0"));
     w->ComboBox_CANG_KU1->setCurrentIndex(w->ComboBox_CANG_KU1->findText("北店"));
@@ -721,7 +722,7 @@ void TestItemWindow::listFiltersInSql()
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
     w->SpeedButton_AllClick();
     // Out-of-stock rows in red.
-    w->CheckBox_Low_Red_Color->click();
+    Window_Click(w->CheckBox_Low_Red_Color);
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A1"));
     QVERIFY(w->Row_Drawn_Red(w->ZQuery_SHANG_PIN_BIAO->RecNo() - 1));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A2"));
@@ -761,7 +762,7 @@ void TestItemWindow::taxBoxesAndPrices()
     QVERIFY(!w->Edit_Ling_Shou_Jia->property("drawnRed").toBool());
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("6.00"));
     // Unticking the points box zeroes it; the save stores both.
-    w->CheckBox_Can_Yu_Ji_Fen->click();
+    Window_Click(w->CheckBox_Can_Yu_Ji_Fen);
     QCOMPARE(w->Edit_Ji_Fen->text(), QStringLiteral("0.00"));
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QSqlQuery q = db->exec("select SHUI_LV1, SHUI_LV2, LI_RUN_LV, CAN_YU_JI_FEN, JI_FEN from SHANG_PIN_BIAO where ID=?", {id});
@@ -1130,7 +1131,7 @@ void TestItemWindow::pickerFillsEditor()
     Leave_Box(w->Edit_Tiao_Ma);
     QVERIFY(w->BitBtn_Repeat->isVisible());
     QCOMPARE(w->BitBtn_Repeat->text(), QStringLiteral("1"));
-    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_F12);
+    Window_Key_Into(w->Edit_Tiao_Ma, Qt::Key_F12);
     Set_Catalogue_Item_Picker({});
     QCOMPARE(seen.callerKey, QStringLiteral("form_item"));
     QCOMPARE(seen.searchText, QStringLiteral("pk1"));
@@ -1152,7 +1153,7 @@ void TestItemWindow::printList()
         report.prepare();
         rows = w->List_Row_Count();
     });
-    w->SpeedButton_Print->click();
+    Window_Click(w->SpeedButton_Print);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(title, QStringLiteral("商品资料表"));
     QCOMPARE(header, QStringLiteral("成本价"));
@@ -1164,7 +1165,7 @@ void TestItemWindow::addSizeDialog()
     Write_Pick_List(Shared_Connection(), "DAN_WEI", {"红", "蓝"});
     Write_Pick_List(Shared_Connection(), "GUI_GE", {"S", "M"});
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     auto* d = new Tform_add_size_color;
     d->show();
     QCOMPARE(d->ListBox_Dan_Wei->count(), 2);
@@ -1201,21 +1202,21 @@ void TestItemWindow::pictures()
     openWindow();
     startAdd("PIC1", "有图");
     db->dialogs->answerFile(notPicture);
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("所选文件不是图片，请重新选择。")});
     QVERIFY(w->Picture().isNull());
     db->dialogs->answerFile(picture);
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
     QVERIFY(!w->Picture().isNull());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QImage stored;
     QVERIFY(stored.loadFromData(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").toByteArray(), "JPG"));
     // Removing it asks first; the next save stores none.
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "PIC1"));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QVERIFY(!w->Picture().isNull());
     db->dialogs->answer(DialogAnswer::Yes);
-    w->SpeedButton_Tian_Jia_Tu_Pian1->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian1);
     QVERIFY(w->Picture().isNull());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QVERIFY(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").isNull());

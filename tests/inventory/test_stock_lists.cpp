@@ -11,6 +11,7 @@
 #include "widgets/unit_search.h"
 
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -179,7 +180,7 @@ private slots:
         QTimer::singleShot(0, [] {
             QVERIFY(form_search);
             form_search->Edit1->setText("损坏");
-            form_search->BitBtn_OK->click();
+            Window_Click(form_search->BitBtn_OK);
         });
         form->SpeedButton_SearchClick();
         QVERIFY(Wait_For_Searches(form));

@@ -29,6 +29,7 @@
 #include "shell/application.h"
 #include "shell/database_upkeep.h"
 #include "support/held_reads.h"
+#include "support/window_input.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -75,7 +76,7 @@ void driveProgram()
             loggedIn = true;
             form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
             form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-            form_login->BitBtn_OK->click();
+            Window_Click(form_login->BitBtn_OK);
             return;
         }
         if (g_mode == QLatin1String("reading") && !salesAsked && form_main && form_main->isVisible()
