@@ -21,6 +21,7 @@
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "support/screenshots.h"
+#include "support/window_input.h"
 #include "widgets/progress_window.h"
 
 #include <QDir>
@@ -198,7 +199,7 @@ QString TestDatabaseUpkeep::sell(int item)
 {
     form_sales->Edit_Barcode->setFocus();
     form_sales->Edit_Barcode->setText(barcodeOf(item));
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     if (form_sales->MemDataset_Sales->RecordCount() != 1) return QStringLiteral("no line");
     return Checkout_With_Enter();
 }
@@ -305,7 +306,7 @@ void TestDatabaseUpkeep::stoppedByItsButtonAndGoneOnAtTheNextStart()
     QVERIFY(f.start());
     QVERIFY(QTest::qWaitFor([&] { return hold.Held(); }, 120000));
     QTRY_VERIFY(f.main->BitBtn_Stop_Upkeep->isVisible());
-    QTest::mouseClick(f.main->BitBtn_Stop_Upkeep, Qt::LeftButton);
+    Window_Mouse_Click(f.main->BitBtn_Stop_Upkeep, Qt::LeftButton);
     QCOMPARE(dialogs.questions(),
              QStringList{QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。")});
     hold.Release();
@@ -576,7 +577,7 @@ void DatabaseUpkeepScreenshots::screenshots()
     QVERIFY(Wait_For_Openings());
     QVERIFY(QTest::qWaitFor([&] { return hold.Held(); }, 120000));
     form_sales->Edit_Barcode->setText(barcodeOf(100));
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     grabScreen(QStringLiteral("upkeep_behind_the_till"));
     hold.Release();
     QVERIFY(QTest::qWaitFor([&] { return !f.main->Upkeep()->Running(); }, 240000));
