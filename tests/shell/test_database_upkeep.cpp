@@ -553,11 +553,7 @@ void DatabaseUpkeepScreenshots::screenshots()
     const QString folder = qEnvironmentVariable("CORVANE_SCREENS");
     QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS names no folder");
     QDir().mkpath(folder);
-    const auto grabScreen = [&](const QString& name) {
-        QCoreApplication::processEvents();
-        QTest::qWait(300);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png"));
-    };
+    const auto grabScreen = [&](const QString& name) { QVERIFY(Save_Screen(folder, name)); };
     MainWindowFixture f;
     {
         Connection c;

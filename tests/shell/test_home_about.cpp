@@ -321,12 +321,7 @@ void HomeAboutScreenshots::screenshots()
     const QString folder = qEnvironmentVariable("CORVANE_SCREENS");
     QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS names no folder");
     QDir().mkpath(folder);
-    auto grabScreen = [&](const QString& name) {
-        QCoreApplication::processEvents();
-        QTest::qWait(300);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(screen->grabWindow(0).save(folder + "/" + name + ".png"));
-    };
+    auto grabScreen = [&](const QString& name) { QVERIFY(Save_Screen(folder, name)); };
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QTimer::singleShot(200, [&] {
