@@ -7,10 +7,10 @@
 // Not a test; run by hand (offscreen is fine), on a copy of a made shop
 // when the rename and fill measures are wanted (they write):
 //   QT_QPA_PLATFORM=offscreen bench_big_shop <shop folder> [rounds] [measure ...]
-// Measures: first_login, second_login, windows, sales, scan, employee_records, memory, item_search, search_stop,
+// Measures: first_login, second_login, first_sale, windows, sales, scan, employee_records, memory, item_search, search_stop,
 // picker_search, stock_update, end_of_day, end_of_day_cold, end_of_day_warm, end_of_day_parts,
 // receipt_choice, day_search, statistics, fill, rename, order_save, openings.
-// None named: all but first_login, second_login, windows, fill and rename. first_login (on a shop made
+// None named: all but first_login, second_login, first_sale, windows, fill and rename. first_login (on a shop made
 // with make_bench_shop --without-index, a copy: it writes) is the program's
 // own first login with the update that makes the item search index;
 // second_login the login of an ordinary morning on a shop already updated
@@ -24,6 +24,7 @@
 #include "window_calls.h"
 
 #include "catalogue/unit_items.h"
+#include "checkout/unit_payment.h"
 #include "core/background_query.h"
 #include "core/dataset.h"
 #include "core/dialogs.h"
@@ -51,6 +52,7 @@
 #include "sales/unit_sales.h"
 #include "shell/unit_employee_records.h"
 #include "shell/unit_login.h"
+#include "shell/database_upkeep.h"
 #include "shell/unit_main.h"
 #include "widgets/app_setup.h"
 #include "widgets/dbgrid.h"
@@ -63,9 +65,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMutex>
 #include <QThread>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -432,6 +436,126 @@ qint64 benchModuleWindows(Tform_main* main)
 
 QString monthStart() { return QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate); }
 
+// How long each phase of the upkeep behind the till took (first_sale).
+QMap<Database_Upkeep::Phase, double> Upkeep_Phase_Ms;
+
+QString phaseName(Database_Upkeep::Phase phase)
+{
+    switch (phase) {
+    case Database_Upkeep::Phase::Search_Codes: return QStringLiteral("search codes");
+    case Database_Upkeep::Phase::Receipt_Rows: return QStringLiteral("receipt rows");
+    case Database_Upkeep::Phase::Index_Fill: return QStringLiteral("item search index fill");
+    case Database_Upkeep::Phase::Index_Check: return QStringLiteral("item search index check");
+    case Database_Upkeep::Phase::None: break;
+    }
+    return QStringLiteral("looking for what is left");
+}
+
+// A till's first sale after the login (first_sale): from the login's OK,
+// the main window shown, the sales window opened from it, a scanner's code
+// typed and Enter (the line painted), then Enter on the empty box and Enter
+// in the payment window (the sale stored, the window closed); all while the
+// upkeep behind the till works on. Then the upkeep waited for, each phase
+// timed, to the whole update's time from the OK; the event loop's longest
+// gap meanwhile.
+void benchTillAfterLogin(Tform_main* main, double mainShownMs)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answerInput(QStringLiteral("总店"));
+    Loop_Watch watch;
+    watch.start();
+    const auto since = [] { return double(Bench_Since_Ok().nsecsElapsed()) / 1e6; };
+    const bool upkeepAtMain = main->Upkeep()->Running();
+    const QString statusAtMain = main->Label_Status->text();
+    // The upkeep's phases timed from here on, as the loop turns (the sale's
+    // own loops included).
+    // (None while it runs: it looks whether a phase has work.)
+    bool running = main->Upkeep()->Running();
+    Database_Upkeep::Phase phase = main->Upkeep()->Current_Phase();
+    double phaseFrom = since();
+    const auto notePhase = [&] {
+        const bool now = main->Upkeep()->Running();
+        const Database_Upkeep::Phase nowPhase = main->Upkeep()->Current_Phase();
+        if (now == running && nowPhase == phase) return;
+        if (running) Upkeep_Phase_Ms[phase] += since() - phaseFrom;
+        running = now;
+        phase = nowPhase;
+        phaseFrom = since();
+    };
+    QTimer phases;
+    phases.setInterval(10);
+    QObject::connect(&phases, &QTimer::timeout, notePhase);
+    phases.start();
+    // No drawer, printer or list beside the till (nobody answers them here).
+    Sql_Exec(main->ZConnection1, QStringLiteral("update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, "
+                                                "XIAN_SHI_LIE_BIAO=0, MO_LING_LEI_XING=0"));
+    Load_Global_Settings();
+    main->Open_Sales_Form();
+    Wait_For_Openings();
+    paint();
+    Tform_sales* s = form_sales;
+    if (!s) qFatal("no sales window");
+    const double salesMs = since();
+    // An item of the window's warehouse (they alternate), sold above its cost.
+    const QString warehouse = s->ComboBox_CANG_KU->isHidden() ? QString() : s->ComboBox_CANG_KU->currentText();
+    int item = 7;
+    if (!warehouse.isEmpty() && item % 2 != (warehouse == Bench_Shop_Warehouse(1) ? 1 : 0)) ++item;
+    for (const QChar ch : QStringLiteral("69%1").arg(item, 11, 10, QLatin1Char('0'))) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, ch);
+        QApplication::sendEvent(s->Edit_Barcode, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, ch);
+        QApplication::sendEvent(s->Edit_Barcode, &release);
+    }
+    Ring_Up_Scan(s->Edit_Barcode);
+    waitFor([s] { return s->MemDataset_Sales->RecordCount() >= 1; }, 120000);
+    paint();
+    if (s->MemDataset_Sales->RecordCount() != 1)
+        qFatal("the scan of item %d added no line (told: %s)", item, qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
+    const double scanMs = since();
+    // The payment rows past the generator's value now (down the key: no
+    // count of the table on the watched thread).
+    const qint64 lastId = Sql_Value(main->ZConnection1, QStringLiteral("select GEN_ID(S_ZHI_FU_BIAO_ID, 0) from RDB$DATABASE")).toLongLong();
+    Bench_Settle_With_Cash(s, QStringLiteral("100"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    paint();
+    const double settledMs = since();
+    const int stored = Sql_Value(main->ZConnection1, QStringLiteral("select count(*) from ZHI_FU_BIAO where ID > ?"), {lastId}).toInt();
+    if (stored != 1) qFatal("the sale was not stored once (%d payment rows)", stored);
+    const double saleGap = watch.longest;
+    out << "the till after the login's OK: main window shown " << QString::number(mainShownMs / 1000, 'f', 2) << " s, sales window "
+        << QString::number(salesMs / 1000, 'f', 2) << " s, first scan rung up " << QString::number(scanMs / 1000, 'f', 2)
+        << " s, settled " << QString::number(settledMs / 1000, 'f', 2) << " s; longest event-loop gap " << saleGap
+        << " ms; the upkeep " << (upkeepAtMain ? "running" : "not running") << " as the main window showed (\"" << statusAtMain
+        << "\"); load " << Bench_Load() << "\n";
+    out.flush();
+    // The upkeep to its end, each phase timed (its phase polled as the loop
+    // turns).
+    QTimer minutes;
+    minutes.setInterval(60000);
+    QObject::connect(&minutes, &QTimer::timeout, [&] {
+        out << "  after " << qint64(since() / 60000) << " min: " << main->Label_Status->text() << "; load " << Bench_Load() << "\n";
+        out.flush();
+    });
+    minutes.start();
+    waitFor([&] { return !main->Upkeep()->Running(); }, 24 * 3600 * 1000);
+    notePhase();
+    phases.stop();
+    minutes.stop();
+    watch.stop();
+    out << "the upkeep behind the till ended " << QString::number(since() / 1000, 'f', 1) << " s after the OK (the whole update); ";
+    for (auto i = Upkeep_Phase_Ms.cbegin(); i != Upkeep_Phase_Ms.cend(); ++i)
+        out << phaseName(i.key()) << " " << QString::number(i.value() / 1000, 'f', 1) << " s; ";
+    out << "left: \"" << main->Upkeep()->Left().join(QLatin1Char(' ')) << "\"; longest event-loop gap " << watch.longest << " ms; load "
+        << Bench_Load() << "\n";
+    if (watch.longest >= 200) out << watch.stackReport();
+    out.flush();
+    if (form_sales) {
+        form_sales->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paint();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -451,7 +575,7 @@ int main(int argc, char** argv)
         if (wanted.isEmpty())
             return name != QLatin1String("fill") && name != QLatin1String("rename") && name != QLatin1String("stock_update")
                    && name != QLatin1String("first_login") && name != QLatin1String("second_login")
-                   && name != QLatin1String("windows");
+                   && name != QLatin1String("windows") && name != QLatin1String("first_sale");
         return wanted.contains(name);
     };
 
@@ -490,6 +614,13 @@ int main(int argc, char** argv)
             out << "search codes emptied: " << Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null")).toLongLong()
                 << " items without one\n";
             c.close();
+        }
+        if (qEnvironmentVariableIsSet("BENCH_UNENDED")) {
+            // As a session that did not end (the till killed, the power cut)
+            // leaves the program folder: its mark.
+            QFile mark(Tform_main::Session_Mark_Path());
+            if (!mark.open(QIODevice::WriteOnly)) qFatal("no session mark");
+            out << "the last session left its mark (it did not end)\n";
         }
         if (firstLogin) out << "before the first login: " << Bench_Table_Sizes(file) << "\n";
         out << "load before: " << Bench_Load() << "\n";
@@ -567,6 +698,7 @@ int main(int argc, char** argv)
             since.start();
         });
         main = login();
+        const double mainShownMs = double(Bench_Since_Ok().nsecsElapsed()) / 1e6;
         loginCalls.stop();
         Set_Sql_Statement_Observer({});
         minutes.stop();
@@ -596,6 +728,7 @@ int main(int argc, char** argv)
             out << "  before the login window:\n" << watch.stackReport();
         out << "  the login's calls to the engine on the window's thread:\n" << loginCalls.report();
         out.flush();
+        if (want("first_sale")) benchTillAfterLogin(main, mainShownMs);
         if (!firstLogin) {
             delete main;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -647,8 +780,13 @@ int main(int argc, char** argv)
             });
             Sql_Exec(bare, QStringLiteral("drop table BENCH_CODES"));
             bare.close();
-            out << "  bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; the program's "
-                << QString::number(bareMs > 0 ? settledMs / bareMs : 0, 'f', 2) << "x it; load " << Bench_Load() << "\n";
+            // The program's fill ran behind the till (first_sale timed it).
+            const double codesMs = Upkeep_Phase_Ms.value(Database_Upkeep::Phase::Search_Codes, -1);
+            out << "  bare: one UPDATE writing the same codes: " << QString::number(bareMs / 1000, 'f', 1) << " s; the program's fill "
+                << (codesMs < 0 ? QStringLiteral("not timed (name first_sale)")
+                                : QString::number(codesMs / 1000, 'f', 1) + QStringLiteral(" s behind the till, ")
+                                      + QString::number(bareMs > 0 ? codesMs / bareMs : 0, 'f', 2) + QStringLiteral("x it"))
+                << "; load " << Bench_Load() << "\n";
             out.flush();
         }
         if (want("windows")) benchModuleWindows(main);
@@ -659,7 +797,7 @@ int main(int argc, char** argv)
         // process of its own, once this one has let go of the database: the
         // measure ends the run.
         const bool more = std::any_of(wanted.begin(), wanted.end(), [](const QString& w) {
-            return w != QLatin1String("first_login") && w != QLatin1String("windows");
+            return w != QLatin1String("first_login") && w != QLatin1String("windows") && w != QLatin1String("first_sale");
         });
         if (!more) {
             delete main;
@@ -736,6 +874,10 @@ int main(int argc, char** argv)
         // answer kept); nothing else may ask or tell anything.
         ScriptedDialogs dialogs;
         dialogs.answerInput(QStringLiteral("总店"));
+        // No drawer, printer or list beside the till (nobody answers them).
+        Sql_Exec(bare, QStringLiteral("update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, "
+                                      "XIAN_SHI_LIE_BIAO=0, MO_LING_LEI_XING=0"));
+        Load_Global_Settings();
         if (!form_sales) main->Open_Sales_Form();
         Wait_For_Openings();
         paint();
@@ -762,6 +904,16 @@ int main(int argc, char** argv)
         if (!look.exec()) qFatal("%s", qPrintable(look.lastError().text()));
         const int n = look.record().count();
         look.finish();
+        // What a scan changed: a line more, or a line's quantity (an item the
+        // sale holds already, from a measure before).
+        auto saleState = [s] {
+            TMemDataset* ds = s->MemDataset_Sales;
+            double quantity = 0;
+            if (ds->Active())
+                for (int r = 0; r < ds->ViewRowCount(); ++r)
+                    ds->WithViewRow(r, [&] { quantity += ds->FieldByName(QStringLiteral("SHU_LIANG"))->AsCurrency().toDouble(); });
+            return qMakePair(ds->RecordCount(), quantity);
+        };
         Paint_Counter paints(s);
         QList<double> perScan;
         QHash<QString, int> byWidget;
@@ -778,13 +930,19 @@ int main(int argc, char** argv)
             }
             paint();   // the window painted before the Enter
             const int before = s->MemDataset_Sales->RecordCount();
+            const auto stateBefore = saleState();
             paints.clear();
             timespec cpuFrom {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuFrom);
-            const double ms = timed([&] { Ring_Up_Scan(s->Edit_Barcode); });
-            if (s->MemDataset_Sales->RecordCount() != before + 1 && before < 20)
-                qFatal("the scan of item %d added no line (warehouse %s; told: %s)", next, qPrintable(warehouse),
-                       qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
+            // A look-up the engine is slow over is waited for off the
+            // window's thread: the line comes when it has answered.
+            const double ms = timed([&] {
+                Ring_Up_Scan(s->Edit_Barcode);
+                if (saleState() == stateBefore) waitFor([&] { return saleState() != stateBefore; }, 30000);
+            });
+            if (saleState() == stateBefore && before < 20)
+                qFatal("the scan of item %d added no line (%d lines before, %d after; warehouse %s; told: %s)", next, before,
+                       s->MemDataset_Sales->RecordCount(), qPrintable(warehouse), qPrintable(dialogs.texts().join(QStringLiteral(" | "))));
             timespec cpuTo {};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuTo);
             cpuPerScan << (cpuTo.tv_sec - cpuFrom.tv_sec) * 1000.0 + (cpuTo.tv_nsec - cpuFrom.tv_nsec) / 1e6;
@@ -1665,6 +1823,9 @@ int main(int argc, char** argv)
         Bench_Answers answers;
         answers.typed = QStringLiteral("10");
         Set_Dialog_Service(&answers);
+        // A window a measure before left open (the memory measure opens
+        // every one) is opened anew.
+        closeWindow(QStringLiteral("form_orders"));
         main->Open_Orders_List();
         Wait_For_Openings();
         paint();
@@ -1672,8 +1833,11 @@ int main(int argc, char** argv)
         if (!orders) qFatal("no purchase order window");
         struct Line { int id; QString code, name, unit; QVariant price; };
         QList<Line> lines;
+        // Items spread over the shop's keys (the first 100,000, or every
+        // item of a smaller shop).
+        const int spread = std::min(100000, Sql_Value(bare, QStringLiteral("select max(ID) from SHANG_PIN_BIAO")).toInt());
         for (int i = 0; i < 200; ++i) {
-            const int item = 1 + (i * 4999) % 100000;
+            const int item = 1 + (i * 4999) % spread;
             QSqlQuery q = Sql_Exec(bare, QStringLiteral("select TIAO_MA, PIN_MING, DAN_WEI, JIN_JIA from SHANG_PIN_BIAO where ID=?"),
                                    {item});
             if (!q.next()) qFatal("item %d missing", item);
@@ -1713,6 +1877,13 @@ int main(int argc, char** argv)
                 enterLines();
                 const int before = lastOrder();
                 answers.messages.clear();
+                // (End in a box that holds text moves its caret: the box is
+                // empty, as after a scan.) The window in front, as the
+                // clerk's is: a window a measure before closed left none,
+                // and a key goes through the window that has the focus.
+                orders->window()->activateWindow();
+                paint();
+                orders->Edit_Enter->clear();
                 orders->Edit_Enter->setFocus();
                 watch.start();
                 const double ms = timed([&] {

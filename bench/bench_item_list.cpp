@@ -6,14 +6,15 @@
 //   "SELECT FIRST <page> * ... ORDER BY ID" read to its end; the process's
 //   resident memory with the list open;
 // - the status-line total of a sale-line list of one month (1,000,000 lines
-//   in that month, 100,000 in the month before) against the bare aggregate
+//   in that month by default, a tenth of that in the month before) against the bare aggregate
 //   over the same WHERE.
 // The item window opened from the main window's menu on a made shop, and
 // its search, are measured by bench_big_shop.
 // Prints the medians and their ratios. Not a test; run by hand:
-//   QT_QPA_PLATFORM=offscreen bench_item_list [item count ...]
+//   QT_QPA_PLATFORM=offscreen bench_item_list [item count ...] [--lines=<the month's sale lines>]
 #include "widgets/app_setup.h"
 #include "core/connection.h"
+#include "core/currency.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
@@ -127,6 +128,9 @@ Open_Figures Item_List_Open(Connection& c, int rounds)
             QElapsedTimer t;
             t.start();
             w.Open_List(QStringLiteral("select * from SHANG_PIN_BIAO"), QStringLiteral("ID"));
+            // The list's read runs off the window's thread: its rows are in
+            // the grid once it has ended.
+            while (w.List_Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             list << t.nsecsElapsed() / 1e6;
             if (w.List_Grid->Model()->rowCount() != Paged_First_Rows) qFatal("list shows %d rows", w.List_Grid->Model()->rowCount());
             w.List_Grid->viewport()->repaint();
@@ -149,7 +153,9 @@ Total_Figures Month_Total(Connection& c, int rounds, const QDate& first)
     const QDateTime from(first, QTime(0, 0)), to(first.addMonths(1), QTime(0, 0));
     Bench_List w(QStringLiteral("form_sale_lines"), QStringLiteral("XIAO_SHOU_BIAO"),
                  {QStringLiteral("count(*)"), QStringLiteral("sum(SHI_SHOU_JIN_E)")});
-    w.Open_List(QStringLiteral("select * from XIAO_SHOU_BIAO where SHI_JIAN >= :D1 and SHI_JIAN < :D2"), QStringLiteral("ID"));
+    w.Open_List(QStringLiteral("select * from XIAO_SHOU_BIAO where SHI_JIAN >= :D1 and SHI_JIAN < :D2"), QStringLiteral("ID"),
+                {{QStringLiteral("D1"), from}, {QStringLiteral("D2"), to}});
+    while (w.List_Searching()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QList<double> bare, list;
     Total_Figures f;
     for (int r = 0; r < rounds; ++r) {
@@ -173,7 +179,10 @@ Total_Figures Month_Total(Connection& c, int rounds, const QDate& first)
             t.start();
             const QVariantList totals = w.List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(SHI_SHOU_JIN_E)")});
             list << t.nsecsElapsed() / 1e6;
-            f.list = totals.value(0).toString() + QLatin1Char(' ') + totals.value(1).toString();
+            // (The sum is money: its own text.)
+            const QVariant sum = totals.value(1);
+            f.list = totals.value(0).toString() + QLatin1Char(' ')
+                   + (sum.canConvert<Currency>() && !sum.canConvert<QString>() ? sum.value<Currency>().toString() : sum.toString());
         }
     }
     f.bareMs = Median(bare);
@@ -187,7 +196,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QList<int> counts;
-    for (int i = 1; i < argc; ++i) counts << QString::fromLocal8Bit(argv[i]).toInt();
+    int monthLines = 1000000;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--lines="))) monthLines = a.mid(8).toInt();
+        else counts << a.toInt();
+    }
     if (counts.isEmpty()) counts = {100000, 1000000};
     QTextStream out(stdout);
     QTemporaryDir dir;
@@ -223,11 +237,12 @@ int main(int argc, char** argv)
         const QDate month(2026, 11, 1);
         QElapsedTimer fill;
         fill.start();
-        Fill_Sale_Lines(c, 1, 1000000, month);
-        Fill_Sale_Lines(c, 2000001, 100000, month.addMonths(-1));
+        Fill_Sale_Lines(c, 1, monthLines, month);
+        Fill_Sale_Lines(c, 2 * monthLines + 1, std::max(1, monthLines / 10), month.addMonths(-1));
         // The month's WHERE runs on the look-up index of the sale time.
         Ensure_Lookup_Indexes(c);
-        out << "sale lines: 1000000 in " << month.toString(QStringLiteral("yyyy-MM")) << ", 100000 the month before (filled in "
+        out << "sale lines: " << monthLines << " in " << month.toString(QStringLiteral("yyyy-MM")) << ", "
+            << std::max(1, monthLines / 10) << " the month before (filled in "
             << fill.elapsed() / 1000.0 << " s)\n";
         const Total_Figures t = Month_Total(c, 9, month);
         out << "  bare count and sum over the month, median: " << QString::number(t.bareMs, 'f', 1) << " ms (" << t.bare << ")\n"

@@ -9,6 +9,7 @@
 //  - "所有": the same item over every date.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_item_records [lines ...]
+#include "support/search_wait.h"
 #include "bench_database.h"
 #include "catalogue/unit_item_records.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         w->Show_Records(barcode, QString(), QStringLiteral("PC"));
         w->resize(1000, 600);
         w->show();
-        QCoreApplication::processEvents();
+        Wait_For_Reads(w);
 
         struct Case {
             const char* name;
@@ -132,7 +133,8 @@ int main(int argc, char** argv)
                     QElapsedTimer t;
                     t.start();
                     w->BitBtn_SearchClick();
-                    QCoreApplication::processEvents();
+                    // Its rows and totals are read off the window's thread.
+                    Wait_For_Reads(w);
                     k.window << t.nsecsElapsed() / 1e6;
                     if (w->Row_Count() != k.rows && k.rows) qFatal("window listed %lld rows", w->Row_Count());
                 };

@@ -6,6 +6,7 @@
 // order flips every round); prints medians and ratios.
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_member_picker [members] [sale lines]
+#include "support/search_wait.h"
 #include "widgets/app_setup.h"
 #include "core/connection.h"
 #include "widgets/date_presets.h"
@@ -146,7 +147,8 @@ int main(int argc, char** argv)
             t.start();
             picker->Edit_Search_Text->setText(QStringLiteral("NAME %1").arg(i));
             picker->BitBtn_Search->click();
-            QCoreApplication::processEvents();
+            // The search is read off the window's thread.
+            Wait_For_Searches(picker);
             const double ms = t.nsecsElapsed() / 1e6;
             if (picker->ZQuery_HUI_YUAN_BIAO->IsEmpty()) qFatal("member not listed");
             return ms;
@@ -185,6 +187,8 @@ int main(int argc, char** argv)
             records->Edit_Card_Id->setText(Card_Of(i));
             records->BitBtn_Search->click();
             searched << t.nsecsElapsed() / 1e6;
+            // The records are read off the window's thread.
+            Wait_For_Reads(records);
             QCoreApplication::processEvents();
             const double ms = t.nsecsElapsed() / 1e6;
             if (records->ZQuery_Member_Records->IsEmpty()) qFatal("no lines shown");

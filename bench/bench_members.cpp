@@ -6,6 +6,7 @@
 //   grow with the sale lines (the re-keys run on the computed card indexes).
 // Not a test; run by hand (offscreen is fine):
 //   QT_QPA_PLATFORM=offscreen bench_members [members] [sale lines ...]
+#include "support/search_wait.h"
 #include "widgets/app_setup.h"
 #include "core/connection.h"
 #include "core/program_paths.h"
@@ -114,10 +115,12 @@ int main(int argc, char** argv)
         built << t.nsecsElapsed() / 1e6;
         w->show();
         QCoreApplication::processEvents();
+        // Its first rows are read off the window's thread.
+        Wait_For_Searches(w);
         window << t.nsecsElapsed() / 1e6;
         if (profiled) CALLGRIND_TOGGLE_COLLECT;
         // The status line's count of every member follows the first rows.
-        QCoreApplication::processEvents();
+        Wait_For_Reads(w);
         delete w;
         form_members = nullptr;
     }
@@ -136,6 +139,8 @@ int main(int argc, char** argv)
         w->resize(1000, 700);
         w->show();
         QCoreApplication::processEvents();
+        Wait_For_Lists(w);
+        Wait_For_Reads(w);
         QList<double> bareRead, listed;
         for (int run = 0; run < 7; ++run) {
             QElapsedTimer t;
@@ -146,6 +151,7 @@ int main(int argc, char** argv)
             bareRead << t.nsecsElapsed() / 1e6;
             t.restart();
             w->SpeedButton_All->click();
+            Wait_For_Searches(w);
             const double clicked = t.nsecsElapsed() / 1e6;
             if (qEnvironmentVariableIsSet("BENCH_FIRST_PAINT")) CALLGRIND_TOGGLE_COLLECT;
             w->List_Grid->viewport()->repaint();
@@ -160,9 +166,9 @@ int main(int argc, char** argv)
                 w->repaint();
                 const double whole = u.nsecsElapsed() / 1e6; u.restart();
                 QCoreApplication::processEvents();
-                out << "   click " << clicked << " grid paint " << (listed.last() - clicked) << " grid again " << again << " whole window " << whole << " events " << u.nsecsElapsed() / 1e6 << "\n";
+                out << "   click (rows read) " << clicked << " grid paint " << (listed.last() - clicked) << " grid again " << again << " whole window " << whole << " events " << u.nsecsElapsed() / 1e6 << "\n";
             }
-            QCoreApplication::processEvents();
+            Wait_For_Reads(w);
         }
         delete w;
         form_members = nullptr;
@@ -187,8 +193,19 @@ int main(int argc, char** argv)
         auto* w = new Tform_members;
         form_members = w;
         w->show();
+        QCoreApplication::processEvents();
+        // Every member listed ("显示全部"), read off the window's thread.
+        w->SpeedButton_All->click();
+        QCoreApplication::processEvents();
+        Wait_For_Lists(w);
+        Wait_For_Searches(w);
+        Wait_For_Reads(w);
+        if (!w->ZQuery_HUI_YUAN_BIAO->Active()) qFatal("the member list did not open");
         QList<double> saves;
         for (int run = 0; run < 9; ++run) {
+            // A save reads the list again, off the window's thread.
+            Wait_For_Lists(w);
+            Wait_For_Searches(w);
             w->ZQuery_HUI_YUAN_BIAO->First();
             if (!w->SpeedButton_EditClick()) qFatal("no member to edit");
             w->Edit_BEI_ZHU->setText(QStringLiteral("note %1").arg(run));

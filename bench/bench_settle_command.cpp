@@ -118,29 +118,7 @@ int main(int argc, char** argv)
         for (const QString& b : barcodes) scan(s, b);
         double ms = -1;
         QElapsedTimer t;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            Tform_payment* d = form_payment;
-            if (!d || !d->isVisible()) return;
-            poll.stop();
-            // The window's keys are read where the focus is: the window must
-            // be the active one, as on a real screen.
-            d->activateWindow();
-            QCoreApplication::processEvents();
-            d->Edit_XIAN_JIN_JIN_E->setText(cash);
-            d->Edit_XIAN_JIN_JIN_E->setFocus();
-            QWidget* focused = QApplication::focusWidget();
-            if (focused != d->Edit_XIAN_JIN_JIN_E) {
-                std::fprintf(stderr, "bench_settle_command: the cash box has no focus\n");
-                std::_Exit(2);
-            }
-            t.start();
-            key(focused, Qt::Key_Return);
-        });
-        poll.start();
-        s->Edit_Barcode->clear();
-        key(s->Edit_Barcode, Qt::Key_Return);  // opens the payment window; returns when it has closed
+        Bench_Settle_With_Cash(s, cash, [&] { t.start(); });
         if (t.isValid()) ms = double(t.nsecsElapsed()) / 1e6;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return ms;

@@ -46,7 +46,16 @@ Shop makeShop(FirebirdServerFixture& server, const QString& file, bool turn)
     Connection c(QStringLiteral("office"));
     if (!c.open(shop.params, &error)) qFatal("%s", qPrintable(error));
     Upgrade_Schema(c);
-    if (!turn) Sql_Exec(c, QStringLiteral("drop table %1").arg(QLatin1String(Document_Turn_Table)));
+    if (!turn) {
+        // On an attachment of its own: the upgrade's statements kept on this
+        // one hold the table in use.
+        Connection drop(QStringLiteral("drop_turn"));
+        if (!drop.open(shop.params, &error)) qFatal("%s", qPrintable(error));
+        c.close();
+        Sql_Exec(drop, QStringLiteral("drop table %1").arg(QLatin1String(Document_Turn_Table)));
+        drop.close();
+        if (!c.open(shop.params, &error)) qFatal("%s", qPrintable(error));
+    }
     for (int i = 1; i <= 5; ++i) {
         const int id = Next_Generator_Id(c, QStringLiteral("SHANG_PIN_BIAO"));
         Sql_Exec(c, QStringLiteral("insert into SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, LING_SHOU_JIA, JIN_JIA, "

@@ -9,8 +9,9 @@
 // switched off during the load and built once at the end, so the full shop
 // takes minutes, not hours.
 //
-//   make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N] [--own-units-sold]
-//                                          (the folder must not hold a data.db)
+//   make_bench_shop <folder> [scale] [--without-index] [--older] [--sale-lines=N] [--own-units-sold] [--replace]
+//                                          (the folder must not hold a data.db, unless
+//                                           --replace: the shop there is made anew)
 //
 // The item search index (core/item_fragments.h) is made after the load, as
 // the program's first start after the upgrade that adds it makes it (its
@@ -20,6 +21,10 @@
 // instead of the scale's (a shop of many items and few sales).
 // --own-units-sold gives every item a units-sold figure of its own (1 to the
 // count of items, spread over the keys) instead of a thousand figures shared.
+// --older makes the shop as the versions before the item search table, the
+// receipt rows table and one sale per receipt number left it, their items
+// without search codes (the version's first login then has all of that to
+// do; --without-index with it).
 //
 // The benchmarks that take a shop name the folder (see bench/README.md).
 // Keep such folders outside the source tree: the full shop is several GB.
@@ -29,6 +34,7 @@
 #include "core/pinyin.h"
 #include "core/program_paths.h"
 #include "core/item_fragments_fill.h"
+#include "core/receipt_rows.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
 
@@ -36,6 +42,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
@@ -120,15 +127,22 @@ int main(int argc, char** argv)
     bool withIndex = true;
     qint64 saleLines = 0;   // 0: as the scale gives
     bool ownUnitsSold = false;
+    bool older = false;
+    bool replace = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--without-index")) withIndex = false;
         else if (a.startsWith(QLatin1String("--sale-lines="))) saleLines = a.mid(13).toLongLong();
         else if (a == QLatin1String("--own-units-sold")) ownUnitsSold = true;
+        else if (a == QLatin1String("--older")) {
+            older = true;
+            withIndex = false;
+        }
+        else if (a == QLatin1String("--replace")) replace = true;
         else args << a;
     }
     if (args.isEmpty()) {
-        say(QStringLiteral("usage: make_bench_shop <folder> [scale] [--without-index] [--sale-lines=N] [--own-units-sold]   (scale 1: 1,000,000 items, "
+        say(QStringLiteral("usage: make_bench_shop <folder> [scale] [--without-index] [--older] [--sale-lines=N] [--own-units-sold] [--replace]   (scale 1: 1,000,000 items, "
                            "10,000,000 sale lines)"));
         return 2;
     }
@@ -137,6 +151,12 @@ int main(int argc, char** argv)
     if (scale <= 0 || scale > 10) {
         say(QStringLiteral("the scale is a number above 0 and at most 10"));
         return 2;
+    }
+    if (replace) {
+        // The shop's database goes, and the mark a session left (the rest of
+        // the program folder is made again as it is found).
+        QFile::remove(folder + QStringLiteral("/data.db"));
+        QFile::remove(folder + QStringLiteral("/Privates/session_open.mark"));
     }
     QDir().mkpath(folder);
     if (QFileInfo::exists(folder + QStringLiteral("/data.db"))) {
@@ -160,6 +180,24 @@ int main(int argc, char** argv)
     // The rows are loaded without the item search index (its triggers would
     // write every item's fragments one row at a time).
     Drop_Item_Search_Index(c);
+    // The receipt rows table's trigger reads a receipt's lines at each line
+    // written, down the receipt-number index that is off during the load:
+    // it is off too, and the table filled once the lines are in.
+    if (!older) {
+        Sql_Exec(c, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(Receipt_Rows::Trigger));
+        Sql_Exec(c, QStringLiteral("DELETE FROM SHENG_JI_JI_LU_BIAO WHERE BU_ZHOU = ?"), {Receipt_Rows::Fill_Record});
+    }
+    if (older) {
+        // What the versions before them did not have: the search table and
+        // the receipt rows table (their triggers, tables and fill records)
+        // and the unique index of the sales' receipt numbers.
+        for (const char* sql : {"DROP TRIGGER SHANG_PIN_BIAO_JIAN_SUO", "DROP TABLE SHANG_PIN_JIAN_SUO_BIAO",
+                                "DROP TRIGGER XIAO_SHOU_BIAO_LIU_SHUI_HANG", "DROP TABLE LIU_SHUI_HANG_BIAO",
+                                "DROP INDEX ZHI_FU_BIAO_DAN_HAO_WEI_YI",
+                                "DELETE FROM SHENG_JI_JI_LU_BIAO WHERE BU_ZHOU IN ('FILL_SHANG_PIN_JIAN_SUO_BIAO', "
+                                "'FILL_LIU_SHUI_HANG_BIAO')"})
+            Sql_Exec(c, QString::fromLatin1(sql));
+    }
     const QStringList big = {QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("XIAO_SHOU_BIAO"),
                              QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("HUI_YUAN_BIAO"),
                              QStringLiteral("JIN_HUO_BIAO")};
@@ -172,7 +210,9 @@ int main(int argc, char** argv)
     QStringList codes;
     for (const QString& w : words) codes << Pinyin_Search_Code(w);
     const QString name = decode(QStringLiteral(":i"), words) + QStringLiteral(" || :i || '号'");
-    const QString code = decode(QStringLiteral(":i"), codes) + QStringLiteral(" || :i || '%1'").arg(Pinyin_Search_Code(QStringLiteral("号")));
+    // An older version's items have none.
+    const QString code = older ? QStringLiteral("NULL")
+                               : decode(QStringLiteral(":i"), codes) + QStringLiteral(" || :i || '%1'").arg(Pinyin_Search_Code(QStringLiteral("号")));
 
     // Warehouses and the tills' employees.
     Sql_Exec(c, QStringLiteral("delete from CANG_KU_BIAO"));
@@ -288,6 +328,16 @@ int main(int argc, char** argv)
     QStringList every;
     while (all.next()) every << all.value(0).toString();
     for (const QString& index : every) Sql_Exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(index));
+    if (!older) {
+        t.restart();
+        Sql_Exec(c, QStringLiteral("DELETE FROM %1").arg(Receipt_Rows::Table));
+        Sql_Exec(c, Receipt_Rows::Fill_Sql());
+        Sql_Exec(c, QStringLiteral("INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) VALUES (?, CURRENT_TIMESTAMP)"),
+                 {Receipt_Rows::Fill_Record});
+        Sql_Exec(c, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(Receipt_Rows::Trigger));
+        out << "  receipt rows: " << t.elapsed() / 1000 << " s\n";
+        out.flush();
+    }
     if (withIndex) {
         // As the program's first start after the upgrade: the upgrade, then
         // the fill in steps.
@@ -314,7 +364,7 @@ int main(int argc, char** argv)
             .arg(size.members)
             .arg(size.purchaseLines)
             .arg(QFileInfo(Program_Path(QStringLiteral("data.db"))).size() >> 20)
-            .arg((withIndex ? QString() : QStringLiteral(", without the item search index"))
+            .arg((withIndex ? QString() : older ? QStringLiteral(", as the older versions left it") : QStringLiteral(", without the item search index"))
                  + (ownUnitsSold ? QStringLiteral(", every item its own units sold") : QString())));
     return 0;
 }

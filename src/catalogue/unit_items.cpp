@@ -17,7 +17,6 @@
 #include "widgets/lookups.h"
 #include "core/pinyin.h"
 #include "core/program_paths.h"
-#include "widgets/progress_window.h"
 #include "widgets/settings_cache.h"
 #include "core/sql.h"
 #include "core/sql_prepared.h"
@@ -649,8 +648,6 @@ void TForm_Items::MenuItem_ZeroClick()
     if (Main_Window_Link* m = Main_Window()) m->Open_Zero_Form();
 }
 
-int TForm_Items::Fill_Search_Codes() { return Fill_Item_Search_Codes(connection()); }
-
 void TForm_Items::showEvent(QShowEvent* event)
 {
     TListWindow::showEvent(event);
@@ -664,11 +661,12 @@ bool TForm_Items::Search_Codes_Checking() const { return m_codesChecking; }
 void TForm_Items::startSearchCodesCheck()
 {
     // Rows without a search code (written by older versions or imports) get
-    // theirs, once: the search-code index tells whether any row lacks its
-    // code, so later openings read no item. The question runs off the
-    // window's thread: right after a big write to the items (an update's
-    // fill) the engine first frees the old versions of the rows the index
-    // leads it to, seconds at a million items.
+    // theirs, once, from the main window's upkeep behind the till: the
+    // search-code index tells whether any row lacks its code, so later
+    // openings read no item. The question runs off the window's thread:
+    // right after a big write to the items (an update's fill) the engine
+    // first frees the old versions of the rows the index leads it to,
+    // seconds at a million items.
     if (!m_codesCheck) m_codesCheck = new Background_Read(this);
     auto pending = std::make_shared<bool>(false);
     m_codesChecking = true;
@@ -676,15 +674,9 @@ void TForm_Items::startSearchCodesCheck()
         connection().params(), std::function<void(Connection&)>([pending](Connection& c) { *pending = Item_Search_Codes_Pending(c); }),
         [this, pending](const QString& error) {
             // A check that failed is asked again at the next opening.
-            if (!error.isEmpty() || !*pending) {
-                m_codesChecking = false;
-                return;
-            }
-            // Out of the read's hand-over: the fill runs its own loop.
-            QTimer::singleShot(0, this, [this] {
-                fillSearchCodes();
-                m_codesChecking = false;
-            });
+            m_codesChecking = false;
+            if (!error.isEmpty() || !*pending) return;
+            if (Main_Window_Link* m = Main_Window()) m->Start_Database_Upkeep();
         });
 }
 
@@ -692,50 +684,6 @@ void TForm_Items::stopSearchCodesCheck()
 {
     if (m_codesCheck) m_codesCheck->cancel();
     m_codesChecking = false;
-}
-
-void TForm_Items::fillSearchCodes()
-{
-    const QString caption = windowTitle();
-    setWindowTitle(QStringLiteral("正在升级，请等待..."));
-    if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // The list's open read would keep every version the fill replaces
-    // from being freed, and a read of it or its count still running on
-    // a connection of its own would pass for another till's: they are
-    // stopped, and read again afterwards.
-    // A search the user ran meanwhile (its own statement, not the window's
-    // list) is read again as it stood once the fill is done.
-    const bool ownList = List_Query->SQL() == m_builtSql;
-    Stop_List_Search();
-    List_Query->Close();
-    Stop_List_Count();
-    // The fill, the index's build at its end included (a commit that sorts
-    // every item's code: seconds at a million items), runs on a connection
-    // and thread of its own: this thread moves the bar and paints. The
-    // window's connection waits meanwhile, with no statement under way: it
-    // is no other till's.
-    try {
-        Progress_Window progress(this, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-        // This program's own attachments (the windows' kept sessions too)
-        // are no other till's.
-        const QList<qint64> own = QList<qint64>{Attachment_Id(connection())} + Kept_Session_Attachments();
-        progress.Run_In_Background(connection(), [own](Connection& c, const std::function<void(double)>& step) {
-            Fill_Item_Search_Codes(c, step, Item_Search_Codes_Few_Rows, own);
-        });
-    } catch (const DbError&) {
-        Show_Message(QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。"), QString(), DialogIcon::Error);
-    } catch (const Progress_Stopped&) {
-        // The program is ending: the rest is filled at the next opening.
-    }
-    QApplication::restoreOverrideCursor();
-    if (Main_Window_Link* m = Main_Window()) m->Enable_Module_Forms(true);
-    setWindowTitle(caption);
-    if (ownList) Reopen_List_Queries();
-    else TListWindow::Reopen_List_Queries();
-    // The status line still tells the stop above: it tells the list
-    // read again (its count follows off the window's thread).
-    Update_Status_Line();
 }
 
 void TForm_Items::changeEvent(QEvent* event)

@@ -238,13 +238,12 @@ public:
     // as many labels of the current row as the user asks for. True when the
     // preview was shown.
     bool Print_Item_Labels(const QString& entry);
-    // Fills JIAN_MA of every item that has none (one transaction); the number
-    // of rows filled.
-    int Fill_Search_Codes();
     // Whether the window's opening still asks, off the window's thread,
     // whether items lack their search code (on a big shop just updated the
-    // engine may spend seconds there); the fill, when they do, follows it.
-    // Esc on the list stops the check: the next opening asks again.
+    // engine may spend seconds there); when they do, the main window's
+    // upkeep fills them behind the till (Start_Database_Upkeep,
+    // shell/database_upkeep.h), the window working meanwhile. Esc on the
+    // list stops the check: the next opening asks again.
     bool Search_Codes_Checking() const;
 
     // --- batch changes of the listed items (grid pop-up) ----------------------------------
@@ -376,7 +375,6 @@ private:
     Connection& connection() const;
     void startSearchCodesCheck();
     void stopSearchCodesCheck();
-    void fillSearchCodes();
 
     Item_List_Filter m_filter;
     Item_List_Order m_order;
@@ -387,7 +385,7 @@ private:
     QList<QComboBox*> m_pickCombos;
     bool m_expiryOption = false;
     Background_Read* m_codesCheck = nullptr;
-    bool m_codesChecking = false;   // the check, or the fill it found needed
+    bool m_codesChecking = false;
 };
 
 extern TForm_Items* form_items;

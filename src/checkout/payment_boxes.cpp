@@ -9,6 +9,7 @@
 #include "devices/customer_display.h"
 #include "devices/receipt_composer.h"
 #include "devices/receipt_printing.h"
+#include "widgets/box_kinds.h"
 #include "core/lookup_sql.h"
 #include "core/dataset.h"
 #include "core/db_helpers.h"
@@ -309,6 +310,9 @@ bool Tform_payment::Focus_Box(QWidget* control)
 void Tform_payment::Focus_Changed(QWidget* now)
 {
     if (m_inFocusMove || m_closing || !now || now->window() != this || now == m_current) return;
+    // A keep clicked with the mouse judges the box as typed, and leaves it
+    // itself (Focus_Goes_To_Keep).
+    if (Focus_Goes_To_Keep()) return;
     if (!Leave_Current()) return;
     Enter_Control(now);
 }

@@ -149,12 +149,48 @@ qint64 readMark(Connection& c)
     return Sql_Value(c, QStringLiteral("select %1 from RDB$DATABASE").arg(Item_Fragments_Mark())).toLongLong();
 }
 
+bool recorded(Connection& c, const QString& step)
+{
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {step}).isValid();
+}
+
+// Whether the database is written through (forced writes): what a
+// transaction committed is on the disk when its commit returns.
+bool writesThrough(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE")).toInt() == 1;
+}
+
+// The search rows of the items in (from, to] that have none, each inserted
+// with the batch's mark on its key: the index's trigger leaves its
+// fragments to the step, which writes them with the rest of its keys'.
+QString searchRowsFillSql()
+{
+    return QStringLiteral("EXECUTE BLOCK (A BIGINT = ?, B BIGINT = ?) AS DECLARE I INTEGER; DECLARE W VARCHAR(%2); "
+                          "DECLARE M INTEGER; BEGIN "
+                          "FOR SELECT P.ID, %3 FROM SHANG_PIN_BIAO P WHERE P.ID > :A AND P.ID <= :B "
+                          "AND NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID) INTO :I, :W DO BEGIN "
+                          "M = RDB$SET_CONTEXT('USER_TRANSACTION', '%4', CAST(I AS VARCHAR(16))); "
+                          "INSERT INTO %1 (ID, WEN_ZI) VALUES (:I, :W); END "
+                          "M = RDB$SET_CONTEXT('USER_TRANSACTION', '%4', NULL); END")
+        .arg(Item_Search_Table)
+        .arg(Item_Search_Text_Length)
+        .arg(Item_Search_Text_Of(QStringLiteral("P.")), Item_Fragments_Batch_Mark);
+}
+
 } // namespace
 
 bool Item_Fragments_Whole(Connection& c)
 {
-    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Item_Fragments_Fill_Step})
-        .isValid();
+    return recorded(c, Item_Fragments_Fill_Step);
+}
+
+bool Item_Fragments_Fill_Pending(Connection& c)
+{
+    for (const QString& table : {QStringLiteral("SHENG_JI_JI_LU_BIAO"), Upgrade_Progress_Table, Item_Fragment_Table,
+                                 Item_Number_Fragment_Table, Item_Search_Table})
+        if (!Table_Exists(c, table)) return false;
+    return !Item_Fragments_Whole(c);
 }
 
 bool Item_Fragments_Checking(Connection& c)
@@ -166,6 +202,9 @@ bool Item_Fragments_Checking(Connection& c)
 void Item_Fragments_Check_Begin(Connection& c)
 {
     if (!Table_Exists(c, Upgrade_Progress_Table) || !Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))) return;
+    // A fill or check under way on a database written through lost nothing
+    // it committed: it goes on from its mark.
+    if (!Item_Fragments_Whole(c) && writesThrough(c)) return;
     // The index may have lost what the engine had not written when the
     // session ended: the fill begins again from the first key, as a check
     // (one that was under way too: what it did may be lost).
@@ -183,6 +222,7 @@ Item_Fragments_Fill::Item_Fragments_Fill(Connection& c) : m_c(c)
     m_whole = Item_Fragments_Whole(c);
     if (m_whole) return;
     m_check = Item_Fragments_Checking(c);
+    m_searchRows = !recorded(c, Item_Search_Table_Fill_Step);
     m_mark = readMark(c);
     // The key range the bar runs over: from the first key to the highest
     // the generator gave (or the highest there is, when rows were written
@@ -198,8 +238,8 @@ Item_Fragments_Fill::Item_Fragments_Fill(Connection& c) : m_c(c)
 QString Item_Fragments_Fill::keyTable() const
 {
     // A fill takes the keys of the search table (filled by the upgrade); a
-    // check the items' own, the search table's rows being checked too.
-    return m_check ? QStringLiteral("SHANG_PIN_BIAO") : Item_Search_Table;
+    // check, and a fill that writes the search rows too, the items' own.
+    return m_check || m_searchRows ? QStringLiteral("SHANG_PIN_BIAO") : Item_Search_Table;
 }
 
 bool Item_Fragments_Fill::Left_At_Most(int n)
@@ -241,10 +281,13 @@ int Item_Fragments_Fill::Step(int items)
             // A check: the search rows above the last item are of items no
             // longer there.
             if (m_check) Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 WHERE ID > CAST(? AS BIGINT)").arg(search), {mark});
-            // Every item has its fragments: the index is whole.
-            Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) "
-                                         "VALUES (?, CURRENT_TIMESTAMP) MATCHING (BU_ZHOU)"),
-                     {Item_Fragments_Fill_Step});
+            // Every item has its fragments: the index is whole (and the
+            // search table filled, when the steps filled it).
+            for (const QString& step : m_searchRows ? QStringList{Item_Search_Table_Fill_Step, Item_Fragments_Fill_Step}
+                                                    : QStringList{Item_Fragments_Fill_Step})
+                Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) "
+                                             "VALUES (?, CURRENT_TIMESTAMP) MATCHING (BU_ZHOU)"),
+                         {step});
             Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 WHERE BU_ZHOU = ?").arg(Upgrade_Progress_Table), {Item_Fragments_Check_Step});
             m_mark = mark;
             m_whole = true;
@@ -252,6 +295,7 @@ int Item_Fragments_Fill::Step(int items)
         }
         // To the end of the last item's block: a block is filled in one step.
         const qint64 to = std::min<qint64>(Item_Last_Key_Of_Block(Item_Block_Of(last)), 2147483647LL);
+        if (m_searchRows) Sql_Exec(m_c, searchRowsFillSql(), {mark, to});
         if (m_check) {
             // The search rows of the keys made as their items' (their
             // trigger changes the fragments of a text it changes).
@@ -280,7 +324,7 @@ int Item_Fragments_Fill::Step(int items)
                  {to, Item_Fragments_Fill_Step});
         m_mark = to;
     });
-    if (m_whole) m_check = false;
+    if (m_whole) m_check = m_searchRows = false;
     return done;
 }
 

@@ -58,6 +58,9 @@ inline const QString Item_Fragments_Fill_Step = QStringLiteral("FILL_PIAN_DUAN_W
 // In the same table: the row that makes the fill under way a check of the
 // index against the items (item_fragments_fill.h).
 inline const QString Item_Fragments_Check_Step = QStringLiteral("CHECK_PIAN_DUAN_WEI");
+// The upgrade's record of the item search table filled for the items
+// there are (at once on a small shop, else by the fill's steps).
+inline const QString Item_Search_Table_Fill_Step = QStringLiteral("FILL_SHANG_PIN_JIAN_SUO_BIAO");
 
 // The keys of a block, and the offset that makes every INTEGER key a
 // non-negative number.
@@ -180,15 +183,16 @@ inline QString Item_Fragments_Mark()
 // text fragments; when numbers, also the number fragments and the
 // quantity procedure; when fixed, the number fragments. Until the fill is
 // whole, also the items above its mark whose text holds :S, read by the
-// plain containing scan.
+// plain containing scan of the item table itself (during a check the
+// search rows above the mark are not checked yet either).
 inline QString Items_Containing_Fragments_From(bool numbers, bool fixed = false, bool whole = true)
 {
     QStringList parts{Item_Fragment_Candidates(Item_Fragment_Table)};
     if (numbers || fixed) parts << Item_Fragment_Candidates(Item_Number_Fragment_Table);
     if (numbers) parts << QStringLiteral("select ID from %1(CAST(:S AS VARCHAR(8191)))").arg(Item_Quantity_Match_Procedure);
     if (!whole) {
-        parts << QStringLiteral("select ID from %1 where ID > %2 and WEN_ZI containing CAST(:S AS VARCHAR(8191))")
-                     .arg(Item_Search_Table, Item_Fragments_Mark());
+        parts << QStringLiteral("select ID from SHANG_PIN_BIAO where ID > %1 and %2 containing CAST(:S AS VARCHAR(8191))")
+                     .arg(Item_Fragments_Mark(), Item_Search_Text_Of(QString()));
         if (numbers || fixed)
             parts << QStringLiteral("select ID from SHANG_PIN_BIAO where ID > %1 and %2 containing CAST(:S AS VARCHAR(8191))")
                          .arg(Item_Fragments_Mark(), Item_Number_Text_Of(QString()));

@@ -25,10 +25,18 @@ constexpr int Item_Fragments_Few = 2000;
 
 // Whether the index is filled for every item (the upgrade's record).
 bool Item_Fragments_Whole(Connection& c);
+// Whether the fill has work: the index's tables are there and not filled
+// for every item (the upgrade left the fill to the steps, a fill or check
+// stopped, a check begun).
+bool Item_Fragments_Fill_Pending(Connection& c);
 
 // Begins the fill again from the first key as a check (after a session
 // that did not end; one transaction). Nothing on a database without the
-// index.
+// index. A check already under way goes on from its mark where the
+// database writes through (forced writes: what a session committed is on
+// the disk, the check's steps too, whatever ended it); on one that does not,
+// an end may have lost what was written since the last flush, anywhere,
+// and the check begins again from the first key.
 void Item_Fragments_Check_Begin(Connection& c);
 // Whether the fill under way is a check (Item_Fragments_Check_Begin).
 bool Item_Fragments_Checking(Connection& c);
@@ -39,6 +47,9 @@ public:
     explicit Item_Fragments_Fill(Connection& c);
     bool Whole() const { return m_whole; }
     bool Checking() const { return m_check; }
+    // Whether the steps also write the items' search rows (the search
+    // table's own fill, above).
+    bool Filling_Search_Table() const { return m_searchRows; }
     // Whether no more than n items are left to fill.
     bool Left_At_Most(int n);
     // The share of the keys filled (0 to 1).
@@ -54,6 +65,7 @@ private:
     Connection& m_c;
     bool m_whole = false;
     bool m_check = false;
+    bool m_searchRows = false;
     qint64 m_mark = 0;
     qint64 m_first = 0;
     qint64 m_last = 0;

@@ -292,7 +292,11 @@ void bindLookup(Lookup_Statement& s, const QVariantList& params)
             v.sqlsubtype = 0;
             v.sqllen = short(sizeof value);
         } else {
-            QByteArray text = p.toString().toUtf8();
+            // A time stamp as the engine reads one (QDateTime's own text has
+            // a 'T' the engine refuses); anything else as its text.
+            QByteArray text = id == QMetaType::QDateTime ? p.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toUtf8()
+                            : id == QMetaType::QTime     ? p.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8()
+                                                         : p.toString().toUtf8();
             // As the driver does: text longer than the parameter is cut (at
             // a character's start).
             const short type = s.inType[size_t(i)];

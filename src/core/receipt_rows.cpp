@@ -1,7 +1,13 @@
 #include "core/receipt_rows.h"
 
 #include "core/db_helpers.h"
+#include "core/document.h"
+#include "core/item_fragments.h"
+#include "core/lookup_basics.h"
 #include "core/sql.h"
+
+#include <QSqlQuery>
+#include <algorithm>
 
 #include <QStringList>
 
@@ -113,7 +119,7 @@ QString Trigger_Ddl()
         .arg(Trigger, changed.join(QStringLiteral(" OR ")), groupsOf(QStringLiteral(":R")), Table);
 }
 
-QString Fill_Sql()
+QString Fill_Sql(bool range)
 {
     // The receipts walked in number order down the receipt-number index,
     // each receipt's aggregates taken once (R). A receipt whose lines differ
@@ -124,7 +130,9 @@ QString Fill_Sql()
     return QStringLiteral("INSERT INTO %1 (LIU_SHUI_HAO, HANG_SHU, YUN_FEI) SELECT R.N, ").arg(Table)
          + Receipt_Rows_Of(rowsOf(QStringLiteral("R.N"))) + QStringLiteral(", ") + Receipt_Fee_Of(feeOf(QStringLiteral("R.N")))
          + QStringLiteral(" FROM (SELECT A.LIU_SHUI_HAO AS N, ") + Receipt_Aggregates(false)
-         + QStringLiteral(" FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND ") + everyDate(QStringLiteral("A."))
+         + QStringLiteral(" FROM XIAO_SHOU_BIAO A WHERE A.LIU_SHUI_HAO IS NOT NULL AND ")
+         + (range ? QStringLiteral("A.LIU_SHUI_HAO > CAST(? AS BIGINT) AND A.LIU_SHUI_HAO <= CAST(? AS BIGINT) AND ") : QString())
+         + everyDate(QStringLiteral("A."))
          + QStringLiteral(" GROUP BY A.LIU_SHUI_HAO) R WHERE NOT EXISTS (SELECT 1 FROM ") + Table
          + QStringLiteral(" T WHERE T.LIU_SHUI_HAO = R.N)");
 }
@@ -133,6 +141,92 @@ bool Whole(Connection& c)
 {
     if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Table_Exists(c, Table)) return false;
     return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"), {Fill_Record}).isValid();
+}
+
+bool Fill_Pending(Connection& c)
+{
+    return Table_Exists(c, Table) && Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO"))
+        && Table_Exists(c, Lookup_Sql::Upgrade_Progress_Table) && !Whole(c);
+}
+
+namespace {
+
+// The fill's mark as an SQL value: the last number done (below every
+// number while the fill has not started).
+QString fillMark()
+{
+    return QStringLiteral("COALESCE((select JIN_DU from %1 where BU_ZHOU = '%2'), -2147483649)")
+        .arg(Lookup_Sql::Upgrade_Progress_Table, Fill_Record);
+}
+
+qint64 readFillMark(Connection& c)
+{
+    return Sql_Value(c, QStringLiteral("select %1 from RDB$DATABASE").arg(fillMark())).toLongLong();
+}
+
+} // namespace
+
+Fill::Fill(Connection& c) : m_c(c)
+{
+    m_whole = Receipt_Rows::Whole(c);
+    if (m_whole) return;
+    m_mark = readFillMark(c);
+    // The numbers the bar runs over, down the receipt-number indexes.
+    m_first = Sql_Value(c, QStringLiteral("select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO where LIU_SHUI_HAO is not null "
+                                          "order by LIU_SHUI_HAO"))
+                  .toLongLong();
+    m_last = std::max(m_first, Sql_Value(c, QStringLiteral("select first 1 LIU_SHUI_HAO from XIAO_SHOU_BIAO "
+                                                           "where LIU_SHUI_HAO is not null order by LIU_SHUI_HAO desc"))
+                                   .toLongLong());
+}
+
+double Fill::Done() const
+{
+    if (m_whole) return 1.0;
+    if (m_mark < m_first || m_last <= m_first) return 0.0;
+    return std::min(1.0, double(m_mark - m_first) / double(m_last - m_first));
+}
+
+int Fill::Step(int lines)
+{
+    if (m_whole) return 0;
+    lines = std::max(1, lines);
+    int written = 0;
+    Write_Document(m_c, [&] {
+        written = 0;
+        // The mark's row held first: a second till filling at the same time
+        // waits here, then runs its step again from the mark moved.
+        Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO %1 (BU_ZHOU, JIN_DU) VALUES (?, %2) MATCHING (BU_ZHOU)")
+                          .arg(Lookup_Sql::Upgrade_Progress_Table, fillMark()),
+                 {Fill_Record});
+        const qint64 mark = readFillMark(m_c);
+        // The number of the last of the next lines, down the index, and
+        // how many they are.
+        QSqlQuery next = Sql_Exec(m_c, QStringLiteral("select max(N), count(*) from (select first %1 LIU_SHUI_HAO as N from XIAO_SHOU_BIAO "
+                                                      "where LIU_SHUI_HAO > CAST(? AS BIGINT) order by LIU_SHUI_HAO)")
+                                           .arg(lines),
+                                  {mark});
+        QVariant to;
+        if (Fetch_Next(next)) {
+            to = next.value(0);
+            written = next.value(1).toInt();
+        }
+        next.finish();
+        if (to.isNull()) {
+            Sql_Exec(m_c, QStringLiteral("UPDATE OR INSERT INTO SHENG_JI_JI_LU_BIAO (BU_ZHOU, SHI_JIAN) "
+                                         "VALUES (?, CURRENT_TIMESTAMP) MATCHING (BU_ZHOU)"),
+                     {Fill_Record});
+            Sql_Exec(m_c, QStringLiteral("DELETE FROM %1 WHERE BU_ZHOU = ?").arg(Lookup_Sql::Upgrade_Progress_Table), {Fill_Record});
+            m_mark = mark;
+            m_whole = true;
+            return;
+        }
+        Sql_Exec(m_c, Fill_Sql(true), {mark, to.toLongLong()});
+        Sql_Exec(m_c, QStringLiteral("UPDATE %1 SET JIN_DU = ? WHERE BU_ZHOU = ?").arg(Lookup_Sql::Upgrade_Progress_Table),
+                 {to.toLongLong(), Fill_Record});
+        m_mark = to.toLongLong();
+    });
+    return written;
 }
 
 } // namespace Receipt_Rows

@@ -11,8 +11,9 @@
 // of grouping ten million lines receipt by receipt.
 //
 // The upgrade makes the table and its trigger, then fills it for the lines
-// there are, in one statement; until that fill is recorded the end of day
-// groups the lines itself.
+// there are: a shop of a few lines in one statement, a bigger one in steps
+// behind a till that sells (Fill, below); until that fill is recorded the
+// end of day groups the lines itself.
 #include "core/connection.h"
 
 #include <QDate>
@@ -56,9 +57,42 @@ QString Table_Ddl();
 // The trigger's definition (its body names variables with ":": sent as it
 // stands, not prepared).
 QString Trigger_Ddl();
-// The fill of the receipts the table lacks, from the lines there are.
-QString Fill_Sql();
+// The fill of the receipts the table lacks, from the lines there are; with
+// range, of those numbered above the first parameter and up to the second.
+QString Fill_Sql(bool range = false);
 // Whether the table is there and filled (the fill's record).
 bool Whole(Connection& c);
+// The sale lines the upgrade fills the table for at once (more are filled
+// in steps).
+constexpr int Fill_At_Once = 20000;
+// Whether the table is there and not yet filled (the steps have work).
+bool Fill_Pending(Connection& c);
+
+// The fill in steps, in the order of the receipt numbers: each step one
+// transaction writing the rows of the receipts of the next lines and
+// moving the fill's mark (the last number done, a row of the upgrade's
+// progress table) past them; the step that finds no line left records the
+// fill. A fill stopped between steps, or cut by the program's end, goes on
+// from its mark; the trigger keeps every receipt written meanwhile, and the
+// fill leaves the rows it finds. A sale writes nothing a step reads but its
+// own receipt, which is past the mark as a rule.
+class Fill {
+public:
+    // Reads the mark and the numbers the fill runs over.
+    explicit Fill(Connection& c);
+    bool Whole() const { return m_whole; }
+    // The share of the numbers filled (0 to 1).
+    double Done() const;
+    // One step: the receipts of about `lines` lines (the last receipt
+    // whole). Returns the lines it took (0 at the end).
+    int Step(int lines);
+
+private:
+    Connection& m_c;
+    bool m_whole = false;
+    qint64 m_mark = 0;
+    qint64 m_first = 0;
+    qint64 m_last = 0;
+};
 
 } // namespace Receipt_Rows

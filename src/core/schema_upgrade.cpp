@@ -18,12 +18,16 @@
 #include "core/sql.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDate>
 #include <QGuiApplication>
 #include <functional>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QLocale>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
@@ -239,13 +243,21 @@ void runOnce(Connection& c, const QList<Once_Step>& steps)
     }
 }
 
+// Whether the table holds at most n rows (reading n + 1 at most).
+bool rowsAtMost(Connection& c, const QString& table, int n)
+{
+    return Sql_Value(c, QStringLiteral("select count(*) from (select first %2 1 as N from %1)").arg(table).arg(n + 1)).toInt() <= n;
+}
+
 // The item search table (lookup_sql.h): the table, the trigger that keeps
 // it, then its rows for the items there are. The trigger is in place before
 // the fill reads the items, so that an item another till writes meanwhile
 // is either read by the fill or written by the trigger (the fill skips the
-// rows the trigger wrote). The fill and its record commit together.
+// rows the trigger wrote). The fill and its record commit together. A shop
+// of more than a few items has its search rows written by the index's fill
+// steps behind the till (core/item_fragments_fill.h), which record it
+// (Lookup_Sql::Item_Search_Table_Fill_Step).
 const char* const kItemSearchTrigger = "SHANG_PIN_BIAO_JIAN_SUO";
-const char* const kItemSearchFill = "FILL_SHANG_PIN_JIAN_SUO_BIAO";
 
 QString itemSearchTriggerDdl()
 {
@@ -513,8 +525,7 @@ void ensureItemFragments(Connection& c)
         }
     }
     // A shop of a few items gets its index here, at once; a bigger one in
-    // steps under the progress window after the upgrade
-    // (Tform_main::Fill_Item_Search_Index).
+    // steps behind the till after the upgrade (shell/database_upkeep.h).
     if (!has(Lookup_Sql::Item_Fragments_Fill_Step)) {
         Item_Fragments_Fill fill(c);
         if (fill.Left_At_Most(Item_Fragments_Few))
@@ -537,7 +548,7 @@ int triggerTablesMade(Connection& c)
                                                        "+ 4 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%2') "
                                                        "+ 8 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%3') "
                                                        "+ 32 * (select count(*) from SHENG_JI_JI_LU_BIAO where BU_ZHOU = '%4')")
-                                            .arg(QLatin1String(kItemSearchFill), Lookup_Sql::Item_Fragments_Fill_Step,
+                                            .arg(Lookup_Sql::Item_Search_Table_Fill_Step, Lookup_Sql::Item_Fragments_Fill_Step,
                                                  Item_Quantity_Match_Record, Receipt_Rows::Fill_Record)
                                       : QString()),
                      {QLatin1String(kItemSearchTrigger), Receipt_Rows::Trigger})
@@ -552,8 +563,8 @@ void ensureItemSearchTable(Connection& c, int made)
                     .arg(Lookup_Sql::Item_Search_Table)
                     .arg(Lookup_Sql::Item_Search_Text_Length));
     if (!(made & 1)) exec(c, itemSearchTriggerDdl());
-    if (!(made & 2))
-        runOnce(c, {Once_Step{QLatin1String(kItemSearchFill),
+    if (!(made & 2) && rowsAtMost(c, QStringLiteral("SHANG_PIN_BIAO"), Item_Fragments_Few))
+        runOnce(c, {Once_Step{Lookup_Sql::Item_Search_Table_Fill_Step,
                               QStringLiteral("INSERT INTO %1 (ID, WEN_ZI) SELECT P.ID, %2 FROM SHANG_PIN_BIAO P "
                                              "WHERE NOT EXISTS (SELECT 1 FROM %1 S WHERE S.ID = P.ID)")
                                   .arg(Lookup_Sql::Item_Search_Table, Lookup_Sql::Item_Search_Text_Of(QStringLiteral("P.")))}});
@@ -576,7 +587,10 @@ void ensureReceiptRows(Connection& c, int made)
         if (!Table_Exists(c, Receipt_Rows::Table)) exec(c, Receipt_Rows::Table_Ddl());
         execBody(c, Receipt_Rows::Trigger_Ddl());
     }
-    if (!(made & 32)) runOnce(c, {Once_Step{Receipt_Rows::Fill_Record, Receipt_Rows::Fill_Sql()}});
+    // A shop of more lines has them filled in steps behind the till
+    // (Receipt_Rows::Fill, core/receipt_rows.h).
+    if (!(made & 32) && rowsAtMost(c, QStringLiteral("XIAO_SHOU_BIAO"), Receipt_Rows::Fill_At_Once))
+        runOnce(c, {Once_Step{Receipt_Rows::Fill_Record, Receipt_Rows::Fill_Sql()}});
 }
 
 void reconnect(Connection& c)
@@ -622,6 +636,13 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
                                     + QStringLiteral("'          [数量]'"));
 }
 
+// The watch of the stops of the upgrade running on this thread.
+std::function<void(const Upgrade_Stop&)>& stopTold()
+{
+    thread_local std::function<void(const Upgrade_Stop&)> told;
+    return told;
+}
+
 // Makes an index. An index of a big table is seconds of the engine's
 // sorting: on the windows' thread, it is made on a connection and thread of
 // their own while they paint (the definition, as every one, makes each
@@ -631,6 +652,29 @@ void upgradeDeliveredReceiptTemplate(Connection& c)
 // refuses the index (a unique index over duplicates).
 void makeIndex(Connection& c, const QString& ddl, bool apart = false)
 {
+    // A build that stops the shop is told as it begins, and again once it
+    // is over, whether it was made or refused (Upgrade_Stop_Watch).
+    struct Told {
+        Upgrade_Stop stop;
+        ~Told()
+        {
+            if (stop.rows <= 0 || !stopTold()) return;
+            stop.over = true;
+            stopTold()(stop);
+        }
+    } told;
+    if (stopTold()) {
+        static const QRegularExpression on(QStringLiteral("\\bON\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
+        const QString table = on.match(ddl).captured(1).toUpper();
+        const QString generator = QStringLiteral("S_%1_ID").arg(table);
+        if (!table.isEmpty() && Generator_Exists(c, generator)) {
+            Upgrade_Stop& stop = told.stop;
+            stop.table = table;
+            stop.rows = Sql_Value(c, QStringLiteral("select GEN_ID(%1, 0) from RDB$DATABASE").arg(generator)).toLongLong();
+            stop.seconds = Index_Build_Seconds_Per_Million_Rows * double(std::max<qint64>(0, stop.rows)) / 1e6;
+            if (stop.rows > 0) stopTold()(stop);
+        }
+    }
     const auto run = [&ddl, apart](Connection& on) {
         if (apart) Exec_Definition_No_Wait(on, ddl);
         else Sql_Exec(on, ddl);
@@ -981,8 +1025,14 @@ bool Item_Search_Table_Ready(Connection& c)
 {
     if (!Table_Exists(c, QStringLiteral("SHENG_JI_JI_LU_BIAO")) || !Table_Exists(c, Lookup_Sql::Item_Search_Table))
         return false;
-    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?"),
-                     {QLatin1String(kItemSearchFill)})
+    // While the index is checked (after a session that did not end) its
+    // search rows are checked too: no search starts from them until then.
+    const QString checked = Table_Exists(c, Lookup_Sql::Upgrade_Progress_Table)
+                                ? QStringLiteral(" and not exists (select 1 from %1 where BU_ZHOU = '%2')")
+                                      .arg(Lookup_Sql::Upgrade_Progress_Table, Lookup_Sql::Item_Fragments_Check_Step)
+                                : QString();
+    return Sql_Value(c, QStringLiteral("select 1 from SHENG_JI_JI_LU_BIAO where BU_ZHOU = ?") + checked,
+                     {Lookup_Sql::Item_Search_Table_Fill_Step})
         .isValid();
 }
 
@@ -993,7 +1043,7 @@ Item_Index Item_Fragments_State(Connection& c)
     // tables and indexes from the kept catalogue.
     if (indexTablesKept(c) && Item_Fragments_Whole(c)) return Item_Index::Whole;
     QStringList names = indexNames();
-    names << QLatin1String(kItemSearchFill) << Lookup_Sql::Item_Fragments_Fill_Step;
+    names << Lookup_Sql::Item_Search_Table_Fill_Step << Lookup_Sql::Item_Fragments_Fill_Step;
     const QSet<QString> present = namesPresent(c, names);
     names.removeLast();
     for (const QString& name : names)
@@ -1144,6 +1194,28 @@ int Ensure_Lookup_Indexes(Connection& c, const QStringList& names)
         }
     }
     return created;
+}
+
+Upgrade_Stop_Watch::Upgrade_Stop_Watch(std::function<void(const Upgrade_Stop&)> told) { stopTold() = std::move(told); }
+
+Upgrade_Stop_Watch::~Upgrade_Stop_Watch() { stopTold() = nullptr; }
+
+QString Upgrade_Stop_Text(const Upgrade_Stop& stop)
+{
+    if (stop.over || stop.seconds < 1) return QString();
+    static const QHash<QString, QString> names{{QStringLiteral("SHANG_PIN_BIAO"), QStringLiteral("商品")},
+                                               {QStringLiteral("XIAO_SHOU_BIAO"), QStringLiteral("销售明细")},
+                                               {QStringLiteral("ZHI_FU_BIAO"), QStringLiteral("收款记录")},
+                                               {QStringLiteral("HUI_YUAN_BIAO"), QStringLiteral("会员")},
+                                               {QStringLiteral("JIN_HUO_BIAO"), QStringLiteral("进货明细")},
+                                               {QStringLiteral("LI_PIN_KA_BIAO"), QStringLiteral("礼品卡")},
+                                               {QStringLiteral("DUO_JI_JIA_GE_BIAO"), QStringLiteral("多级价格")}};
+    const int seconds = int(stop.seconds + 0.5);
+    const QString time = seconds < 120 ? QStringLiteral("%1 秒").arg(seconds) : QStringLiteral("%1 分钟").arg((seconds + 30) / 60);
+    return QStringLiteral("正在升级数据库：为%1（%2 行）建立索引，约需 %3。这一步要独占数据库，期间不能收银，请稍候...")
+        .arg(names.value(stop.table.toUpper(), QStringLiteral("数据表")))
+        .arg(QLocale(QLocale::English).toString(stop.rows))
+        .arg(time);
 }
 
 void Delete_Saved_Grid_Layouts()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Runs the upgrade on the connection. Database errors are not caught
 // (DbError): the steps already done stay done, the rest does not run.
@@ -20,7 +21,9 @@
 void Upgrade_Schema(Connection& c, bool* resetGridLayouts = nullptr);
 
 // Whether the item search table (lookup_sql.h) holds every item: made, kept
-// by its trigger and filled by the upgrade.
+// by its trigger and filled by the upgrade (or the index's fill steps), and
+// not being checked (after a session that did not end, until the index's
+// check is through).
 bool Item_Search_Table_Ready(Connection& c);
 // The item search index (item_fragments.h): missing (a database the upgrade
 // has not brought up to date), made and being filled (a search reads the
@@ -58,6 +61,35 @@ QString Lookup_Index_Ddl(const Lookup_Index& index);
 // Returns the number of indexes created. With names given, only those
 // indexes are made.
 int Ensure_Lookup_Indexes(Connection& c, const QStringList& names = {});
+
+// What of the upgrade stops the shop: an index it makes on a table that
+// holds rows (the engine makes every writer of a table wait while it builds
+// an index of it, and the build waits for the table's writers under way: no
+// till sells meanwhile). Everything else it does takes a moment, or runs
+// behind the till after it (shell/database_upkeep.h). While an
+// Upgrade_Stop_Watch lives on a thread, the upgrade run there tells it of
+// each such index before its build: the table, its rows (as its key's
+// generator counted them) and the seconds the build is expected to take;
+// and once more, over, when the build has ended (made or refused).
+struct Upgrade_Stop {
+    QString table;
+    qint64 rows = 0;
+    double seconds = 0;
+    bool over = false;
+};
+class Upgrade_Stop_Watch {
+public:
+    explicit Upgrade_Stop_Watch(std::function<void(const Upgrade_Stop& stop)> told);
+    ~Upgrade_Stop_Watch();
+    Upgrade_Stop_Watch(const Upgrade_Stop_Watch&) = delete;
+    Upgrade_Stop_Watch& operator=(const Upgrade_Stop_Watch&) = delete;
+};
+// The seconds an index's build takes per million rows of its table
+// (measured on a shop of a million items, bench/README.md).
+constexpr double Index_Build_Seconds_Per_Million_Rows = 2.5;
+// What the upgrade's notice says of such a stop: empty for one expected to
+// take under a second, and once it is over.
+QString Upgrade_Stop_Text(const Upgrade_Stop& stop);
 
 // Deletes every ".ini" file of "Privates/" whose name holds "dbgrid_" (letter
 // case ignored): the saved grid layouts.

@@ -313,6 +313,9 @@ void Tform_initialize::BitBtn_OKClick()
     }
     if (!Confirm_Three_Times(QStringLiteral("确认要清空数据(必须连续3次确认才能执行) ？"), true)) return;
     Set_Busy(true);
+    // The upkeep behind the till works on the rows emptied here: it ends
+    // first and starts again on what is left.
+    if (Main_Window()) Main_Window()->End_Database_Upkeep();
     try {
         // One transaction, off the window's thread.
         const bool ended = Run_Write_Waiting(
@@ -320,9 +323,13 @@ void Tform_initialize::BitBtn_OKClick()
                 Initialize_Data(c, tables, from, to);
             });
         Set_Busy(false);
+        // Given up, the emptying goes on on its own thread: the upkeep's
+        // steps that meet it run again or are left for the next start.
+        if (Main_Window()) Main_Window()->Start_Database_Upkeep();
         if (!ended) return;
     } catch (const DbError& e) {
         Set_Busy(false);
+        if (Main_Window()) Main_Window()->Start_Database_Upkeep();
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;
     }

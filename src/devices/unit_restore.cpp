@@ -6,6 +6,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/program_paths.h"
+#include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 
 #include <QAction>
@@ -229,9 +230,14 @@ void Tform_restore::restoreFrom(const QString& file)
 {
     QString error;
     Restore_Result result = Restore_Result::Failed;
+    // The upkeep behind the till ends before its database is replaced (its
+    // connection would pass for another till's) and starts again on the one
+    // restored.
+    if (Main_Window()) Main_Window()->End_Database_Upkeep();
     Run_Copy([&](Connection& shared, const std::function<void(int)>& progress) {
         result = Restore_Database(shared, file, progress, &error);
     });
+    if (Main_Window()) Main_Window()->Start_Database_Upkeep();
     if (result == Restore_Result::Other_Tills) {
         Show_Message(Restore_Other_Tills_Text);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/dataset.h"
 #include "core/dialogs.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
 #include "widgets/lookups.h"
@@ -478,7 +479,7 @@ bool Tform_edit_sales_item::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         if (isBox && !m_refocus && m_openBox == box
             && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
-            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !Focus_Goes_To_Keep())
             Leave_Open_Box();
         break;
     case QEvent::MouseButtonRelease:

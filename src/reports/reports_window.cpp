@@ -54,6 +54,21 @@ protected:
     }
 };
 
+// An editable drop-down that takes digits only: the keyboard's keys reach the
+// box (its line's focus goes to the box, which hands keys to the line
+// without the line's watchers seeing them), the line's own watcher sees the
+// keys sent to it alone.
+void Rw_Take_Digits_Only(QComboBox* box)
+{
+    QObject* digits = box->findChild<QObject*>(QStringLiteral("Rw_Digits_Only"), Qt::FindDirectChildrenOnly);
+    if (!digits) {
+        digits = new Rw_Digits_Only(box);
+        digits->setObjectName(QStringLiteral("Rw_Digits_Only"));
+        box->installEventFilter(digits);
+    }
+    if (box->lineEdit()) box->lineEdit()->installEventFilter(digits);
+}
+
 // A date box: a line edit in the short date format that may be emptied, with
 // a calendar behind its drop-down button (made when it is first dropped down:
 // ten calendars made with the window would slow its opening).
@@ -348,7 +363,7 @@ void Tform_reports::buildTab(int page)
     t.recordCount = Make<QComboBox>(filterPanel, countName.toLatin1().constData());
     t.recordCount->setEditable(true);
     t.recordCount->setInsertPolicy(QComboBox::NoInsert);
-    t.recordCount->lineEdit()->installEventFilter(new Rw_Digits_Only(t.recordCount));
+    Rw_Take_Digits_Only(t.recordCount);
     QLabel* orderLabel = labelled(t.orderBy, "排序：");
     QLabel* countLabel = labelled(t.recordCount, "条数：");
     const bool ordered = page != Profits && page != Incomes;
@@ -369,7 +384,7 @@ void Tform_reports::buildTab(int page)
             c->setEditable(index != 0);
             if (c->isEditable()) {
                 c->setInsertPolicy(QComboBox::NoInsert);
-                c->lineEdit()->installEventFilter(new Rw_Digits_Only(c));
+                Rw_Take_Digits_Only(c);
                 c->setEditText(text);
             }
         });

@@ -5,6 +5,7 @@
 #include "widgets/text_limits.h"
 #include "core/connection.h"
 #include "widgets/dbgrid.h"
+#include "widgets/box_kinds.h"
 #include "widgets/form_helpers.h"
 #include "widgets/form_rows.h"
 #include "core/ini_file.h"
@@ -257,8 +258,11 @@ bool Tform_no_barcode_sales::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e == m_openBox) Leave_Open_Box();
-        else if (w && Look().Edit_Exit_Color.isValid()) Color_On_Exit(w, Look().Edit_Exit_Color);
+        if (auto* e = qobject_cast<QLineEdit*>(watched); e && e == m_openBox) {
+            if (!Focus_Goes_To_Keep()) Leave_Open_Box();
+        } else if (w && Look().Edit_Exit_Color.isValid()) {
+            Color_On_Exit(w, Look().Edit_Exit_Color);
+        }
         break;
     }
     case QEvent::MouseButtonRelease:

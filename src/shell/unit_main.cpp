@@ -2,6 +2,7 @@
 #include "widgets/app_setup.h"
 #include "widgets/widget_factory.h"
 #include "shell/connection_settings.h"
+#include "shell/database_upkeep.h"
 #include "window_base/employee_rights.h"
 #include "window_base/key_preview.h"
 #include "window_base/module_entries.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -153,6 +155,8 @@ Tform_main::Tform_main(QWidget* parent) : QMainWindow(parent), ZConnection1(Shar
     connect(IdleTimer1, &QTimer::timeout, this, &Tform_main::IdleTimer1Timer);
     Install_Key_Preview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
     setWindowTitle(Look().App_Title);
+    m_upkeep = new Database_Upkeep(this);
+    m_upkeep->Changed = [this] { showUpkeep(); };
 }
 
 Tform_main::~Tform_main()
@@ -186,6 +190,13 @@ void Tform_main::buildWindow()
     Label_Status = Make<QLabel>(Panel_Bottom, "Label_Status");
     Label_Status->setStyleSheet(QStringLiteral("color: blue;"));
     bottom->addWidget(Label_Status, 1);
+    // The database's upkeep behind the till: shown while it runs.
+    BitBtn_Stop_Upkeep = Make<QPushButton>(Panel_Bottom, "BitBtn_Stop_Upkeep");
+    BitBtn_Stop_Upkeep->setText(QStringLiteral("停止"));
+    BitBtn_Stop_Upkeep->setFocusPolicy(Qt::NoFocus);
+    BitBtn_Stop_Upkeep->hide();
+    connect(BitBtn_Stop_Upkeep, &QPushButton::clicked, this, [this] { stopUpkeepClick(); });
+    bottom->addWidget(BitBtn_Stop_Upkeep);
     layout->addWidget(Panel_Bottom);
     setCentralWidget(Panel1);
 }
@@ -360,6 +371,9 @@ bool Tform_main::FormCreate()
     MenuItem_YOU_XIAO_QI->setChecked(
         autoRun.ReadBool(QStringLiteral("Set"), QStringLiteral("MenuItem_YOU_XIAO_QI"), MenuItem_YOU_XIAO_QI->isChecked()));
     m_created = true;
+    // What the upgrade left to do behind the till, and a check after a
+    // session that did not end: the windows work meanwhile.
+    startUpkeep(false);
     return true;
 }
 
@@ -396,8 +410,19 @@ bool Tform_main::Upgrade_Database(QString* error)
     try {
         bool reset = Reset_Grid_Layouts;
         Schema_Catalogue catalogue;
+        // What stops the shop (an index's build) is said as it begins, with
+        // how long it takes; what can run beside sales runs behind the till
+        // afterwards (Start_Database_Upkeep).
         Run_Database_Work_In_Background(ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
                                         [&reset, &catalogue](Connection& own) {
+                                            // The notice says each such build as it begins, and its
+                                            // own text again once it is over.
+                                            Upgrade_Stop_Watch stops([told = false](const Upgrade_Stop& stop) mutable {
+                                                const QString text = Upgrade_Stop_Text(stop);
+                                                if (text.isEmpty() && !told) return;
+                                                told = !text.isEmpty();
+                                                Tell_Database_Work(text);
+                                            });
                                             Upgrade_Shop_Database(own, &reset);
                                             catalogue = Catalogue_Of(own);
                                         });
@@ -416,7 +441,6 @@ bool Tform_main::Upgrade_Database(QString* error)
         return false;
     }
     Mark_Session();
-    Fill_Item_Search_Index();
     Tell_Reader_Grants_Kept(ZConnection1);
     Tell_Renumbered_Documents();
     return true;
@@ -449,49 +473,45 @@ void Tform_main::Mark_Session()
     qInfo("session mark: %lld ms", qint64(took.elapsed()));
 }
 
-void Tform_main::Fill_Item_Search_Index()
+void Tform_main::Start_Database_Upkeep() { startUpkeep(true); }
+
+void Tform_main::startUpkeep(bool asked)
 {
-    // Searches are right meanwhile (the items the fill has not reached are
-    // read by the plain containing scan): a failure or a stop leaves the
-    // rest for the next start.
-    bool check = false;
-    try {
-        if (Item_Fragments_State(ZConnection1) != Item_Index::Filling) return;
-        check = Item_Fragments_Checking(ZConnection1);
-        Progress_Window progress(nullptr,
-                                 check ? QStringLiteral("正在检查商品搜索索引，请稍候...") : QStringLiteral("正在建立商品搜索索引，请稍候..."),
-                                 check ? QStringLiteral("是否停止检查商品搜索索引？已检查的部分会保留，其余部分下次启动时继续检查。")
-                                       : QStringLiteral("是否停止建立商品搜索索引？已建立的部分会保留，其余部分下次启动时继续建立。"));
-        // The steps run on a connection and thread of their own, their
-        // commits too: this thread only moves the bar and takes Esc. Steps
-        // of about half a second: a stop loses no more than that, another
-        // till's item saved meanwhile waits no longer for a fragment's row,
-        // and a commit, which writes every index page the step's fragments
-        // touch (about as many for a few items as for a thousand), comes
-        // seldom enough. The first is small, the next sized on the last
-        // one's time, never smaller than the first.
-        const int first = Item_Search_Index_First_Step;
-        progress.Run_In_Background(ZConnection1, [first](Connection& c, const std::function<void(double)>& step) {
-            Item_Fragments_Fill fill(c);
-            step(fill.Done());
-            int items = first;
-            while (!fill.Whole()) {
-                QElapsedTimer took;
-                took.start();
-                const int written = fill.Step(items);
-                const qint64 ms = std::max<qint64>(1, took.elapsed());
-                if (written >= items / 2)
-                    items = int(std::clamp<qint64>(qint64(items) * 500 / ms, items / 2, qint64(items) * 2));
-                items = std::clamp(items, first, 200000);
-                step(fill.Done());
-            }
-        });
-    } catch (const Progress_Stopped&) {
-    } catch (const DbError&) {
-        Show_Message(check ? QStringLiteral("商品搜索索引没有全部检查，下次启动时继续检查。")
-                           : QStringLiteral("商品搜索索引没有全部建立，下次启动时继续建立。"),
-                     QString(), DialogIcon::Error);
+    if (!ZConnection1.isConnected() || m_closing) return;
+    m_upkeep->Start(ZConnection1.params(), asked);
+    m_upkeepStarted.start();
+    showUpkeep();
+}
+
+void Tform_main::End_Database_Upkeep() { m_upkeep->End(); }
+
+void Tform_main::showUpkeep()
+{
+    // The status line of the main window, under every module window: what
+    // runs and how far, else what was left for the next start.
+    if (m_upkeep->Running()) {
+        // Its first look (whether anything is left) says nothing for a
+        // second: a morning's start shows nothing at all.
+        const qint64 looking = m_upkeepStarted.isValid() ? m_upkeepStarted.elapsed() : 0;
+        if (m_upkeep->Current_Phase() == Database_Upkeep::Phase::None && looking < 1000) {
+            Label_Status->clear();
+            BitBtn_Stop_Upkeep->hide();
+            QTimer::singleShot(int(1000 - looking) + 10, this, [this] { showUpkeep(); });
+            return;
+        }
+        Label_Status->setText(Database_Upkeep::Running_Text(m_upkeep->Current_Phase(), m_upkeep->Done()));
+        BitBtn_Stop_Upkeep->show();
+    } else {
+        Label_Status->setText(m_upkeep->Left().join(QLatin1Char(' ')));
+        BitBtn_Stop_Upkeep->hide();
     }
+}
+
+void Tform_main::stopUpkeepClick()
+{
+    if (!m_upkeep->Running()) return;
+    if (Ask_Yes_No(Database_Upkeep::Stop_Question(m_upkeep->Current_Phase()), QStringLiteral("确认"), DialogDefault::No))
+        m_upkeep->Stop();
 }
 
 void Tform_main::showEvent(QShowEvent* event)
@@ -559,6 +579,7 @@ void Tform_main::Close_On_Signal()
     if (m_closing) return;
     m_closing = true;
     IdleTimer1->stop();
+    m_upkeep->End();
     try {
         Closing_Steps();
         FormClose();
@@ -580,6 +601,9 @@ void Tform_main::FormClose()
 void Tform_main::FormDestroy()
 {
     IdleTimer1->stop();
+    // The upkeep's step under way ends first (committed or rolled back
+    // whole): the session still ends cleanly.
+    m_upkeep->End();
     ZConnection1.close();
     // The session's clean end, its database closed: the next start checks
     // nothing.
@@ -594,6 +618,7 @@ void Tform_main::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
+    m_upkeep->End();
     FormClose();
     // The automatic backup runs here, after Yes, where a failure can still
     // be shown (acts only on the server machine when a backup is due).

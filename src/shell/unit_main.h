@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -41,6 +42,8 @@ ConnectionParams Shared_Connection_Params();
 void Delete_Receipt_Exchange_Files();
 
 class Background_Read;
+class Database_Upkeep;
+class QPushButton;
 class Tform_main : public QMainWindow, public Main_Window_Link {
     Q_OBJECT
 public:
@@ -57,11 +60,6 @@ public:
     // The schema upgrade and the settings cache on the shared connection;
     // false with the error's text when a step fails.
     virtual bool Upgrade_Database(QString* error);
-    // The item search index filled for the items the upgrade found (a big
-    // shop's first start after the upgrade that made it, or a start after a
-    // fill was stopped): in steps under the progress window; Esc (and a
-    // yes) or a failure leaves the rest for the next start.
-    void Fill_Item_Search_Index();
     // The mark of this session on a database whose engine runs in the
     // program (a file of the program folder, Session_Mark_Path), taken away
     // at its clean end (FormDestroy): a start that finds it left checks the
@@ -69,9 +67,16 @@ public:
     // the steps of the fill.
     void Mark_Session();
     static QString Session_Mark_Path();
-    // The items of the fill's first step and its smallest (the next ones
-    // sized on the last one's time).
-    static inline int Item_Search_Index_First_Step = 1260;
+    // The work the database still has after the upgrade (the search codes,
+    // the receipt rows, the item search index's fill or check) behind the
+    // till that sells, its progress and stop button in the status line
+    // (shell/database_upkeep.h). Started once the login went through, again
+    // after a restore and when the item window finds items without their
+    // search code; ended (the step under way finished or rolled back) at
+    // the program's end and before a restore.
+    void Start_Database_Upkeep() override;
+    void End_Database_Upkeep() override;
+    Database_Upkeep* Upkeep() const { return m_upkeep; }
     // The first-show sequence (schema upgrade, settings, pole display, sales
     // window forward); runs on the first show of the window.
     void FormShow();
@@ -236,6 +241,7 @@ public:
     QMdiArea* MdiArea_Modules = nullptr;   // the area of Panel1 that hosts module windows
     QFrame* Panel_Bottom = nullptr;
     QLabel* Label_Status = nullptr;        // the text of Panel_Bottom
+    QPushButton* BitBtn_Stop_Upkeep = nullptr;   // stops the database upkeep shown in Label_Status
 
     // Main menu MainMenu1 (the menu bar): the top-level menus ...
     QMenu* MenuItem_File = nullptr;
@@ -355,6 +361,13 @@ private:
     bool m_created = false;
     bool m_closing = false;
     bool m_sessionMarked = false;
+    Database_Upkeep* m_upkeep = nullptr;
+    QElapsedTimer m_upkeepStarted;
+    // asked: a window found work for it (every phase looks), else a start's
+    // one look whether anything is left.
+    void startUpkeep(bool asked);
+    void showUpkeep();
+    void stopUpkeepClick();
 };
 
 extern Tform_main* form_main;

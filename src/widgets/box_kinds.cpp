@@ -226,3 +226,5 @@ QWidget* Keep_Page(QWidget* button, QWidget* window)
 }
 
 bool Is_Keep_Button(const QAbstractButton* button) { return button && button->property(Keep_Property).toBool(); }
+
+bool Focus_Goes_To_Keep() { return Is_Keep_Button(qobject_cast<const QAbstractButton*>(QApplication::focusWidget())); }

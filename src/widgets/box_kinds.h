@@ -87,3 +87,9 @@ void Bind_Keep(QAbstractButton* button, std::function<QWidget*()> scope, std::fu
 QWidget* Keep_Page(QWidget* button, QWidget* window);
 // Whether the button's click is a keep (bound with Bind_Keep).
 bool Is_Keep_Button(const QAbstractButton* button);
+// Whether the control taking the focus now (as a box loses it) is a keep
+// button: the mouse clicks it. A box left for it leaves its leaving rule to
+// the keep, which checks the boxes as they were typed and then runs that
+// rule itself, as when the window's key clicks it (the box's rule first
+// would refuse or change the boxes the keep is to judge).
+bool Focus_Goes_To_Keep();

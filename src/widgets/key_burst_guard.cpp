@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <utility>
 
@@ -87,30 +88,36 @@ bool typesCharacter(int key, Qt::KeyboardModifiers modifiers, const QString& tex
 
 bool typesCharacter(const QKeyEvent* k) { return typesCharacter(k->key(), k->modifiers(), k->text()); }
 
-// What becomes of the first kept key now.
-enum class Route { Act, Later, Drop };
+// What becomes of the first kept key now (Give_Keyboard: its window is to
+// be given the keyboard back first).
+enum class Route { Act, Later, Give_Keyboard, Drop };
 
 // Its window must be there and shown, and in front: then the key acts
 // through it (on its control with the focus). A box over it that no kept
-// key brought up makes it wait; a window one of the kept keys of its window
-// brought up while acting (the line editor "*" opens) takes it; any other
-// window in front drops it. A key kept for a box alone acts only while that
-// box has its window's focus and takes typing, never through another window.
+// key brought up makes it wait; so does no window in front (the notice or
+// box gone, and the window system has not given the window the keyboard
+// back, as it need not: a key then would reach its control but not the
+// window's keys or shortcuts), the window then asked to take it; a window
+// one of the kept keys of its window brought up while acting (the line
+// editor "*" opens) takes it; any other window in front drops it. A key
+// kept for a box alone acts only while that box has its window's focus and
+// takes typing, never through another window.
 Route routeOf(const Kept_Key& k, QWidget** into)
 {
     QWidget* window = k.window;
     if (!window || !window->isVisible()) return Route::Drop;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* front = modal ? modal : QApplication::activeWindow();
+    if (!front) return Route::Give_Keyboard;
     if (k.boxOnly) {
         QWidget* box = k.control;
         if (!box || !box->isVisible() || !box->isEnabled() || !Typing_Box(box)) return Route::Drop;
-        if (front && front != window) return modal ? Route::Later : Route::Drop;
+        if (front != window) return modal ? Route::Later : Route::Drop;
         if (window->focusWidget() != box) return Route::Drop;
         *into = window;
         return Route::Act;
     }
-    if (!front || front == window) {
+    if (front == window) {
         *into = window;
         return Route::Act;
     }
@@ -125,18 +132,20 @@ Route routeOf(const Kept_Key& k, QWidget** into)
     return Route::Later;
 }
 
-// The key as the window system gives it: to the window, which hands it to
-// its control with the focus.
+// The key as the window system gives it, through its entry: the shortcut
+// map first (a button's Alt+letter, a command's shortcut), then to the
+// window, which hands it to its control with the focus. So a kept key acts
+// as the same key typed now would.
 void act(const Kept_Key& k, QWidget* into)
 {
     Pending_Keys& p = pending();
-    QKeyEvent e(k.type, k.key, k.modifiers, k.text, k.autoRepeat);
-    e.setTimestamp(k.stamp);
+    QWindow* handle = into->windowHandle();
+    if (!handle) return;
     p.acting << k.window;
     const QPointer<QWidget> outerControl = p.actingControl;
     p.actingControl = k.control;
-    if (QWindow* handle = into->windowHandle()) QCoreApplication::sendEvent(handle, &e);
-    else QCoreApplication::sendEvent(into->focusWidget() ? into->focusWidget() : into, &e);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        handle, ulong(k.stamp), k.type, k.key, k.modifiers, k.text, k.autoRepeat);
     p.actingControl = outerControl;
     p.acting.removeLast();
 }
@@ -153,6 +162,15 @@ void replayPending()
         QWidget* into = nullptr;
         const Route route = routeOf(p.keys.constFirst(), &into);
         if (route == Route::Later) return;   // again when a window comes or goes
+        if (route == Route::Give_Keyboard) {
+            // As the window system gives it back once the box or notice
+            // over it is gone, at once (it need not do so at all).
+            QWidget* window = p.keys.constFirst().window;
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            if (!QApplication::activeWindow()) return;   // again when a window comes or goes
+            continue;
+        }
         const Kept_Key k = p.keys.takeFirst();
         if (route == Route::Act) act(k, into);
     }
@@ -533,10 +551,11 @@ bool Wait_Key_Hold::Take(const Typed& typed)
 {
     QKeyEvent* key = typed.key;
     if (key->key() == Qt::Key_Escape) {
-        // The step given up, and what was typed for it.
-        if (key->type() == QEvent::KeyPress) {
+        // The step given up, and what was typed for it; a wait that gives
+        // nothing up (a document being written) takes Escape for nothing.
+        if (key->type() == QEvent::KeyPress && m_giveUp) {
             Drop_Kept();
-            if (m_giveUp) m_giveUp();
+            m_giveUp();
         }
         return true;
     }

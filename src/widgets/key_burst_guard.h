@@ -138,11 +138,13 @@ private:
     friend class Key_Guard_Hub;
 };
 
-// The hold of a wait for the server (Database_Wait): Escape gives up (the
-// giveUp given runs; every key kept and not yet acted on is dropped); any
-// other key typed into window (or into the waiting notice, standing for the
-// control typedInto) is kept when keep is set, else dropped; keys typed into
-// other windows are dropped.
+// The hold of a wait for the server (Database_Wait, the settle's write):
+// Escape gives up (the giveUp given runs; every key kept and not yet acted
+// on is dropped; a wait without a giveUp gives nothing up: its Escape does
+// nothing, and what was typed before it stays kept); any other key typed
+// into window (or into the waiting notice, standing for the control
+// typedInto) is kept when keep is set, else dropped; keys typed into other
+// windows are dropped.
 class Wait_Key_Hold : public Key_Hold {
 public:
     Wait_Key_Hold(QWidget* window, QWidget* typedInto, bool keep, std::function<void()> giveUp);

@@ -5,6 +5,7 @@
 #include "core/sql.h"
 #include "core/termination.h"
 #include "core/user_input_events.h"
+#include "widgets/key_burst_guard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 // A progress window without a cancel button, shown at once; a bar from 0 to
@@ -236,22 +238,32 @@ void Write_Waiting_In_Background(Connection& like, const QString& text, const st
 {
     // Taken as the wait starts; a window gone meanwhile is no parent.
     const QPointer<QWidget> window = Waiting_Window();
+    QWidget* typedInto = QApplication::focusWidget();
+    if (!typedInto && window) typedInto = window->focusWidget();
     std::unique_ptr<Database_Work_Notice> notice;
+    std::optional<Wait_Key_Hold> keys;
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, [&] { notice = std::make_unique<Database_Work_Notice>(window.data(), text); });
     Write_In_Background(like, write, [&](bool writing) {
         if (writing) {
+            // The keys typed meanwhile are kept for the window in front and
+            // act there once the write has ended (a write is not given up:
+            // Esc does nothing); the hold sees them before the write's drop
+            // of the user's input does.
+            keys.emplace(window.data(), typedInto, true, nullptr);
+            Install_Key_Guards();
             later.start(Waiting_Notice_Ms);
             return;
         }
         later.stop();
         notice.reset();
+        keys.reset();
     });
 }
 
 Database_Work_Notice::Database_Work_Notice(QWidget* parent, const QString& text, Show when)
-    : m_parent(parent), m_text(text), m_watch([this, when](const QString& sql, int) {
+    : m_parent(parent), m_ownText(text), m_text(text), m_watch([this, when](const QString& sql, int) {
           if (!m_shown && (when == Show::Now || Sql_Is_Definition(sql))) show();
           else if (m_shown) paint();
       })
@@ -286,14 +298,64 @@ void Database_Work_Notice::Show_Now()
     if (!m_shown) show();
 }
 
+void Database_Work_Notice::Show_Now(const QString& text)
+{
+    m_text = text;
+    if (!m_shown) show();
+    else if (m_dialog) m_dialog->setLabelText(text);
+}
+
+void Database_Work_Notice::Say_Own_Text()
+{
+    m_text = m_ownText;
+    if (m_shown && m_dialog) m_dialog->setLabelText(m_text);
+}
+
+namespace {
+
+// The notice of the database work running now, told from the work's thread.
+std::mutex g_workMutex;
+QObject* g_workReceiver = nullptr;
+Database_Work_Notice* g_workNotice = nullptr;
+
+} // namespace
+
+void Tell_Database_Work(const QString& text)
+{
+    std::lock_guard<std::mutex> lock(g_workMutex);
+    if (!g_workReceiver) return;
+    Database_Work_Notice* notice = g_workNotice;
+    QMetaObject::invokeMethod(
+        g_workReceiver,
+        [notice, text] {
+            if (text.isEmpty()) notice->Say_Own_Text();
+            else notice->Show_Now(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work)
 {
     Database_Work_Notice notice(Waiting_Window(), text, when);
     // The work's first change of a definition, seen on its thread, shows
     // the notice on this one (never once the call has returned: the
-    // receiver goes with it).
+    // receiver goes with it); what the work tells (Tell_Database_Work)
+    // shows at once.
     QObject receiver;
+    {
+        std::lock_guard<std::mutex> lock(g_workMutex);
+        g_workReceiver = &receiver;
+        g_workNotice = &notice;
+    }
+    struct Untold {
+        ~Untold()
+        {
+            std::lock_guard<std::mutex> lock(g_workMutex);
+            g_workReceiver = nullptr;
+            g_workNotice = nullptr;
+        }
+    } untold;
     std::atomic<bool> asked{when == Database_Work_Notice::Show::Now};
     Write_In_Background(like, [&](Connection& c) {
         Sql_Statement_Watch watch([&](const QString& sql, int) {

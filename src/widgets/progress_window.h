@@ -82,13 +82,18 @@ public:
     Database_Work_Notice& operator=(const Database_Work_Notice&) = delete;
     bool Shown() const { return m_shown; }
     // Shows it now, if not yet (work whose statements run on another
-    // thread, which this notice's watch does not see).
+    // thread, which this notice's watch does not see); with text, saying it.
     void Show_Now();
+    void Show_Now(const QString& text);
+    // Says again the text it was made with (what Show_Now(text) said is
+    // over), if it shows.
+    void Say_Own_Text();
 
 private:
     void show();
     void paint();
     QPointer<QWidget> m_parent;
+    QString m_ownText;
     QString m_text;
     bool m_shown = false;
     QPointer<QProgressDialog> m_dialog;   // goes with its parent window
@@ -112,6 +117,11 @@ QString Preparing_Database_Text();
 // threw (a DbError as it gave it).
 void Run_Database_Work_In_Background(Connection& like, const QString& text, Database_Work_Notice::Show when,
                                      const std::function<void(Connection& c)>& work);
+// From the work's thread: the notice of the database work running now
+// shows at once and says text (a step that stops the shop: what it does and
+// for how long); an empty text (that step is over) makes a notice shown
+// say its own text again. Nothing when no such work runs.
+void Tell_Database_Work(const QString& text);
 
 // The window that waits for database work: the modal box in front (a
 // settle's payment dialog), else the active window, else the window of the
@@ -126,8 +136,12 @@ QString Waiting_For_Server_Text();
 constexpr int Waiting_Notice_Ms = 300;
 
 // A document the user waits on (a sale settled), written off the window's
-// thread by Write_In_Background: the windows paint and what the user types
-// or clicks is dropped meanwhile, so that nothing else starts. It is quick as
+// thread by Write_In_Background: the windows paint and what the user clicks
+// is dropped meanwhile, so that nothing else starts; the keys typed are
+// held as every wait holds them (Wait_Key_Hold, widgets/key_burst_guard.h:
+// kept for the window in front and its control they were typed into, acting
+// there once the write has ended and that window can take them, else
+// dropped; Esc does nothing, as nothing is given up). It is quick as
 // a rule and shows nothing; once it has not returned for Waiting_Notice_Ms
 // (the server does not answer, another till holds a lock) the notice with
 // text shows until it returns, over the window that waits (the modal box in

@@ -86,6 +86,12 @@ public:
     virtual void Open_Modify_Password_Form() = 0;
     virtual void Open_Backup_Form() = 0;
     virtual void Open_Properties_Form(const QString& listName) = 0;
+    // The database's upkeep behind the till (shell/database_upkeep.h):
+    // started again (the item window found items without their search
+    // code, a restore brought another database), or ended before the
+    // database is replaced.
+    virtual void Start_Database_Upkeep() {}
+    virtual void End_Database_Upkeep() {}
 
     // What the item catalogue's windows open or ask (each implemented by the
     // main window's launcher; a window tested alone has no main window).

@@ -20,6 +20,7 @@
 #include "picker/unit_select_item.h"
 #include "platform/report/report_engine.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -83,15 +84,15 @@ private:
     // A key typed into the barcode box, held for holdMs.
     void typeKey(char c, int holdMs)
     {
-        QTest::keyPress(w->Edit_Tiao_Ma, c);
+        Window_Key_Press_Into(w->Edit_Tiao_Ma, c);
         now += holdMs;
-        QTest::keyRelease(w->Edit_Tiao_Ma, c);
+        Window_Key_Release_Into(w->Edit_Tiao_Ma, c);
         now += 100;
     }
     void key(int k)
     {
-        QTest::keyPress(w->Edit_Tiao_Ma, Qt::Key(k));
-        QTest::keyRelease(w->Edit_Tiao_Ma, Qt::Key(k));
+        Window_Key_Press_Into(w->Edit_Tiao_Ma, Qt::Key(k));
+        Window_Key_Release_Into(w->Edit_Tiao_Ma, Qt::Key(k));
     }
     QStringList column(const char* field)
     {
@@ -102,7 +103,7 @@ private:
     }
     void addRows(const QString& barcode, const QString& name, const QString& price, const QString& count)
     {
-        w->SpeedButton_Add->click();
+        Window_Click(w->SpeedButton_Add);
         w->Edit_Tiao_Ma->setText(barcode);
         w->Edit_Pin_Ming->setText(name);
         w->Edit_Ling_Shou_Jia->setText(price);
@@ -151,7 +152,7 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     const int cola = db->addItem("6901234567890", "可乐");
     db->addItem("7700", "雪碧");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Add);
     QCOMPARE(w->windowTitle(), QString("添加条码"));
     // Typed by hand, the first key after the window opened opens the list.
@@ -159,7 +160,7 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     QVERIFY(w->ListBox_Barcodes->isVisible());
     // The add command empties the box: the first key then sees the emptied
     // box's hold time (no list), the second the first key's 60 ms.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
     QVERIFY(w->ListBox_Barcodes->isHidden());
     typeKey('6', 60);
@@ -181,10 +182,10 @@ void TestBarcodesWindow::barcodeBoxWithHitList()
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QString("2.00"));
     QVERIFY(w->Edit_Da_Yin_Shu_Liang->hasFocus());
     // Only digits reach the count box.
-    QTest::keyClicks(w->Edit_Da_Yin_Shu_Liang, "3x");
+    Window_Type_Into(w->Edit_Da_Yin_Shu_Liang, "3x");
     QCOMPARE(w->Edit_Da_Yin_Shu_Liang->text(), QString("3"));
     // End saves from the box, which holds text.
-    QTest::keyClick(w->Edit_Da_Yin_Shu_Liang, Qt::Key_End);
+    Window_Key_Into(w->Edit_Da_Yin_Shu_Liang, Qt::Key_End);
     QCOMPARE(db->dialogs->texts(), QStringList());
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     QCOMPARE(w->Label_Row_Count(), 3);
@@ -202,7 +203,7 @@ void TestBarcodesWindow::scannerOpensNoHitList()
 {
     db->addItem("6901234567890", "可乐");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     for (char c : QByteArray("69012")) typeKey(c, 8);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString("69012"));
     QVERIFY(w->ListBox_Barcodes->isHidden());
@@ -221,7 +222,7 @@ void TestBarcodesWindow::typedBarcodeAndEnterFills()
     db->addItem("6901234567890", "可乐");
     db->addItem("69012345678902", "可乐小瓶");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     for (char c : QByteArray("6901234567890")) typeKey(c, 60);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString("6901234567890"));
     QTRY_COMPARE(w->ListBox_Barcodes->count(), 3);
@@ -237,7 +238,7 @@ void TestBarcodesWindow::typedBarcodeAndEnterFills()
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QString("2.00"));
     QVERIFY(w->Edit_Da_Yin_Shu_Liang->hasFocus());
 
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     for (char c : QByteArray("690123")) typeKey(c, 60);
     QTRY_VERIFY(w->ListBox_Barcodes->isVisible());
     key(Qt::Key_Return);
@@ -252,7 +253,7 @@ void TestBarcodesWindow::pickerFillsTheBoxes()
     db->addItem("P-1", "薯片");
     db->exec("update SHANG_PIN_BIAO set LING_SHOU_JIA=6.5 where TIAO_MA='P-1'");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_Da_Yin_Shu_Liang->setText("9");
     bool ran = false;
     QTimer::singleShot(0, [&] {
@@ -267,7 +268,7 @@ void TestBarcodesWindow::pickerFillsTheBoxes()
         p->BitBtn_OKClick();
         if (form_select_item && form_select_item->isVisible()) form_select_item->reject();
     });
-    w->BitBtn_Select_Item->click();
+    Window_Click(w->BitBtn_Select_Item);
     QVERIFY(ran);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString("P-1"));
     QCOMPARE(w->Edit_Pin_Ming->text(), QString("薯片"));
@@ -309,7 +310,7 @@ void TestBarcodesWindow::saveRefusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_Tiao_Ma->setText(barcode);
     w->Edit_Pin_Ming->setText(name);
     w->Edit_Ling_Shou_Jia->setText(price);
@@ -633,7 +634,7 @@ void TestBarcodesWindow::editSearchAndDelete()
 {
     openWindow();
     // The edit command on an empty list: empty boxes, no count box; the save adds one row.
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QCOMPARE(w->windowTitle(), QString("编辑条码"));
     QVERIFY(w->Edit_Da_Yin_Shu_Liang->isHidden());
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
@@ -659,7 +660,7 @@ void TestBarcodesWindow::editSearchAndDelete()
     QCOMPARE(db->dialogs->entries().last().caption, QString("查询"));
     // Edit the current row: the price as its plain number.
     w->MemDataset_TIAO_MA->SetRecNo(2);
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QString("3.5"));
     w->Edit_Pin_Ming->setText("乙二");
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
@@ -668,13 +669,13 @@ void TestBarcodesWindow::editSearchAndDelete()
     w->MemDataset_TIAO_MA->SetRecNo(1);
     db->dialogs->clear();
     db->dialogs->answer(DialogAnswer::Ok);
-    QTest::keyClick(w->DBGrid_TIAO_MA, Qt::Key_Delete);
+    Window_Key_Into(w->DBGrid_TIAO_MA, Qt::Key_Delete);
     QCOMPARE(db->dialogs->questions(), QStringList{"删除记录 ？"});
     QCOMPARE(column("TIAO_MA"), (QStringList{"B2", "B2"}));
     // Cancel on the add page returns to the list with the boxes emptied.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_Tiao_Ma->setText("X");
-    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_Escape);
+    Window_Key_Into(w->Edit_Tiao_Ma, Qt::Key_Escape);
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     QCOMPARE(w->Label_Row_Count(), 2);
     QCOMPARE(w->Edit_Tiao_Ma->text(), QString());
@@ -696,7 +697,7 @@ void TestBarcodesWindow::hitListWarehouse()
     db->addWarehouse("二号库");
     const int id = db->addItem("W-100", "矿泉水", "0", "二号库");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QVERIFY(w->ComboBox_CANG_KU->isVisible());
     QCOMPARE(w->ComboBox_CANG_KU->currentText(), QString());
     typeKey('x', 50);   // a key held by hand, then the search text

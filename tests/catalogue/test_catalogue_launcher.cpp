@@ -13,6 +13,7 @@
 #include "support/fit_check.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "core/lookup_sql.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -151,10 +152,10 @@ void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
                                  : static_cast<TCode_List_Window*>(form_gift_cards);
     QVERIFY(w);
     QVERIFY(w->List_Query->Locate(key, QStringLiteral("OFF")));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QVERIFY(!w->CheckBox_ZHUANG_TAI->isChecked());
     if (cancelFirst) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_List);
     }
     f.main->Action(promo ? "MenuItem_Add_Promo_Code" : "MenuItem_Add_Gift_Card")->trigger();
@@ -163,9 +164,9 @@ void TestCatalogueLauncher::codesAddedFromTheMenuStartUsable()
     QVERIFY(w->RadioButton_Tian_Jia->isChecked());
     w->Key_Edit->setFocus();
     w->Key_Edit->selectAll();
-    QTest::keyClicks(w->Key_Edit, QStringLiteral("NEW"));
+    Window_Type_Into(w->Key_Edit, QStringLiteral("NEW"));
     // End saves from the box, which holds text.
-    QTest::keyClick(w->Key_Edit, Qt::Key_End);
+    Window_Key_Into(w->Key_Edit, Qt::Key_End);
     QCOMPARE(dialogs.messages(), QStringList());
     const auto row = Sql_Sole_Row(Shared_Connection(),
                                   QStringLiteral("select ZHUANG_TAI, BEI_ZHU from %1 where %2='NEW'").arg(table, key));
@@ -194,10 +195,10 @@ void TestCatalogueLauncher::multiPriceFromEditor()
         shown = form_duo_ji_jia_ge && form_duo_ji_jia_ge->isVisible();
         if (form_duo_ji_jia_ge) {
             QCOMPARE(form_duo_ji_jia_ge->Edit_ID->text(), QString());
-            form_duo_ji_jia_ge->Button_Close->click();
+            Window_Click(form_duo_ji_jia_ge->Button_Close);
         }
     });
-    form_items->Button2->click();
+    Window_Click(form_items->Button2);
     QVERIFY(shown);
     QVERIFY(!form_duo_ji_jia_ge);
 }
@@ -212,13 +213,13 @@ void TestCatalogueLauncher::labelWindowOpeners()
     Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
-    form_items->SpeedButton_Print_Barcode->click();
+    Window_Click(form_items->SpeedButton_Print_Barcode);
     QVERIFY(form_barcodes);
     QCOMPARE(Find_Module_Form("form_barcodes"), form_barcodes);
     QCOMPARE(form_barcodes->PageControl1->currentWidget(), form_barcodes->TabSheet_List);
     QVERIFY(form_barcodes->RadioButton_Tian_Jia->isChecked());
     QCOMPARE(f.main->Action("MenuItem_Barcode_Window")->text(), QStringLiteral("条码列表"));
-    form_barcodes->SpeedButton_Add->click();
+    Window_Click(form_barcodes->SpeedButton_Add);
     QCOMPARE(f.main->Action("MenuItem_Barcode_Window")->text(), QStringLiteral("添加条码"));
     form_barcodes->Edit_Tiao_Ma->setText("L1");
     form_barcodes->Edit_Pin_Ming->setText("标签");
@@ -254,13 +255,17 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     // The items inserted above lack their search code: the opening's check
     // finds them and fills them, reading the list again.
     QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
+    // The fill's progress window leaves the home panel in front of the item
+    // list: brought forward again, as a clerk does, by its entry of the
+    // window menu.
+    f.main->Action("MenuItem_Item_Window")->trigger();
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QVERIFY(list->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("6901234567802")));
     const QVariant row = list->FieldValue(QStringLiteral("ID"));
     auto shownStock = [list] { return list->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency(); };
     QCOMPARE(shownStock(), Text_To_Currency("10"));
 
-    QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    Window_Mouse_Click(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
     Wait_For_Openings();
     QVERIFY(form_stock_taking);
     QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
@@ -269,10 +274,10 @@ void TestCatalogueLauncher::countSheetFromTheItemWindowShowsInItsList()
     // A scanner's barcode and its Enter.
     form_stock_taking->Edit_Enter->setFocus();
     form_stock_taking->Edit_Enter->setText(QStringLiteral("6901234567802"));
-    QTest::keyClick(form_stock_taking->Edit_Enter, Qt::Key_Return);
+    Window_Key_Into(form_stock_taking->Edit_Enter, Qt::Key_Return);
     QCOMPARE(form_stock_taking->MemDataset_Stocks->RecordCount(), 1);
     QCOMPARE(form_stock_taking->MemDataset_Stocks->FieldByName("PAN_DIAN_SHU_LIANG")->AsCurrency(), Text_To_Currency("7"));
-    QTest::mouseClick(form_stock_taking->BitBtn_Save, Qt::LeftButton);
+    Window_Mouse_Click(form_stock_taking->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(dialogs.messages(), QStringList());
     QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(),
                                              "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901234567802'")),
@@ -322,6 +327,10 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     // The items inserted above lack their search code: the opening's check
     // finds them and fills them, reading the list again.
     QTRY_VERIFY_WITH_TIMEOUT(!form_items->Search_Codes_Checking(), 30000);
+    // The fill's progress window leaves the home panel in front of the item
+    // list: brought forward again, as a clerk does, by its entry of the
+    // window menu.
+    f.main->Action("MenuItem_Item_Window")->trigger();
     TZQuery* list = form_items->ZQuery_SHANG_PIN_BIAO;
     QTRY_VERIFY(list->Active() && list->RecordCount() >= 3);
     TDBGrid* grid = form_items->List_Grid;
@@ -333,11 +342,11 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     for (int r = 0; r < grid->model()->rowCount(); ++r)
         if (grid->model()->index(r, barcodeColumn).data().toString() == QStringLiteral("6901234567802")) row = r;
     QCOMPARE(row, 1);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, barcodeColumn)).center());
+    Window_Mouse_Click(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, barcodeColumn)).center());
     QCOMPARE(list->FieldByName(QStringLiteral("TIAO_MA"))->AsString(), QStringLiteral("6901234567802"));
     QTRY_VERIFY(form_items->StatusBar1->PanelText(1).contains(QStringLiteral("条码：6901234567802")));
 
-    QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    Window_Mouse_Click(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
     Wait_For_Openings();
     QVERIFY(form_stock_taking);
     QCOMPARE(form_stock_taking->PageControl1->currentWidget(), form_stock_taking->TabSheet_Add);
@@ -345,12 +354,12 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
     // The barcode box has the focus as the window comes up.
     QCOMPARE(QApplication::focusWidget(), form_stock_taking->Edit_Enter);
     dialogs.answerInput(QStringLiteral("7"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6901234567802"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Window_Type_Into(QApplication::focusWidget(), QStringLiteral("6901234567802"));
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(form_stock_taking->MemDataset_Stocks->RecordCount(), 1);
     QCOMPARE(QApplication::focusWidget(), form_stock_taking->Edit_Enter);
     // End from the barcode box saves.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_End);
     QCOMPARE(Currency::fromVariant(Sql_Value(Shared_Connection(),
                                              "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901234567802'")),
              Text_To_Currency("7"));
@@ -366,7 +375,7 @@ void TestCatalogueLauncher::countSheetSavedByEndKeepsTheSelectedRowsStatus()
         // The saved sheet's list and lines are read first (an Esc while they
         // are read stops the read).
         QVERIFY(Wait_For_Searches(form_stock_taking));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
         Flush_Deleted_Windows();
         QVERIFY(!form_stock_taking);
     }
@@ -423,7 +432,13 @@ void TestCatalogueLauncher::entryWindowsOpenedAfterTheItemListTakeTheKeys()
     QVERIFY(form_items->ZQuery_SHANG_PIN_BIAO->Active());
     QTRY_COMPARE(form_items->StatusBar1->PanelText(0), QStringLiteral("共计：1 项  "));
     QTRY_COMPARE(QApplication::activeWindow(), f.main);
-    if (road == QLatin1String("item window")) QTest::mouseClick(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    if (road == QLatin1String("item window")) {
+        // The fill's progress window leaves the home panel in front of the item
+        // list: brought forward again, as a clerk does, by its entry of the
+        // window menu.
+        f.main->Action("MenuItem_Item_Window")->trigger();
+        Window_Mouse_Click(form_items->SpeedButton_Stock_Taking, Qt::LeftButton);
+    }
     else f.main->Action(road.toLatin1().constData())->trigger();
     Wait_For_Openings();
     TModuleForm* w = Find_Module_Form(window);

@@ -8,6 +8,7 @@
 #include "catalogue/unit_gift_cards.h"
 #include "catalogue/unit_promo_codes.h"
 #include "core/gbk.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -121,7 +122,7 @@ void TestCodeWindows::giftCardLocateIsWholeAndCaseBlind()
     openGiftCards();
     g->ZQuery_LI_PIN_KA_BIAO->First();
     db->dialogs->answerInput(typed);
-    g->SpeedButton_Locate->click();
+    Window_Click(g->SpeedButton_Locate);
     QCOMPARE(db->dialogs->entries().first().caption, QStringLiteral("查找卡号"));
     QCOMPARE(db->dialogs->messages(), messages);
     QCOMPARE(g->ZQuery_LI_PIN_KA_BIAO->FieldByName("KA_HAO")->AsString(), current);
@@ -155,7 +156,7 @@ void TestCodeWindows::giftCardDuplicatesAndBlanks()
 void TestCodeWindows::giftCardSaveNewCountsAndFormats()
 {
     openGiftCards();
-    g->SpeedButton_Add->click();
+    Window_Click(g->SpeedButton_Add);
     QCOMPARE(g->windowTitle(), QStringLiteral("添加礼品卡"));
     QCOMPARE(g->Edit_JIN_E->text(), QString("0.00"));
     g->Edit_KA_HAO->setText(" 1001 ");
@@ -168,7 +169,7 @@ void TestCodeWindows::giftCardSaveNewCountsAndFormats()
     QCOMPARE(g->Edit_KA_HAO->text(), QString());
     QCOMPARE(g->Edit_JIN_E->text(), QString("0.00"));
     g->Edit_KA_HAO->setText("1002");
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Insert);
+    Window_Key_Into(QApplication::focusWidget() ? QApplication::focusWidget() : g, Qt::Key_Insert);
     QCOMPARE(g->windowTitle(), QStringLiteral("添加礼品卡 - 2"));
     QCOMPARE(db->column("select KA_HAO || ' ' || JIN_E || ' ' || ZHUANG_TAI from LI_PIN_KA_BIAO order by ID"),
              (QStringList{"1001 12.5000 1", "1002 0.0000 1"}));
@@ -224,7 +225,7 @@ void TestCodeWindows::giftCardLabelsReadBack()
         headings = int(report.prepare().pageTexts(0).count(QStringLiteral("礼品卡：1001")));
     });
     db->dialogs->answerInput(count);
-    g->SpeedButton_Print_Label->click();
+    Window_Click(g->SpeedButton_Print_Label);
     QCOMPARE(db->dialogs->entries().first().text, QStringLiteral("请输入要打印的礼品卡标签数量："));
     QCOMPARE(decoded, QStringList{QStringLiteral("1001")});
     QCOMPARE(headings, labels);
@@ -244,7 +245,7 @@ void TestCodeWindows::giftCardExportStartsAtTheNumber()
     openGiftCards();
     const QString file = db->folder.path() + QStringLiteral("/cards.csv");
     db->dialogs->answerFile(file);
-    g->SpeedButton_Export->click();
+    Window_Click(g->SpeedButton_Export);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(From_Ansi(f.readLine()).startsWith(QStringLiteral("序号,礼品卡号")));
@@ -257,7 +258,7 @@ void TestCodeWindows::promoAmountAndRateExclude()
     QCOMPARE(p->windowTitle(), QStringLiteral("添加优惠码"));
     p->Edit_ZHE_KOU_LV->setText("15.00");
     p->Edit_JIN_E->selectAll();
-    QTest::keyClicks(p->Edit_JIN_E, "10");
+    Window_Type_Into(p->Edit_JIN_E, "10");
     QCOMPARE(p->Edit_ZHE_KOU_LV->text(), QString("0.00"));
     p->Edit_ZHE_KOU_LV->setText("15");
     QCOMPARE(p->Edit_JIN_E->text(), QString("0.00"));
@@ -324,7 +325,7 @@ void TestCodeWindows::promoExportStartsAtTheName()
     openPromoCodes();
     const QString file = db->folder.path() + QStringLiteral("/codes.csv");
     db->dialogs->answerFile(file);
-    p->SpeedButton_Export->click();
+    Window_Click(p->SpeedButton_Export);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(From_Ansi(f.readLine()).startsWith(QStringLiteral("优惠码名称")));
@@ -357,7 +358,7 @@ void TestCodeWindows::listPrintAndCloseHint()
         for (const char* name : {"MemoTitle", "MemoDateTime", "MemoPage"})
             seen.insert(QString::fromLatin1(name), report.text(QString::fromLatin1(name)));
     });
-    w->SpeedButton_Print->click();
+    Window_Click(w->SpeedButton_Print);
     Set_Report_Output_Hook({});
     QCOMPARE(seen.value("MemoTitle"), title);
     QCOMPARE(seen.value("MemoDateTime"), QStringLiteral("时间: [Date] [Time]"));
@@ -393,22 +394,22 @@ void TestCodeWindows::amountBoxesRefuseABarcode()
     if (card) openGiftCards();
     else openPromoCodes();
     TCode_List_Window* w = card ? static_cast<TCode_List_Window*>(g) : static_cast<TCode_List_Window*>(p);
-    w->SpeedButton_Add->click();
-    QTest::keyClicks(QApplication::focusWidget(), "CODE1");
+    Window_Click(w->SpeedButton_Add);
+    Window_Type_Into(QApplication::focusWidget(), "CODE1");
     QCoreApplication::processEvents();
     QLineEdit* e = card ? g->Edit_JIN_E : box == "condition" ? p->Edit_TIAO_JIAN : p->Edit_JIN_E;
     e->setFocus(Qt::TabFocusReason);
     e->selectAll();
     const QString before = e->text();
-    QTest::keyClicks(e, "6920000000050");
+    Window_Type_Into(e, "6920000000050");
     if (scanned) {
-        QTest::keyClick(e, Qt::Key_Return);
+        Window_Key_Into(e, Qt::Key_Return);
         QCOMPARE(e->text(), before);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
     } else {
         // The cashier saves with End from the box.
         QCoreApplication::processEvents();
-        QTest::keyClick(e, Qt::Key_End);
+        Window_Key_Into(e, Qt::Key_End);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e));
     }
     QCOMPARE(db->dialogs->messages(), QStringList{message});
@@ -416,9 +417,9 @@ void TestCodeWindows::amountBoxesRefuseABarcode()
     QCOMPARE(db->count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0);
     // An amount typed by hand is saved.
     e->selectAll();
-    QTest::keyClicks(e, "25");
+    Window_Type_Into(e, "25");
     QCoreApplication::processEvents();
-    QTest::keyClick(e, Qt::Key_End);
+    Window_Key_Into(e, Qt::Key_End);
     QCOMPARE(db->dialogs->messages().size(), 1);
     const char* column = box == "condition" ? "TIAO_JIAN" : "JIN_E";
     QCOMPARE(db->count(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 1);

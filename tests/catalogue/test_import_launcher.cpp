@@ -9,6 +9,7 @@
 #include "members/unit_members.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -30,12 +31,15 @@ void TestImportLauncher::itemImportFromItemList()
     Wait_For_Openings();
     QVERIFY(Wait_For_Searches());
     QVERIFY(form_items);
-    form_items->SpeedButton_Import->click();
+    Window_Click(form_items->SpeedButton_Import);
     QVERIFY(form_import_item);
     QCOMPARE(Find_Module_Form("form_import_item"), form_import_item);
     QVERIFY(form_import_item->Frame());
     Tform_import_item* first = form_import_item;
-    form_items->SpeedButton_Import->click();
+    // The item list brought forward again (the menu's entry for it), and
+    // its import button clicked again.
+    f.main->Action("MenuItem_Item_Window")->trigger();
+    Window_Click(form_items->SpeedButton_Import);
     QCOMPARE(form_import_item, first);
     QCOMPARE(Open_Module_Forms().count(first), 1);
     QVERIFY(dialogs.messages().isEmpty());
@@ -49,7 +53,7 @@ void TestImportLauncher::memberImportFromMemberList()
     f.main->Open_Members_List();
     Wait_For_Openings();
     QVERIFY(form_members);
-    form_members->BitBtn_Import->click();
+    Window_Click(form_members->BitBtn_Import);
     QVERIFY(form_import_member);
     QCOMPARE(Find_Module_Form("form_import_member"), form_import_member);
     QVERIFY(form_import_member->Frame());

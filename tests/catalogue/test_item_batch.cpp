@@ -16,6 +16,7 @@
 #include "window_base/module_form.h"
 #include "window_base/sales_window_link.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "widgets/date_presets.h"
 #include "core/pinyin.h"
@@ -378,15 +379,15 @@ void TestItemBatch::batchEditDialog()
         if (!d) return;
         for (int i = 0; i < d->ComboBox1->count(); ++i) offered << d->ComboBox1->itemText(i);
         // Nothing picked.
-        d->BitBtn1->click();
+        Window_Click(d->BitBtn1);
         // Letters for a number column: refused before any question, the dialog stays.
         d->ComboBox1->setCurrentIndex(d->ComboBox1->findText(QStringLiteral("库存下限")));
         d->Edit1->setText(QStringLiteral("abc"));
-        d->BitBtn1->click();
+        Window_Click(d->BitBtn1);
         answer = d->isVisible() ? QStringLiteral("open") : QStringLiteral("closed");
         d->Edit1->setText(QStringLiteral(" 12 "));
         for (int i = 0; i < 3; ++i) db->dialogs->answer(DialogAnswer::Yes);
-        d->BitBtn1->click();
+        Window_Click(d->BitBtn1);
     });
     db->dialogs->answerInput(QStringLiteral("PW1"));
     w->MenuItem_batch_edit->trigger();
@@ -454,7 +455,7 @@ void TestItemBatch::batchEditFromTheMemberList()
         d->ComboBox1->setCurrentIndex(d->ComboBox1->findText(m->ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("DIAN_HUA"))->DisplayLabel()));
         d->Edit1->setText(QStringLiteral("555"));
         for (int i = 0; i < 3; ++i) db->dialogs->answer(DialogAnswer::Yes);
-        d->BitBtn1->click();
+        Window_Click(d->BitBtn1);
     });
     db->dialogs->answerInput(QStringLiteral("pw1"));
     m->MenuItem_batch_edit->trigger();
@@ -500,7 +501,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     // One warehouse: the grid and the totals cover the same rows.
     QVERIFY(r->ComboBox_CANG_KU->isVisibleTo(r));
     r->ComboBox_CANG_KU->setCurrentIndex(r->ComboBox_CANG_KU->findText(QStringLiteral("W1")));
-    r->BitBtn_Search->click();
+    Window_Click(r->BitBtn_Search);
     QVERIFY(Records_Shown(r));
     QCOMPARE(r->ZQuery_Item_Records->RecordCount(), 2);
     QCOMPARE(r->Row_Count(), 2);
@@ -510,7 +511,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     r->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     r->DateEdit_Min->setDate(today);
     r->DateEdit_Max->setDate(today);
-    r->BitBtn_Search->click();
+    Window_Click(r->BitBtn_Search);
     QVERIFY(Records_Shown(r));
     QCOMPARE(r->Row_Count(), 3);
     QCOMPARE(r->Edit_Sales_Amount->text(), Format_Money(M("100")));
@@ -518,7 +519,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     r->Edit_Barcode->setText(QString());
     QVERIFY(r->Edit_DAN_WEI->text().isEmpty());
     r->ComboBox_CANG_KU->setCurrentIndex(0);
-    r->BitBtn_Search->click();
+    Window_Click(r->BitBtn_Search);
     QVERIFY(Records_Shown(r));
     QCOMPARE(r->Row_Count(), 5);
     // The print of the rows shown through its template.
@@ -531,7 +532,7 @@ void TestItemBatch::itemRecordsTotalsFollowTheWarehouse()
     });
     auto unhook = qScopeGuard([] { Set_Report_Output_Hook({}); });
     r->Edit_Barcode->setText(QStringLiteral(" R1 "));
-    r->BitBtn_Search->click();
+    Window_Click(r->BitBtn_Search);
     QVERIFY(Records_Shown(r));
     QVERIFY(r->MenuItem_PrintClick());
     QCOMPARE(db->dialogs->messages(), QStringList());
@@ -602,11 +603,11 @@ void TestItemBatch::pictureViewer()
         // A barcode of two item rows: the first row's details, no picture.
         d.Edit1->clear();
         d.Edit2->setText(QStringLiteral("d1"));
-        QTest::keyClick(d.Edit2, Qt::Key_F1);
+        Window_Key_Into(d.Edit2, Qt::Key_F1);
         QVERIFY(d.Picture().isNull());
         QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：D1")));
         // Enter closes, even from the barcode box.
-        QTest::keyClick(d.Edit2, Qt::Key_Return);
+        Window_Key_Into(d.Edit2, Qt::Key_Return);
         QVERIFY(!d.isVisible());
     }
     Tform_show_picture none;
@@ -713,7 +714,7 @@ void TestItemBatch::pictureViewerStepsThroughTheSale()
     QVERIFY(Show_Active(&d));
     QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P1")));
     // Down: the next line's item; the sale's current line moves with it.
-    QTest::keyClick(d.Edit2, Qt::Key_Down);
+    Window_Key_Into(d.Edit2, Qt::Key_Down);
     QCOMPARE(sales->Lines.RecNo(), 2);
     QCOMPARE(d.Edit1->text(), QString::number(b));
     QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P2")));
@@ -725,7 +726,7 @@ void TestItemBatch::pictureViewerStepsThroughTheSale()
     // Past the last line it stays there.
     d.BitBtn_DownClick();
     QCOMPARE(sales->Lines.RecNo(), 3);
-    QTest::keyClick(d.Edit2, Qt::Key_Up);
+    Window_Key_Into(d.Edit2, Qt::Key_Up);
     QCOMPARE(sales->Lines.RecNo(), 2);
     QVERIFY(d.Memo1->toPlainText().startsWith(QStringLiteral("条码：P2")));
     // Without a sales window the buttons do nothing.

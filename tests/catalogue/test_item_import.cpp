@@ -13,6 +13,7 @@
 #include "core/item_fragments_batch.h"
 #include "core/schema_upgrade.h"
 #include "support/index_bits.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,10 +52,10 @@ private:
             if (!d) return;
             shown = true;
             d->Memo1->setPlainText(text);
-            d->BitBtn1->click();
-            if (form_import_mode == d && d->isVisible()) d->BitBtn2->click();
+            Window_Click(d->BitBtn1);
+            if (form_import_mode == d && d->isVisible()) Window_Click(d->BitBtn2);
         });
-        w->Column_Button(QString::fromLatin1(button))->click();
+        Window_Click(w->Column_Button(QString::fromLatin1(button)));
         Flush_Closed_Windows();
         return shown;
     }
@@ -138,7 +139,7 @@ void TestItemImport::importUpdatesAndAdds()
     QVERIFY(db->dialogs->messages().isEmpty());
 
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     Flush_Closed_Windows();
     QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("确认导入 ？")});
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：更新 3 个商品，新增 2 个商品。")});
@@ -180,7 +181,7 @@ void TestItemImport::rowsLeftOutStayWithTheirReason()
     QVERIFY(paste("BitBtn_TIAO_MA", QStringLiteral("2001\n2002\n3001")));
     QVERIFY(paste("BitBtn_KU_CUN_SHU_LIANG", QStringLiteral("1\n1\n1")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(),
              QStringList{QStringLiteral("导入完成：更新 0 个商品，新增 1 个商品，2 行未导入，原因见列表。")});
     QCOMPARE(form_import_item, w);
@@ -195,11 +196,11 @@ void TestItemImport::rowsLeftOutStayWithTheirReason()
 void TestItemImport::emptyGridAndFirstColumn()
 {
     openWindow(QString());
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("要导入的商品资料为空。")});
     QVERIFY(db->dialogs->questions().isEmpty());
     db->dialogs->clear();
-    w->Column_Button(QStringLiteral("BitBtn_PIN_MING"))->click();
+    Window_Click(w->Column_Button(QStringLiteral("BitBtn_PIN_MING")));
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请先导入条码。")});
     QCOMPARE(form_import_mode, nullptr);
     // A barcode column with a blank line among its values is refused.
@@ -217,7 +218,7 @@ void TestItemImport::failedImportWritesNothing()
     QVERIFY(paste("BitBtn_TIAO_MA", QStringLiteral("2001\n3001\n") + QString(150, QLatin1Char('9'))));
     QVERIFY(paste("BitBtn_KU_CUN_SHU_LIANG", QStringLiteral("4\n1\n1")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages().size(), 1);
     QVERIFY(db->dialogs->messages().first().startsWith(QStringLiteral("导入失败，没有导入任何商品：")));
     QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {a}), M("10"));
@@ -235,7 +236,7 @@ void TestItemImport::itemWindowShowsTheImport()
     openWindow(QStringLiteral("主仓"));
     QVERIFY(paste("BitBtn_TIAO_MA", QStringLiteral("3001")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     Flush_Closed_Windows();
     QVERIFY(items->ZQuery_SHANG_PIN_BIAO->Locate(QStringLiteral("TIAO_MA"), QStringLiteral("3001")));
     QVERIFY(items->On_List_Page());
@@ -253,7 +254,7 @@ void TestItemImport::duplicatesAllowedAddsAnotherRow()
     QVERIFY(paste("BitBtn_PIN_MING", QStringLiteral("再一")));
     QVERIFY(paste("BitBtn_KU_CUN_SHU_LIANG", QStringLiteral("4")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     Flush_Closed_Windows();
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：更新 0 个商品，新增 1 个商品。")});
     QCOMPARE(db->money("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=?", {a}), M("10"));

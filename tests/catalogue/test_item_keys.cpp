@@ -10,6 +10,7 @@
 #include "widgets/form_helpers.h"
 #include "support/user_input.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,7 @@ private:
         QVERIFY(Wait_For_Searches());
         w->resize(1200, 700);
         QVERIFY(Show_Active(w));
-        w->SpeedButton_Add->click();
+        Window_Click(w->SpeedButton_Add);
         QCOMPARE(pageOf(w), QStringLiteral("TabSheet_Add"));
         QCOMPARE(focused(), static_cast<QWidget*>(w->Edit_Tiao_Ma));
     }
@@ -112,19 +113,19 @@ void TestItemKeys::typedPricesAreStored()
     press(Qt::Key_Return);
     type(QStringLiteral("3.5"));
     // A click at the start of a box holding 0.00, then the keypad's point.
-    QTest::mouseClick(w->Edit_Hui_Yuan_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Hui_Yuan_Jia->height() / 2));
+    Window_Mouse_Click(w->Edit_Hui_Yuan_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Hui_Yuan_Jia->height() / 2));
     QTRY_COMPARE(w->Edit_Hui_Yuan_Jia->selectedText(), QStringLiteral("0.00"));
-    QTest::keyClick(w->Edit_Hui_Yuan_Jia, Qt::Key_3, Qt::KeypadModifier);
-    QTest::keyClick(w->Edit_Hui_Yuan_Jia, Qt::Key_Period, Qt::KeypadModifier);
-    QTest::keyClick(w->Edit_Hui_Yuan_Jia, Qt::Key_2, Qt::KeypadModifier);
+    Window_Key_Into(w->Edit_Hui_Yuan_Jia, Qt::Key_3, Qt::KeypadModifier);
+    Window_Key_Into(w->Edit_Hui_Yuan_Jia, Qt::Key_Period, Qt::KeypadModifier);
+    Window_Key_Into(w->Edit_Hui_Yuan_Jia, Qt::Key_2, Qt::KeypadModifier);
     QCOMPARE(w->Edit_Hui_Yuan_Jia->text(), QStringLiteral("3.2"));
     // A click in a box that holds a typed price, Ctrl+A and the new price.
-    QTest::mouseClick(w->Edit_Jin_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Jin_Jia->height() / 2));
+    Window_Mouse_Click(w->Edit_Jin_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Jin_Jia->height() / 2));
     QTRY_COMPARE(w->Edit_Jin_Jia->selectedText(), QStringLiteral("1.80"));
-    QTest::mouseClick(w->Edit_Jin_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Jin_Jia->height() / 2));
-    QTest::keyClick(w->Edit_Jin_Jia, Qt::Key_A, Qt::ControlModifier);
+    Window_Mouse_Click(w->Edit_Jin_Jia, Qt::LeftButton, Qt::NoModifier, QPoint(3, w->Edit_Jin_Jia->height() / 2));
+    Window_Key_Into(w->Edit_Jin_Jia, Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("1.85"));
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+    Window_Mouse_Click(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(pageOf(w), QStringLiteral("TabSheet_List"));
     QSqlQuery q = db->exec("select JIN_JIA, LING_SHOU_JIA, HUI_YUAN_JIA from SHANG_PIN_BIAO where TIAO_MA='6902'");
@@ -161,7 +162,7 @@ void TestItemKeys::editingKeysStayInTheBoxes()
     QCOMPARE(pageOf(w), QStringLiteral("TabSheet_List"));
 
     // Insert saves and starts the next item from a box that holds text.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     type(QStringLiteral("6904"));
     press(Qt::Key_Return);
     type(QStringLiteral("peach"));

@@ -11,6 +11,7 @@
 #include "core/db_helpers.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
+#include "support/window_input.h"
 #include "widgets/unit_search.h"
 
 #include <QElapsedTimer>
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(plain.size(), list == QLatin1String("a search") ? many : many + 6);
         auto showList = [this, &list] {
             if (list == QLatin1String("a search")) search(QStringLiteral("多件商品"));
-            else w->SpeedButton_All->click();
+            else Window_Click(w->SpeedButton_All);
         };
 
         openWindow();

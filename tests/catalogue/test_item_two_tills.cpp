@@ -3,6 +3,7 @@
 // keeps the sale's stock change.
 #include "catalogue_fixture.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "catalogue/unit_items.h"
 
@@ -40,7 +41,7 @@ void TestItemTwoTills::nameEditKeepsOtherTillsSale()
     QVERIFY(Wait_For_Searches());
     QVERIFY(Show_Active(w));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("ID", 1));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     {
         Transaction sale(till2);
         Sql_Exec(till2, QStringLiteral("update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG-2, "

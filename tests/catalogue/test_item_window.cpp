@@ -3,13 +3,16 @@
 // item with its opening stock record, the refusals, the edit save that keeps
 // other tills' stock changes, the warehouse kept through an activation, a
 // failed save that writes nothing, the multi-size save, the list's filters,
-// sort and count in SQL, the tax boxes and the search-code fill.
+// sort and count in SQL, the tax boxes and the search-code fill (the
+// opening's check, and the fill behind it by the main window's upkeep).
 #include "catalogue_fixture.h"
 #include "support/window_thread_watch.h"
+#include "shell/upkeep_fixture.h"
 #include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/search_dialog_keys.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/unit_add_size_color.h"
@@ -24,6 +27,7 @@
 #include "platform/report/report_engine.h"
 
 #include "core/shop_settings.h"
+#include "support/main_window_stub.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,27 +52,19 @@
 namespace {
 QString currentPage(TForm_Items* w) { return w->PageControl1->currentWidget()->objectName(); }
 
-// The progress bar's text and furthest value while it shows (polled while
-// the window opens).
-struct Bar_Watch {
-    QTimer timer;
-    QString text;
-    int furthest = -1;
-    // Called at every poll while the bar shows.
-    std::function<void()> whileShown;
-    Bar_Watch()
+// The main window as the item window sees it: its upkeep behind the till
+// (shell/database_upkeep.h), which the opening starts where items lack
+// their search code; installed while it lives.
+struct Upkeep_Main : Main_Window_Stub {
+    Database_Upkeep upkeep;
+    int started = 0;
+    ~Upkeep_Main() override { upkeep.End(); }
+    void Start_Database_Upkeep() override
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* bar = qobject_cast<QProgressDialog*>(top);
-                if (!bar || bar->objectName() != QLatin1String("Progress_Window") || !bar->isVisible()) continue;
-                text = bar->labelText();
-                furthest = std::max(furthest, bar->value());
-                if (whileShown) whileShown();
-            }
-        });
-        timer.start(0);
+        ++started;
+        upkeep.Start(Shared_Connection().params(), true);
     }
+    void End_Database_Upkeep() override { upkeep.End(); }
 };
 
 // The search-code index's state: 1 inactive, 0 active.
@@ -111,10 +107,14 @@ private:
         QVERIFY(Show_Active(w));
         // The opening's search-code check, and the fill it finds needed.
         QVERIFY(QTest::qWaitFor([this] { return !w->Search_Codes_Checking(); }, 30000));
+        QVERIFY(waitForUpkeep());
     }
+    // The main window's upkeep done, where a test has one.
+    bool waitForUpkeep() { return !main || QTest::qWaitFor([this] { return !main->upkeep.Running(); }, 60000); }
+    std::unique_ptr<Upkeep_Main> main;
     void startAdd(const QString& barcode, const QString& name)
     {
-        w->SpeedButton_Add->click();
+        Window_Click(w->SpeedButton_Add);
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
         QVERIFY(w->RadioButton_Tian_Jia->isChecked());
         w->Edit_Tiao_Ma->setText(barcode);
@@ -123,7 +123,7 @@ private:
     void startEdit(int id)
     {
         QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("ID", id));
-        w->SpeedButton_Edit->click();
+        Window_Click(w->SpeedButton_Edit);
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
         QVERIFY(w->RadioButton_Bian_Ji->isChecked());
     }
@@ -137,6 +137,7 @@ private slots:
     void cleanup()
     {
         Change_Settings().Discount_Type = 0;
+        main.reset();
         End_Window_Test(w, db);
     }
 
@@ -165,8 +166,7 @@ private slots:
     void searchCodeFillByRanges();
     void searchCodeFillCutShortResumes();
     void searchCodeFillRunsOnce();
-    void searchCodeFillHoldsNoReadOpen();
-    void searchCodeFillStopsTheListCount();
+    void searchCodeFillBesideTheOpenList();
     void searchCodeFillRebuildsIndex();
     void searchCodeFillBesideAnotherTill();
     void searchCodeIndexLeftInactive_data();
@@ -319,10 +319,10 @@ void TestItemWindow::valuesTheirKindsRefuseWriteNothing()
     QVERIFY(e && e->isVisible());
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, typed);
+    Window_Type_Into(e, typed);
     if (typed.isEmpty()) e->clear();
     db->dialogs->clear();
-    QTest::keyClick(e, Qt::Key_End);
+    Window_Key_Into(e, Qt::Key_End);
     if (message.isEmpty()) {
         QCOMPARE(db->dialogs->messages(), QStringList());
         QCOMPARE(db->column("select cast(SHI_XIAO_RI_QI as varchar(10)) from SHANG_PIN_BIAO"), QStringList{"9999-12-31"});
@@ -370,7 +370,7 @@ void TestItemWindow::barcodeRule()
     QVERIFY(!w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "ABC1"));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QVERIFY(w->CheckBox_Chong_Fu_Tiao_Ma->isChecked());
 }
 
@@ -501,14 +501,14 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     startEdit(off);
     QVERIFY(!w->CheckBox_Zhuang_Tai->isChecked());
     QVERIFY(!w->CheckBox_Can_Yu_Ti_Cheng->isChecked());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
-    w->SpeedButton_Add->click();
-    QTest::keyClicks(w->Edit_Tiao_Ma, "N1");
+    Window_Click(w->SpeedButton_Add);
+    Window_Type_Into(w->Edit_Tiao_Ma, "N1");
     w->Edit_Pin_Ming->setText("新品一");
     w->Edit_Pin_Ming->setFocus();
     // End saves from the box, which holds text.
-    QTest::keyClick(w->Edit_Pin_Ming, Qt::Key_End);
+    Window_Key_Into(w->Edit_Pin_Ming, Qt::Key_End);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     startEdit(off);
     w->Show_Add();
@@ -516,8 +516,8 @@ void TestItemWindow::newItemAfterADisabledOneStartsEnabled()
     QVERIFY(w->RadioButton_Tian_Jia->isChecked());
     w->Edit_Tiao_Ma->setFocus();
     w->Edit_Tiao_Ma->selectAll();
-    QTest::keyClicks(w->Edit_Tiao_Ma, "N2");
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+    Window_Type_Into(w->Edit_Tiao_Ma, "N2");
+    Window_Mouse_Click(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(db->column("select TIAO_MA || ' ' || ZHUANG_TAI || ' ' || CAN_YU_TI_CHENG from SHANG_PIN_BIAO order by ID"),
              (QStringList{"OFF1 0 0", "N1 1 1", "N2 1 1"}));
@@ -552,7 +552,7 @@ void TestItemWindow::blankTextBoxesStoreEmptyText()
         if (warehouses) w->ComboBox_CANG_KU->setCurrentIndex(-1);
     }
     w->Edit_Pin_Ming->setFocus();
-    QTest::mouseClick(w->BitBtn_Save, Qt::LeftButton);
+    Window_Mouse_Click(w->BitBtn_Save, Qt::LeftButton);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     const QString barcode = editing ? QStringLiteral("E1") : QStringLiteral("B1");
@@ -655,7 +655,7 @@ void TestItemWindow::firstOpeningReadsOffTheThread()
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
         QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!w->ZQuery_SHANG_PIN_BIAO->Active());
-        w->SpeedButton_All->click();
+        Window_Click(w->SpeedButton_All);
     }
     QVERIFY(Wait_For_Searches(w));
     TZQuery* list = w->ZQuery_SHANG_PIN_BIAO;
@@ -677,7 +677,7 @@ void TestItemWindow::listFiltersInSql()
     openWindow();
     QCOMPARE(w->List_Row_Count(), 4);
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：4 项  "));
-    w->CheckBox_Hide_Zero->click();
+    Window_Click(w->CheckBox_Hide_Zero);
     QCOMPARE(w->List_Row_Count(), 3);
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->SQL().contains("KU_CUN_SHU_LIANG<>0"));
     w->ComboBox_CANG_KU1->setCurrentIndex(w->ComboBox_CANG_KU1->findText("北店"));
@@ -724,7 +724,7 @@ void TestItemWindow::listFiltersInSql()
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：%1 项  ").arg(w->ZQuery_SHANG_PIN_BIAO->RecordCount()));
     w->SpeedButton_AllClick();
     // Out-of-stock rows in red.
-    w->CheckBox_Low_Red_Color->click();
+    Window_Click(w->CheckBox_Low_Red_Color);
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A1"));
     QVERIFY(w->Row_Drawn_Red(w->ZQuery_SHANG_PIN_BIAO->RecNo() - 1));
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "A2"));
@@ -764,7 +764,7 @@ void TestItemWindow::taxBoxesAndPrices()
     QVERIFY(!w->Edit_Ling_Shou_Jia->property("drawnRed").toBool());
     QCOMPARE(w->Edit_Ling_Shou_Jia->text(), QStringLiteral("6.00"));
     // Unticking the points box zeroes it; the save stores both.
-    w->CheckBox_Can_Yu_Ji_Fen->click();
+    Window_Click(w->CheckBox_Can_Yu_Ji_Fen);
     QCOMPARE(w->Edit_Ji_Fen->text(), QStringLiteral("0.00"));
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QSqlQuery q = db->exec("select SHUI_LV1, SHUI_LV2, LI_RUN_LV, CAN_YU_JI_FEN, JI_FEN from SHANG_PIN_BIAO where ID=?", {id});
@@ -778,6 +778,7 @@ void TestItemWindow::taxBoxesAndPrices()
 
 void TestItemWindow::searchCodeFill()
 {
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J1", "可口可乐");
     db->addItem("J2", "Green Tea");
     // More items than one block of the fill writes, ids far apart.
@@ -823,24 +824,21 @@ void TestItemWindow::searchCodeFillByRanges()
 
 void TestItemWindow::searchCodeFillCutShortResumes()
 {
-    // More items than the window fills at once, and one of them refused by
+    // More items than the upkeep fills at once, and one of them refused by
     // the database in the middle of the fill.
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
     const int refused = 1000 + 1250 * 997;
     db->exec("CREATE EXCEPTION E_TEST_FILL 'refused'");
     db->exec(QStringLiteral("CREATE TRIGGER T_TEST_FILL FOR SHANG_PIN_BIAO BEFORE UPDATE AS BEGIN "
                             "IF (NEW.ID = %1 AND NEW.JIAN_MA IS NOT NULL) THEN EXCEPTION E_TEST_FILL; END")
                  .arg(refused));
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
-        QVERIFY(bar.furthest >= 0);
-    }
-    QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("拼音简码没有全部生成，下次打开商品列表时继续。")});
+    openWindow();
+    // Said in the main window's status line, not in a box over the till.
+    QCOMPARE(main->upkeep.Left(), QStringList{QStringLiteral("拼音简码没有全部生成，下次启动时继续生成。")});
+    QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
     QVERIFY(w->isEnabled());
-    // The look-ups have their index back at once.
     QCOMPARE(codeIndexInactive(*db), 0);
     // What was written before the refusal is kept; the refused row's range
     // is not.
@@ -855,12 +853,8 @@ void TestItemWindow::searchCodeFillCutShortResumes()
     db->exec("DROP TRIGGER T_TEST_FILL");
     db->exec("DROP EXCEPTION E_TEST_FILL");
     // The next opening goes on with the rest.
-    db->dialogs->clear();
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.furthest, 1000);
-    }
+    openWindow();
+    QCOMPARE(main->upkeep.Left(), QStringList());
     QVERIFY(db->dialogs->messages().isEmpty());
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).toString(), QStringLiteral("ra1"));
@@ -868,75 +862,58 @@ void TestItemWindow::searchCodeFillCutShortResumes()
 
 void TestItemWindow::searchCodeFillRunsOnce()
 {
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
     openWindow();
+    QCOMPARE(main->started, 1);
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
     delete w;
     w = nullptr;
     Flush_Closed_Windows();
-    // A code changed by hand stays: the next opening writes nothing, and
-    // shows no bar.
+    // A code changed by hand stays: the next opening writes nothing and
+    // starts no fill.
     db->exec("update SHANG_PIN_BIAO set JIAN_MA='zz' where TIAO_MA='K7'");
-    {
-        Bar_Watch bar;
-        openWindow();
-        QCOMPARE(bar.furthest, -1);
-    }
+    openWindow();
+    QCOMPARE(main->started, 1);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
     QCOMPARE(w->windowTitle(), QStringLiteral("商品列表"));
     delete w;
     w = nullptr;
     Flush_Closed_Windows();
     // An item added since without a code (written by another program, an
-    // older till or a purchase order) gets its code at the next opening.
+    // older till or a purchase order) gets its code after the next opening.
     db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, ZHUANG_TAI) VALUES (7, 'N1', '可口可乐', 1)");
     openWindow();
+    QCOMPARE(main->started, 2);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=7").toString(), QStringLiteral("kkkl kekoukele"));
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where TIAO_MA='K7'").toString(), QStringLiteral("zz"));
 }
 
-void TestItemWindow::searchCodeFillHoldsNoReadOpen()
+void TestItemWindow::searchCodeFillBesideTheOpenList()
 {
-    // The window's list is not left reading the items while the fill writes
-    // them (its open read would keep every replaced version from being
-    // freed); it reads them again afterwards.
+    // The codes are written behind the window (the upkeep held while its
+    // ranges are under way): the window's list stays open and shows its
+    // rows and count, and the look-ups by code keep their index (the
+    // window's own connection is another attachment).
+    main = std::make_unique<Upkeep_Main>();
     addUncodedItems(*db, 2500);
-    bool listOpenMeanwhile = false;
-    {
-        Bar_Watch bar;
-        bar.whileShown = [&] {
-            if (w && w->ZQuery_SHANG_PIN_BIAO->Active()) listOpenMeanwhile = true;
-        };
-        openWindow();
-        QVERIFY(bar.furthest >= 0);
-    }
-    QVERIFY(!listOpenMeanwhile);
+    Upkeep_Hold hold;
+    hold.Arm(Database_Upkeep::Phase::Search_Codes);
+    w = new TForm_Items;
+    w->resize(1200, 700);
+    QVERIFY(Show_Active(w));
+    QVERIFY(QTest::qWaitFor([&] { return hold.Held(); }, 30000));
+    QVERIFY(Wait_For_Searches(w));
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
     QTRY_COMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共计：2500 项  "));
-}
-
-void TestItemWindow::searchCodeFillStopsTheListCount()
-{
-    // The list's count runs on a connection of its own, and slowly: the
-    // fill stops it first. Left running, the window's own count would pass
-    // for another till: the index would stay in the way of every range.
-    addUncodedItems(*db, 2500);
-    Make_Searches_Slow();
-    QList<int> states;
-    bool countingMeanwhile = false;
-    {
-        Bar_Watch bar;
-        bar.whileShown = [&] {
-            if (w && w->List_Counting()) countingMeanwhile = true;
-            states << codeIndexInactive(*db);
-        };
-        openWindow();
-        QVERIFY(bar.furthest >= 0);
-    }
-    Set_Background_Query_Delay({});
-    QVERIFY(!countingMeanwhile);
-    QVERIFY(states.contains(1));
     QCOMPARE(codeIndexInactive(*db), 0);
+    hold.Release();
+    QVERIFY(waitForUpkeep());
+    QCOMPARE(codeIndexInactive(*db), 0);
+    QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Active());
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(rowsByCodePrefix(*db, "RA"), 2500);
+    QCOMPARE(db->dialogs->messages(), QStringList());
 }
 
 void TestItemWindow::searchCodeFillRebuildsIndex()
@@ -985,6 +962,7 @@ void TestItemWindow::searchCodeIndexLeftInactive_data()
 void TestItemWindow::searchCodeIndexLeftInactive()
 {
     QFETCH(int, uncoded);
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J2", "Green Tea"); // with the code "x"
     addUncodedItems(*db, uncoded);
     db->exec("ALTER INDEX SHANG_PIN_BIAO_UPPER_JIAN_MA INACTIVE");
@@ -1020,6 +998,7 @@ void TestItemWindow::searchCodeCheckOffTheThread()
     QFETCH(int, uncoded);
     QFETCH(bool, escape);
     QFETCH(QString, searched);
+    main = std::make_unique<Upkeep_Main>();
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
     // The check's statement seen on its way, held there until released.
@@ -1060,6 +1039,7 @@ void TestItemWindow::searchCodeCheckOffTheThread()
         }
         held->release.release();
         QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 30000));
+        QVERIFY(waitForUpkeep());
     }
     QCOMPARE(held->onWindowThread.load(), false);
     QCOMPARE(db->count(uncodedCount), 0);
@@ -1083,9 +1063,9 @@ void TestItemWindow::searchCodeCheckOffTheThread()
 
 // The fill the opening finds needed, the index's build at its end included
 // (a commit that sorts every item's code: seconds at a million items), runs
-// on a connection and thread of its own under its bar: held on its way, the
-// window's loop turns and the bar shows; the window's thread sends no
-// definition, changes no row and commits no change meanwhile.
+// behind the window on the upkeep's connection and thread: held on its way,
+// the window's loop turns; the window's thread sends no definition, changes
+// no row and commits no change meanwhile.
 void TestItemWindow::searchCodeFillOffTheThread_data()
 {
     QTest::addColumn<int>("uncoded");
@@ -1099,6 +1079,7 @@ void TestItemWindow::searchCodeFillOffTheThread()
 {
     QFETCH(int, uncoded);
     QFETCH(bool, indexInactive);
+    main = std::make_unique<Upkeep_Main>();
     QVERIFY(Engine_Call_Watch::In_Place());
     db->addItem("J2", "Green Tea");
     addUncodedItems(*db, uncoded);
@@ -1108,19 +1089,17 @@ void TestItemWindow::searchCodeFillOffTheThread()
     QList<Engine_Call> onThread;
     {
         Engine_Call_Watch watch([&](const Engine_Call& call) { onThread << call; });
-        Bar_Watch bar;
         w = new TForm_Items;
         w->resize(1200, 700);
-        // (The bar, a modal window, may take the activation first.)
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(Show_Active(w));
         QVERIFY(QTest::qWaitFor([&] { return held->seen.load() > 0; }, 30000));
         QVERIFY2(!held->onWindowThread, "the fill ran on the window's thread");
         const int ticks = Event_Loop_Ticks(300);
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QCOMPARE(bar.text, QStringLiteral("正在生成商品的拼音简码，请稍候..."));
+        QVERIFY(main->upkeep.Running());
         held->release.release();
         QVERIFY(QTest::qWaitFor([&] { return !w->Search_Codes_Checking(); }, 60000));
+        QVERIFY(waitForUpkeep());
         QVERIFY(Wait_For_Searches(w));
     }
     QStringList faults;
@@ -1154,7 +1133,7 @@ void TestItemWindow::pickerFillsEditor()
     Leave_Box(w->Edit_Tiao_Ma);
     QVERIFY(w->BitBtn_Repeat->isVisible());
     QCOMPARE(w->BitBtn_Repeat->text(), QStringLiteral("1"));
-    QTest::keyClick(w->Edit_Tiao_Ma, Qt::Key_F12);
+    Window_Key_Into(w->Edit_Tiao_Ma, Qt::Key_F12);
     Set_Catalogue_Item_Picker({});
     QCOMPARE(seen.callerKey, QStringLiteral("form_item"));
     QCOMPARE(seen.searchText, QStringLiteral("pk1"));
@@ -1176,7 +1155,7 @@ void TestItemWindow::printList()
         report.prepare();
         rows = w->List_Row_Count();
     });
-    w->SpeedButton_Print->click();
+    Window_Click(w->SpeedButton_Print);
     QCOMPARE(db->dialogs->messages(), QStringList());
     QCOMPARE(title, QStringLiteral("商品资料表"));
     QCOMPARE(header, QStringLiteral("成本价"));
@@ -1188,7 +1167,7 @@ void TestItemWindow::addSizeDialog()
     Write_Pick_List(Shared_Connection(), "DAN_WEI", {"红", "蓝"});
     Write_Pick_List(Shared_Connection(), "GUI_GE", {"S", "M"});
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     auto* d = new Tform_add_size_color;
     d->show();
     QCOMPARE(d->ListBox_Dan_Wei->count(), 2);
@@ -1225,21 +1204,21 @@ void TestItemWindow::pictures()
     openWindow();
     startAdd("PIC1", "有图");
     db->dialogs->answerFile(notPicture);
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("所选文件不是图片，请重新选择。")});
     QVERIFY(w->Picture().isNull());
     db->dialogs->answerFile(picture);
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian);
     QVERIFY(!w->Picture().isNull());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QImage stored;
     QVERIFY(stored.loadFromData(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").toByteArray(), "JPG"));
     // Removing it asks first; the next save stores none.
     QVERIFY(w->ZQuery_SHANG_PIN_BIAO->Locate("TIAO_MA", "PIC1"));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QVERIFY(!w->Picture().isNull());
     db->dialogs->answer(DialogAnswer::Yes);
-    w->SpeedButton_Tian_Jia_Tu_Pian1->click();
+    Window_Click(w->SpeedButton_Tian_Jia_Tu_Pian1);
     QVERIFY(w->Picture().isNull());
     QVERIFY(w->BitBtn_SaveClick("BitBtn_Save"));
     QVERIFY(db->value("select TU_PIAN from SHANG_PIN_BIAO where TIAO_MA='PIC1'").isNull());

@@ -6,6 +6,7 @@
 #include "catalogue/unit_duo_ji_jia_ge.h"
 #include "catalogue/catalogue_links.h"
 #include "picker/unit_select_item.h"
+#include "support/window_input.h"
 #include <QTimer>
 
 #include <QLineEdit>
@@ -143,7 +144,7 @@ void TestMultiPrice::pickerHandOver()
         form_select_item->Button1Click();
         picked = true;
     });
-    w->Button3->click();
+    Window_Click(w->Button3);
     QVERIFY(picked);
     QVERIFY(!form_select_item);
     QCOMPARE(w->Edit_ID->text(), QString::number(b));
@@ -156,7 +157,7 @@ void TestMultiPrice::pickerHandOver()
         QVERIFY(Deliver_Picked_Items(call.callerKey, {{{"ID", a}, {"TIAO_MA", "A1"}, {"PIN_MING", "甲"}}}, &close));
         QVERIFY(close);
     });
-    w->Button3->click();
+    Window_Click(w->Button3);
     Set_Catalogue_Item_Picker({});
     QCOMPARE(seen.callerKey, QStringLiteral("form_duo_ji_jia_ge"));
     QCOMPARE(w->Edit_ID->text(), QString::number(a));

@@ -5,6 +5,7 @@
 
 #include "catalogue/unit_add_tax.h"
 #include "catalogue/unit_taxes.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ void TestTaxes::renameFollowsIntoItems()
     addItemWithTaxes("I3", "GST", "VATX", "");
     openWindow();
     QVERIFY(w->ZQuery_SHUI_LV_BIAO->Locate("MING_CHENG", "VAT"));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QCOMPARE(w->windowTitle(), QStringLiteral("编辑税率"));
     QVERIFY(!w->BitBtn_Save_New->isEnabled());
     w->Edit_MING_CHENG->setText("Vat");
@@ -106,7 +107,7 @@ void TestTaxes::taxSettingsStayChosen()
     openWindow();
     QVERIFY(w->RadioButton_Tax_mode0->isChecked());
     QVERIFY(w->RadioButton_Cal_Mode0->isChecked());
-    w->RadioButton_Tax_Mode1->click();
+    Window_Click(w->RadioButton_Tax_Mode1);
     QCOMPARE(db->value("select SHUI_LV_LEI_XING from SHOU_YIN_TAI_SHE_ZHI_BIAO").toInt(), 1);
     delete w;
     w = nullptr;

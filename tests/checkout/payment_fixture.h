@@ -1,6 +1,7 @@
 #pragma once
 // The payment window of a sale, shown and active, for the window tests.
 #include "checkout/unit_payment.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,7 +45,7 @@ inline void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ra
         (void)QTest::qWaitForWindowActive(d);
         *ran = true;
         act(d);
-        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
+        if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) Window_Click(d->BitBtn_Cancel);
     });
     timer->start();
 }

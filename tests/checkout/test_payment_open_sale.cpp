@@ -12,12 +12,14 @@
 #include "widgets/settings_cache.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QtTest>
 
 class TestPaymentOpenSale : public QObject {
@@ -104,8 +106,8 @@ Tform_payment* TestPaymentOpenSale::paidInCash(const QString& cash)
     Tform_payment* d = open("9.50");
     if (!d) return nullptr;
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, cash);
-    d->BitBtn_OK->click();
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, cash);
+    Window_Click(d->BitBtn_OK);
     return Payment_Done ? d : nullptr;
 }
 
@@ -164,10 +166,14 @@ void TestPaymentOpenSale::settledPaymentSettlesNoMore()
     QVERIFY(d);
     QVERIFY(Payment_Done);
     const int number = Current_Generator_Id(db(), "LIU_SHUI_HAO");
-    // Every command that settles, whether or not it is enabled now.
-    QTest::keyClick(d, Qt::Key_End);
-    QTest::keyClick(d, Qt::Key_F12);
-    d->BitBtn_Payment->click();
+    // Every command that settles, whether or not it is enabled now: the
+    // window is closed (no key or click reaches it), its handlers are
+    // called as its keys and buttons would call them.
+    QVERIFY(!d->isVisible());
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_F12}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        d->FormKeyDown(&press);
+    }
     d->BitBtn_PaymentClick();
     d->BitBtn_OKClick();
     d->BitBtn_Print_OrderClick();

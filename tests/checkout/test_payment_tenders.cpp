@@ -14,6 +14,7 @@
 #include "checkout/open_sale.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -255,17 +256,17 @@ void TestPaymentTenders::run(Tform_payment* d, const QString& script)
         if (!m_form) return;   // the window closed
         if (keys.contains(step)) {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d;
-            QTest::keyClick(target, Qt::Key(keys[step]));
+            Window_Key_Into(target, Qt::Key(keys[step]));
             continue;
         }
         const QString name = step.section(QLatin1Char('='), 0, 0);
         const QString text = step.section(QLatin1Char('='), 1);
         QLineEdit* e = box(d, name);
         QVERIFY2(e, qPrintable(step));
-        if (QApplication::focusWidget() != e) QTest::mouseClick(e, Qt::LeftButton);
+        if (QApplication::focusWidget() != e) Window_Mouse_Click(e, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), e);
         e->selectAll();
-        QTest::keyClicks(e, text);
+        Window_Type_Into(e, text);
         // A person's pause before the next key: the event loop reads on.
         QCoreApplication::processEvents();
     }
@@ -377,7 +378,7 @@ void TestPaymentTenders::paymentTabKeys()
         {Qt::Key_C, Qt::AltModifier, d->TabSheet2},     {Qt::Key_A, Qt::ControlModifier, d->TabSheet3},
         {Qt::Key_H, Qt::AltModifier, d->TabSheet4},     {Qt::Key_P, Qt::ControlModifier, d->TabSheet1}};
     for (const auto& c : cases) {
-        QTest::keyClick(QApplication::focusWidget(), c.key, c.mod);
+        Window_Key_Into(QApplication::focusWidget(), c.key, c.mod);
         QCOMPARE(d->PageControl1->currentWidget(), c.page);
     }
 }
@@ -434,7 +435,9 @@ void TestPaymentTenders::settleChecksTheBoxBeingTyped()
     QVERIFY(d);
     run(d, script);
     QWidget* typedIn = QApplication::focusWidget();
-    d->BitBtn_OK->click();
+    // End: the settle (without a receipt), the focus staying in the box (a
+    // click of a button would leave it first).
+    Window_Key_Click(Qt::Key_End);
     QCOMPARE(m_dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(Payment_Done, settled);
     QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), settled ? 1 : 0);
@@ -471,7 +474,7 @@ void TestPaymentTenders::scannedBarcodeIsNoTender()
     QVERIFY(d);
     QLineEdit* e = box(d, name);
     if (key == "click") {
-        QTest::mouseClick(e, Qt::LeftButton);
+        Window_Mouse_Click(e, Qt::LeftButton);
         QCoreApplication::processEvents();
     } else if (!key.isEmpty()) {
         run(d, key);
@@ -480,8 +483,8 @@ void TestPaymentTenders::scannedBarcodeIsNoTender()
     // Entering the box put the whole amount due into it, selected.
     QCOMPARE(e->text(), QString("34.30"));
     // A scanner: the barcode and its Enter at once.
-    QTest::keyClicks(e, barcode);
-    QTest::keyClick(e, Qt::Key_Return);
+    Window_Type_Into(e, barcode);
+    Window_Key_Into(e, Qt::Key_Return);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("金额框不能扫描条码，请用键盘输入金额。")});
     QVERIFY(!Payment_Done);
     QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), 0);
@@ -492,7 +495,7 @@ void TestPaymentTenders::scannedBarcodeIsNoTender()
     // The cashier reads the message and settles with Enter by hand: the
     // amount due is stored as the tender, and no change.
     QCoreApplication::processEvents();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(Payment_Done);
     QCOMPARE(Int_Value(Shared_Connection(), "select count(*) from ZHI_FU_BIAO"), 1);
     QCOMPARE(Money_Value(Shared_Connection(), QStringLiteral("select %1 from ZHI_FU_BIAO").arg(column)),

@@ -21,6 +21,7 @@
 #include "platform/report/report_engine.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,7 +63,7 @@ void Member_Row(TMemDataset& m, int id, const char* card, const char* name, cons
 void press(QWidget* window, Qt::Key key)
 {
     QWidget* w = QApplication::focusWidget();
-    QTest::keyClick(w ? w : window, key);
+    Window_Key_Into(w ? w : window, key);
 }
 
 } // namespace
@@ -222,7 +223,7 @@ void TestSlipAndCreditSettles::creditSettlesWriteTheDebt()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "80");
     QVERIFY(!d->BitBtn_Debt->isHidden());
     m_dialogs->answerInput(QStringLiteral("王五"));
     if (command == "F8") press(d, Qt::Key_F8);
@@ -293,11 +294,11 @@ void TestSlipAndCreditSettles::debtorPromptStopsBeforeAnything()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "80");
     const int before = Current_Generator_Id(db(), "LIU_SHUI_HAO");
     if (cancel) m_dialogs->cancelInput();
     else m_dialogs->answerInput(QStringLiteral("   "));
-    if (command == "F8") d->BitBtn_Debt->click();
+    if (command == "F8") Window_Click(d->BitBtn_Debt);
     else if (command == "F5") d->MenuItem1->trigger();
     else if (command == "F9") d->MenuItem_debet_not_receipt->trigger();
     else d->MenuItem_debet_not_order->trigger();
@@ -329,7 +330,7 @@ void TestSlipAndCreditSettles::memberIsTheOfferedDebtor()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "80");
     m_dialogs->answerInput(QStringLiteral(" 孙七 "));
     d->MenuItem_debet_not_receipt->trigger();
     QVERIFY(Payment_Done);
@@ -350,7 +351,7 @@ void TestSlipAndCreditSettles::creditSlipTotalsThenPlainPreview()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "30");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "30");
     m_dialogs->answerInput(QStringLiteral("王五"));
     d->MenuItem1->trigger();
     QVERIFY(Payment_Done);
@@ -399,7 +400,7 @@ void TestSlipAndCreditSettles::noShortfallIsThePlainSettle()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "100");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "100");
     if (command == "F8") d->BitBtn_DebtClick();
     else d->MenuItem1Click();
     QVERIFY(Payment_Done);
@@ -434,7 +435,7 @@ void TestSlipAndCreditSettles::slipAndUnprintedSettleKeepTheChange()
     QVERIFY(d);
     d->Payment_Member_Card = QStringLiteral("VIP5");
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "105");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "105");
     d->CheckBox_Save_ZhaoLing->setChecked(true);
     QVERIFY(!d->CheckBox_Save_ZhaoLing->isHidden());
     press(d, command == "F12" ? Qt::Key_F12 : Qt::Key_End);
@@ -465,7 +466,7 @@ void TestSlipAndCreditSettles::slipSettlePrintsTheStoredNumber()
     });
     // Another till takes the next number meanwhile.
     Next_Generator_Id(db(), "LIU_SHUI_HAO");
-    d->BitBtn_Print_Order->click();
+    Window_Click(d->BitBtn_Print_Order);
     QVERIFY(Payment_Done);
     QCOMPARE(m_slips.size(), 1);
     QCOMPARE(rowsWhenShown, 1);
@@ -506,8 +507,8 @@ void TestSlipAndCreditSettles::creditRefusedWithoutDebtTable()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
-    d->BitBtn_Debt->click();
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "80");
+    Window_Click(d->BitBtn_Debt);
     QVERIFY(!Payment_Done);
     QCOMPARE(m_dialogs->messages(), QStringList{Debt_Table_Missing_Text});
     QCOMPARE(Int_Value(db(), "select count(*) from ZHI_FU_BIAO"), 0);
@@ -592,14 +593,14 @@ void TestSlipAndCreditSettles::f5WithoutShortfallGoesToTheCardBox()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "100");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "100");
     press(d, Qt::Key_F5);
     QVERIFY(!Payment_Done);
     QCOMPARE(QApplication::focusWidget(), d->Edit_XIN_YONG_KA_JIN_E);
     QCOMPARE(Text_To_Currency(d->Edit_XIN_YONG_KA_JIN_E->text()), M("100"));
     QCOMPARE(Text_To_Currency(d->Edit_XIAN_JIN_JIN_E->text()), Currency());
     QCOMPARE(m_dialogs->texts(), QStringList());
-    QTest::keyClicks(d->Edit_XIN_YONG_KA_JIN_E, "60");
+    Window_Type_Into(d->Edit_XIN_YONG_KA_JIN_E, "60");
     QCOMPARE(Text_To_Currency(d->Edit_ZHAO_LING_JIN_E->text()), M("-40"));
     m_dialogs->answerInput(QStringLiteral("王五"));
     press(d, Qt::Key_F5);
@@ -635,7 +636,7 @@ void TestSlipAndCreditSettles::deliveredTemplateNamesTheDebtor()
     Tform_payment* d = open("100.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "80");
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "80");
     m_dialogs->answerInput(QStringLiteral("王五"));
     press(d, Qt::Key_F8);
     m_sale->member = nullptr;
@@ -679,7 +680,7 @@ void TestSlipAndCreditSettles::reprintShowsWhatWasPrinted()
     Tform_payment* d = open(due);
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, cash);
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, cash);
     m_dialogs->answerInput(QStringLiteral("王五"));
     press(d, Qt::Key_F8);
     Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
@@ -736,8 +737,8 @@ void TestSlipAndCreditSettles::deliveredTemplateShowsColourAndSize()
     Tform_payment* d = open("90.00");
     QVERIFY(d);
     d->Edit_XIAN_JIN_JIN_E->selectAll();
-    QTest::keyClicks(d->Edit_XIAN_JIN_JIN_E, "90");
-    d->BitBtn_OK->click();
+    Window_Type_Into(d->Edit_XIAN_JIN_JIN_E, "90");
+    Window_Click(d->BitBtn_OK);
     Sql_Exec(db(), "update XIAO_PIAO_SHE_ZHI_BIAO set XIAO_PIAO_MO_BAN=?", {keep});
     QVERIFY(Payment_Done);
     const QStringList printedLines = From_Ansi(printed()).split(QStringLiteral("\r\n"));

@@ -8,6 +8,7 @@
 #include "core/document.h"
 #include "core/sql.h"
 #include "support/fixtures.h"
+#include "support/window_input.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -147,7 +148,7 @@ private slots:
             poll.setInterval(10);
             int rounds = 0;
             connect(&poll, &QTimer::timeout, &own, [&] {
-                QTest::keyClick(&box, Qt::Key_A);
+                Window_Key_Into(&box, Qt::Key_A);
                 if (++rounds == 1) {
                     keptOff = box.text().isEmpty();
                     letGo = true;

@@ -1,5 +1,6 @@
 // The prepared look-ups: values in the dataset layer's types (money
-// exactly), commits seen as they happen, and a connection that can still
+// exactly), parameters of every kind (time stamps too), commits seen as they
+// happen, and a connection that can still
 // close and change its definitions while statements are prepared.
 #include "core/lookup_statements.h"
 #include "core/sql.h"
@@ -58,6 +59,18 @@ void TestLookupStatements::valuesAndCommitsOfOthers()
     // Still one statement for the same text.
     Run_Lookup(c, sql, {"x"});
     QCOMPARE(Prepared_Lookup_Count(c), 2);
+    // A time stamp, a date and a time as parameters, compared as the engine
+    // compares them (a list's totals over a range of sale times).
+    const QString between = QStringLiteral("select ID from T_LOOKUP where STAMP >= ? and STAMP < ? and CAST(STAMP AS DATE) = ? "
+                                           "and CAST(STAMP AS TIME) >= ?");
+    QCOMPARE(Run_Lookup(c, between, {QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30, 1)),
+                                     QDate(2026, 3, 1), QTime(10, 20, 30)})
+                 .rows.size(),
+             1);
+    QCOMPARE(Run_Lookup(c, between, {QDateTime(QDate(2026, 3, 1), QTime(10, 20, 31)), QDateTime(QDate(2026, 3, 2), QTime(0, 0)),
+                                     QDate(2026, 3, 1), QTime(0, 0)})
+                 .rows.size(),
+             0);
     // A statement the server refuses is an error, not an empty result.
     QVERIFY_THROWS_EXCEPTION(DbError, Run_Lookup(c, "select NO_SUCH_COLUMN from T_LOOKUP"));
     c.close();

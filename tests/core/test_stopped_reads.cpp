@@ -12,6 +12,7 @@
 #include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/held_reads.h"
+#include "support/window_input.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -192,7 +193,7 @@ private slots:
         const qint64 stopped = clock.elapsed();
         QVERIFY(!read->running());
         // The window's loop takes a key at once.
-        QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        Window_Key_Later(&window, Qt::Key_X);
         QTRY_COMPARE_WITH_TIMEOUT(window.text(), QStringLiteral("x"), 30000);
         const qint64 keyTaken = clock.elapsed();
         // The read ends on its own thread, its statement stopped in the

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QVariant>
 #include <memory>
 
@@ -76,11 +77,27 @@ public:
                          till ? QStringLiteral("192.0.2.1") : QString());
     }
 
-    // A fresh settings window (the previous one, if any, is freed first).
+    // A fresh settings window (the previous one, if any, is freed first),
+    // shown as a clerk sees it: its buttons are clicked and its boxes typed
+    // into through it.
     Tform_setups* window()
     {
         if (form_setups) delete form_setups;
-        return new Tform_setups;
+        auto* w = new Tform_setups;
+        w->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+
+    // The control with its page in front, as the page's menu entry opens it
+    // (the window shows one page at a time, without tabs).
+    static QWidget* onPage(QWidget* control)
+    {
+        auto* setups = qobject_cast<Tform_setups*>(control->window());
+        if (setups && !control->isVisible())
+            for (int i = 0; i < setups->PageControl1->count(); ++i)
+                if (setups->PageControl1->widget(i)->isAncestorOf(control)) setups->Show_Setups_Page(i);
+        return control;
     }
 
     // First-row value of a settings column, as text ("<null>" for NULL).

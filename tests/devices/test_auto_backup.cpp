@@ -10,6 +10,7 @@
 #include "core/program_paths.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -209,7 +210,7 @@ void TestAutoBackup::windowCancelWithoutPlanWritesTheDefaults()
     QCOMPARE(w->CheckListBox1->count(), 16);
     QCOMPARE(w->CheckListBox1->item(0)->text(), QStringLiteral("每天自动备份"));
     QCOMPARE(w->CheckListBox1->item(15)->text(), QStringLiteral("每年末自动备份"));
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     QVERIFY(!w->isVisible());
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(planValue("Enable"), QStringLiteral("1"));
@@ -242,7 +243,7 @@ void TestAutoBackup::windowLoadsTheStoredPlan()
     QCOMPARE(w->Edit_Backups->text(), QStringLiteral("4"));
     // OK saves once, with one message at most.
     w->show();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(planValue("Sunday"), QStringLiteral("1"));
     QCOMPARE(planValue("Backups"), QStringLiteral("4"));
@@ -257,7 +258,8 @@ void TestAutoBackup::windowWithBackupOffDisablesThePlan()
     for (QWidget* c : std::initializer_list<QWidget*>{w->Edit_Auto_Backup_Path, w->CheckListBox1, w->BitBtn_Select_Path,
                                                       w->Label1, w->Label3, w->CheckBox_Backups, w->Edit_Backups})
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
-    w->CheckBox_Enable_Auto_Backup->click();
+    w->show();
+    Window_Click(w->CheckBox_Enable_Auto_Backup);
     QVERIFY(w->Edit_Backups->isEnabled());
     QVERIFY(w->CheckListBox1->isEnabled());
 }
@@ -269,9 +271,9 @@ void TestAutoBackup::windowCountTakesDigitsOnly()
     QApplication::setActiveWindow(w.get());
     w->Edit_Backups->setFocus();
     w->Edit_Backups->clear();
-    QTest::keyClicks(w->Edit_Backups, QStringLiteral("a1b-2.x"));
+    Window_Type_Into(w->Edit_Backups, QStringLiteral("a1b-2.x"));
     QCOMPARE(w->Edit_Backups->text(), QStringLiteral("12"));
-    QTest::keyClick(w->Edit_Backups, Qt::Key_Backspace);
+    Window_Key_Into(w->Edit_Backups, Qt::Key_Backspace);
     QCOMPARE(w->Edit_Backups->text(), QStringLiteral("1"));
     w->Edit_Backups->clear();
     w->Edit_Auto_Backup_Path->setFocus();
@@ -284,7 +286,7 @@ void TestAutoBackup::windowRefusesAMissingFolder()
     w->show();
     w->Edit_Auto_Backup_Path->setText(m_folder->path() + QStringLiteral("/no such folder"));
     w->Edit_Backups->setText(QStringLiteral("99999999999"));
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("备份目录不存在。")});
     QCOMPARE(planValue("Path"), QString());
     QCOMPARE(planValue("Backups"), QStringLiteral("10"));
@@ -296,7 +298,7 @@ void TestAutoBackup::windowPathDoubleClickRestoresTheDefault()
     std::unique_ptr<Tform_auto_backup_set> w(new Tform_auto_backup_set);
     w->show();
     w->Edit_Auto_Backup_Path->setText(QStringLiteral("/somewhere"));
-    QTest::mouseDClick(w->Edit_Auto_Backup_Path, Qt::LeftButton);
+    Window_Mouse_DClick(w->Edit_Auto_Backup_Path, Qt::LeftButton);
     QCOMPARE(w->Edit_Auto_Backup_Path->text(), m_folder->path() + QStringLiteral("/backups"));
 }
 

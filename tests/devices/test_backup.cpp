@@ -14,6 +14,7 @@
 #include "window_base/module_form.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,10 +354,11 @@ void TestBackup::windowStartsOnTheDefaultLocation()
     const QString stem = w->Edit_Default_File->text();
     QVERIFY(stem == Backup_Stem(before) || stem == Backup_Stem(after));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}$")).match(stem).hasMatch());
-    w->RadioButton_Backup_To_Special_Location->click();
+    w->show();
+    Window_Click(w->RadioButton_Backup_To_Special_Location);
     QVERIFY(w->Edit_Special_File->isEnabled());
     QVERIFY(w->BitBtn_Select_File->isEnabled());
-    w->RadioButton_Backup_To_Default_Location->click();
+    Window_Click(w->RadioButton_Backup_To_Default_Location);
     QVERIFY(!w->Edit_Special_File->isEnabled());
     QVERIFY(!w->BitBtn_Select_File->isEnabled());
 }
@@ -373,7 +375,7 @@ void TestBackup::defaultBackupShowsProgressAndSucceeds()
         if (w->ProgressBar1->isVisible()) visibleDuringCopy = true;
     });
     const QString target = m_folder->path() + QStringLiteral("/backups/") + w->Edit_Default_File->text() + ".bak";
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份成功！")});
     QVERIFY(visibleDuringCopy);
     QVERIFY(!seen.isEmpty());
@@ -405,9 +407,9 @@ void TestBackup::chosenFileMessages()
     QFETCH(QString, left);
     std::unique_ptr<Tform_backup> w(new Tform_backup);
     w->show();
-    w->RadioButton_Backup_To_Special_Location->click();
+    Window_Click(w->RadioButton_Backup_To_Special_Location);
     w->Edit_Special_File->setText(typed);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{message});
     QVERIFY(w->isVisible());
     QCOMPARE(w->Edit_Special_File->text(), left);
@@ -417,19 +419,19 @@ void TestBackup::chosenFileBackupTrimsBlanks()
 {
     std::unique_ptr<Tform_backup> w(new Tform_backup);
     w->show();
-    w->RadioButton_Backup_To_Special_Location->click();
+    Window_Click(w->RadioButton_Backup_To_Special_Location);
     const QString target = m_folder->path() + QStringLiteral("/chosen.bak");
     w->Edit_Special_File->setText(QStringLiteral("  ") + target + QStringLiteral(" "));
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份成功！")});
     QVERIFY(Is_Shop_Database(target));
     // A second backup to the same file replaces it without a question.
     m_dialogs->clear();
     std::unique_ptr<Tform_backup> again(new Tform_backup);
     again->show();
-    again->RadioButton_Backup_To_Special_Location->click();
+    Window_Click(again->RadioButton_Backup_To_Special_Location);
     again->Edit_Special_File->setText(target);
-    again->BitBtn_OK->click();
+    Window_Click(again->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("数据备份成功！")});
 }
 
@@ -439,9 +441,9 @@ void TestBackup::failedBackupIsReportedAndConnectionReopened()
     // The chosen file would be the database itself.
     std::unique_ptr<Tform_backup> w(new Tform_backup);
     w->show();
-    w->RadioButton_Backup_To_Special_Location->click();
+    Window_Click(w->RadioButton_Backup_To_Special_Location);
     w->Edit_Special_File->setText(m_folder->databasePath());
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份失败！")});
     QVERIFY(Shared_Connection().isConnected());
     QCOMPARE(logIds(Shared_Connection()), QSet<int>{9});
@@ -451,9 +453,9 @@ void TestBackup::failedBackupIsReportedAndConnectionReopened()
     Shared_Connection().close();
     std::unique_ptr<Tform_backup> second(new Tform_backup);
     second->show();
-    second->RadioButton_Backup_To_Special_Location->click();
+    Window_Click(second->RadioButton_Backup_To_Special_Location);
     second->Edit_Special_File->setText(m_folder->path() + QStringLiteral("/missing/x.bak"));
-    second->BitBtn_OK->click();
+    Window_Click(second->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份失败！")});
     QVERIFY(Shared_Connection().isConnected());
     QCOMPARE(logIds(Shared_Connection()), QSet<int>{9});

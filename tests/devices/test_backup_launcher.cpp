@@ -7,6 +7,7 @@
 
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -71,7 +72,7 @@ void TestBackupLauncher::restoreWindowListsTheBackupsNewestFirst()
     When_Modal(QStringLiteral("form_restore"), [&] {
         for (int i = 0; i < form_restore->ListBox1->count(); ++i) shown << form_restore->ListBox1->item(i)->text();
         if (form_restore->ListBox1->currentItem()) selected = form_restore->ListBox1->currentItem()->text();
-        form_restore->BitBtn_Cancel->click();
+        Window_Click(form_restore->BitBtn_Cancel);
     });
     m_fixture->main->Open_Restore_Form();
     QCOMPARE(shown, (QStringList{"20250101_000000", "20240102_090000", "20231231_235959"}));
@@ -85,7 +86,7 @@ void TestBackupLauncher::backupWindowBacksUpAndTheMainWindowGoesOn()
     When_Modal(QStringLiteral("form_backup"), [&] {
         target = Program_Path(QStringLiteral("backups")) + QLatin1Char('/') + form_backup->Edit_Default_File->text()
                  + QStringLiteral(".bak");
-        form_backup->BitBtn_OK->click();
+        Window_Click(form_backup->BitBtn_OK);
     });
     m_fixture->main->Open_Backup_Form();
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("数据备份成功！")});
@@ -101,10 +102,10 @@ void TestBackupLauncher::initialisationOpensTheBackupWindow()
     When_Modal(QStringLiteral("form_initialize"), [&] {
         When_Modal(QStringLiteral("form_backup"), [&] {
             backupOpened = true;
-            form_backup->BitBtn_Cancel->click();
+            Window_Click(form_backup->BitBtn_Cancel);
         });
         form_initialize->BitBtn_BackupClick();
-        form_initialize->BitBtn_Cancel->click();
+        Window_Click(form_initialize->BitBtn_Cancel);
     });
     m_fixture->main->Open_Initialize_Form();
     QVERIFY(backupOpened);

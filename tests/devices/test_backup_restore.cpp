@@ -13,6 +13,7 @@
 #include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,7 +251,7 @@ void TestBackupRestore::windowListIsSortedNewestFirst()
     QCOMPARE(w->ListBox1->currentRow(), 0);
     QVERIFY(w->RadioButton_Restore_From_Default_Location->isChecked());
     QVERIFY(!w->Edit_Special_File->isEnabled());
-    w->RadioButton_Restore_From_Special_Location->click();
+    Window_Click(w->RadioButton_Restore_From_Special_Location);
     QVERIFY(w->Edit_Special_File->isEnabled());
     QVERIFY(w->BitBtn_Select_File->isEnabled());
     QVERIFY(w->ListBox1->isEnabled());
@@ -259,7 +260,7 @@ void TestBackupRestore::windowListIsSortedNewestFirst()
 void TestBackupRestore::emptyListMessage()
 {
     auto w = openWindow();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("默认位置没有可供恢复的文件。")});
     QVERIFY(w->isVisible());
 }
@@ -280,7 +281,7 @@ void TestBackupRestore::defaultRestoreAfterThreeYesShowsProgress()
         highest = std::max(highest, v);
     });
     for (int i = 0; i < 3; ++i) m_dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), (QStringList{Default_Question, Default_Question, Default_Question, Restored_Text}));
     QStringList captions;
     for (const auto& e : m_dialogs->entries())
@@ -311,7 +312,7 @@ void TestBackupRestore::noToAnyQuestionChangesNothing()
     auto w = openWindow();
     for (int i = 0; i < yesCount; ++i) m_dialogs->answer(DialogAnswer::Yes);
     m_dialogs->answer(DialogAnswer::No);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->questions().size(), yesCount + 1);
     QCOMPARE(m_dialogs->messages(), QStringList());
     QVERIFY(w->isVisible());
@@ -328,7 +329,7 @@ void TestBackupRestore::windowRefusesWhileAnotherTillIsAttached()
     QVERIFY(other.open(m_folder->params()));
     auto w = openWindow();
     for (int i = 0; i < 3; ++i) m_dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{Restore_Other_Tills_Text});
     QVERIFY(w->isVisible());
     QVERIFY(shared.isConnected());
@@ -342,10 +343,10 @@ void TestBackupRestore::windowReportsAFileThatIsNoDatabase()
     const QString file = m_folder->path() + QStringLiteral("/other.bak");
     writeFile(file, QByteArray(4096, 'z'));
     auto w = openWindow();
-    w->RadioButton_Restore_From_Special_Location->click();
+    Window_Click(w->RadioButton_Restore_From_Special_Location);
     w->Edit_Special_File->setText(file);
     for (int i = 0; i < 3; ++i) m_dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), (QStringList{Chosen_Question, Chosen_Question, Chosen_Question, Failed_Text}));
     for (const auto& e : m_dialogs->entries())
         if (e.kind == QLatin1String("question")) QCOMPARE(e.caption, QStringLiteral("确认"));
@@ -370,9 +371,9 @@ void TestBackupRestore::chosenFileMessages()
     QFETCH(QString, message);
     QFETCH(QString, left);
     auto w = openWindow();
-    w->RadioButton_Restore_From_Special_Location->click();
+    Window_Click(w->RadioButton_Restore_From_Special_Location);
     w->Edit_Special_File->setText(typed);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{message});
     QCOMPARE(w->Edit_Special_File->text(), left);
     QVERIFY(w->isVisible());
@@ -386,21 +387,21 @@ void TestBackupRestore::deleteOneAndDeleteAll()
     auto w = openWindow();
     // Delete in the list deletes the selected (newest) backup after the question.
     m_dialogs->answer(DialogAnswer::Yes);
-    QTest::keyClick(w->ListBox1, Qt::Key_Delete);
+    Window_Key_Into(w->ListBox1, Qt::Key_Delete);
     QCOMPARE(m_dialogs->questions(), QStringList{QStringLiteral("确认删除 ？")});
     QVERIFY(!QFileInfo::exists(folder + "20240103_000000.bak"));
     QCOMPARE(w->ListBox1->count(), 2);
     QCOMPARE(w->ListBox1->currentItem()->text(), QStringLiteral("20240102_000000"));
     // No keeps everything.
     m_dialogs->answer(DialogAnswer::No);
-    w->BitBtn_Delete_All->click();
+    Window_Click(w->BitBtn_Delete_All);
     QCOMPARE(w->ListBox1->count(), 2);
     m_dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_Delete_All->click();
+    Window_Click(w->BitBtn_Delete_All);
     QCOMPARE(w->ListBox1->count(), 0);
     QCOMPARE(Find_Files(folder, QStringLiteral(".bak")), QStringList());
     m_dialogs->clear();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("默认位置没有可供恢复的文件。")});
 }
 

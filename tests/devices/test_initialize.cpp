@@ -8,6 +8,7 @@
 #include "core/sql.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -134,7 +135,7 @@ void TestInitialize::windowOffersTheTwentyEightKinds()
 void TestInitialize::nothingTickedAsksNothing()
 {
     auto w = openWindow();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{Nothing_Ticked});
     QVERIFY(w->isVisible());
 }
@@ -148,7 +149,7 @@ void TestInitialize::hiddenSelectAllDoesNotCount()
     for (QCheckBox* box : w->Table_Check_Boxes) QVERIFY(box->isChecked());
     w->MenuItem_Cancel_Select_All_Checkbox->trigger();
     QVERIFY(w->CheckBox_Select_All->isChecked());
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->texts(), QStringList{Nothing_Ticked});
     QCOMPARE(ids(QStringLiteral("RI_ZHI_BIAO")).size(), 4);
 }
@@ -156,9 +157,9 @@ void TestInitialize::hiddenSelectAllDoesNotCount()
 void TestInitialize::memberTickCarriesPointsExchange()
 {
     auto w = openWindow();
-    w->CheckBox_HUI_YUAN_BIAO->click();
+    Window_Click(w->CheckBox_HUI_YUAN_BIAO);
     QVERIFY(w->CheckBox_Ji_Fen_Dui_Huan_Biao->isChecked());
-    w->CheckBox_HUI_YUAN_BIAO->click();
+    Window_Click(w->CheckBox_HUI_YUAN_BIAO);
     QVERIFY(!w->CheckBox_Ji_Fen_Dui_Huan_Biao->isChecked());
     w->MenuItem_Select_All_CheckBox->trigger();
     QVERIFY(w->CheckBox_Ji_Fen_Dui_Huan_Biao->isChecked());
@@ -189,10 +190,10 @@ void TestInitialize::noToAnyConfirmationChangesNothing()
     QFETCH(int, yesCount);
     fillDated(QStringLiteral("RI_ZHI_BIAO"));
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_RI_ZHI_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_RI_ZHI_BIAO")));
     for (int i = 0; i < yesCount; ++i) m_dialogs->answer(DialogAnswer::Yes);
     m_dialogs->answer(DialogAnswer::No);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QStringList expected;
     for (int i = 0; i <= yesCount; ++i) expected << Clear_Question;
     QCOMPARE(m_dialogs->texts(), expected);
@@ -207,10 +208,10 @@ void TestInitialize::clearsRowsInRangeAndSetsGenerators()
     fillDated(QStringLiteral("GONG_YING_SHANG_BIAO"));
     fillDated(QStringLiteral("JI_SHI_BIAO"));
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_RI_ZHI_BIAO"))->click();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_GONG_YING_SHANG_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_RI_ZHI_BIAO")));
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_GONG_YING_SHANG_BIAO")));
     confirmAll();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{Done_Text});
     QVERIFY(!w->isVisible());
     // Rows without a time and rows before 1999 stay; the generator follows the
@@ -240,9 +241,9 @@ void TestInitialize::employeesKeepTheAdministrator()
                  {id, QStringLiteral("e%1").arg(id), In_Range});
     const int lowest = Sql_Value(c, QStringLiteral("SELECT MIN(ID) FROM YUAN_GONG_BIAO")).toInt();
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_YUAN_GONG_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_YUAN_GONG_BIAO")));
     confirmAll();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{Done_Text});
     QCOMPARE(ids(QStringLiteral("YUAN_GONG_BIAO")), QSet<int>{lowest});
     QCOMPARE(generator(QStringLiteral("S_YUAN_GONG_BIAO_ID")), lowest);
@@ -265,7 +266,7 @@ void TestInitialize::salesClearPaymentsAndAskForCounters()
     Sql_Exec(c, QStringLiteral("INSERT INTO HUI_YUAN_BIAO (ID, XIAO_FEI_CI_SHU, XIAO_FEI_SHU_LIANG, XIAO_FEI_JIN_E) "
                                "VALUES (1, 3, 4, 5)"));
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_XIAO_SHOU_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_XIAO_SHOU_BIAO")));
     confirmAll();
     for (DialogAnswer a : {DialogAnswer::No, DialogAnswer::Yes, DialogAnswer::No, DialogAnswer::Yes})
         m_dialogs->answer(a);
@@ -274,7 +275,7 @@ void TestInitialize::salesClearPaymentsAndAskForCounters()
     m_dialogs->onEntry = [&](const ScriptedDialogs::Entry&) {
         if (c.inTransaction()) ++askedInTransaction;
     };
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     m_dialogs->onEntry = nullptr;
     QCOMPARE(askedInTransaction, 0);
     QCOMPARE(m_dialogs->questions().mid(3),
@@ -297,9 +298,9 @@ void TestInitialize::pickListsLoseEveryRow()
 {
     QVERIFY(Sql_Value(Shared_Connection(), QStringLiteral("SELECT COUNT(*) FROM SHU_XING_BIAO")).toInt() > 0);
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_SHU_XING_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_SHU_XING_BIAO")));
     confirmAll();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{Done_Text});
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("SELECT COUNT(*) FROM SHU_XING_BIAO")).toInt(), 0);
 }
@@ -316,9 +317,9 @@ void TestInitialize::missingColumnOrGeneratorDoesNotStopTheRun()
     auto w = openWindow();
     for (const char* box : {"CheckBox_GONG_YING_SHANG_BIAO", "CheckBox_RI_ZHI_BIAO", "CheckBox_Ji_Shi_Biao",
                             "CheckBox_LI_PIN_KA_BIAO"})
-        w->findChild<QCheckBox*>(QString::fromLatin1(box))->click();
+        Window_Click(w->findChild<QCheckBox*>(QString::fromLatin1(box)));
     confirmAll();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages(), QStringList{Done_Text});
     QCOMPARE(ids(QStringLiteral("GONG_YING_SHANG_BIAO")), (QSet<int>{3, 4}));
     QCOMPARE(ids(QStringLiteral("RI_ZHI_BIAO")), (QSet<int>{3, 4}));
@@ -338,10 +339,10 @@ void TestInitialize::failingStatementChangesNothing()
     Sql_Exec(c, QStringLiteral("CREATE TRIGGER T_KEEP FOR GONG_YING_SHANG_BIAO BEFORE DELETE AS BEGIN "
                                "EXCEPTION E_KEEP; END"));
     auto w = openWindow();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_SHANG_PIN_BIAO"))->click();
-    w->findChild<QCheckBox*>(QStringLiteral("CheckBox_GONG_YING_SHANG_BIAO"))->click();
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_SHANG_PIN_BIAO")));
+    Window_Click(w->findChild<QCheckBox*>(QStringLiteral("CheckBox_GONG_YING_SHANG_BIAO")));
     confirmAll();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(m_dialogs->messages().size(), 1);
     QVERIFY(m_dialogs->messages().first().contains(QStringLiteral("kept")));
     QVERIFY(w->isVisible());

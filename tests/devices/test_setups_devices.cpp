@@ -5,6 +5,7 @@
 #include "devices/receipt_printing.h"
 #include "devices/setups_fixture.h"
 #include "platform/pole_display_lib.h"
+#include "support/window_input.h"
 
 #include <QtTest>
 #include <cups/cups.h>
@@ -35,7 +36,8 @@ private slots:
     void previewPrintToPort();
 
 private:
-    Tform_setups* window();
+    // The window on a page (1: the hardware page), as its menu entry opens it.
+    Tform_setups* window(int page = 1);
     PrivateCups m_cups;
     PrinterListener m_printer;
     std::unique_ptr<SetupsFixture> m_fx;
@@ -73,9 +75,10 @@ void TestSetupsDevices::cleanup()
     QCOMPARE(m_printer.pendingJobs(), 0);
 }
 
-Tform_setups* TestSetupsDevices::window()
+Tform_setups* TestSetupsDevices::window(int page)
 {
     Tform_setups* w = m_fx->window();
+    w->Show_Setups_Page(page);
     m_pty->readNow();   // whatever the window sent while opening
     return w;
 }
@@ -86,7 +89,7 @@ void TestSetupsDevices::drawerByPort()
     w->CheckBox_Enable_Cash_Drawer->setChecked(true);
     w->RadioButton_Open_Cash_Drawer_By_Port->setChecked(true);
     w->ComboBox_Cash_Drawer_Port->setEditText("LPT1");
-    w->BitBtn_Test_Cash_Drawer->click();
+    Window_Click(w->BitBtn_Test_Cash_Drawer);
     QCOMPARE(m_pty->read(Kick.size()), Kick);
     QCOMPARE(m_fx->dialogs().messages(), QStringList{});
 }
@@ -99,7 +102,7 @@ void TestSetupsDevices::drawerByPortSendsOnlyFilledCommands()
     w->GroupBox_Cash_Drawer_SetupDblClick();
     w->Edit_Cash_Drawer_Port_Command[1]->clear();
     w->Edit_Cash_Drawer_Port_Command[3]->setText(" ");
-    w->BitBtn_Test_Cash_Drawer->click();
+    Window_Click(w->BitBtn_Test_Cash_Drawer);
     QCOMPARE(m_pty->read(3), QByteArray::fromHex("1B00FF"));
 }
 
@@ -134,7 +137,7 @@ void TestSetupsDevices::drawerRefusals()
             w->Edit_Cash_Drawer_Command[i]->clear();
             w->Edit_Cash_Drawer_Port_Command[i]->clear();
         }
-    w->BitBtn_Test_Cash_Drawer->click();
+    Window_Click(w->BitBtn_Test_Cash_Drawer);
     w->ComboBox_Cash_Drawer_Port->hidePopup();
     QCOMPARE(m_fx->dialogs().messages(), QStringList{message});
     QCOMPARE(m_pty->readNow(), QByteArray());
@@ -147,7 +150,7 @@ void TestSetupsDevices::drawerByDriverSendsOneRawJob()
     w->CheckBox_Enable_Cash_Drawer->setChecked(true);
     w->RadioButton_Open_Cash_Drawer_By_Driver->setChecked(true);
     w->ComboBox_Cash_Drawer_Printer_Name->setEditText("Receipt");
-    w->BitBtn_Test_Cash_Drawer->click();
+    Window_Click(w->BitBtn_Test_Cash_Drawer);
     QCOMPARE(m_printer.nextJob(), Kick);
     QCOMPARE(m_fx->dialogs().messages(), QStringList{});
 }
@@ -159,7 +162,7 @@ void TestSetupsDevices::printerByPort()
     w->RadioButton_Print_By_Port->setChecked(true);
     w->ComboBox_Printer_Port->setEditText("LPT1");
     w->Edit_Print_Test_Text->setText("打印测试");
-    w->BitBtn_Test_Printer->click();
+    Window_Click(w->BitBtn_Test_Printer);
     const QByteArray expected = Raw_Receipt_Bytes("打印测试");
     QCOMPARE(m_pty->read(expected.size()), expected);
     QCOMPARE(m_fx->dialogs().messages(), QStringList{Print_Hint});
@@ -174,7 +177,7 @@ void TestSetupsDevices::printerRawByDriver()
     w->CheckBox_Raw_Mode->setChecked(true);
     w->ComboBox_Printer_Name->setEditText("Receipt");
     w->Edit_Print_Test_Text->setText("小票测试");
-    w->BitBtn_Test_Printer->click();
+    Window_Click(w->BitBtn_Test_Printer);
     QCOMPARE(m_printer.nextJob(), Raw_Receipt_Bytes("小票测试"));
     QCOMPARE(m_fx->dialogs().messages(), QStringList{});
 }
@@ -205,7 +208,7 @@ void TestSetupsDevices::printerRefusals()
     w->ComboBox_Printer_Name->setEditText(printer);
     w->ComboBox_Printer_Port->setEditText(port);
     w->Edit_Print_Test_Text->setText(text);
-    w->BitBtn_Test_Printer->click();
+    Window_Click(w->BitBtn_Test_Printer);
     w->ComboBox_Printer_Name->hidePopup();
     w->ComboBox_Printer_Port->hidePopup();
     QCOMPARE(m_fx->dialogs().messages(), QStringList{message});
@@ -223,7 +226,7 @@ void TestSetupsDevices::poleDisplayShowsTheTestText()
     w->ComboBox_Customer_Display_Port->setEditText("COM1");
     w->ComboBox_Customer_Display_Bit_Rate->setEditText("9600");
     w->Edit_Customer_Display_Test_Text->setText("88.80");
-    w->BitBtn_Test_Customer_Display->click();
+    Window_Click(w->BitBtn_Test_Customer_Display);
     const QByteArray expected = QByteArray("\x1bQA\r") + QByteArray("\x1bs2\x1bQA88.80\r");
     QCOMPARE(m_fx->dialogs().messages(), QStringList{});
     QCOMPARE(m_pty->read(expected.size()), expected);
@@ -259,7 +262,7 @@ void TestSetupsDevices::poleDisplayRefusals()
     w->ComboBox_Customer_Display_Port->setEditText(port);
     w->ComboBox_Customer_Display_Bit_Rate->setEditText(speed);
     w->Edit_Customer_Display_Test_Text->setText(text);
-    w->BitBtn_Test_Customer_Display->click();
+    Window_Click(w->BitBtn_Test_Customer_Display);
     w->ComboBox_Customer_Display_Port->hidePopup();
     w->ComboBox_Customer_Display_Bit_Rate->hidePopup();
     QCOMPARE(m_fx->dialogs().messages(), QStringList{message});
@@ -268,16 +271,16 @@ void TestSetupsDevices::poleDisplayRefusals()
 
 void TestSetupsDevices::previewPrintToPort()
 {
-    Tform_setups* w = window();
+    Tform_setups* w = window(2);
     w->CheckBox_Enable_Printer->setChecked(true);
     w->RadioButton_Print_By_Port->setChecked(true);
     w->ComboBox_Printer_Port->setEditText("LPT1");
     w->Memo_Receipt_Title->setPlainText("预览");
     w->Memo_Receipt_template->setPlainText("[品名]");
-    w->BitBtn_Receipt_Preview->click();
+    Window_Click(w->BitBtn_Receipt_Preview);
     const QString preview = w->Memo_Print_Preview->toPlainText();
     QVERIFY(preview.contains("商品示例三"));
-    w->BitBtn_Receipt_Print_Test->click();
+    Window_Click(w->BitBtn_Receipt_Print_Test);
     const QByteArray expected = Raw_Receipt_Bytes(preview);
     QCOMPARE(m_pty->read(expected.size()), expected);
 }

@@ -5,6 +5,7 @@
 #include "core/db_helpers.h"
 #include "core/user_texts.h"
 #include "support/file_size_limit.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -159,7 +160,7 @@ void TestSetupsStorage::storageRule()
     const QString before = g.row();
     Tform_setups* w = fx.window();
     g.edit(w);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(g.row(), row == "=" ? before : row);
     QCOMPARE(g.file(), file);
@@ -172,7 +173,7 @@ void TestSetupsStorage::okConfirmsAndStoresBlankFormatsAsDefault()
     Tform_setups* w = fx.window();
     w->Edit_FormatCurr->setText("   ");
     w->Edit_FormatCurr1->clear();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), QString("0.00"));
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "SHU_LIANG_GE_SHI"), QString("0.00"));
@@ -189,12 +190,12 @@ void TestSetupsStorage::blankPointsRatioKeepsTheColumn()
     QCOMPARE(w->Edit_Money->text(), QString("2.50"));
     w->Edit_Money->setText(" ");
     w->ComboBox_Discount_Type->setCurrentIndex(1);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(Currency::fromVariant(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "JI_FEN_BI")).toPlainString(),
              QString("2.5"));
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "ZHE_KOU_LEI_XING"), QString("1"));
     w->Edit_Money->setText("1.5");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(Currency::fromVariant(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "JI_FEN_BI")).toPlainString(),
              QString("1.5"));
 }
@@ -206,7 +207,7 @@ void TestSetupsStorage::serverKeepsShopNameBlanks()
     Tform_setups* w = fx.window();
     w->Edit_Company_Name->setText("  小店 ");
     w->Edit_Company_Phone->setText(" 010-1234 ");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG"), QString("  小店 "));
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "DIAN_HUA"), QString("010-1234"));
 }
@@ -235,7 +236,7 @@ void TestSetupsStorage::legacyTillFilesNeverReachTheRows()
     QVERIFY(w->RadioButton_SalesPriceAndDiscount->isChecked());
     QVERIFY(w->RadioButton_Tax_mode0->isChecked());
     QCOMPARE(w->Edit_Identification_Code->text(), QString("88"));
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(Currency::fromVariant(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "JI_FEN_BI")).toPlainString(),
              QString("2"));
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUI_YUAN_JIA_GE_LEI_XING"), QString("0"));
@@ -252,7 +253,7 @@ void TestSetupsStorage::tillWithoutReceiptsFolderSaves()
     QDir(Program_Path("receipts")).removeRecursively();
     QVERIFY(!QFileInfo::exists(Program_Path("receipts")));
     w->Memo_Receipt_Title->setPlainText("我的小店");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(SetupsFixture::fileBytes("receipts/receipt_title.txt"), QByteArray("我的小店\r\n"));
     QVERIFY(QFileInfo::exists(Program_Path("receipts/receipt_template.txt")));
@@ -266,8 +267,8 @@ void TestSetupsStorage::emptyTableGetsItsRow()
     Sql_Exec(Shared_Connection(), "delete from SHUI_LV_SHE_ZHI_BIAO");
     Tform_setups* w = fx.window();
     w->Edit_Print_Test_Text->setText("第一行");
-    w->BitBtn_OK->click();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from DA_YIN_JI_SHE_ZHI_BIAO").toInt(), 1);
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from SHUI_LV_SHE_ZHI_BIAO").toInt(), 1);
     QCOMPARE(SetupsFixture::column("DA_YIN_JI_SHE_ZHI_BIAO", "CE_SHI_WEN_BEN"), QString("第一行"));
@@ -280,15 +281,16 @@ void TestSetupsStorage::firstServerTemplateBecomesTheDefault()
     Sql_Exec(Shared_Connection(), "update XIAO_PIAO_SHE_ZHI_BIAO set MO_REN_MO_BAN=NULL");
     Tform_setups* w = fx.window();
     w->Memo_Receipt_template->setPlainText("模板一\n[店铺名称]");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     w->Memo_Receipt_template->setPlainText("模板二");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(SetupsFixture::column("XIAO_PIAO_SHE_ZHI_BIAO", "MO_REN_MO_BAN"), QString("模板一\r\n[店铺名称]\r\n"));
     QCOMPARE(SetupsFixture::column("XIAO_PIAO_SHE_ZHI_BIAO", "XIAO_PIAO_MO_BAN"), QString("模板二\r\n"));
 
     // The restore button brings the stored default back into the memo.
     fx.dialogs().answer(DialogAnswer::Yes);
-    w->BitBtn_Default_Template->click();
+    w->Show_Setups_Page(2);   // the receipt page, as its menu entry opens it
+    Window_Click(w->BitBtn_Default_Template);
     QCOMPARE(w->Memo_Receipt_template->toPlainText(), QString("模板一\n[店铺名称]"));
     QCOMPARE(fx.dialogs().questions(), QStringList{"确认要恢复加载默认小票模板吗 ？"});
 }
@@ -394,7 +396,7 @@ void TestSetupsStorage::roundingFromTheMachineFileWithoutTheColumn()
     Tform_setups* w = fx.window();
     QVERIFY(w->RadioButton_MO_LING[4]->isChecked());
     w->RadioButton_MO_LING[2]->setChecked(true);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(SetupsFixture::ini("Privates/cashier.ini", "Cashier", "MoLing"), QString("2"));
 }
@@ -406,7 +408,7 @@ void TestSetupsStorage::saveFailureIsNotReportedAsSuccess()
     Tform_setups* w = fx.window();
     // BIAO_SHI_MA holds at most 20 characters.
     w->Edit_Identification_Code->setText(QString(40, QChar('8')));
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages().size(), 1);
     QVERIFY(fx.dialogs().messages().first() != Saved);
     QCOMPARE(SetupsFixture::column("TIAO_MA_CHENG_SHE_ZHI_BIAO", "BIAO_SHI_MA"), QString("88"));
@@ -424,7 +426,7 @@ void TestSetupsStorage::unwritableSettingsFolderIsReported()
     QFile blocker(Program_Path("settings"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     const QStringList messages = fx.dialogs().messages();
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains("company.ini"), qPrintable(messages.first()));
@@ -484,13 +486,13 @@ void TestSetupsStorage::failedSaveChangesNoTable()
     w->Edit_FormatCurr->setText("#,##0.000");
     // Written before the scale row, which refuses a 40-character code.
     w->Edit_Identification_Code->setText(QString(40, QChar('8')));
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages().size(), 1);
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), formatBefore);
     QVERIFY(!Shared_Connection().inTransaction());
     // The next save goes through.
     w->Edit_Identification_Code->setText("28");
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(SetupsFixture::column("SHOU_YIN_TAI_SHE_ZHI_BIAO", "HUO_BI_GE_SHI"), QString("#,##0.000"));
 }
 
@@ -570,7 +572,7 @@ void TestSetupsStorage::saveChecksPrinterNamesWithoutAskingThePrintSystem()
     asked = 0;
     w->ComboBox_Printer_Name->setEditText(typed);
     w->ComboBox_Cash_Drawer_Printer_Name->setEditText(typed);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(asked, 0);
     QCOMPARE(Settings().Printer_Name, expected);

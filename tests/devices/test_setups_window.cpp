@@ -6,6 +6,7 @@
 #include "core/db_helpers.h"
 #include "platform/report/report_engine.h"
 #include "support/screenshots.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -27,15 +28,12 @@
 namespace {
 const QString Saved = QStringLiteral("系统设置保存成功,请重启[销售开单]。");
 
+// The mouse moved onto the control (Enter), or from it out of its window
+// (Leave).
 void sendEvent(QWidget* w, QEvent::Type type)
 {
-    if (type == QEvent::Enter) {
-        QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QCoreApplication::sendEvent(w, &e);
-        return;
-    }
-    QEvent e(type);
-    QCoreApplication::sendEvent(w, &e);
+    Window_Hover(SetupsFixture::onPage(w));
+    if (type == QEvent::Leave) Window_Hover_Away(w);
 }
 
 void addTax(int id, const QString& name, const QString& rate)
@@ -122,10 +120,11 @@ void TestSetupsWindow::roundingWritesTheScope()
     SetupsFixture fx;
     QVERIFY(fx.ok());
     Tform_setups* w = fx.window();
+    w->Show_Setups_Page(3);   // the cashier page, as its menu entry opens it
     // Start from the other scope, so that the file must change.
-    w->RadioButton_MO_LING[button < 3 ? 5 : 1]->click();
+    Window_Click(SetupsFixture::onPage(w->RadioButton_MO_LING[button < 3 ? 5 : 1]));
     QCOMPARE(SetupsFixture::ini("Privates/panelshow.ini", "set", "QuZheng"), QString::number(button < 3 ? 1 : 2));
-    w->RadioButton_MO_LING[button]->click();
+    Window_Click(SetupsFixture::onPage(w->RadioButton_MO_LING[button]));
     QCOMPARE(SetupsFixture::ini("Privates/panelshow.ini", "set", "QuZheng"), QString::number(quZheng));
     QCOMPARE(Settings().Rounding_Type, button);
 }
@@ -180,8 +179,8 @@ void TestSetupsWindow::formatButtons()
     QVERIFY(fx.ok());
     Tform_setups* w = fx.window();
     w->Edit_FormatCurr->setText("0.0");
-    if (button == 1) w->RadioButton_formatcurr[0]->click();
-    w->RadioButton_formatcurr[button]->click();
+    if (button == 1) Window_Click(SetupsFixture::onPage(w->RadioButton_formatcurr[0]));
+    Window_Click(SetupsFixture::onPage(w->RadioButton_formatcurr[button]));
     QCOMPARE(w->Edit_FormatCurr->text(), edit);
     QCOMPARE(w->Edit_FormatCurr1->text(), edit);
     QCOMPARE(Settings().Money_Format, moneyFormat);
@@ -236,7 +235,7 @@ void TestSetupsWindow::scaleLayoutTest()
         if (a == "<cancel>") fx.dialogs().cancelInput();
         else fx.dialogs().answerInput(a);
     }
-    w->BitBtn_Test_Barcode_Scale->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn_Test_Barcode_Scale));
     QStringList asked;
     for (const auto& e : fx.dialogs().entries())
         if (e.kind == "input") {
@@ -272,9 +271,9 @@ void TestSetupsWindow::deviceGroupFollowsItsBox()
     QVERIFY(!check->isChecked());
     QVERIFY(check->isEnabled());
     QVERIFY(!other->isEnabled());
-    check->click();
+    Window_Click(SetupsFixture::onPage(check));
     QVERIFY(other->isEnabled());
-    check->click();
+    Window_Click(SetupsFixture::onPage(check));
     QVERIFY(!other->isEnabled());
     QVERIFY(check->isEnabled());
 }
@@ -288,13 +287,13 @@ void TestSetupsWindow::digitEditsTakeDigitsOnly()
     for (QLineEdit* e : {w->Edit_Barcode_Digits, w->Edit_Integer_Digits, w->Edit_Money_Weight_Digits,
                          w->Edit_Decimal_Digits, w->Edit_Random_Code_Digits}) {
         e->clear();
-        QTest::keyClicks(e, "1a-2.3");
+        Window_Type_Into(SetupsFixture::onPage(e), "1a-2.3");
         QCOMPARE(e->text(), QString("123"));
-        QTest::keyClick(e, Qt::Key_Backspace);
+        Window_Key_Into(e, Qt::Key_Backspace);
         QCOMPARE(e->text(), QString("12"));
     }
     w->Edit_Identification_Code->clear();
-    QTest::keyClicks(w->Edit_Identification_Code, "A8");
+    Window_Type_Into(SetupsFixture::onPage(w->Edit_Identification_Code), "A8");
     QCOMPARE(w->Edit_Identification_Code->text(), QString("A8"));
 }
 
@@ -337,9 +336,9 @@ void TestSetupsWindow::drawerCommandsUnlockAndLockAgain()
         return true;
     };
     QVERIFY(all(true));
-    QTest::mouseDClick(w->GroupBox_Cash_Drawer_Setup, Qt::LeftButton);
+    Window_Mouse_DClick(SetupsFixture::onPage(w->GroupBox_Cash_Drawer_Setup), Qt::LeftButton);
     QVERIFY(all(false));
-    QTest::mouseDClick(w->GroupBox_Cash_Drawer_Setup, Qt::LeftButton);
+    Window_Mouse_DClick(SetupsFixture::onPage(w->GroupBox_Cash_Drawer_Setup), Qt::LeftButton);
     QVERIFY(all(true));
 }
 
@@ -410,8 +409,8 @@ void TestSetupsWindow::scanIntoTheShopNameIsNeverStored()
 
     w->Edit_Company_Name->setFocus();
     w->Edit_Company_Name->end(false);
-    QTest::keyClicks(w->Edit_Company_Name, QStringLiteral("6900000000021"));
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Return);
+    Window_Type_Into(SetupsFixture::onPage(w->Edit_Company_Name), QStringLiteral("6900000000021"));
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Name), Qt::Key_Return);
     QCOMPARE(fx.dialogs().messages(), QStringList{QStringLiteral("此框不能扫描条码，请用键盘输入。")});
     QCOMPARE(w->Edit_Company_Name->text(), QStringLiteral("Lucky Shop"));
     area.setActiveSubWindow(otherFrame);
@@ -446,10 +445,10 @@ void TestSetupsWindow::saleDeliveryDetailsAreNeverTouched()
     const QByteArray details = "[Shipping]\r\nName=张三\r\nPhone=139\r\n";
     SetupsFixture::writeFile("receipts/shipping_information.ini", details);
     Tform_setups* w = fx.window();
-    w->BitBtn_Receipt_Preview->click();
-    w->BitBtn_OK->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn_Receipt_Preview));
+    Window_Click(SetupsFixture::onPage(w->BitBtn_OK));
     w->FormDeactivate();
-    w->BitBtn_Cancel->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn_Cancel));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form_setups);
     QCOMPARE(SetupsFixture::fileBytes("receipts/shipping_information.ini"), details);
@@ -463,7 +462,7 @@ void TestSetupsWindow::previewShowsTheSampleReceipt()
     w->Memo_Receipt_Title->setPlainText("预览标题");
     w->Memo_Receipt_template->setPlainText("[品名] [数量]\n收货人:[收货人]\n[底部文本]");
     w->Memo_Receipt_Message->setPlainText("谢谢");
-    w->BitBtn_Receipt_Preview->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn_Receipt_Preview));
     const QString preview = w->Memo_Print_Preview->toPlainText();
     QVERIFY2(preview.contains("商品示例一"), qPrintable(preview));
     QVERIFY2(preview.contains("商品示例五"), qPrintable(preview));
@@ -500,22 +499,22 @@ void TestSetupsWindow::keysOfTheWindow()
     w->Edit_Company_Name->setFocus();
     w->Edit_Company_Name->setText("按键保存");
     // End saves from the box that holds the typed name; Home there moves the caret.
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_Home);
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Name), Qt::Key_Home);
     QCOMPARE(w->Edit_Company_Name->cursorPosition(), 0);
     QCOMPARE(fx.dialogs().messages(), QStringList{});
     QVERIFY(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG") != QString("按键保存"));
-    QTest::keyClick(w->Edit_Company_Name, Qt::Key_End);
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Name), Qt::Key_End);
     QCOMPARE(fx.dialogs().messages(), QStringList{Saved});
     QCOMPARE(w->Edit_Company_Name->cursorPosition(), int(QString("按键保存").size()));
     w->Edit_Company_Website->setFocus();
     QCOMPARE(SetupsFixture::column("GONG_SI_XIN_XI_BIAO", "MING_CHENG"), QString("按键保存"));
     // F3 away from the receipt page asks nothing.
-    QTest::keyClick(w->Edit_Company_Website, Qt::Key_F3);
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Website), Qt::Key_F3);
     QCOMPARE(fx.dialogs().questions(), QStringList{});
     // Insert asks before loading the shop-wide settings again; No keeps all.
-    QTest::keyClick(w->Edit_Company_Website, Qt::Key_Insert);
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Website), Qt::Key_Insert);
     QCOMPARE(fx.dialogs().questions(), QStringList{"确认要加载恢复服务器统一设置吗 ？"});
-    QTest::keyClick(w->Edit_Company_Website, Qt::Key_Escape);
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Website), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form_setups);
 }
@@ -557,7 +556,7 @@ void TestSetupsWindow::keySaveRunsTheBoxChecks()
     w->Edit_Company_Website->setFocus();
     w->Edit_Company_Website->setText("www.example.com");
     w->Edit_Company_Website->setCursorPosition(3);
-    QTest::keyClick(w->Edit_Company_Website, Qt::Key_End);   // neither box was left
+    Window_Key_Into(SetupsFixture::onPage(w->Edit_Company_Website), Qt::Key_End);   // neither box was left
     QCOMPARE(fx.dialogs().messages(), messages);
     // The box had the key too: its caret went to the end.
     QCOMPARE(w->Edit_Company_Website->cursorPosition(), int(QString("www.example.com").size()));
@@ -612,12 +611,12 @@ void TestSetupsWindow::defaultTemplateKey()
     w->show();
     QApplication::setActiveWindow(w);
     QVERIFY(QTest::qWaitForWindowActive(w));
-    w->SpeedButton_Receipt_Set->click();
+    Window_Click(SetupsFixture::onPage(w->SpeedButton_Receipt_Set));
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet_Receipt);
     QCOMPARE(w->Caption(), QString("小票设置"));
     w->Memo_Receipt_template->setPlainText("新的默认模板");
     fx.dialogs().answer(DialogAnswer::Yes);
-    QTest::keyClick(w->Memo_Receipt_template, Qt::Key_F3);
+    Window_Key_Into(SetupsFixture::onPage(w->Memo_Receipt_template), Qt::Key_F3);
     QCOMPARE(fx.dialogs().questions(), QStringList{"保存当前模板为默认模板 ？"});
     QCOMPARE(fx.dialogs().messages(), QStringList{"保存默认模板成功。"});
     QCOMPARE(SetupsFixture::column("XIAO_PIAO_SHE_ZHI_BIAO", "MO_REN_MO_BAN"), QString("新的默认模板\r\n"));
@@ -634,7 +633,7 @@ void TestSetupsWindow::defaultButtonReturnsToTheRows()
     Tform_setups* w = fx.window();
     QCOMPARE(w->Edit_Company_Name->text(), QString("本机店名"));
     fx.dialogs().answer(DialogAnswer::Yes);
-    w->BitBtn_Default->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn_Default));
     QCOMPARE(w->Edit_Company_Name->text(), QString("总店"));
     QVERIFY(!QFileInfo::exists(Program_Path("settings/company.ini")));
     QCOMPARE(SetupsFixture::ini("Privates/cashier_id.ini", "Cashier", "ID"), QString("T9"));
@@ -646,9 +645,9 @@ void TestSetupsWindow::expiryOptionIsStored()
     SetupsFixture fx;
     QVERIFY(fx.ok());
     Tform_setups* w = fx.window();
-    w->CheckBox_YOU_XIAO_QI->click();
+    Window_Click(SetupsFixture::onPage(w->CheckBox_YOU_XIAO_QI));
     QCOMPARE(SetupsFixture::ini("Privates/auto_run.ini", "Set", "MenuItem_YOU_XIAO_QI"), QString("1"));
-    w->CheckBox_YOU_XIAO_QI->click();
+    Window_Click(SetupsFixture::onPage(w->CheckBox_YOU_XIAO_QI));
     QCOMPARE(SetupsFixture::ini("Privates/auto_run.ini", "Set", "MenuItem_YOU_XIAO_QI"), QString("0"));
 }
 
@@ -665,7 +664,7 @@ void TestSetupsWindow::logoReplacesTheOthers()
     Tform_setups* w = fx.window();
     w->CheckBox_Raw_Mode->setChecked(true);
     w->RadioButton_Print_By_Port->setChecked(true);
-    w->BitBtn5->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn5));
     QVERIFY(!QFileInfo::exists(Program_Path("logo.jpg")));
     QVERIFY(QFileInfo::exists(Program_Folder() + "/logo.png"));
     QVERIFY(!w->CheckBox_Raw_Mode->isChecked());
@@ -673,7 +672,7 @@ void TestSetupsWindow::logoReplacesTheOthers()
     QVERIFY(!w->Image1->pixmap().isNull());
 
     fx.dialogs().answer(DialogAnswer::Yes);
-    w->BitBtn6->click();
+    Window_Click(SetupsFixture::onPage(w->BitBtn6));
     QCOMPARE(fx.dialogs().questions(), QStringList{"删除图片 ？"});
     QVERIFY(!QFileInfo::exists(Program_Folder() + "/logo.png"));
     QVERIFY(w->Image1->pixmap().isNull());
@@ -835,7 +834,7 @@ void TestSetupsWindow::haltWindowHoldsTheKeysForOneTick()
     QCOMPARE(first->geometry(), cover.rect());
     QVERIFY(first->Timer1->isActive());
     QCOMPARE(first->Timer1->interval(), 1000);
-    QTest::keyClicks(first->Button1, "abc");
+    Window_Type_Into(first->Button1, "abc");
     QCOMPARE(edit->text(), QString());
     QPointer<TForm_Halt_Window> second = new TForm_Halt_Window(&cover);
     Form_Halt_Window = second;

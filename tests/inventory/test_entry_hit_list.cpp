@@ -10,6 +10,7 @@
 #include "item_entry/entry_hit_list.h"
 #include "purchasing/unit_orders.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,7 +67,7 @@ void TestEntryHitList::orderPageListsPurchasePrices()
     form_orders = form;
     form->show();
     QVERIFY(Wait_For_Searches(form));
-    form->BitBtn_Purchase_Order->click();
+    Window_Click(form->BitBtn_Purchase_Order);
 
     // The event loop turns while the containing pass runs: ticks of the
     // timer come between its slices.
@@ -90,8 +91,8 @@ void TestEntryHitList::orderPageListsPurchasePrices()
 
     // Picked with the keys, the line is the item's.
     f.dialogs->answerInput(QStringLiteral("4"));
-    QTest::keyClick(form->Edit_Enter, Qt::Key_Down);
-    QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+    Window_Key_Into(form->Edit_Enter, Qt::Key_Down);
+    Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
     QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
     QCOMPARE(form->MemDataset_Orders->FieldByName("TIAO_MA")->AsString(), QStringLiteral("KX01"));
     QVERIFY(form->ListBox_Barcodes->isHidden());

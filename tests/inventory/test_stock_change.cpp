@@ -8,6 +8,7 @@
 
 #include "core/unit_money.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,7 +27,7 @@ private:
     void fill(int item, const QString& quantity)
     {
         form->Edit_TIAO_MA->setText(Sql_Value(f.c(), "select TIAO_MA from SHANG_PIN_BIAO where ID=?", {item}).toString());
-        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_Return);
+        Window_Key_Into(form->Edit_TIAO_MA, Qt::Key_Return);
         form->Edit_SHU_LIANG->setText(quantity);
     }
 
@@ -68,7 +69,7 @@ private slots:
         form->Show_Add();
         fill(item, quantity);
         QCOMPARE(form->Edit_ID1->text(), QString::number(item));
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(f.dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(f.stockOf(item), Text_To_Currency(stock));
         QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), message.isEmpty() ? 1 : 0);
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), Format_Money(Settings().Money_Format, Text_To_Currency(quantity)));
         // Deleting gives the stock back.
         f.dialogs->answer(DialogAnswer::Yes);
-        form->SpeedButton_Delete->click();
+        Window_Click(form->SpeedButton_Delete);
         QCOMPARE(f.stockOf(item), Money("5"));
         QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
     }
@@ -94,15 +95,15 @@ private slots:
     {
         const int item = f.addItem("T", "", "9");
         form->Edit_TIAO_MA->setText("nope");
-        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_Return);
+        Window_Key_Into(form->Edit_TIAO_MA, Qt::Key_Return);
         QCOMPARE(f.dialogs->messages(), QStringList{"商品不存在,请重新输入。"});
         QCOMPARE(form->Edit_TIAO_MA->text(), QString());
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
         // "复制新增": saved, everything but the barcode kept for the next one.
         fill(item, "2");
         form->ComboBox_YUAN_YIN->setCurrentText("丢失");
-        form->BitBtn_Copy_One->click();
+        Window_Click(form->BitBtn_Copy_One);
         QCOMPARE(f.stockOf(item), Money("7"));
         QCOMPARE(form->Edit_TIAO_MA->text(), QString());
         QCOMPARE(form->Edit_SHU_LIANG->text(), QString("2"));
@@ -116,15 +117,15 @@ private slots:
     {
         const int item = f.addItem("T77", "", "9", "3");
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_TIAO_MA));
-        QTest::keyClicks(form->Edit_TIAO_MA, "t77");
-        QTest::mouseClick(form->Edit_SHU_LIANG, Qt::LeftButton);
+        Window_Type_Into(form->Edit_TIAO_MA, "t77");
+        Window_Mouse_Click(form->Edit_SHU_LIANG, Qt::LeftButton);
         QCOMPARE(form->Edit_PIN_MING->text(), QString("T77名"));
         QCOMPARE(form->Edit_DAN_WEI->text(), QString("个"));
         QCOMPARE(form->Edit_ID1->text(), QString::number(item));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
         form->Edit_SHU_LIANG->selectAll();
-        QTest::keyClicks(form->Edit_SHU_LIANG, "2");
-        form->BitBtn_Save->click();
+        Window_Type_Into(form->Edit_SHU_LIANG, "2");
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(f.dialogs->messages(), QStringList());
         QCOMPARE(f.stockOf(item), Money("7"));
         const auto row = Sql_Sole_Row(f.c(), "select ID1, PIN_MING, JIN_E from YI_DONG_BIAO");
@@ -145,20 +146,20 @@ private slots:
         QCOMPARE(form->Edit_ID1->text(), QString::number(first));
         form->Edit_TIAO_MA->setFocus();
         form->Edit_TIAO_MA->selectAll();
-        QTest::keyClicks(form->Edit_TIAO_MA, "nope");
+        Window_Type_Into(form->Edit_TIAO_MA, "nope");
         QVERIFY(form->Edit_ID1->text().isEmpty());
-        QTest::mouseClick(form->Edit_SHU_LIANG, Qt::LeftButton);
+        Window_Mouse_Click(form->Edit_SHU_LIANG, Qt::LeftButton);
         QCOMPARE(f.dialogs->messages(), QStringList{"商品不存在,请重新输入。"});
         QCOMPARE(form->Edit_TIAO_MA->text(), QString());
         QCOMPARE(form->Edit_PIN_MING->text(), QString());
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(f.dialogs->messages().last(), QString("商品不存在。"));
         // Saved with End without leaving the box: the barcode is looked up,
         // and the quantity asked for.
         form->Edit_TIAO_MA->setFocus();
-        QTest::keyClicks(form->Edit_TIAO_MA, "B2");
+        Window_Type_Into(form->Edit_TIAO_MA, "B2");
         QVERIFY(form->Edit_ID1->text().isEmpty());
-        QTest::keyClick(form->Edit_TIAO_MA, Qt::Key_End);
+        Window_Key_Into(form->Edit_TIAO_MA, Qt::Key_End);
         QCOMPARE(form->Edit_ID1->text(), QString::number(second));
         QCOMPARE(f.dialogs->messages().last(), QString("请输入异动数量。"));
         QCOMPARE(f.count("select count(*) from YI_DONG_BIAO"), 0);
@@ -195,7 +196,7 @@ private slots:
     {
         const int item = f.addItem("T", "", "10", "2");
         fill(item, "3");
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         const auto q = [](Currency v) { return Format_Money(Settings().Quantity_Format, v); };
@@ -216,10 +217,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Edit_SHU_LIANG));
         form->Edit_SHU_LIANG->setText("1");
         // Home moves the caret in the box; Insert saves.
-        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Home);
+        Window_Key_Into(form->Edit_SHU_LIANG, Qt::Key_Home);
         QCOMPARE(form->Edit_SHU_LIANG->cursorPosition(), 0);
         QCOMPARE(f.stockOf(item), Money("4"));
-        QTest::keyClick(form->Edit_SHU_LIANG, Qt::Key_Insert);
+        Window_Key_Into(form->Edit_SHU_LIANG, Qt::Key_Insert);
         QCOMPARE(f.stockOf(item), Money("3"));
         QCOMPARE(Currency::fromVariant(Sql_Value(f.c(), "select JIN_E from YI_DONG_BIAO")), Money("3"));
     }
@@ -247,12 +248,12 @@ private slots:
         QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 2);
         form->ComboBox_CANG_KU1->setCurrentText("二号库");
-        form->BitBtn_Search->click();
+        Window_Click(form->BitBtn_Search);
         QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         form->ComboBox_CANG_KU1->setCurrentIndex(0);
         form->ComboBox_YUAN_YIN1->setCurrentText("损坏");
-        form->BitBtn_Search->click();
+        Window_Click(form->BitBtn_Search);
         QVERIFY(Wait_For_Searches(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         QCOMPARE(form->Edit_ZONG_JIN_E->text(), Format_Money(Settings().Money_Format, Money("2")));

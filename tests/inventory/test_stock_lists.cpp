@@ -12,6 +12,7 @@
 
 #include "support/search_wait.h"
 #include "widgets/window_fill.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -182,7 +183,7 @@ private slots:
         QTimer::singleShot(0, [] {
             QVERIFY(form_search);
             form_search->Edit1->setText("损坏");
-            form_search->BitBtn_OK->click();
+            Window_Click(form_search->BitBtn_OK);
         });
         form->SpeedButton_SearchClick();
         QVERIFY(Wait_For_Searches(form));

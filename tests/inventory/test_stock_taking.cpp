@@ -12,6 +12,7 @@
 #include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 #include "core/unit_money.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,12 +33,12 @@ private:
     {
         if (!quantity.isNull()) f.dialogs->answerInput(quantity);
         form->Edit_Enter->setText(code);
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
     }
     void save()
     {
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_End);
     }
     double counted(int line)
     {
@@ -150,13 +151,13 @@ private slots:
         scan("A", "1");
         f.dialogs->answerInput("2");
         form->DateEdit1->setFocus();
-        QTest::keyClick(form->DateEdit1, '/');
+        Window_Key_Into(form->DateEdit1, '/');
         QCOMPARE(counted(1), 3.0);
         QCOMPARE(f.dialogs->texts().last(), QString("请输入累加盘点数量："));
         // Not a number counts 1.
         f.dialogs->answerInput("x");
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, '/', Qt::KeypadModifier);
+        Window_Key_Into(form->Edit_Enter, '/', Qt::KeypadModifier);
         QCOMPARE(counted(1), 4.0);
     }
 
@@ -198,10 +199,10 @@ private slots:
         QCOMPARE(f.stockOf(a), Money("10"));
         QVERIFY(form->Current_Sheet() > 0);
         f.dialogs->answer(DialogAnswer::Yes);
-        form->BitBtn_Update_Orders->click();
+        Window_Click(form->BitBtn_Update_Orders);
         QCOMPARE(f.stockOf(a), Money("7"));
         f.dialogs->answer(DialogAnswer::Yes);
-        form->BitBtn_Clear->click();
+        Window_Click(form->BitBtn_Clear);
         QCOMPARE(f.stockOf(a), Money("0"));
         QCOMPARE(f.dialogs->messages(), QStringList{"操作完毕．"});
         QCOMPARE(f.count("select count(*) from PAN_DIAN_BIAO"), 1);
@@ -225,7 +226,7 @@ private slots:
         form->CheckBox_Update_Ku_Cun->setChecked(false);
         scan("A", "7");
         save();
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->DateEdit1->setDate(date);
         scan("B", "3");
         scan("A", "2");
@@ -241,7 +242,7 @@ private slots:
             for (int i = 0; i < rows->rowCount(); ++i) barcodes << rows->value(i, rows->columnOf("TIAO_MA")).toString();
         });
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Insert);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Insert);
         Set_Report_Output_Hook({});
         QCOMPARE(title, "盘点详情 单号(" + shown + ")");
         QCOMPARE(barcodes, (QStringList{"B", "A"}));
@@ -254,7 +255,7 @@ private slots:
         f.addItem("A", "", "10");
         scan("A", "1");
         f.dialogs->answer(DialogAnswer::No);
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Escape);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
         QCOMPARE(f.dialogs->questions(), QStringList{"有盘点单未保存，确认要关闭当前窗口吗？"});
     }
@@ -266,12 +267,12 @@ private slots:
         const QString file = f.folder->path() + "/lines.csv";
         f.dialogs->answerFile(file);
         f.dialogs->answer(DialogAnswer::No);   // keep the lines
-        form->BitBtn_Export_Data->click();
+        Window_Click(form->BitBtn_Export_Data);
         QVERIFY(QFile::exists(file));
         Sql_Exec(f.c(), "update SHANG_PIN_BIAO set LING_SHOU_JIA=6 where ID=?", {a});
         f.dialogs->answer(DialogAnswer::No);   // append
         f.dialogs->answerFile(file);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         QCOMPARE(counted(2), 3.0);
         // The imported line takes the current retail price.
@@ -286,17 +287,17 @@ private slots:
         o.close();
         f.dialogs->answer(DialogAnswer::No);
         f.dialogs->answerFile(other);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         QCOMPARE(f.dialogs->messages().last(), QString("导入文件的格式不正确，没有导入任何数据。"));
         // Yes to emptying, then a file of another layout or no file: the lines stay.
         f.dialogs->answer(DialogAnswer::Yes);
         f.dialogs->answerFile(other);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         f.dialogs->answer(DialogAnswer::Yes);
         f.dialogs->answerFile(QString());
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         // Yes to emptying, then a file of the right layout whose counted
         // quantity is no number: refused with its line and column before
@@ -318,13 +319,13 @@ private slots:
         }
         f.dialogs->answer(DialogAnswer::Yes);
         f.dialogs->answerFile(bad);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 2);
         QCOMPARE(f.dialogs->messages().last(), QString("第 2 行“%1”列的“三个”不是数字，没有导入任何数据。").arg(label));
         // Yes and the right file: the file's line replaces them.
         f.dialogs->answer(DialogAnswer::Yes);
         f.dialogs->answerFile(file);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
         QCOMPARE(counted(1), 3.0);
     }
@@ -353,7 +354,7 @@ private slots:
         const QString file = f.folder->path() + "/lines.csv";
         f.dialogs->answerFile(file);
         f.dialogs->answer(DialogAnswer::No);   // keep the lines
-        form->BitBtn_Export_Data->click();
+        Window_Click(form->BitBtn_Export_Data);
         QString text;
         {
             QFile in(file);
@@ -372,7 +373,7 @@ private slots:
         f.dialogs->clear();
         f.dialogs->answer(DialogAnswer::Yes);   // the file's lines replace them
         f.dialogs->answerFile(file);
-        form->BitBtn_Import_Data->click();
+        Window_Click(form->BitBtn_Import_Data);
         QCOMPARE(form->MemDataset_Stocks->RecordCount(), 1);
         if (broken) {
             const QString label = form->MemDataset_Stocks->FieldByName("GUI_GE")->DisplayLabel();
@@ -402,7 +403,7 @@ private slots:
         QVERIFY(form->CheckBox_Lei_Jia->isChecked());
         QVERIFY(!form->CheckBox_Update_Ku_Cun->isChecked());
         // "开始盘点" ticks the stock box again and stores it.
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         QVERIFY(form->CheckBox_Update_Ku_Cun->isChecked());
         QVERIFY(TIniFile(Stock_Taking_Options_File()).ReadBool("set", "CheckBox_Update_Ku_Cun", false));
     }

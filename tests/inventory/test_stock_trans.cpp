@@ -7,6 +7,7 @@
 #include "inventory_fixture.h"
 
 #include "core/unit_money.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,12 +32,12 @@ private:
         f.dialogs->answerInput(quantity);
         form->Edit_Enter->setText(code);
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
     }
     void save()
     {
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_End);
     }
 
 private slots:
@@ -142,7 +143,7 @@ private slots:
     {
         const int a = f.addItem("N", "A", "10", "2", "5", QVariant(), QVariant());
         for (int i = 0; i < 2; ++i) {
-            form->BitBtn_Purchase_Order->click();
+            Window_Click(form->BitBtn_Purchase_Order);
             boxes("A", "C");
             scan("N", "1");
             save();
@@ -170,7 +171,7 @@ private slots:
         QFETCH(QString, message);
         boxes(source, target);
         form->Edit_Enter->setText("T");
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
         QCOMPARE(f.dialogs->messages(), QStringList{message});
         QCOMPARE(form->MemDataset_Trans->RecordCount(), 0);
         QCOMPARE(form->Edit_Enter->text(), QString());

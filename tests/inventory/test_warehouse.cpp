@@ -5,6 +5,7 @@
 #include "inventory/unit_warehouse.h"
 #include "inventory_fixture.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "core/ini_file.h"
 
@@ -50,22 +51,22 @@ private slots:
     void addTrimmedAndUnique()
     {
         f.dialogs->answerInput("  一号库 ");
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         f.dialogs->answerInput("一号库");
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         f.dialogs->answerInput(" ");
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         f.dialogs->cancelInput();
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         QCOMPARE(names(), QStringList{"一号库"});
         QCOMPARE(f.dialogs->messages(), QStringList({"仓库名称已存在。", "仓库名称不能为空。"}));
         QCOMPARE(Sql_Value(f.c(), "select CAO_ZUO_YUAN from CANG_KU_BIAO").toString(), QString("admin"));
         QCOMPARE(form->ZQuery_CANG_KU_BIAO->RecordCount(), 1);
         // Letter case alone is no other warehouse.
         f.dialogs->answerInput("Abc");
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         f.dialogs->answerInput("aBC");
-        form->BitBtn_Add->click();
+        Window_Click(form->BitBtn_Add);
         QCOMPARE(names().size(), 2);
     }
 
@@ -83,7 +84,7 @@ private slots:
         form->ZQuery_CANG_KU_BIAO->Close();
         form->ZQuery_CANG_KU_BIAO->Open();
         f.dialogs->answerInput(" New ");
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList());
         QCOMPARE(names(), QStringList{"New"});
         QCOMPARE(f.count("select count(*) from SHANG_PIN_BIAO where CANG_KU='New'"), 2);
@@ -164,11 +165,14 @@ private slots:
                 if (w->objectName() == QLatin1String("Progress_Window") && w->isVisible()) bar = w;
             QVERIFY(bar);
             label = bar->findChild<QLabel*>()->text();
-            QTest::keyClick(form->BitBtn_Delete, Qt::Key_Space);
+            // The keyboard is the progress window's: a Space (the delete
+            // button's key where the focus was) does nothing, Esc asks.
+            QCOMPARE(QApplication::activeModalWidget(), bar);
+            Window_Key_Click(Qt::Key_Space);
             deleteTaken = !f.dialogs->questions().isEmpty();
-            QTest::keyClick(bar, Qt::Key_Escape);
+            Window_Key_Into(bar, Qt::Key_Escape);
         });
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         QCOMPARE(label, QStringLiteral("正在修改仓库名称，请稍候...\n按Esc键停止。"));
         QVERIFY(!deleteTaken);
         QCOMPARE(f.dialogs->questions(),
@@ -262,7 +266,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         watch.start();
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         watch.stop();
         const qint64 ms = t.elapsed();
         const int ticks = count->ticks;
@@ -322,7 +326,7 @@ private slots:
             }
         });
         loop.start();
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         loop.stop();
         QVERIFY(ddl.exec("DROP TRIGGER TEST_WAIT_ROW"));
         QVERIFY(ddl.exec("DROP SEQUENCE TEST_GO"));
@@ -351,20 +355,20 @@ private slots:
         form->ZQuery_CANG_KU_BIAO->Close();
         form->ZQuery_CANG_KU_BIAO->Open();
         f.dialogs->answerInput(answer);
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList{message});
         QCOMPARE(names(), QStringList({"Old", "Other"}));
     }
 
     void renameEmptyListAndDelete()
     {
-        form->BitBtn_Edit->click();
+        Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList{"仓库名称为空，不能编辑。"});
         f.addWarehouse("A");
         form->ZQuery_CANG_KU_BIAO->Close();
         form->ZQuery_CANG_KU_BIAO->Open();
         f.dialogs->answer(DialogAnswer::Ok);
-        form->BitBtn_Delete->click();
+        Window_Click(form->BitBtn_Delete);
         QCOMPARE(names(), QStringList());
     }
 

@@ -9,6 +9,7 @@
 #include "members/unit_birthday_remind.h"
 #include "members/unit_members.h"
 #include "window_base/module_form.h"
+#include "support/window_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,10 +49,10 @@ private:
     }
     void chooseDay(const QDate& day)
     {
-        d->RadioButton4->click();
+        Window_Click(d->RadioButton4);
         QCOMPARE(d->DateEdit1->text(), QString());
         QCOMPARE(d->Label2->text(), QString());
-        QTest::keyClicks(d->DateEdit1, day.toString(QStringLiteral("yyyy-MM-dd")));
+        Window_Type_Into(d->DateEdit1, day.toString(QStringLiteral("yyyy-MM-dd")));
     }
 
 private slots:
@@ -143,14 +144,14 @@ private slots:
         form_members = w;
         QVERIFY(Show_Active(w));
         openDialog(QStringLiteral("ZQuery_HUI_YUAN_BIAO"));
-        d->RadioButton4->click();
+        Window_Click(d->RadioButton4);
         QVERIFY(!d->BitBtn_OKClick());
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请选择日期。")});
         QVERIFY(d->isVisible());
         QCOMPARE(listedCards().size(), 2);
         // Text that is no date is no date either.
         db->dialogs->clear();
-        QTest::keyClicks(d->DateEdit1, QStringLiteral("abc"));
+        Window_Type_Into(d->DateEdit1, QStringLiteral("abc"));
         QVERIFY(!d->BitBtn_OKClick());
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请选择日期。")});
         QCOMPARE(listedCards().size(), 2);
@@ -162,12 +163,12 @@ private slots:
         d->Set_Today(QDate(2025, 12, 31));
         QVERIFY(d->RadioButton1->isChecked());
         QCOMPARE(d->DateEdit1->text(), QStringLiteral("2025-12-31"));
-        d->RadioButton2->click();
+        Window_Click(d->RadioButton2);
         QCOMPARE(d->DateEdit1->text(), QStringLiteral("2026-01-01"));
-        d->RadioButton3->click();
+        Window_Click(d->RadioButton3);
         QCOMPARE(d->DateEdit1->text(), QStringLiteral("2026-01-02"));
         QCOMPARE(d->Label2->text(), QStringLiteral("农历：") + QStringLiteral("十一月十四"));
-        d->RadioButton1->click();
+        Window_Click(d->RadioButton1);
         QCOMPARE(d->DateEdit1->text(), QStringLiteral("2025-12-31"));
     }
 

@@ -18,6 +18,7 @@
 #include "support/box_script.h"
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
+#include "support/window_input.h"
 #include "window_base/main_window_link.h"
 
 #include <QCheckBox>
@@ -271,7 +272,7 @@ private slots:
         w->DateEdit_Min->setDate(day.date());
         w->DateEdit_Max->setDate(day.date());
         w->DBGrid_Debt_Group->setFocus();
-        QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F1);
+        Window_Key_Into(w->DBGrid_Debt_Group, Qt::Key_F1);
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(summaryNames(), (QStringList{QStringLiteral("ZHANG/-50"), QStringLiteral("Zhang/-80")}));
         QCOMPARE(w->Edit_Total_Debt->text(), QStringLiteral("-130.00"));
@@ -279,7 +280,7 @@ private slots:
         // Nobody in range: zero total, the debtor lists keep what they showed.
         w->DateEdit_Min->setDate(QDate(2020, 1, 1));
         w->DateEdit_Max->setDate(QDate(2020, 1, 1));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QVERIFY(Wait_For_Searches(w));
         QVERIFY(w->ZQuery_Debt_Group->IsEmpty());
         QCOMPARE(w->Edit_Total_Debt->text(), QStringLiteral("0.00"));
@@ -287,7 +288,7 @@ private slots:
 
         // Double-click on the summary: the second tab.
         w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QVERIFY(Wait_For_Searches(w));
         w->DBGrid_Debt_Group->OnDblClick(*w->DBGrid_Debt_Group);
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
@@ -301,12 +302,12 @@ private slots:
         openWindow();
         w->PageControl1->setCurrentWidget(w->TabSheet2);
         db->dialogs->answerInput(QStringLiteral(" zhang "));
-        w->BitBtn1->click();
+        Window_Click(w->BitBtn1);
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
         QCOMPARE(w->Edit_Name->text(), QStringLiteral("Zhang"));
         QCOMPARE(db->dialogs->messages(), QStringList());
         db->dialogs->answerInput(QStringLiteral("Zha"));
-        w->BitBtn1->click();
+        Window_Click(w->BitBtn1);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("未找到此名字的欠款人。")});
         QCOMPARE(w->Edit_Name->text(), QStringLiteral("Zhang"));
     }
@@ -317,14 +318,14 @@ private slots:
         addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-100.00"), QDateTime(QDate(2024, 3, 1), QTime(10, 0)),
                 QStringLiteral("R1"), QStringLiteral("地址"));
         openWindow();
-        w->CheckBox_debt_print_receipt->click();
-        w->CheckBox_debt_open_cash_drawer->click();
+        Window_Click(w->CheckBox_debt_print_receipt);
+        Window_Click(w->CheckBox_debt_open_cash_drawer);
         QVERIFY(TIniFile(Program_Path(QStringLiteral("Privates/sort.ini"))).ReadBool(QStringLiteral("set"),
                                                                                     QStringLiteral("CheckBox_debt_print_receipt")));
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("30"));
         w->DBGrid_Debt_Group->setFocus();
-        QTest::keyClick(w->DBGrid_Debt_Group, Qt::Key_F2);
+        Window_Key_Into(w->DBGrid_Debt_Group, Qt::Key_F2);
         QCOMPARE(db->dialogs->texts(), (QStringList{QStringLiteral("对当前客户 D 执行还款操作 ？"),
                                                      QStringLiteral("请输入本次还款金额(欠款金额100)："),
                                                      QStringLiteral("本次还款成功,还款金额：30，仍欠金额：-70")}));
@@ -369,7 +370,7 @@ private slots:
         w->CheckBox_debt_open_cash_drawer->setChecked(true);
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(answer);
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         QCOMPARE(db->dialogs->messages().last(), message);
         // Asked again, the box is cancelled (the script has no answer left).
         const ScriptedDialogs::Entry& last = db->dialogs->entries().last();
@@ -399,13 +400,13 @@ private slots:
                               Deliver_Posted();
                               stayed = QApplication::activeModalWidget() == box && box->isVisible();
                               afterScan = Box_Script::Input_Text(box);
-                              QTest::keyClick(Key_Target(), Qt::Key_A, Qt::ControlModifier);
+                              Window_Key_Into(Key_Target(), Qt::Key_A, Qt::ControlModifier);
                               Type_By_Hand(QStringLiteral("40"));
                               Press_By_Hand(Qt::Key_Return);
                           },
                           Read_And_Enter(),    // the refusal
                           Read_And_Enter()});  // the repayment's message
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         Deliver_Posted();
         QCOMPARE(boxes.left(), 0);
         QCOMPARE(boxes.seen.value(2), QStringLiteral("提示|金额框不能扫描条码，请用键盘输入金额。"));
@@ -423,10 +424,10 @@ private slots:
         addDebt(QStringLiteral("D"), QStringLiteral("135"), QStringLiteral("-100"), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
         openWindow();
         db->dialogs->answer(DialogAnswer::No);
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->cancelInput();
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         QCOMPARE(repaymentRows(), 0);
         QCOMPARE(db->dialogs->messages(), QStringList());
     }
@@ -444,7 +445,7 @@ private slots:
         selectDebtor(QStringLiteral("D"), QStringLiteral("135"));
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("100"));
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("D客户欠款已付清，不再显示。")});
         QCOMPARE(summaryNames(), QStringList{QStringLiteral("E/-5")});
         const QStringList lines = From_Ansi(fileBytes(printerPort)).split(QStringLiteral("\r\n"));
@@ -467,7 +468,7 @@ private slots:
         selectDebtor(QStringLiteral("D"), QStringLiteral("222"));
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("40"));
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("本次还款成功,还款金额：40，仍欠金额：-60")});
         QCOMPARE(w->ZQuery_Debt_Group->FieldByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->AsString(), QStringLiteral("222"));
         QCOMPARE(From_Ansi(fileBytes(printerPort)).split(QStringLiteral("\r\n")).value(5), QStringLiteral("仍欠金额：-60.00"));
@@ -477,7 +478,7 @@ private slots:
         selectDebtor(QStringLiteral("D"), QStringLiteral("111"));
         db->dialogs->answer(DialogAnswer::Yes);
         db->dialogs->answerInput(QStringLiteral("20"));
-        w->BitBtn_Pay_Debts->click();
+        Window_Click(w->BitBtn_Pay_Debts);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("D客户欠款已付清，不再显示。")});
         QCOMPARE(summaryNames(), QStringList{QStringLiteral("D/-60")});
     }

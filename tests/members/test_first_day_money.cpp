@@ -7,6 +7,7 @@
 #include "support/search_wait.h"
 #include "support/box_script.h"
 #include "support/shop_and_till.h"
+#include "support/window_input.h"
 
 #include "checkout/unit_payment.h"
 #include "core/db_helpers.h"
@@ -52,7 +53,7 @@ public:
             QApplication::setActiveWindow(d);
             (void)QTest::qWaitForWindowActive(d);
             if (act) act(d);
-            if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) d->BitBtn_Cancel->click();
+            if (form_payment == d && d->isVisible() && d->BitBtn_Cancel->isEnabled()) Window_Click(d->BitBtn_Cancel);
         });
         m_timer.start();
     }

@@ -5,6 +5,7 @@
 // member window's "批量导入(&I)", and the skip decision as a table.
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "core/db_helpers.h"
 #include "core/pinyin.h"
@@ -45,10 +46,10 @@ private:
             if (!d) return;
             shown = true;
             d->Memo1->setPlainText(text);
-            d->BitBtn1->click();
-            if (form_import_mode == d && d->isVisible()) d->BitBtn2->click();
+            Window_Click(d->BitBtn1);
+            if (form_import_mode == d && d->isVisible()) Window_Click(d->BitBtn2);
         });
-        w->Column_Button(QString::fromLatin1(button))->click();
+        Window_Click(w->Column_Button(QString::fromLatin1(button)));
         Flush_Closed_Windows();
         return shown;
     }
@@ -119,7 +120,7 @@ void TestMemberImport::existingAndRepeatedCardsAddOneMember()
     QVERIFY(paste("BitBtn_KAI_KA_RI_QI", QStringLiteral("2024-01-05\n\n2024-3-7")));
     QVERIFY(db->dialogs->messages().isEmpty());
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("确认导入 ？")});
     QCOMPARE(db->dialogs->messages(),
              QStringList{QStringLiteral("导入完成：新增 1 个会员，2 行未导入，原因见列表。")});
@@ -156,7 +157,7 @@ void TestMemberImport::completeImportClosesAndRefreshesTheMemberWindow()
     QVERIFY(paste("BitBtn_JI_FEN", QStringLiteral("10\n20")));
     QVERIFY(paste("BitBtn_KAI_KA_RI_QI", QStringLiteral("2024-01-05\n2024-3-7")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     Flush_Closed_Windows();
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("导入完成：新增 2 个会员。")});
     QCOMPARE(form_import_member, nullptr);
@@ -174,16 +175,16 @@ void TestMemberImport::completeImportClosesAndRefreshesTheMemberWindow()
 void TestMemberImport::emptyAndFirstColumn()
 {
     openWindow();
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("要导入的会员资料为空。")});
     db->dialogs->clear();
-    w->Column_Button(QStringLiteral("BitBtn_XING_MING"))->click();
+    Window_Click(w->Column_Button(QStringLiteral("BitBtn_XING_MING")));
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("请先导入卡号。")});
     // "清空所有" asks, then empties the grid.
     QVERIFY(paste("BitBtn_KA_HAO", QStringLiteral("A\nB")));
     db->dialogs->clear();
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_Empty->click();
+    Window_Click(w->BitBtn_Empty);
     QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("确认清空 ？")});
     QVERIFY(w->Staged_Rows().isEmpty());
     QCOMPARE(db->value("select count(*) from HUI_YUAN_BIAO").toInt(), 0);
@@ -197,7 +198,7 @@ void TestMemberImport::memberWindowOpensTheImport()
     QVERIFY(Show_Active(members));
     QVERIFY(members->BitBtn_Import);
     QCOMPARE(members->BitBtn_Import->text(), QStringLiteral("批量导入(&I)"));
-    members->BitBtn_Import->click();
+    Window_Click(members->BitBtn_Import);
     w = form_import_member;
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -207,7 +208,7 @@ void TestMemberImport::memberWindowOpensTheImport()
     Flush_Closed_Windows();
     QVERIFY(paste("BitBtn_KA_HAO", QStringLiteral("Z9")));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     Flush_Closed_Windows();
     QCOMPARE(db->value("select count(*) from HUI_YUAN_BIAO where KA_HAO='Z9' and ZHUANG_TAI=1").toInt(), 1);
 }

@@ -11,6 +11,7 @@
 #include "support/held_reads.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "core/background_query.h"
 #include "core/db_helpers.h"
@@ -62,11 +63,11 @@ private:
                              Currency::fromVariant(q.value(2)).toPlainString(), q.value(3).toDate().toString(Qt::ISODate));
         return rows;
     }
-    // 导入 chooses the file and imports it.
+    // 导入 (the command of a hidden button) chooses the file and imports it.
     void import(const QString& file)
     {
         db->dialogs->answerFile(file);
-        w->SpeedButton_Import->click();
+        w->Import_Command();
     }
 
     // After a refused file: the members as they were, the list browsing
@@ -267,7 +268,7 @@ private slots:
         auto hold = std::make_shared<Read_Hold>();
         const Read_Hold_Release release{hold};
         Set_Background_Query_Delay([hold](Connection&) { hold->enter(); });
-        QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);   // 显示全部(&X)
+        Window_Key_Into(w, Qt::Key_X, Qt::AltModifier);   // 显示全部(&X)
         QTRY_VERIFY_WITH_TIMEOUT(hold->entered(), 30000);
         QVERIFY(w->List_Searching());
         QVERIFY(!w->List_Query->Active());
@@ -288,12 +289,12 @@ private slots:
         auto hold = std::make_shared<Read_Hold>();
         const Read_Hold_Release release{hold};
         Set_Background_Query_Delay([hold](Connection&) { hold->enter(); });
-        QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
+        Window_Key_Into(w, Qt::Key_X, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(hold->entered(), 30000);
         QVERIFY(Press_Key_In(w, Qt::Key_Escape));
         QVERIFY(!w->List_Searching());
         QVERIFY(!w->List_Query->Active());
-        w->SpeedButton_Import->click();
+        w->Import_Command();   // the hidden button's command
         QCOMPARE(db->dialogs->fileRequests().size(), 0);
         QCOMPARE(db->dialogs->messages(),
                  QStringList{QStringLiteral("列表没有打开（查询已停止或失败），不能导入。请先显示列表，再导入。")});

@@ -11,6 +11,7 @@
 #include "members/unit_member_payment.h"
 #include "platform/report/report_engine.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "window_base/window_parts.h"
 
 #include <QComboBox>
@@ -181,13 +182,13 @@ private slots:
         w->Edit_Card_Id->setText(QStringLiteral("A1"));
         w->DateEdit_Min->setDate(monthStart.addMonths(-1));
         w->DateEdit_Max->setDate(monthStart.addDays(-1));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QVERIFY(Wait_For_Reads(w));
         QCOMPARE(column(w->ZQuery_CHONG_ZHI_JI_LU, "YING_SHOU_JIN_E"), QStringList{QStringLiteral("999")});
         QVERIFY(w->ZQuery_ZHI_FU_JI_LU->IsEmpty());
         // Esc closes the window, as its close button says.
         QPointer<Tform_member_payment> open = w;
-        QTest::keyClick(w->Edit_Card_Id, Qt::Key_Escape);
+        Window_Key_Into(w->Edit_Card_Id, Qt::Key_Escape);
         Flush_Closed_Windows();
         QVERIFY(!open || !open->isVisible());
         if (!open) w = nullptr;
@@ -217,12 +218,12 @@ private slots:
             range = r.text(QStringLiteral("Memo_RI_QI_FAN_WEI"));
             rows = r.pageCount();
         });
-        w->BitBtn3->click();
+        Window_Click(w->BitBtn3);
         QCOMPARE(title, QStringLiteral("会员充值记录表 A1"));
         QCOMPARE(count, QStringLiteral("总充值次数：2.00"));
         QCOMPARE(range, QStringLiteral("日期：") + w->DateEdit_Min->text() + u'-' + w->DateEdit_Max->text());
         QCOMPARE(rows, 1);
-        w->BitBtn5->click();
+        Window_Click(w->BitBtn5);
         QCOMPARE(title, QStringLiteral("会员卡支付记录表 A1"));
         QFile::remove(Program_Path(QStringLiteral("reports/member_payments.lrf")));
         QVERIFY(!w->MenuItem_Print_ZHI_FU_JI_LUClick());
@@ -231,7 +232,7 @@ private slots:
         // The export leaves the ID column out.
         const QString csv = db->folder.path() + QStringLiteral("/charges.csv");
         db->dialogs->answerFile(csv);
-        w->BitBtn1->click();
+        Window_Click(w->BitBtn1);
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = From_Ansi(f.readAll()).split(QStringLiteral("\r\n"));

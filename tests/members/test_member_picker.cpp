@@ -13,6 +13,7 @@
 #include "members/unit_birthday_remind.h"
 #include "members/unit_sms.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "window_base/window_parts.h"
 
 #include <QAction>
@@ -146,7 +147,7 @@ private slots:
 
         openPicker();
         w->Edit_Search_Text->setText(Hostile);
-        QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        Window_Key_Into(w->Edit_Search_Text, Qt::Key_Return);
         QCOMPARE(cards(), (QStringList{QStringLiteral("1002"), QStringLiteral("1004")}));
         QVERIFY(w->Edit_Search_Text->text().isEmpty());
         // No password is read, let alone shown.
@@ -156,7 +157,7 @@ private slots:
 
         // A text found nowhere: the message, the box emptied.
         w->Edit_Search_Text->setText(QStringLiteral("' or 1=1 --"));
-        QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        Window_Key_Into(w->Edit_Search_Text, Qt::Key_Return);
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到此会员。")});
         QCOMPARE(cards(), QStringList());
@@ -343,9 +344,9 @@ private slots:
                                                                                            QStringLiteral("Panel_Left")),
                  QStringLiteral("0"));
         w->Edit_Search_Text->setText(QStringLiteral("K2"));
-        QTest::keyClick(w->Edit_Search_Text, Qt::Key_Return);
+        Window_Key_Into(w->Edit_Search_Text, Qt::Key_Return);
         QCOMPARE(cards(), QStringList{QStringLiteral("K2")});
-        QTest::keyClick(w->Edit_Search_Text, Qt::Key_F12);
+        Window_Key_Into(w->Edit_Search_Text, Qt::Key_F12);
         QCOMPARE(cards(), (QStringList{QStringLiteral("K1"), QStringLiteral("K2")}));
         delete w;
         openPicker();

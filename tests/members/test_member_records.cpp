@@ -13,6 +13,7 @@
 #include "members/unit_point_change.h"
 #include "platform/report/report_engine.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -172,14 +173,14 @@ private slots:
             rows = r.pageCount();
         });
         auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
-        w->SpeedButton3->click();
+        Window_Click(w->SpeedButton3);
         QCOMPARE(texts.value(QStringLiteral("Memo_Title")), QStringLiteral("会员消费积分记录表 A100"));
         QCOMPARE(texts.value(QStringLiteral("Memo_ZONG_JIN_E")), QStringLiteral("总金额：30.00"));
         QCOMPARE(texts.value(QStringLiteral("Memo_ZONG_JI_FEN")), QStringLiteral("消费积分：29.00"));
         QCOMPARE(texts.value(QStringLiteral("Memo_RI_QI_FAN_WEI")),
                  QStringLiteral("日期：") + w->DateEdit_Min->text() + u'-' + w->DateEdit_Max->text());
         QCOMPARE(rows, 1);
-        w->SpeedButton4->click();
+        Window_Click(w->SpeedButton4);
         QCOMPARE(texts.value(QStringLiteral("Memo_Title")), QStringLiteral("会员积分兑换记录表 A100"));
         QCOMPARE(texts.value(QStringLiteral("Memo_DUI_HUAN_JI_FEN")), QStringLiteral("总兑换积分：50.00"));
         QCOMPARE(texts.value(QStringLiteral("Memo_KE_YONG_JI_FEN")), QStringLiteral("总可用积分：500.00"));
@@ -191,7 +192,7 @@ private slots:
         auto exported = [&](QPushButton* button, const QString& name) {
             const QString csv = db->folder.path() + QLatin1Char('/') + name;
             db->dialogs->answerFile(csv);
-            button->click();
+            Window_Click(button);
             QFile f(csv);
             if (!f.open(QIODevice::ReadOnly)) return QStringList();
             return From_Ansi(f.readAll()).split(QStringLiteral("\r\n"));
@@ -267,7 +268,7 @@ private slots:
             if (!d) return;
             card = d->Edit_Dui_Huan_Ka_Hao->text();
             d->Edit_Dui_Huan_Ji_Fen->setText(QStringLiteral("75"));
-            d->BitBtn_Point_Change->click();
+            Window_Click(d->BitBtn_Point_Change);
         });
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QVERIFY(w->FormKeyDown(&f2));

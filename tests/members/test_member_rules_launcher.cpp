@@ -9,6 +9,7 @@
 #include "members/unit_rule.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ void TestMemberRulesLauncher::rulesOpenersShowOnePage()
             if (QWidget* page = r->PageControl1->currentWidget()) seen.page = page->objectName();
             seen.caption = r->windowTitle();
             seen.tabsShown = r->PageControl1->tabBar()->isVisible();
-            r->BitBtn_Close->click();
+            Window_Click(r->BitBtn_Close);
         });
     };
     Seen items, levels;
@@ -80,12 +81,12 @@ void TestMemberRulesLauncher::memberWindowRemindsBirthdays()
         Tform_birthday_remind* d = form_birthday_remind;
         if (!d) return;
         key = d->Edit1->text();
-        d->RadioButton4->click();
-        QTest::keyClicks(d->DateEdit1, QStringLiteral("2025-03-15"));
+        Window_Click(d->RadioButton4);
+        Window_Type_Into(d->DateEdit1, QStringLiteral("2025-03-15"));
         label = d->Label2->text();
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     });
-    form_members->SpeedButton_Birthday_Remind->click();
+    Window_Click(form_members->SpeedButton_Birthday_Remind);
     QCOMPARE(key, QStringLiteral("ZQuery_HUI_YUAN_BIAO"));
     QCOMPARE(label, QStringLiteral("农历：二月十六"));
     QStringList cards;

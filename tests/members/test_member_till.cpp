@@ -10,6 +10,7 @@
 #include "members/unit_members.h"
 #include "members/unit_select_member.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -66,11 +67,11 @@ private slots:
             TZQuery* q = p->ZQuery_HUI_YUAN_BIAO;
             for (q->First(); !q->Eof(); q->Next()) listed << q->FieldByName("KA_HAO")->AsString();
             QVERIFY(q->Locate("KA_HAO", QStringLiteral("3003")));
-            p->BitBtn_OK->click();
+            Window_Click(p->BitBtn_OK);
         });
         // The text is one member's card and another's name: the picker opens on both.
         f.form->Edit_Card_Id->setText("2002");
-        f.form->BitBtn_Find_Member->click();
+        Window_Click(f.form->BitBtn_Find_Member);
         QCOMPARE(key, QStringLiteral("sale"));
         QCOMPARE(listed, (QStringList{"2002", "3003"}));
         QVERIFY(!form_select_member);
@@ -89,10 +90,10 @@ private slots:
         f.open();
         f.scan("A");
         QTimer::singleShot(0, [&] {
-            if (form_select_member) form_select_member->BitBtn_Close->click();
+            if (form_select_member) Window_Click(form_select_member->BitBtn_Close);
         });
         f.form->Edit_Card_Id->setText("2002");
-        f.form->BitBtn_Find_Member->click();
+        Window_Click(f.form->BitBtn_Find_Member);
         QVERIFY(!form_select_member);
         QCOMPARE(f.text("HUI_YUAN_KA_HAO"), QString());
     }
@@ -128,13 +129,13 @@ private slots:
             TZQuery* q = p->ZQuery_HUI_YUAN_BIAO;
             for (q->First(); !q->Eof(); q->Next()) listed << q->FieldByName("KA_HAO")->AsString();
             QVERIFY(q->Locate("KA_HAO", QStringLiteral("3003")));
-            p->BitBtn_OK->click();
+            Window_Click(p->BitBtn_OK);
         });
         if (bySpace) {
             f.form->Edit_Card_Id->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Space);
+            Window_Key_Into(f.form->Edit_Card_Id, Qt::Key_Space);
         } else {
-            f.form->BitBtn_Select_Member->click();
+            Window_Click(f.form->BitBtn_Select_Member);
         }
         QCOMPARE(key, QStringLiteral("sale"));
         listed.sort();
@@ -169,14 +170,14 @@ private slots:
                 seen->card = d->Edit_KA_HAO->text();
                 seen->name = d->Edit_XING_MING->text();
                 seen->addMode = d->RadioButton_Tian_Jia->isChecked();
-                d->BitBtn_Close->click();
+                Window_Click(d->BitBtn_Close);
             });
         };
         Seen added;
         QApplication::setActiveWindow(f.form);
         f.form->Focus_Barcode();
         watch(&added);
-        QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F5);
+        Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F5);
         QCoreApplication::processEvents();
         QVERIFY(added.opened);
         QCOMPARE(added.caption, QStringLiteral("新增会员"));
@@ -185,10 +186,10 @@ private slots:
         QVERIFY(!form_add_member);
 
         f.form->Edit_Card_Id->setText("2002");
-        f.form->BitBtn_Find_Member->click();
+        Window_Click(f.form->BitBtn_Find_Member);
         Seen edited;
         watch(&edited);
-        f.form->BitBtn_Edit_Member->click();
+        Window_Click(f.form->BitBtn_Edit_Member);
         QCoreApplication::processEvents();
         QVERIFY(edited.opened);
         QCOMPARE(edited.caption, QStringLiteral("编辑会员"));
@@ -199,7 +200,7 @@ private slots:
         f.form->Edit_Card_Id->setText("9999");
         Seen other;
         watch(&other);
-        f.form->BitBtn_Edit_Member->click();
+        Window_Click(f.form->BitBtn_Edit_Member);
         QCoreApplication::processEvents();
         QVERIFY(!other.opened);
         QVERIFY(f.dialogs->messages().isEmpty());
@@ -212,7 +213,7 @@ private slots:
         addMember("4004", "赵六", "13800000004");
         f.open();
         f.form->Edit_Card_Id->setText("4004");
-        f.form->BitBtn_Find_Member->click();
+        Window_Click(f.form->BitBtn_Find_Member);
         QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("4004"));
         auto* members = new Tform_members;
         form_members = members;
@@ -264,7 +265,7 @@ private slots:
             if (!p) return;
             caption = p->windowTitle();
             shown = p->Image1->pixmap().size();
-            p->Button_Close->click();
+            Window_Click(p->Button_Close);
         });
         f.form->MenuItem_Member_PhotoClick();
         QCOMPARE(caption, QStringLiteral("会员照片"));

@@ -6,6 +6,7 @@
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "checkout/unit_payment.h"
 #include "core/birthday.h"
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
         QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在查询，按Esc键停止。"));
         if (stop) {
-            QTest::keyClick(w->DBGrid_HUI_YUAN_BIAO, Qt::Key_Escape);
+            Window_Key_Into(w->DBGrid_HUI_YUAN_BIAO, Qt::Key_Escape);
             QVERIFY(!w->List_Counting());
             QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
             QVERIFY(w->isVisible());
@@ -661,18 +662,18 @@ private slots:
         QApplication::setActiveWindow(d);
         QVERIFY(QTest::qWaitForWindowActive(d));
         d->Edit_KA_HAO->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(d->Edit_KA_HAO, QStringLiteral("T1"));
+        Window_Type_Into(d->Edit_KA_HAO, QStringLiteral("T1"));
         d->Edit_ZHE_KOU_LV->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Window_Type_Into(QApplication::focusWidget(), QStringLiteral("2"));
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), d->Edit_JI_FEN);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        Window_Type_Into(QApplication::focusWidget(), QStringLiteral("3"));
         QCOMPARE(d->Edit_ZHE_KOU_LV->text().toDouble(), 2.0);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), d->Edit_ZHE_KOU_LV);
         d->Edit_XING_MING->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(d->Edit_XING_MING, QStringLiteral("Wang"));
-        QTest::keyClick(d->Edit_XING_MING, Qt::Key_End);
+        Window_Type_Into(d->Edit_XING_MING, QStringLiteral("Wang"));
+        Window_Key_Into(d->Edit_XING_MING, Qt::Key_End);
         Flush_Closed_Windows();
         QCOMPARE(db->dialogs->messages(), QStringList());
         QCOMPARE(db->column(QStringLiteral("select KA_HAO||'/'||XING_MING||'/'||ZHE_KOU_LV||'/'||JI_FEN from HUI_YUAN_BIAO")),
@@ -741,7 +742,7 @@ private slots:
         const int id = addMember(QStringLiteral("C1"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("3"));
         openWindow();
         w->SpeedButton_Member_ChargeClick();
-        w->RadioButton_Ji_Ci_Ka->click();
+        Window_Click(w->RadioButton_Ji_Ci_Ka);
         QVERIFY(w->Edit_Jiao_Fei_Jin_E1->isEnabled());
         QVERIFY(!w->Edit_Jiao_Fei_Jin_E->isEnabled());
         w->Edit_Jiao_Fei_Jin_E1->setText(QStringLiteral("100"));
@@ -771,7 +772,7 @@ private slots:
         QCOMPARE(w->Edit_Jiao_Fei_Jin_E->text(), QStringLiteral("0.00"));
         w->Edit_Jiao_Fei_Jin_E->setFocus();
         // End in the amount box is the top-up key.
-        QTest::keyClick(w->Edit_Jiao_Fei_Jin_E, Qt::Key_End);
+        Window_Key_Into(w->Edit_Jiao_Fei_Jin_E, Qt::Key_End);
         QCOMPARE(db->dialogs->messages(),
                  (QStringList{QStringLiteral("充值卡号不能为空，请重新输入。"), QStringLiteral("会员卡号不存在，请重新输入。"),
                               QStringLiteral("请输入充值金额。")}));
@@ -923,11 +924,11 @@ private slots:
             form_select_item->Button1Click();
             if (form_select_item) form_select_item->close();
         });
-        w->BitBtn_Select_Items->click();
+        Window_Click(w->BitBtn_Select_Items);
         QCOMPARE(db->dialogs->messages(), QStringList{message});
         QVERIFY(w->MemDataset_DUI_HUAN_SHANG_PIN->IsEmpty());
         QCOMPARE(w->Edit_Point->text(), QStringLiteral("0.00"));
-        w->BitBtn_Point_Change->click();
+        Window_Click(w->BitBtn_Point_Change);
         QCOMPARE(memberMoney(id, "JI_FEN"), M("10"));
         QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=31")).toInt(), 10);
         QCOMPARE(db->value(QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO")).toInt(), 0);
@@ -935,7 +936,7 @@ private slots:
         // redemption too.
         db->dialogs->clear();
         w->Add_Redemption_Item(QStringLiteral("31"), QStringLiteral("水杯"), M("1"), M("-100"));
-        w->BitBtn_Point_Change->click();
+        Window_Click(w->BitBtn_Point_Change);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("扣减积分必须是大于0的整数。")});
         QCOMPARE(memberMoney(id, "JI_FEN"), M("10"));
         QCOMPARE(db->value(QStringLiteral("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=31")).toInt(), 10);
@@ -1112,13 +1113,13 @@ private slots:
         });
         auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
         w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='P2'"), QStringLiteral("ID"));
-        w->SpeedButton_Print->click();
+        Window_Click(w->SpeedButton_Print);
         QCOMPARE(title, QStringLiteral("会员资料表"));
         QCOMPARE(header, QStringLiteral("级别"));
         QCOMPARE(rows, 1);
         QVERIFY(QFile(pdf).size() > 0);
         QVERIFY(QFile::remove(Program_Path(QStringLiteral("reports/customer.lrf"))));
-        w->SpeedButton_Print->click();
+        Window_Click(w->SpeedButton_Print);
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件customer.lrf。")});
     }
 
@@ -1141,13 +1142,13 @@ private slots:
         auto restore = qScopeGuard([] { Set_Report_Output_Hook({}); });
         QVERIFY(w->SpeedButton_Print_Label->isHidden());
         db->dialogs->answerInput(QStringLiteral("3"));
-        w->SpeedButton_Print_Label->click();
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(rows, QList<QStringList>(3, QStringList{QStringLiteral("会员L1"), QStringLiteral("L1")}));
         db->dialogs->answerInput(QStringLiteral("abc"));
-        w->SpeedButton_Print_Label->click();
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(rows.size(), 1);
         w->Open_List_Now(QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO='none'"), QStringLiteral("ID"));
-        w->SpeedButton_Print_Label->click();
+        w->SpeedButton_Print_LabelClick();   // the button is hidden: its command
         QCOMPARE(db->dialogs->messages().last(), QStringLiteral("请添加要打印的会员。"));
     }
 

@@ -12,6 +12,7 @@
 #include "members/unit_sms.h"
 #include "shell/unit_main.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -150,7 +151,7 @@ void TestMembersLauncher::smsWindowFromTheMemberList()
     QVERIFY(form_members->SpeedButton_Locate);
     QCOMPARE(form_members->SpeedButton_Locate->text(), QStringLiteral("发短信(&S)"));
     readSms();
-    form_members->SpeedButton_Locate->click();
+    Window_Click(form_members->SpeedButton_Locate);
     QCOMPARE(shown, (QStringList{QStringLiteral("13800000001|张三"), QStringLiteral("|")}));
     QVERIFY(dialogs.messages().isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "members/unit_rule.h"
 #include "sales/sales_services.h"
 #include "window_base/window_parts.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,13 +281,13 @@ private slots:
         openItemRules();
         w->ComboBox_Category->setFocus();
         QTRY_VERIFY(w->ComboBox_Category->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Edit_ZHE_KOU_LV));
         w->Edit_ZHE_KOU_LV->clear();
-        QTest::keyClicks(w->Edit_ZHE_KOU_LV, QStringLiteral("8x5"));
+        Window_Type_Into(w->Edit_ZHE_KOU_LV, QStringLiteral("8x5"));
         QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85"));
         QCoreApplication::processEvents();   // a person's pause before Enter
-        QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
+        Window_Key_Into(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
         QTRY_COMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("85.00"));
         QVERIFY(!w->Edit_ZHE_KOU_LV->hasFocus());
     }
@@ -303,7 +304,7 @@ private slots:
         for (int r = 0; r < 3; ++r) numbers << Grid_Shown_Text(g, r, 0);
         QCOMPARE(numbers, (QStringList{"1", "2", "3"}));
 
-        w->CheckBox_Edit_Mode->click();
+        Window_Click(w->CheckBox_Edit_Mode);
         QVERIFY(!g->ReadOnly());
         QVERIFY(!w->BitBtn_Add->isEnabled());
         QVERIFY(!w->BitBtn_Delete->isEnabled());
@@ -323,13 +324,13 @@ private slots:
                               ->createEditor(g->viewport(), option, g->Model()->index(0, rate));
         QVERIFY(editor);
         delete editor;
-        w->CheckBox_Edit_Mode->click();
+        Window_Click(w->CheckBox_Edit_Mode);
         QVERIFY(g->ReadOnly());
         QVERIFY(w->BitBtn_Add->isEnabled());
 
         QVERIFY(w->ZQuery_LEI_BIE_GUI_ZE->Locate(QStringLiteral("ID"), 20));
         db->dialogs->answer(DialogAnswer::Ok);
-        w->BitBtn_Delete->click();
+        Window_Click(w->BitBtn_Delete);
         QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("删除记录 ？")});
         QCOMPARE(db->value("select count(*) from LEI_BIE_GUI_ZE_BIAO where ID=20").toInt(), 0);
         QCOMPARE(count("LEI_BIE_GUI_ZE_BIAO"), 2);

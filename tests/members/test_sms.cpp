@@ -15,6 +15,7 @@
 #include "members/unit_sms.h"
 #include "platform/http_post.h"
 #include "support/http_stub.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,7 +270,7 @@ private slots:
         stub.answer(reply);
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}});
         openWindow();
-        w->BitBtn1->click();
+        Window_Click(w->BitBtn1);
         QCOMPARE(messages(), shown);
         QCOMPARE(stub.count(), 1);
         QCOMPARE(stub.last().path, QByteArray("/getbalance.aspx"));
@@ -283,7 +284,7 @@ private slots:
         Write_Sms_Ini(stub.port(), {{"name", "A"}, {"pass", "P"}, {"sign", "G"}});
         openWindow();
         w->Set_Message("13800000000；13900000000", "Hi");
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QCOMPARE(messages(), (QStringList{"发送成功!", "操作完毕。"}));
         QCOMPARE(stub.last().method, QByteArray("POST"));
         QCOMPARE(stub.last().path, QByteArray("/submitsms.aspx"));
@@ -293,13 +294,13 @@ private slots:
         // A timed send: the six boxes joined.
         db->dialogs->clear();
         w->CheckBox2->setChecked(true);
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QVERIFY(stub.last().body.contains("&attime=20260304100506&msgcontent=Hi"));
         // A reply with a line break after the 0 is a failure.
         db->dialogs->clear();
         w->CheckBox2->setChecked(false);
         stub.answer("0\r\n");
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QCOMPARE(messages(), QStringList{"操作完毕。"});
         QVERIFY(!Sms_Send("127.0.0.1", stub.port(), "A", "P", "1", "Hi", QString(), true));
         // A code is named.
@@ -362,14 +363,14 @@ private slots:
         openWindow();
         // Wrong admin password: nothing sent.
         db->dialogs->answerInput("wrong");
-        w->BitBtn2->click();
+        Window_Click(w->BitBtn2);
         QCOMPARE(messages(), QStringList{"admin密码错误。"});
         QCOMPARE(stub.count(), 0);
         // Right one (blanks and letter case do not count), then the new password.
         db->dialogs->clear();
         db->dialogs->answerInput(" " + admin.toUpper() + " ");
         db->dialogs->answerInput("N1");
-        w->BitBtn2->click();
+        Window_Click(w->BitBtn2);
         QCOMPARE(messages(), QStringList{"密码修改成功!"});
         QCOMPARE(stub.last().path, QByteArray("/changepwd.aspx"));
         QCOMPARE(stub.last().body, QByteArray("accountname=A&accountpwd=P&accountnewpwd=N1"));
@@ -378,7 +379,7 @@ private slots:
         db->dialogs->clear();
         db->dialogs->answerInput(admin);
         db->dialogs->cancelInput();
-        w->BitBtn2->click();
+        Window_Click(w->BitBtn2);
         QCOMPARE(messages(), QStringList{"密码不能为空。"});
         // A code.
         db->dialogs->clear();
@@ -556,7 +557,7 @@ private slots:
             }
         // Closing writes the file; the templates come back whole.
         w->Memo_Mobile->setPlainText("13800000000,\n13900000000");
-        w->BitBtn10->click();
+        Window_Click(w->BitBtn10);
         QVERIFY(!w->isVisible());
         TIniFile saved(Sms_Ini_Path());
         QCOMPARE(saved.ReadString("set", "gport"), QString("4100"));
@@ -579,14 +580,14 @@ private slots:
         const QString before = Ini_Text();
         w->Edit_Port->setText("40x2");
         w->Edit_User_Name->setText("changed");
-        w->BitBtn10->click();
+        Window_Click(w->BitBtn10);
         QCOMPARE(messages(), QStringList{"端口号必须是整数。"});
         QVERIFY(w->isVisible());
         QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet3);
         QCOMPARE(Ini_Text(), before);
         // Mended, everything is written.
         w->Edit_Port->setText(" 4003 ");
-        w->BitBtn10->click();
+        Window_Click(w->BitBtn10);
         QVERIFY(!w->isVisible());
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadString("set1", "name"), QString("changed"));
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadInteger("set", "gport"), 4003);
@@ -639,7 +640,7 @@ private slots:
             f.write(bytes);
         }
         db->dialogs->answerFile(file);
-        w->BitBtn6->click();
+        Window_Click(w->BitBtn6);
         QCOMPARE(messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(w->Memo_Text->toPlainText(), memo);
     }
@@ -675,7 +676,7 @@ private slots:
                 p->close();
             }
         });
-        w->BitBtn11->click();
+        Window_Click(w->BitBtn11);
         QVERIFY(shown);
         QCOMPARE(w->Recipients(), before);
         QVERIFY(!messages().contains("此功能尚未提供。"));
@@ -685,7 +686,7 @@ private slots:
     {
         Write_Sms_Ini(4002, {{"sign", "G"}});
         openWindow();
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QCOMPARE(messages(), QStringList{"请输入用户名。"});
         w->Edit_User_Name->setText("A");
         w->Edit_Password->setText("P");
@@ -694,7 +695,7 @@ private slots:
         // A blank sign box stores an empty sign and stops.
         db->dialogs->clear();
         w->Edit_Sign->setText("  ");
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QCOMPARE(messages(), QStringList{"请输入短信签名。"});
         QVERIFY(TIniFile(Sms_Ini_Path()).ValueExists("set1", "sign"));
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadString("set1", "sign", "default"), QString());
@@ -703,7 +704,7 @@ private slots:
         w->Edit_Sign->setText("G");
         w->CheckBox2->setChecked(true);
         w->ComboBox_Fen->setEditText("");
-        w->BitBtn4->click();
+        Window_Click(w->BitBtn4);
         QCOMPARE(messages(), QStringList{"请选择分。"});
     }
 
@@ -754,7 +755,7 @@ private slots:
         w->CheckBox3->setChecked(true);
         w->Edit1->setText("13800000000");
         w->Memo_text2->setPlainText("[金额]元");
-        w->BitBtn15->click();
+        Window_Click(w->BitBtn15);
         QCOMPARE(messages(), QStringList{"发送成功!"});
         QCOMPARE(TIniFile(Sms_Ini_Path()).ReadString("set1", "ck3"), QString("1"));
         QVERIFY(stub.last().body.endsWith(G("msgcontent=10元【G】")));

@@ -18,6 +18,7 @@
 #include "shell/main_window_fixture.h"
 #include "support/http_stub.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -94,17 +95,17 @@ void TestSmsTill::memberSaleDoesNotWaitForTheGateway()
     s->ZQuery_HUI_YUAN_BIAO->ParamByName("KA_HAO")->SetAsString("VIP001");
     s->ZQuery_HUI_YUAN_BIAO->Open();
     s->Edit_Barcode->setText("6901");
-    QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
     QVERIFY2(s->MemDataset_Sales->RecordCount() == 1, qPrintable(m_dialogs->texts().join('|')));
 
     bool ran = false;
     When_Payment_Shows([](Tform_payment*) {
         QWidget* f = QApplication::focusWidget();
         QVERIFY(f);
-        QTest::keyClick(f, Qt::Key_Return);
+        Window_Key_Into(f, Qt::Key_Return);
     }, &ran);
     s->Edit_Barcode->clear();
-    QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
     QVERIFY(ran);
     QVERIFY(Payment_Done);
     // The settle has returned while the message is still on its way.
@@ -113,7 +114,7 @@ void TestSmsTill::memberSaleDoesNotWaitForTheGateway()
     // The window is ready for the next sale at once.
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 0);
     s->Edit_Barcode->setText("6901");
-    QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     // The gateway got the message, and nobody was told anything.
     QTRY_COMPARE(gateway.count(), 1);
@@ -172,7 +173,7 @@ void TestSmsTill::mainMenuOpensTheSmsWindow()
         seen = w->isVisible();
         numbers = w->Recipients();
         text = w->Memo_Text->toPlainText();
-        w->BitBtn10->click();
+        Window_Click(w->BitBtn10);
     });
     m_main->main->Open_Sms_Form("13800000000", "你好");
     QVERIFY(seen);

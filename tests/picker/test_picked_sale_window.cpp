@@ -6,6 +6,7 @@
 #include "sales/till_on_main_window.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 class TestPickedSaleWindow : public QObject {
     Q_OBJECT
@@ -53,7 +54,7 @@ void TestPickedSaleWindow::pick(const QString& search)
 {
     auto open = [] {
         form_sales->Edit_Barcode->clear();
-        QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Space);
+        Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Space);
     };
     Picker_Fixture::drivePicker(open, [&](Tform_select_item* p) {
         // The keys go to the picker once it is the active window (the
@@ -62,10 +63,10 @@ void TestPickedSaleWindow::pick(const QString& search)
         QVERIFY(QTest::qWaitFor([p] { return QApplication::activeWindow() == p; }));
         p->CheckBox_Not_Close->setChecked(false);
         p->Edit_Search_Text->clear();
-        QTest::keyClicks(p->Edit_Search_Text, search);
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_F3);
+        Window_Type_Into(p->Edit_Search_Text, search);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_F3);
         Wait_For_Searches(p);
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_Return);
 
     });
 }

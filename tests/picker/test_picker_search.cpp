@@ -11,6 +11,7 @@
 #include "core/db_helpers.h"
 #include "core/ini_file.h"
 #include "support/typed_characters.h"
+#include "support/window_input.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -103,12 +104,12 @@ private slots:
         // Enter finds nothing to choose and runs no search again.
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_Return);
         QVERIFY2(Happened_At_Once("Enter on a stopped search", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         // The next Esc closes it.
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_Escape);
         QTRY_VERIFY(!p->isVisible());
     }
 
@@ -132,7 +133,7 @@ private slots:
         Tform_select_item* p = openPicker(text);
         if (bySales) {
             // As the sales window's picker opens it: sorted by units sold.
-            QTest::mouseClick(p->CheckBox_Sorted, Qt::LeftButton, {}, QPoint(5, p->CheckBox_Sorted->height() / 2));
+            Window_Mouse_Click(p->CheckBox_Sorted, Qt::LeftButton, {}, QPoint(5, p->CheckBox_Sorted->height() / 2));
             QVERIFY(p->CheckBox_Sorted->isChecked());
         }
         QVERIFY(Wait_For_Searches(p));
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(Wait_For_Searches(p));
         Type_Characters(p->Edit_Search_Text, text);
         QCOMPARE(p->Edit_Search_Text->text(), text);
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_F3);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_F3);
         QVERIFY(Wait_For_Searches(p));
         QCOMPARE(listed(), barcodes);
         QCOMPARE(f.dialogs->messages(), barcodes.isEmpty() ? QStringList{QStringLiteral("找不到此商品。")} : QStringList());
@@ -215,7 +216,7 @@ private slots:
         escStops(p);
         QVERIFY(p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
-        QTest::keyClick(p->Edit_Search_Text, Qt::Key_Escape);
+        Window_Key_Into(p->Edit_Search_Text, Qt::Key_Escape);
         QTRY_VERIFY(!p->isVisible());
 
         Set_Background_Query_Delay({});
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(Stopped_Searches_Delivered());
         QVERIFY(!p->ZQuery_SHANG_PIN_BIAO->Active());
         QCOMPARE(f.dialogs->messages(), QStringList());
-        QTest::keyClick(keys, Qt::Key_Escape);
+        Window_Key_Into(keys, Qt::Key_Escape);
         QTRY_VERIFY(!p->isVisible());
     }
 
@@ -337,13 +338,13 @@ private:
     static void showList(Tform_select_item* p, const QString& list)
     {
         if (list.endsWith(QLatin1String("F12"))) {
-            QTest::keyClick(p->Edit_Search_Text, Qt::Key_F12);
+            Window_Key_Into(p->Edit_Search_Text, Qt::Key_F12);
             return;
         }
         QListWidgetItem* drinks = p->ListBox_Category->findItems(QStringLiteral("饮料"), Qt::MatchExactly).value(0);
         QVERIFY(drinks);
         QListWidget* box = p->ListBox_Category;
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(drinks).center());
+        Window_Mouse_Click(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(drinks).center());
     }
     // A slowed list is being read: the status line says so, the event loop
     // keeps turning and what is typed meanwhile reaches the search box.
@@ -356,7 +357,7 @@ private:
         QVERIFY2(p->Searching(), "the slow statement should still run");
         // Ticks of 20 ms kept coming (a loaded machine loses some).
         QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QTest::keyClicks(p->Edit_Search_Text, QStringLiteral("ab"));
+        Window_Type_Into(p->Edit_Search_Text, QStringLiteral("ab"));
         QCOMPARE(p->Edit_Search_Text->text(), QStringLiteral("ab"));
     }
     // Esc stops what runs in the engine at once; the picker stays and says so.
@@ -364,7 +365,7 @@ private:
     {
         QElapsedTimer t;
         t.start();
-        QTest::keyClick(keys ? keys : p->Edit_Search_Text, Qt::Key_Escape);
+        Window_Key_Into(keys ? keys : p->Edit_Search_Text, Qt::Key_Escape);
         QVERIFY(!p->Searching());
         QVERIFY2(Happened_At_Once("Esc to the search stopped", t.elapsed()), qPrintable(QString::number(t.elapsed())));
         QVERIFY(p->isVisible());

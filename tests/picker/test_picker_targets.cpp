@@ -3,6 +3,7 @@
 // breaks, the item editor and the unpack rule boxes; and the frame that runs
 // them from the picker (stops, closing, several rows).
 #include "picker_fixture.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -364,7 +365,7 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
     request.callerKey = "MemDataSet_Trans";
     // Several rows with no target warehouse: one refusal per row, nothing written.
     Picker_Fixture::drivePicker([&] { Open_Item_Picker(request); }, [&](Tform_select_item* p) {
-        p->CheckBox_Multi_Select->click();
+        Window_Click(p->CheckBox_Multi_Select);
         p->DBGrid_SHANG_PIN_BIAO->selectAll();
         QCOMPARE(p->Selected_Rows().size(), 2);
         p->BitBtn_OKClick();

@@ -5,6 +5,7 @@
 
 #include "window_base/window_parts.h"
 #include "core/db_helpers.h"
+#include "support/window_input.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -230,7 +231,7 @@ void TestSelectItem::sortedBySales()
 {
     Tform_select_item* p = openPicker("memdataset_sales");
     QCOMPARE(listed(), QStringList({"A-100", "B-200", "C-300"}));
-    p->CheckBox_Sorted->click();
+    Window_Click(p->CheckBox_Sorted);
     QCOMPARE(listed(), QStringList({"B-200", "C-300", "A-100"}));
     QVERIFY(p->ZQuery_SHANG_PIN_BIAO->SQL().contains("order by XIAO_SHOU_SHU_LIANG desc"));
     m_picker.reset();
@@ -244,8 +245,8 @@ void TestSelectItem::optionsAreStored()
 {
     Tform_select_item* p = openPicker("memdataset_sales");
     QVERIFY(p->Panel_Left->isVisible());
-    p->CheckBox_Multi_Select->click();
-    p->CheckBox_Not_Close->click();
+    Window_Click(p->CheckBox_Multi_Select);
+    Window_Click(p->CheckBox_Not_Close);
     p->MenuItem_Hide_Category->trigger();
     QVERIFY(p->Panel_Left->isHidden());
     QCOMPARE(p->DBGrid_SHANG_PIN_BIAO->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -255,7 +256,7 @@ void TestSelectItem::optionsAreStored()
     QCOMPARE(sort.ReadString("set", "CheckBox_Sorted", "none"), QString("none"));
     QCOMPARE(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadString("set", "Panel_Left"), QString("0"));
     // A new picker starts with them; the low-stock colouring starts off.
-    p->CheckBox_Low_Red_Color->click();
+    Window_Click(p->CheckBox_Low_Red_Color);
     m_picker.reset();
     p = openPicker("memdataset_sales");
     QVERIFY(p->CheckBox_Multi_Select->isChecked());
@@ -286,7 +287,7 @@ void TestSelectItem::chooseAllAndKeys()
     // End chooses every listed row, in list order, keep-open respected.
     Tform_select_item* p = openPicker("form_item");
     p->CheckBox_Not_Close->setChecked(true);
-    QTest::keyClick(p->Edit_Search_Text, Qt::Key_End);
+    Window_Key_Into(p->Edit_Search_Text, Qt::Key_End);
     QCOMPARE(chosen, QStringList({"A-100", "B-200", "C-300"}));
     QCOMPARE(single, QList<bool>({false, false, false}));
     QVERIFY(p->isVisible());
@@ -294,17 +295,17 @@ void TestSelectItem::chooseAllAndKeys()
     chosen.clear();
     single.clear();
     p->ZQuery_SHANG_PIN_BIAO->First();
-    QTest::keyClick(p->Edit_Search_Text, Qt::Key_Down);
-    QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+    Window_Key_Into(p->Edit_Search_Text, Qt::Key_Down);
+    Window_Key_Into(p->Edit_Search_Text, Qt::Key_Return);
     QCOMPARE(chosen, QStringList({"B-200"}));
     QCOMPARE(single, QList<bool>({true}));
     QVERIFY(p->isVisible());
     // F3 searches; without keep-open the choice closes the picker.
     p->Edit_Search_Text->setText("C-300");
-    QTest::keyClick(p->Edit_Search_Text, Qt::Key_F3);
+    Window_Key_Into(p->Edit_Search_Text, Qt::Key_F3);
     QCOMPARE(listed(), QStringList({"C-300"}));
     p->CheckBox_Not_Close->setChecked(false);
-    QTest::keyClick(p->Edit_Search_Text, Qt::Key_Insert);
+    Window_Key_Into(p->Edit_Search_Text, Qt::Key_Insert);
     QCOMPARE(chosen.last(), QString("C-300"));
     QVERIFY(!p->isVisible());
     // An empty list: choosing does nothing at all.

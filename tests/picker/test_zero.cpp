@@ -7,6 +7,7 @@
 #include "core/engine_watch.h"
 #include "support/writes_here.h"
 #include "widgets/unpack.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -211,7 +212,7 @@ void TestZero::pickButtonsFillTheBoxes()
     TForm_Zero* w = openWindow();
     QVERIFY(w->ComboBox_CANG_KU->isVisible());
     w->ComboBox_CANG_KU->setCurrentText("一号库");
-    Picker_Fixture::drivePicker([&] { w->BitBtn3->click(); }, [&](Tform_select_item* p) {
+    Picker_Fixture::drivePicker([&] { Window_Click(w->BitBtn3); }, [&](Tform_select_item* p) {
         QCOMPARE(p->Item_Picker_Caller_Key, QString("form_zero_edit1"));
         QCOMPARE(p->ComboBox_CANG_KU->currentText(), QString("一号库"));
         p->BitBtn_OKClick();

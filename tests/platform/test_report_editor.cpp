@@ -5,6 +5,7 @@
 #include "platform/report/report_engine.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,9 +142,10 @@ void TestReportEditor::savingWritesTheTemplateFile()
     ReportEngine r;
     loadTemplate(r);
     ReportTemplateEditor editor(r);
+    editor.show();
     const QString edited = QString::fromUtf8(Template_Text).replace("size=14", "size=18 bold");
     editor.Memo_Template->setPlainText(edited);
-    QTest::mouseClick(editor.BitBtn_Save, Qt::LeftButton);
+    Window_Mouse_Click(editor.BitBtn_Save, Qt::LeftButton);
     QVERIFY(dialogs.messages().isEmpty());
     QCOMPARE(Read_File(m_path), edited);
     QCOMPARE(editor.savedText(), edited);
@@ -168,7 +170,7 @@ void TestReportEditor::saveThatFailsKeepsTheTemplateAndTheChanges()
     {
         File_Size_Limit full(1000);
         limited = full.active();
-        QTest::mouseClick(editor.BitBtn_Save, Qt::LeftButton);
+        Window_Mouse_Click(editor.BitBtn_Save, Qt::LeftButton);
     }
     QVERIFY(limited);
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("保存报表模板失败：%1").arg(m_path)});
@@ -179,7 +181,7 @@ void TestReportEditor::saveThatFailsKeepsTheTemplateAndTheChanges()
     QVERIFY(editor.savedText().isNull());
     // Closing still asks; No leaves the old template.
     dialogs.answer(DialogAnswer::No);
-    QTest::mouseClick(editor.BitBtn_Close, Qt::LeftButton);
+    Window_Mouse_Click(editor.BitBtn_Close, Qt::LeftButton);
     QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("报表模板已修改，是否保存？")});
     QVERIFY(!editor.isVisible());
     QCOMPARE(Read_File(m_path), QString::fromUtf8(Template_Text));
@@ -208,7 +210,7 @@ void TestReportEditor::closingAModifiedTemplateAsks()
     editor.show();
     const QString edited = QString::fromUtf8(Template_Text) + QStringLiteral("# 注释\n");
     editor.Memo_Template->setPlainText(edited);
-    QTest::mouseClick(editor.BitBtn_Close, Qt::LeftButton);
+    Window_Mouse_Click(editor.BitBtn_Close, Qt::LeftButton);
     QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("报表模板已修改，是否保存？")});
     QCOMPARE(!editor.isVisible(), closes);
     QCOMPARE(Read_File(m_path), written ? edited : QString::fromUtf8(Template_Text));
@@ -228,7 +230,7 @@ void TestReportEditor::designCommandReloadsTheEditedTemplate()
         sawEditor = true;
         editor->Memo_Template->setPlainText(edited);
         editor->save();
-        editor->BitBtn_Close->click();
+        Window_Click(editor->BitBtn_Close);
     });
     r.design();
     QVERIFY(sawEditor);

@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -102,12 +103,12 @@ void TestOrderKeys::quantityFromTheKeyboard()
         e->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(e));
         QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
-        QTest::keyClick(e->Edit_Quantity, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e->Edit_Quantity, QStringLiteral("5"));
-        QTest::keyClick(e->Edit_Quantity, Qt::Key_Tab);
+        Window_Key_Into(e->Edit_Quantity, Qt::Key_A, Qt::ControlModifier);
+        Window_Type_Into(e->Edit_Quantity, QStringLiteral("5"));
+        Window_Key_Into(e->Edit_Quantity, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), e->Edit_Price);
         QCOMPARE(e->Edit_Quantity->text().toDouble(), 5.0);
-        QTest::keyClick(e->Edit_Price, Qt::Key_Return);
+        Window_Key_Into(e->Edit_Price, Qt::Key_Return);
         if (form_edit_sales_item) e->BitBtn_CancelClick();
     });
     Type_Text(QStringLiteral("*"));

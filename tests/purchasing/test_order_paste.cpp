@@ -10,6 +10,7 @@
 #include "core/shop_settings.h"
 #include "widgets/work_progress.h"
 #include "core/unit_money.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,8 +36,8 @@ private:
             shown = true;
             QCOMPARE(d->Edit1->text(), QStringLiteral("jinhuobiao"));
             d->Memo1->setPlainText(text);
-            d->BitBtn1->click();
-            if (form_import_mode == d && d->isVisible()) d->BitBtn2->click();
+            Window_Click(d->BitBtn1);
+            if (form_import_mode == d && d->isVisible()) Window_Click(d->BitBtn2);
         });
         form->Paste_Order_Column(QString::fromLatin1(key), QStringLiteral("请粘贴："));
         Flush_Closed_Windows();
@@ -65,7 +66,7 @@ private slots:
         form_orders = form;
         form->resize(1200, 700);
         QVERIFY(Show_Active(form));
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
     }
     void cleanup()
     {
@@ -131,7 +132,7 @@ void TestOrderPaste::pastedOrderSaves()
     QVERIFY(paste("shuliang", QStringLiteral("10\n5")));
     form->ComboBox_Supplier->setEditText(QStringLiteral("甲"));
     db->dialogs->answer(DialogAnswer::Yes);
-    form->BitBtn_Save->click();
+    Window_Click(form->BitBtn_Save);
     QCOMPARE(db->value("select count(*) from JIN_HUO_BIAO").toInt(), 2);
     QCOMPARE(Currency::fromVariant(db->value("select sum(JIN_E) from JIN_HUO_BIAO")), Currency::fromInt(35));
     QCOMPARE(Currency::fromVariant(db->value("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901'")),
@@ -170,7 +171,7 @@ void TestOrderPaste::longPasteSumsOnceWithAProgressBar()
 
 void TestOrderPaste::menuHoldsThePasteCommands()
 {
-    form->BitBtn_Import_Orders->click();
+    Window_Click(form->BitBtn_Import_Orders);
     QMenu* menu = form->PopupMenu_Import_Orders;
     QVERIFY(menu);
     QStringList captions;

@@ -1,5 +1,6 @@
 // Purchase orders: the line rules, the list search template, and the window
 // driven offscreen on a fresh database (save, delete, failure, read-back).
+#include "support/main_window_stub.h"
 #include "core/background_write.h"
 #include "core/db_helpers.h"
 #include "core/program_paths.h"
@@ -24,6 +25,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/stamped_keys.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -77,7 +79,7 @@ private:
             e->setText(text);
             d->BitBtn_OK->setFocus();   // leaving the box recomputes the others
             QCoreApplication::processEvents();
-            d->BitBtn_OK->click();
+            Window_Click(d->BitBtn_OK);
         });
         trigger();
         QCoreApplication::processEvents();
@@ -87,13 +89,13 @@ private:
     {
         dialogs->answerInput(quantity);
         form->Edit_Enter->setText(code);
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
     }
     void save()
     {
         dialogs->answer(DialogAnswer::Yes);
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_End);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_End);
         // The order list is read again off the window's thread.
         QVERIFY(Wait_For_Reads(form));
     }
@@ -208,7 +210,7 @@ private slots:
     {
         Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (?, '甲供应商')",
                  {Next_Generator_Id("GONG_YING_SHANG_BIAO")});
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(form->ComboBox_Supplier, &in);
@@ -230,18 +232,18 @@ private slots:
             Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (?, ?)",
                      {Next_Generator_Id("GONG_YING_SHANG_BIAO"), QString::fromUtf8(name)});
         addItem("690001", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         QComboBox* box = form->ComboBox_Supplier;
         // A click on the box's arrow: the box takes the focus, its list opens.
         const QPoint arrow(box->width() - 5, box->height() / 2);
-        QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+        Window_Mouse_Click(box, Qt::LeftButton, {}, arrow);
         QTRY_VERIFY(box->view()->isVisible());
         QCOMPARE(box->count(), 3);
         QAbstractItemView* list = box->view();
         const QRect second = list->visualRect(box->model()->index(1, 0));
         // A release right after the list opened belongs to the opening click.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        Window_Mouse_Click(list->viewport(), Qt::LeftButton, {}, second.center());
         QTRY_VERIFY(!list->isVisible());
         QCOMPARE(box->currentText(), QString("乙供应商"));
         scan("690001", "1");
@@ -255,7 +257,7 @@ private slots:
     void savePurchaseOrder()
     {
         const int x = addItem("690001", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲供应商");
         const int shown = form->Edit_Order_Id->text().toInt();
         QCOMPARE(shown, Current_Generator_Id(c(), "PI_CI") + 1);
@@ -309,7 +311,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, stored);
         addItem("690001", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲供应商");
         scan("690001", "10");
         form->Edit_Enter->setFocus();
@@ -344,7 +346,7 @@ private slots:
         addItem("690011", "0", "2");
         const int y = addItem("690012", "0", "3");
         Sql_Exec(c(), "update SHANG_PIN_BIAO set PIN_MING='同名'");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         for (int round = 1; round <= 2; ++round) {
             bool picked = false;
             QTimer::singleShot(0, [&] {
@@ -356,7 +358,7 @@ private slots:
                 picked = true;
             });
             form->Edit_Enter->setText("同名");
-            QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+            Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
             QVERIFY(picked);
             QVERIFY(!form_select_item);
         }
@@ -369,13 +371,13 @@ private slots:
     // A double click in the barcode box opens the picker as well.
     void doubleClickOpensThePicker()
     {
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         bool opened = false;
         QTimer::singleShot(0, [&] {
             opened = form_select_item != nullptr;
             if (form_select_item) form_select_item->close();
         });
-        QTest::mouseDClick(form->Edit_Enter, Qt::LeftButton);
+        Window_Mouse_DClick(form->Edit_Enter, Qt::LeftButton);
         QVERIFY(opened);
         QVERIFY(form->MemDataset_Orders->IsEmpty());
     }
@@ -385,7 +387,7 @@ private slots:
     {
         const int x = addItem("690002", "5", "2");
         Sql_Exec(c(), "insert into GONG_YING_SHANG_BIAO (ID, MING_CHENG) values (1, 'Acme Ltd')");
-        form->BitBtn_Return_Order->click();
+        Window_Click(form->BitBtn_Return_Order);
         QVERIFY(!form->CheckBox_Update_Jin_Jia->isEnabled());
         form->ComboBox_Supplier->setEditText("ACME LTD");
         scan("690002", "10");
@@ -410,17 +412,17 @@ private slots:
 
     void refusals()
     {
-        form->BitBtn_Purchase_Order->click();
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Purchase_Order);
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages().last(), QString("进货单为空，不能保存。"));
         addItem("690003", "0", "1");
         scan("690003", "1");
         form->ComboBox_Supplier->setEditText(" ");
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages().last(), QString("请选择供应商。"));
         form->ComboBox_Supplier->setEditText("乙");
         form->ComboBox_Person->setEditText("");
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages().last(), QString("请输入或选择经手人。"));
         QCOMPARE(purchaseRows(), 0);
         QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
@@ -430,14 +432,14 @@ private slots:
     void deleteUnappliedOrder()
     {
         const int x = addItem("690004", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690004", "10");
         form->CheckBox_Update_Ku_Cun->setChecked(false);
         save();
         QCOMPARE(stockOf(x), QString("5.0000"));
         dialogs->answer(DialogAnswer::Yes);
-        form->BitBtn_Delete_Order_Group->click();
+        Window_Click(form->BitBtn_Delete_Order_Group);
         QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
         QCOMPARE(purchaseRows(), 0);
         QCOMPARE(stockOf(x), QString("5.0000"));
@@ -449,7 +451,7 @@ private slots:
         const int a = addItem("690005", "5", "2");
         const int b = addItem("690006", "5", "2");
         Sql_Exec(c(), "update SHANG_PIN_BIAO set CANG_KU='二号库' where ID=?", {b});
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690005", "3");
         scan("690006", "4");
@@ -470,7 +472,7 @@ private slots:
     void failedSaveWritesNothing()
     {
         const int x = addItem("690007", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690007", "1");
         Sql_Exec(c(), "update SHANG_PIN_BIAO set CANG_KU='A' where ID=?", {x});   // a second row of the same item
@@ -524,7 +526,7 @@ private slots:
         QFETCH(bool, commit);
         QFETCH(QString, stock);
         const int x = addItem("690101", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690101", "10");
         Other_Till_Lock other(folder->params(), "update SHANG_PIN_BIAO set KU_CUN_SHU_LIANG=KU_CUN_SHU_LIANG+100 where ID=?",
@@ -537,8 +539,8 @@ private slots:
             busyShown = form->StatusBar1->PanelText(0) == QString("正在保存...")
                 && form->StatusBar1->PanelText(1) == QString("正在保存，请稍候。") && QGuiApplication::overrideCursor()
                 && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-            QTest::keyClick(form->Edit_Enter, Qt::Key_End);
-            QTest::mouseClick(form->BitBtn_Cancel, Qt::LeftButton);
+            Window_Key_Into(form->Edit_Enter, Qt::Key_End);
+            Window_Mouse_Click(form->BitBtn_Cancel, Qt::LeftButton);
             heldOff = dialogs->questions().size() == 1 && form->MemDataset_Orders->RecordCount() == 1
                 && form->PageControl1->currentWidget() == form->TabSheet_Add;
         });
@@ -568,7 +570,7 @@ private slots:
     void saveFailureOnItsOwnConnection()
     {
         const int x = addItem("690102", "5", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         scan("690102", "10");
         Sql_Exec(c(), "create unique index JIN_HUO_BIAO_690102 on JIN_HUO_BIAO computed by (iif(TIAO_MA = '690102', TIAO_MA, null))");
@@ -627,9 +629,9 @@ private slots:
         l.jinJia = Currency::fromInt(2);
         l.shuLiang = Text_To_Currency("2.5");
         const int order = Save_Purchase_Order(c(), h, {l}).orderId;
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->Edit_Enter->setText(QString::number(order));
-        QTest::keyClick(form->Edit_Enter, Qt::Key_F2);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_F2);
         QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
         QCOMPARE(form->MemDataset_Orders->FieldByName("SHU_LIANG")->AsFloat(), 2.5);
         QCOMPARE(form->ComboBox_Supplier->currentText(), QString("丙"));
@@ -650,11 +652,11 @@ private slots:
         Install_Shipped_Files();
         addItem("690031", "0", "2");
         addItem("690032", "0", "3");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690031", "1");
         save();
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         form->DateEdit1->setDate(date);
         const QString shown = form->Edit_Order_Id->text();
@@ -670,7 +672,7 @@ private slots:
         });
         dialogs->answer(DialogAnswer::Yes);
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Insert);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Insert);
         Set_Report_Output_Hook({});
         QCOMPARE(orderId, "订货单号：" + shown);
         QCOMPARE(supplier, QString("供 应 商：乙"));
@@ -687,13 +689,13 @@ private slots:
         const int a = addItem("690051", "0", "2");
         addItem("690052", "0", "3");
         addItem("690053", "0", "5");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690051", "1");
         scan("690052", "4");
         save();
         const int first = Sql_Value(c(), "select max(PI_CI_RI_QI) from JIN_HUO_BIAO").toInt();
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         scan("690053", "1");
         save();
@@ -706,24 +708,24 @@ private slots:
         QVERIFY(g->Locate("PI_CI_RI_QI", first));
         QVERIFY(d->Opening());
         dialogs->answer(DialogAnswer::Yes);
-        form->BitBtn_Delete_Order_Detial->click();
+        Window_Click(form->BitBtn_Delete_Order_Detial);
         QCOMPARE(purchaseRows(), 3);
         Set_Background_Query_Delay({});
         form->DBGrid_JIN_HUO_BIAO_GROUP->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Escape);
+        Window_Key_Into(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Escape);
         QVERIFY(!d->Opening());
         QTRY_COMPARE_WITH_TIMEOUT(Stopped_Reads_Running(), 0, 60000);
 
         // The first order chosen again by the keyboard: its two lines.
-        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
-        QTest::keyClick(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Up);
+        Window_Key_Into(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
+        Window_Key_Into(form->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Up);
         QVERIFY(Wait_For_Reads(form));
         QCOMPARE(g->FieldByName("PI_CI_RI_QI")->AsInteger(), first);
         QCOMPARE(d->RecordCount(), 2);
         QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("2.00"));
         d->First();
         dialogs->answer(DialogAnswer::Yes);
-        form->BitBtn_Delete_Order_Detial->click();
+        Window_Click(form->BitBtn_Delete_Order_Detial);
         QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
         QVERIFY(Wait_For_Reads(form));
         QCOMPARE(purchaseRows(), 2);
@@ -743,13 +745,13 @@ private slots:
     void arrowKeysStepThroughLines()
     {
         for (const char* code : {"690041", "690042", "690043"}) addItem(code, "0", "1");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         for (const char* code : {"690041", "690042", "690043"}) scan(code, "1");
         QCOMPARE(form->MemDataset_Orders->RecNo(), 3);
         form->Edit_Enter->setFocus();
         QList<int> seen;
         for (Qt::Key k : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) {
-            QTest::keyClick(form->Edit_Enter, k);
+            Window_Key_Into(form->Edit_Enter, k);
             seen << form->MemDataset_Orders->RecNo();
         }
         QCOMPARE(seen, (QList<int>{2, 1, 1, 2}));
@@ -759,11 +761,11 @@ private slots:
     void escapeAsksBeforeDroppingLines()
     {
         addItem("690009", "0", "1");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         scan("690009", "1");
         dialogs->answer(DialogAnswer::No);
         form->Edit_Enter->setFocus();
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Escape);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Escape);
         QCOMPARE(dialogs->questions().last(), QString("有进货单未保存，确认要关闭当前窗口吗？"));
         QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_Add);
@@ -775,20 +777,20 @@ private slots:
     void lineCommandsEditTheLine()
     {
         const int x = addItem("690020", "0", "2");
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("甲");
         scan("690020", "3");
         QCOMPARE(form->Edit_Total->text(), QString("6.00"));
 
         bool salesman = true;
-        QVERIFY(editLine([&] { QTest::keyClicks(form->Edit_Enter, "~"); }, &Tform_edit_sales_item::Edit_Price, "2.5", &salesman));
+        QVERIFY(editLine([&] { Window_Type_Into(form->Edit_Enter, "~"); }, &Tform_edit_sales_item::Edit_Price, "2.5", &salesman));
         QVERIFY(!salesman);
         QCOMPARE(form->Edit_Enter->text(), QString());
         QCOMPARE(line("JIN_JIA"), 2.5);
         QCOMPARE(line("JIN_E"), 7.5);
         QCOMPARE(form->Edit_Total->text(), QString("7.50"));
 
-        QVERIFY(editLine([&] { QTest::keyClicks(form->DBGrid_Orders, "*"); }, &Tform_edit_sales_item::Edit_Quantity, "4"));
+        QVERIFY(editLine([&] { Window_Type_Into(form->DBGrid_Orders, "*"); }, &Tform_edit_sales_item::Edit_Quantity, "4"));
         QCOMPARE(line("SHU_LIANG"), 4.0);
         QCOMPARE(line("JIN_E"), 10.0);
         QCOMPARE(form->Edit_Quantity->text(), QString("4.00"));
@@ -811,13 +813,13 @@ private slots:
         QCOMPARE(line("LING_SHOU_JIA"), 12.5);
 
         // The grid's keys: "+" and "_" step the quantity.
-        QTest::keyClicks(form->DBGrid_Orders, "+");
+        Window_Type_Into(form->DBGrid_Orders, "+");
         QCOMPARE(line("SHU_LIANG"), 5.0);
-        QTest::keyClicks(form->DBGrid_Orders, "_");
+        Window_Type_Into(form->DBGrid_Orders, "_");
         QCOMPARE(line("SHU_LIANG"), 4.0);
 
         // Delete asks; Cancel keeps the line.
-        QTest::keyClick(form->DBGrid_Orders, Qt::Key_Delete);
+        Window_Key_Into(form->DBGrid_Orders, Qt::Key_Delete);
         QCOMPARE(dialogs->questions().last(), QString("删除记录 ？"));
         QCOMPARE(form->MemDataset_Orders->RecordCount(), 1);
         form->MenuItem_Clear->trigger();
@@ -835,10 +837,10 @@ private slots:
         QCOMPARE(stockOf(x), QString("4.0000"));
 
         // With lines again, Delete answered OK removes the line.
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         scan("690020", "1");
         dialogs->answer(DialogAnswer::Ok);
-        QTest::keyClick(form->DBGrid_Orders, Qt::Key_Delete);
+        Window_Key_Into(form->DBGrid_Orders, Qt::Key_Delete);
         QVERIFY(form->MemDataset_Orders->IsEmpty());
         QCOMPARE(form->Edit_Total->text(), QString("0.00"));
     }
@@ -847,34 +849,20 @@ private slots:
     // add page through the main window.
     void unknownItemOpensTheItemEditor()
     {
-        struct Main_Stub : Main_Window_Link {
+        struct Main_Stub : Main_Window_Stub {
             int itemsAdd = 0;
-            QWidget* Link_Widget() override { return nullptr; }
-            QAction* Action(const QString&) const override { return nullptr; }
-            QList<QPair<QAction*, QString>> Show_Window_Entries() const override { return {}; }
-            QAction* Link_MenuItem_YOU_XIAO_QI() const override { return nullptr; }
-            QMenu* Link_MenuItem_Taxes() const override { return nullptr; }
-            bool Has_Module_Right(const QString&) override { return true; }
-            bool Is_Administrator() override { return true; }
-            void Refresh_Module_Forms() override {}
-            void Lock_System() override {}
-            void Relogin() override {}
-            void Open_Home_Form() override {}
-            void Open_Modify_Password_Form() override {}
-            void Open_Backup_Form() override {}
-            void Open_Properties_Form(const QString&) override {}
             void Open_Items_Add() override { ++itemsAdd; }
         } stub;
         Set_Main_Window(&stub);
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         dialogs->answer(DialogAnswer::No);
         form->Edit_Enter->setText("NOSUCH");
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
         QCOMPARE(dialogs->questions().last(), QString("找不到此商品，是否添加 ？"));
         QCOMPARE(stub.itemsAdd, 0);
         dialogs->answer(DialogAnswer::Yes);
         form->Edit_Enter->setText("NOSUCH");
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
         Set_Main_Window(nullptr);
         QCOMPARE(stub.itemsAdd, 1);
         QVERIFY(dialogs->beeps() >= 2);
@@ -888,11 +876,9 @@ private slots:
         QVERIFY(form->Hints);
         QCOMPARE(form->Hints->Hint(form->BitBtn_Save), QString("点击此按钮，保存当前进货单。"));
         QCOMPARE(form->Hints->Hint(form->Edit_DETIAL_Avg_Cost_Price), QString("此处显示当前选择进货单中的进货商品平均进价。"));
-        QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(form->BitBtn_Return_Order, &enter);
+        Window_Hover(form->BitBtn_Return_Order);
         QCOMPARE(form->StatusBar1->PanelText(1), QString("点击此按钮，录入商品退货单。快捷键：Alt+R。"));
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(form->BitBtn_Return_Order, &leave);
+        Window_Hover_Away(form->BitBtn_Return_Order);
         QCOMPARE(form->StatusBar1->PanelText(1), Look().Status_Default_Text);
     }
 
@@ -908,8 +894,8 @@ private slots:
                           "GONG_YING_SHANG, LEI_XING, JING_SHOU_REN, RI_QI, ID1) "
                           "values (?, '690030', '690030名', '个', '', 2, 1, 2, ?, '甲', '进货单', 'admin', CURRENT_DATE, ?)",
                      {Next_Generator_Id("JIN_HUO_BIAO"), Next_Generator_Id("PI_CI"), x});
-        form->BitBtn_List->click();
-        form->BitBtn_Search->click();
+        Window_Click(form->BitBtn_List);
+        Window_Click(form->BitBtn_Search);
         waitForOrderList();
         TZQuery* g = form->ZQuery_JIN_HUO_BIAO_GROUP;
         QVERIFY(g->RecordCount() < orders);
@@ -920,7 +906,7 @@ private slots:
         QCOMPARE(form->StatusBar1->PanelText(0), QString("共 250 项"));
         QCOMPARE(form->Edit_DETIAL_Records_Count->text(), QString("1.00"));
 
-        form->BitBtn_Purchase_Order->click();
+        Window_Click(form->BitBtn_Purchase_Order);
         form->ComboBox_Supplier->setEditText("乙");
         scan("690030", "3");
         save();
@@ -953,10 +939,10 @@ private slots:
         addLine(second, "乙", "4", "10", today);
         addLine(second, "乙", "-0.5", "-1.25", today);
         addLine(earlier, "丙", "100", "1000", lastMonth);
-        form->BitBtn_List->click();
+        Window_Click(form->BitBtn_List);
         form->ComboBox_Select_Date->setCurrentIndex(Date_Preset_This_Month);
         Apply_Date_Preset(form->ComboBox_Select_Date, form->DateEdit_Min, form->DateEdit_Max);
-        form->BitBtn_Search->click();
+        Window_Click(form->BitBtn_Search);
         waitForOrderList();
         QCOMPARE(form->ZQuery_JIN_HUO_BIAO_GROUP->RecordCount(), 2);
         // 2 orders; 2+1.5+4-0.5 = 7; 7+3+10-1.25 = 18.75; 18.75/7 = 2.678...
@@ -995,7 +981,7 @@ private slots:
         QCOMPARE(listed, suppliers);
         QVERIFY2(read < qint64(suppliers.size()) * 10, qPrintable(QString::number(read)));
 
-        form->BitBtn_List->click();
+        Window_Click(form->BitBtn_List);
         // The names are read off the window's thread.
         QTRY_COMPARE(form->ComboBox_Select_Supplier->count(), int(suppliers.size()) + 1);
         QStringList boxed;
@@ -1015,7 +1001,7 @@ private slots:
         Box_Script boxes(Quantity_Question_Steps(&afterScan, QStringLiteral("5")));
         form->Edit_Enter->setFocus();
         form->Edit_Enter->setText("6901");
-        QTest::keyClick(form->Edit_Enter, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Enter, Qt::Key_Return);
         Deliver_Posted();
         QCOMPARE(boxes.left(), 0);
         QCOMPARE(afterScan, QString());

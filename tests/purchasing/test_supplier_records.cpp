@@ -7,6 +7,7 @@
 #include "window_base/window_parts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -82,7 +83,7 @@ private slots:
         w->ComboBox_Barcode->setEditText(item);
         w->ComboBox_CANG_KU->setCurrentText(warehouse);
         if (allDates) w->ComboBox_Date->setCurrentIndex(w->ComboBox_Date->count() - 1);
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QVERIFY(Wait_For_Searches(w));
         QCOMPARE(w->List_Query->RecordCount(), rows);
         QCOMPARE(w->Edit_DETIAL_Records_Count->text(), QString::number(rows) + QStringLiteral(".00"));

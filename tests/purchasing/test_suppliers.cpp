@@ -8,6 +8,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -57,16 +58,16 @@ private slots:
 
     void addRefusesDuplicateAndBlankNames()
     {
-        form->SpeedButton_Add->click();
-        form->BitBtn_Save->click();
+        Window_Click(form->SpeedButton_Add);
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages().last(), QString("供应商名称不能为空。"));
         form->Edit_MING_CHENG->setText(" abc ");
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages().last(), QString("供应商已存在，请重新输入。"));
         QVERIFY(form->Edit_MING_CHENG->text().isEmpty());
         form->Edit_MING_CHENG->setText("新供应商");
         form->Edit_DIAN_HUA->setText("123");
-        form->BitBtn_Copy_One->click();
+        Window_Click(form->BitBtn_Copy_One);
         QCOMPARE(Sql_Value(c(), "select count(*) from GONG_YING_SHANG_BIAO").toInt(), 2);
         QVERIFY(form->Edit_MING_CHENG->text().isEmpty());
         QCOMPARE(form->Edit_DIAN_HUA->text(), QString("123"));
@@ -77,9 +78,9 @@ private slots:
     // other column the editor writes (the hidden ones included).
     void blankBoxesStoreEmptyText()
     {
-        form->SpeedButton_Add->click();
-        QTest::keyClicks(form->Edit_MING_CHENG, "Blank Co");
-        form->BitBtn_Save->click();
+        Window_Click(form->SpeedButton_Add);
+        Window_Type_Into(form->Edit_MING_CHENG, "Blank Co");
+        Window_Click(form->BitBtn_Save);
         QCOMPARE(dialogs->messages(), QStringList());
         for (const char* column : {"XING_MING", "XING_BIE", "DIAN_HUA", "CHUAN_ZHEN", "YOU_XIANG", "ZHANG_HU", "DI_ZHI",
                                    "CHENG_SHI", "SHENG_FEN", "GUO_JIA", "YOU_BIAN", "IM_HAO", "WANG_ZHI", "BEI_ZHU"})
@@ -96,10 +97,10 @@ private slots:
         Sql_Exec(c(), "insert into XIAO_SHOU_BIAO (ID, TIAO_MA, GONG_YING_SHANG) values (1, '1', 'ABC')");
         Sql_Exec(c(), "insert into SHANG_PIN_BIAO (ID, TIAO_MA, GONG_YING_SHANG) values (2, '2', 'ABCD')");
         form->Reopen_List_Queries();
-        form->SpeedButton_Edit->click();
+        Window_Click(form->SpeedButton_Edit);
         QCOMPARE(form->Edit_MING_CHENG->text(), QString("ABC"));
         form->Edit_MING_CHENG->setText("abc");
-        form->BitBtn_Save->click();
+        Window_Click(form->BitBtn_Save);
         for (const char* t : {"SHANG_PIN_BIAO", "JIN_HUO_BIAO", "XIAO_SHOU_BIAO"})
             QCOMPARE(Sql_Value(c(), QStringLiteral("select GONG_YING_SHANG from %1 where ID=1").arg(QString::fromLatin1(t))).toString(),
                      QString("abc"));

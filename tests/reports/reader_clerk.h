@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/reader_user.h"
 #include "reports/unit_sql_search.h"
+#include "support/window_input.h"
 
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -24,7 +25,7 @@ inline void typeAndRun(Tform_sql_search& w, const QString& sql)
 {
     w.Edit_SQL->setText(sql);
     w.Edit_SQL->setFocus();
-    QTest::keyClick(w.Edit_SQL, Qt::Key_Return);
+    Window_Key_Into(w.Edit_SQL, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!w.Statement_Running(), 30000);
 }
 

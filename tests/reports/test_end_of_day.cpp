@@ -19,6 +19,7 @@
 #include "support/cut_commit.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 #include "platform/report/report_engine.h"
 
 #include <QComboBox>
@@ -278,16 +279,16 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     // Cost and profit are masked for anyone but admin.
     QCOMPARE(w->Edit_Cost_Amount2->text(), QString(Box_Value(w->Edit_Cost_Amount2).size(), QLatin1Char('*')));
     Change_Session().Employee_Code = QStringLiteral("admin");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QCOMPARE(w->Edit_Cost_Amount2->text(), Box_Value(w->Edit_Cost_Amount2));
     Change_Session().Employee_Code = QStringLiteral("Admin");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QVERIFY(w->Edit_Profit_Rate2->text().startsWith(QLatin1Char('*')));
     // A cashier filter narrows the lists and the takings.
     w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 0);
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("0.00"));
@@ -295,7 +296,7 @@ void TestEndOfDay::dayListsTotalsAndTakings()
     QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
     // The summary slip prints the boxes as shown.
     w->ComboBox_Cashier->setEditText(QStringLiteral("所有收银员"));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n实收现金：180.00\r\n")));
@@ -324,7 +325,7 @@ void TestEndOfDay::printedReportsAndSlips()
     const QString from = w->DateEdit_Min->text();
     const QString to = w->DateEdit_Max->text();
     // The receipt list report, by its button beside the summary panel.
-    w->BitBtn2->click();
+    Window_Click(w->BitBtn2);
     QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单汇总表 ( ") + from + "-" + to + " ) ");
     QCOMPARE(seen.value("Memo_WEI_XIN_JIN_E"), QStringLiteral("微信：60.00"));
     QCOMPARE(seen.value("Memo_ZHI_FU_BAO_JIN_E"), QStringLiteral("支付宝：0.00"));
@@ -334,7 +335,7 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(rows, 1);
     // The current receipt's lines.
     const QString first = w->ZQuery_XIAO_SHOU_BIAO_GROUP->FieldByName("LIU_SHUI_HAO")->AsString();
-    w->BitBtn4->click();
+    Window_Click(w->BitBtn4);
     QCOMPARE(seen.value("Memo_Title"), QStringLiteral("每日销售单详情表 (单号：") + first + ")");
     QCOMPARE(seen.value("Memo_XIAO_SHOU_DAN_SHU"), QStringLiteral("记录数：1.00"));
     QCOMPARE(seen.value("Memo_XIAO_SHOU_JIN_E"), QStringLiteral("销售金额：80.00"));
@@ -344,7 +345,7 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：******"));
     QCOMPARE(seen.value("Memo_Profit_Rate"), QStringLiteral("利润率：******"));
     Change_Session().Employee_Code = QStringLiteral("admin");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     w->MenuItem_Print_Detial_Report1->trigger();
     QCOMPARE(seen.value("Memo_Cost_Amount"), QStringLiteral("成本金额：") + Box_Value(w->Edit_Cost_Amount2));
@@ -364,7 +365,7 @@ void TestEndOfDay::printedReportsAndSlips()
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("找不到送货信息。"));
     // A missing template says so and prints nothing.
     QFile::remove(Program_Path("reports/day_sales_group.lrf"));
-    w->BitBtn2->click();
+    Window_Click(w->BitBtn2);
     QVERIFY(seen.isEmpty());
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("找不到报表文件day_sales_group.lrf"));
     Set_Report_Output_Hook({});
@@ -396,7 +397,7 @@ void TestEndOfDay::lineReportsShowColourAndSize()
         for (const char* shown : {"单位", "规格", "红", "XL"})
             QVERIFY2(texts.contains(QString::fromUtf8(shown)), qPrintable(QString::fromLatin1(report) + ": " + texts.join(QLatin1Char('|'))));
     };
-    w->BitBtn4->click();   // the current receipt's lines
+    Window_Click(w->BitBtn4);   // the current receipt's lines
     shows("day_sales_detial");
     texts.clear();
     w->MenuItem_Print_Detial_Report1->trigger();   // every line of the period
@@ -468,7 +469,7 @@ void TestEndOfDay::listLookUpsAndFind()
     w->MenuItem_Member_Information1Click();
     QCOMPARE(db->dialogs->messages().last(), QStringLiteral("会员卡号为空。"));
     db->exec("update XIAO_SHOU_BIAO set HUI_YUAN_KA_HAO='m1'");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     w->PopupMenu_XIAO_SHOU_BIAO_GROUPPopup();
     QVERIFY(!w->MenuItem_Add_Points->isVisible());
@@ -521,7 +522,7 @@ void TestEndOfDay::debtsFollowTheShopTillAndCashier()
         auto* box = w->findChild<QComboBox*>(combo);
         QVERIFY(box);
         box->setEditText(text);
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         w->Finish_Search();
     }
     QCOMPARE(box("Edit_Cash_Amount"), cash);
@@ -610,7 +611,7 @@ void TestEndOfDay::allPresetListsEveryDate()
     w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     w->ComboBox_DateSelect();
     w->DateEdit_Max->setDate(Today.addDays(-9));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     // The lists cover every date; the takings follow the date boxes.
     QCOMPARE(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount(), 3);
@@ -638,7 +639,7 @@ void TestEndOfDay::everyDateShortListIsCountedOffTheThread()
     w->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     w->ComboBox_DateSelect();
     w->DateEdit_Max->setDate(Today.addDays(-9));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     // The lists are there (no turn of the event loop since).
     Finish_Background_Search(w->ZQuery_XIAO_SHOU_BIAO_GROUP);
     Finish_Background_Search(w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1);
@@ -681,7 +682,7 @@ void TestEndOfDay::totalsAreReadBesideTheLists()
     openWindow();
     QTRY_VERIFY(!w->Totals_Pending());
     Make_Searches_Slow();
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     Set_Background_Query_Delay({});
     QVERIFY(w->Searching());
     QVERIFY(w->Totals_Pending());
@@ -689,7 +690,7 @@ void TestEndOfDay::totalsAreReadBesideTheLists()
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("正在查询..."));
     if (stop) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
+        Window_Key_Into(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
         QVERIFY(!w->Searching());
         QVERIFY(!w->Totals_Pending());
         QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("查询已停止"));
@@ -729,7 +730,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QCOMPARE(box("Edit_Cash_Amount"), QStringLiteral("180.00"));
 
     // Searched again: rows at once, the boxes and the count not yet.
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->RecordCount() > 0);
@@ -743,7 +744,7 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
         QVERIFY(panel->width() >= panel->fontMetrics().horizontalAdvance(panel->text()));
     }
     // The summary slip reads them first.
-    w->BitBtn_Print->click();
+    Window_Click(w->BitBtn_Print);
     QVERIFY(!w->Totals_Pending());
     const QString slip = Day_Summary_Slip(w->Slip_Texts(), false);
     QVERIFY(slip.contains(QStringLiteral("\r\n销售单数：123.00\r\n")));
@@ -752,11 +753,11 @@ void TestEndOfDay::bigListShowsRowsFirstThenTotals()
     QCOMPARE(w->StatusBar1->PanelText(0), QStringLiteral("共 123 条"));
 
     // A read still pending never overwrites a newer search's totals.
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     w->ComboBox_Cashier->setEditText(QStringLiteral("002"));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QVERIFY(!w->Totals_Pending());
     QCoreApplication::processEvents();
@@ -795,7 +796,7 @@ void TestEndOfDay::rowsArePaintedBeforeTotals()
     QTRY_VERIFY(!w->Totals_Pending());
     Paint_Watch watch([this] { return w->Totals_Pending(); });
     w->DBGrid_XIAO_SHOU_BIAO_GROUP->viewport()->installEventFilter(&watch);
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     w->Finish_Search();
     QVERIFY(w->Totals_Pending());
     QCOMPARE(box("Edit_Orders_Count"), QString());
@@ -1362,7 +1363,7 @@ void TestEndOfDay::profitViewIsNeverSavedInLayouts()
     Change_Session().Employee_Code = QStringLiteral("admin");
     openWindow();
     w->PageControl1->setCurrentWidget(w->TabSheet2);
-    w->BitBtn_Show_Profit->click();
+    Window_Click(w->BitBtn_Show_Profit);
     TZQuery* lines = w->ZQUERY_XIAO_SHOU_BIAO_DETIAL1;
     QVERIFY(lines->FieldByName(QStringLiteral("LI_RUN_JIN_E"))->Visible());
     QVERIFY(!w->Edit_Profit_Amount2->text().startsWith(QLatin1Char('*')));
@@ -1397,7 +1398,7 @@ void TestEndOfDay::reprintWritesTheReceiptAndKeepsTheOpenDelivery()
     Write_Shipping_File(open);
     openWindow();
     QVERIFY(w->ZQuery_XIAO_SHOU_BIAO_GROUP->Locate(QStringLiteral("SHI_SHOU_JIN_E"), QVariant::fromValue(C("100"))));
-    w->BitBtn_Print_Receipt->click();
+    Window_Click(w->BitBtn_Print_Receipt);
     TIniFile ini(Program_Path(QStringLiteral("receipts\\receipt_text.ini")));
     QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Debt"), QString()), QStringLiteral("-70.00"));
     QCOMPARE(ini.ReadString(QStringLiteral("Text"), QStringLiteral("Cash"), QString()), QStringLiteral("30.00"));

@@ -6,6 +6,7 @@
 #include "reports/report_day_fixture.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "widgets/date_presets.h"
 #include "core/gbk.h"
@@ -192,14 +193,14 @@ void TestHandOver::handOverOfADay()
     QCOMPARE(w->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("180.00"));
     QCOMPARE(w->Edit_CHANG_DUAN_KUAN_JIN_E->text(), QStringLiteral("-180.00"));
     w->Edit_SHI_JIAO_JIN_E->clear();
-    QTest::keyClicks(w->Edit_SHI_JIAO_JIN_E, QStringLiteral("175.00"));
+    Window_Type_Into(w->Edit_SHI_JIAO_JIN_E, QStringLiteral("175.00"));
     QCOMPARE(w->Edit_CHANG_DUAN_KUAN_JIN_E->text(), QStringLiteral("-5.00"));
-    w->CheckBox_Doubles->click();
+    Window_Click(w->CheckBox_Doubles);
     QVERIFY(w->CheckBox_Print_Receipt->isChecked());
     db->dialogs->answer(DialogAnswer::Yes);   // the hand-over
     db->dialogs->answer(DialogAnswer::No);    // stay logged in
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(w->Edit_SHI_JIAO_JIN_E, Qt::Key_Return);
+    Window_Key_Into(w->Edit_SHI_JIAO_JIN_E, Qt::Key_Return);
     QCOMPARE(db->dialogs->texts(),
              (QStringList{QStringLiteral("确认对 001 执行交班操作 ( 实收：180.00  实交：175.00  长短款：-5.00 )？"),
                           QStringLiteral("交班成功！"), QStringLiteral("注销登陆 ？")}));
@@ -245,7 +246,7 @@ void TestHandOver::timeThatIsNoTimeWritesNothing()
     setWindow();
     w->Edit_End_Time->setText(QStringLiteral("25:99"));
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("“25:99”不是有效的时间，请输入时间，例如 08:30:00。")});
     QCOMPARE(db->value(QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
     QVERIFY(w->isVisible());
@@ -266,7 +267,7 @@ void TestHandOver::blankEndDateEndsTheShiftNow()
     QCOMPARE(w->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("180.00"));
     db->dialogs->answer(DialogAnswer::Yes);   // the hand-over
     db->dialogs->answer(DialogAnswer::No);    // stay logged in
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->texts(),
              (QStringList{QStringLiteral("确认对 001 执行交班操作 ( 实收：180.00  实交：0.00  长短款：-180.00 )？"),
                           QStringLiteral("交班成功！"), QStringLiteral("注销登陆 ？")}));
@@ -277,11 +278,11 @@ void TestHandOver::checkBoxesAreRemembered()
 {
     openDialog();
     QVERIFY(!w->CheckBox_Print_Receipt->isChecked());
-    w->CheckBox_Doubles->click();
-    w->CheckBox_Print_Receipt->click();   // unticked alone: one slip would print
+    Window_Click(w->CheckBox_Doubles);
+    Window_Click(w->CheckBox_Print_Receipt);   // unticked alone: one slip would print
     QVERIFY(w->CheckBox_Doubles->isChecked());
     QVERIFY(!w->CheckBox_Print_Receipt->isChecked());
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     QCOMPARE(db->value(QStringLiteral("select count(*) from JIAO_BAN_BIAO")).toInt(), 0);
     const TIniFile ini(Program_Path(QStringLiteral("Privates/sort.ini")));
     QVERIFY(ini.ReadBool(QStringLiteral("set"), QStringLiteral("CheckBox_Doubles"), false));
@@ -338,7 +339,7 @@ void TestHandOver::historyFiltersAndTotals()
     QCOMPARE(h->List_Query->RecordCount(), 1);
     QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QStringLiteral("50.00"));
     h->ComboBox_Cashier->setEditText(QStringLiteral("nobody' or ''='"));
-    QTest::keyClick(h, Qt::Key_F1);
+    Window_Key_Into(h, Qt::Key_F1);
     QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     // A typed text that is an entry filters as the entry does, in every box.
@@ -357,9 +358,9 @@ void TestHandOver::historyFiltersAndTotals()
         const QString text = QString::fromUtf8(t.text);
         t.box->lineEdit()->clear();
         // Typed as keys where the test keyboard has them (Latin-1 only).
-        if (text.toLatin1() == QByteArray(t.text)) QTest::keyClicks(t.box->lineEdit(), text);
+        if (text.toLatin1() == QByteArray(t.text)) Window_Type_Into(t.box->lineEdit(), text);
         t.box->lineEdit()->setText(text);   // whatever the completion added
-        QTest::keyClick(h, Qt::Key_F1);
+        Window_Key_Into(h, Qt::Key_F1);
         QVERIFY(Wait_For_Reads(h));
         QVERIFY2(h->List_Query->RecordCount() == t.rows, t.text);
         QCOMPARE(h->Edit_YING_JIAO_JIN_E->text(), QString::fromLatin1(t.expected));
@@ -369,11 +370,11 @@ void TestHandOver::historyFiltersAndTotals()
     h->ComboBox_Cashier->setCurrentIndex(0);
     h->ComboBox_Cashier_ID->setCurrentIndex(0);
     h->ComboBox_Company_Name->lineEdit()->setText(shop);
-    QTest::keyClick(h, Qt::Key_F1);
+    Window_Key_Into(h, Qt::Key_F1);
     QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->lineEdit()->setText(shop + QStringLiteral("x"));
-    QTest::keyClick(h, Qt::Key_F1);
+    Window_Key_Into(h, Qt::Key_F1);
     QVERIFY(Wait_For_Reads(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);
     h->ComboBox_Company_Name->setCurrentIndex(0);
@@ -382,7 +383,7 @@ void TestHandOver::historyFiltersAndTotals()
     openDialog();
     setWindow();
     db->dialogs->answer(DialogAnswer::Yes);
-    w->BitBtn_OK->click();
+    Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("交班成功！")});
     QCOMPARE(h->List_Query->RecordCount(), 3);   // the hand-over's business date is in March 2024
     h->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);

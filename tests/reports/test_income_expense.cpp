@@ -24,6 +24,7 @@
 #include "support/search_wait.h"
 #include "support/shop_and_till.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 Q_DECLARE_METATYPE(QList<Account_Move>)
 
@@ -55,16 +56,16 @@ private:
         w->Edit_JIN_E->setText(amount);
         w->Edit_JIN_EExit();
         w->ComboBox_Account->setEditText(account);
-        w->BitBtn_Save->click();
+        Window_Click(w->BitBtn_Save);
     }
     void editCurrent(const QString& amount, const QString& account)
     {
-        w->SpeedButton_Edit->click();
+        Window_Click(w->SpeedButton_Edit);
         QVERIFY(w->RadioButton_Bian_Ji->isChecked());
         w->Edit_JIN_E->setText(amount);
         w->Edit_JIN_EExit();
         w->ComboBox_Account->setEditText(account);
-        w->BitBtn_Save->click();
+        Window_Click(w->BitBtn_Save);
     }
 
 private slots:
@@ -221,7 +222,7 @@ void TestIncomeExpense::bookMovesItsAccounts()
     QCOMPARE(balance(QStringLiteral("银行")), QStringLiteral("-1900.00"));
     // A delete moves nothing.
     db->dialogs->answer(DialogAnswer::Ok);
-    w->SpeedButton_Delete->click();
+    Window_Click(w->SpeedButton_Delete);
     QCOMPARE(db->value(QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt(), 0);
     QCOMPARE(balance(QStringLiteral("银行")), QStringLiteral("-1900.00"));
 }
@@ -234,9 +235,9 @@ void TestIncomeExpense::kindFollowsTheSign()
     w->Edit_JIN_EExit();
     QVERIFY(w->RadioButton_ZHICHU->isChecked());
     QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("-50.00"));
-    w->RadioButton_SHOURU->click();
+    Window_Click(w->RadioButton_SHOURU);
     QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("50.00"));
-    w->RadioButton_ZHICHU->click();
+    Window_Click(w->RadioButton_ZHICHU);
     QCOMPARE(w->Edit_JIN_E->text(), QStringLiteral("-50.00"));
     // No number: 0, income; quotes are plain values.
     save(QStringLiteral("O'Brien"), QStringLiteral("abc"), QString());
@@ -293,10 +294,10 @@ void TestIncomeExpense::searchByDateAndKind()
     QCOMPARE(w->List_Query->RecordCount(), 4);
     // Find by name, letter case ignored.
     db->dialogs->answerInput(QStringLiteral("电费"));
-    w->SpeedButton_Find->click();
+    Window_Click(w->SpeedButton_Find);
     QCOMPARE(w->List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString(), QStringLiteral("电费"));
     db->dialogs->answerInput(QStringLiteral("没有"));
-    w->SpeedButton_Find->click();
+    Window_Click(w->SpeedButton_Find);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("未找到此收支。")});
 }
 
@@ -306,20 +307,20 @@ void TestIncomeExpense::accountsWindow()
     auto* a = new Tform_account;
     form_account = a;
     QVERIFY(Show_Active(a));
-    a->BitBtn_Add->click();
+    Window_Click(a->BitBtn_Add);
     a->Edit_MING_CHENG->setText(QStringLiteral("Bank"));
     a->Edit_JIN_E->setText(QStringLiteral("100"));
     a->Edit_BEI_ZHU->setText(QStringLiteral(" 工行 "));
-    a->BitBtn_Add->click();
+    Window_Click(a->BitBtn_Add);
     a->Edit_MING_CHENG->setText(QStringLiteral("bank"));
-    a->BitBtn_Add->click();
+    Window_Click(a->BitBtn_Add);
     QCOMPARE(db->dialogs->messages(),
              (QStringList{QStringLiteral("账户名称不能为空。"), QStringLiteral("账户名称已存在。")}));
     QCOMPARE(db->column(QStringLiteral("select MING_CHENG||'/'||JIN_E||'/'||BEI_ZHU||'/'||GONG_SI from ZHANG_HU_BIAO")),
              QStringList{QStringLiteral("Bank/100.0000/工行/S1")});
     QCOMPARE(a->Edit_JIN_E->text(), QStringLiteral("0.00"));
     // Edit mode: a balance typed in the grid writes that cell alone.
-    a->CheckBox_Edit_Mode->click();
+    Window_Click(a->CheckBox_Edit_Mode);
     QVERIFY(!a->BitBtn_Add->isEnabled());
     db->exec(QStringLiteral("update ZHANG_HU_BIAO set BEI_ZHU='另一台改的'"));
     TField* amount = a->ZQuery_ZHANG_HU_BIAO->FieldByName(QStringLiteral("JIN_E"));
@@ -331,7 +332,7 @@ void TestIncomeExpense::accountsWindow()
     QVERIFY(!a->DBGrid_ZHANG_HU_BIAO->itemDelegateForColumn(name->Index())->createEditor(
         a->DBGrid_ZHANG_HU_BIAO, QStyleOptionViewItem(), QModelIndex()));
     // Closing refreshes the book's account list, "[ 添加 ]" last.
-    a->BitBtn_Close->click();
+    Window_Click(a->BitBtn_Close);
     delete a;
     QCOMPARE(w->ComboBox_Account->count(), 2);
     QCOMPARE(w->ComboBox_Account->itemText(0), QStringLiteral("Bank"));

@@ -20,6 +20,7 @@
 #include "support/held_reads.h"
 #include "support/report_pdf_text.h"
 #include "support/searched_window.h"
+#include "support/window_input.h"
 #include "widgets/date_presets.h"
 #include "window_base/window_parts.h"
 
@@ -56,7 +57,7 @@ private:
                  lines ? e->ZQUERY_XIAO_SHOU_BIAO_DETIAL1 : e->ZQuery_XIAO_SHOU_BIAO_GROUP,
                  e->StatusBar1,
                  e->DBGrid_XIAO_SHOU_BIAO_GROUP,
-                 [e] { e->BitBtn_Search->click(); },
+                 [e] { Window_Click(e->BitBtn_Search); },
                  lines ? QStringLiteral("ID") : QStringLiteral("LIU_SHUI_HAO")};
             if (name.endsWith(QLatin1String("find"))) {
                 // The day lines named "乙".
@@ -233,7 +234,7 @@ private slots:
         Set_Report_Output_Hook([&](ReportEngine& report, ReportAction) { written = report.exportPdf(pdf); });
         held->release.release(100);
         if (auto* h = qobject_cast<Tform_handovers*>(s.window)) h->MenuItem_Print_Data->trigger();
-        else qobject_cast<Tform_income_expense*>(s.window)->SpeedButton_Print->click();
+        else Window_Click(qobject_cast<Tform_income_expense*>(s.window)->SpeedButton_Print);
         QVERIFY(written);
         QCOMPARE(db->dialogs->messages(), QStringList());
         QString page;

@@ -13,6 +13,7 @@
 #include "window_base/main_window_link.h"
 #include "support/report_pdf_text.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -154,14 +155,14 @@ private:
     void pressEsc()
     {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
+        Window_Key_Into(focus && focus->window() == w ? focus : static_cast<QWidget*>(w), Qt::Key_Escape);
     }
     QString cell(TZQuery* q, const char* field) { return q->FieldByName(QString::fromLatin1(field))->DisplayText(); }
     QString box(const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
     QComboBox* combo(const char* name) { return w->findChild<QComboBox*>(QString::fromLatin1(name)); }
     void click(const char* name, bool wait = true)
     {
-        w->findChild<QPushButton*>(QString::fromLatin1(name))->click();
+        Window_Click(w->findChild<QPushButton*>(QString::fromLatin1(name)));
         if (wait) waitSearches();
     }
 
@@ -254,8 +255,8 @@ private slots:
         // Typing a letter leaves the box as it was.
         count->setEditText(QStringLiteral("2"));
         count->lineEdit()->setFocus();
-        QTest::keyClick(count->lineEdit(), Qt::Key_A);
-        QTest::keyClick(count->lineEdit(), Qt::Key_0);
+        Window_Key_Into(count->lineEdit(), Qt::Key_A);
+        Window_Key_Into(count->lineEdit(), Qt::Key_0);
         QCOMPARE(count->currentText(), QStringLiteral("20"));
         // Picking "所有" makes the box pick-only, another entry typeable again.
         emit count->activated(0);
@@ -389,15 +390,15 @@ private slots:
         QCOMPARE(box("Edit_KU_CUN_CHENG_BEN"), QStringLiteral("10.00"));
         QCOMPARE(box("Edit_KU_CUN_LI_RUN"), QStringLiteral("12.00"));
         QVERIFY(w->Label_CANG_KU->isHidden());
-        w->CheckBox_Hide_Zero->click();
+        Window_Click(w->CheckBox_Hide_Zero);
         waitSearches();
         QCOMPARE(stock->RecordCount(), 2);
         QCOMPARE(box("Edit_KU_CUN_JIN_E"), QStringLiteral("22.00"));
-        w->CheckBox_Hide_Zero->click();
+        Window_Click(w->CheckBox_Hide_Zero);
         waitSearches();
         QCOMPARE(stock->RecordCount(), 3);
         // A new search shows the zero rows again although the box is ticked.
-        w->CheckBox_Hide_Zero->click();
+        Window_Click(w->CheckBox_Hide_Zero);
         waitSearches();
         click("BitBtn_Search_Inventorys");
         QCOMPARE(stock->RecordCount(), 3);
@@ -522,7 +523,7 @@ private slots:
         combo("ComboBox_Record_Count")->setEditText(QStringLiteral("1"));
         QComboBox* category = combo("ComboBox_Category");
         category->setFocus();
-        QTest::keyClick(category, Qt::Key_Return);
+        Window_Key_Into(category, Qt::Key_Return);
         waitSearches();
         QCOMPARE(sales->RecordCount(), 1);
         QCOMPARE(QApplication::focusWidget(), combo("ComboBox_Supplier"));
@@ -530,7 +531,7 @@ private slots:
         combo("ComboBox_Record_Count")->setEditText(QStringLiteral("所有"));
         QComboBox* shop = combo("ComboBox_Company_Name");
         shop->setFocus();
-        QTest::keyClick(shop, Qt::Key_Return);
+        Window_Key_Into(shop, Qt::Key_Return);
         waitSearches();
         QCOMPARE(sales->RecordCount(), 2);
         QCOMPARE(QApplication::focusWidget(), shop);
@@ -665,7 +666,7 @@ private slots:
             QVERIFY(!w->Tab(page).query->Active() && !w->Searching(page));
         }
 
-        w->findChild<QPushButton*>(QStringLiteral("BitBtn_Top_Returns"))->click();
+        Window_Click(w->findChild<QPushButton*>(QStringLiteral("BitBtn_Top_Returns")));
         QTRY_VERIFY(w->ZQuery_Top_Return_Items->Active());
         QCOMPARE(runs(Tform_reports::Top_Returns, &onWindowThread), 1);
         QVERIFY(!onWindowThread);

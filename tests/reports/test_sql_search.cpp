@@ -8,6 +8,7 @@
 #include "core/db_helpers.h"
 #include "widgets/dbgrid.h"
 #include "reports/unit_sql_search.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ private:
     void run(const QString& sql)
     {
         w->Edit_SQL->setText(sql);
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 30000);
     }
     QStringList accounts() { return db->column(QStringLiteral("select MING_CHENG||'/'||JIN_E from ZHANG_HU_BIAO order by ID")); }

@@ -30,6 +30,7 @@
 #include "support/held_reads.h"
 #include "support/notice_watch.h"
 #include "support/paint_counter.h"
+#include "support/window_input.h"
 #include "widgets/progress_window.h"
 #include "window_base/window_parts.h"
 
@@ -131,7 +132,7 @@ public:
     {
         w.Edit_SQL->setText(sql);
         w.Edit_SQL->setFocus();
-        QTest::keyClick(w.Edit_SQL, Qt::Key_Return);
+        Window_Key_Into(w.Edit_SQL, Qt::Key_Return);
     }
     QStringList cells()
     {
@@ -346,12 +347,12 @@ void TestSqlSearchGrantMoments::serverStoppedAtEveryStep()
     QVERIFY(clerk.w.Statement_Running());
     QCOMPARE(clerk.w.StatusBar1->PanelText(1), kRunning);
     clerk.w.Edit_SQL->clear();
-    QTest::keyClicks(clerk.w.Edit_SQL, QStringLiteral("typed meanwhile"));
+    Window_Type_Into(clerk.w.Edit_SQL, QStringLiteral("typed meanwhile"));
     QCOMPARE(clerk.w.Edit_SQL->text(), QStringLiteral("typed meanwhile"));
     // Esc gives up at once.
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(clerk.w.Edit_SQL, Qt::Key_Escape);
+    Window_Key_Into(clerk.w.Edit_SQL, Qt::Key_Escape);
     QVERIFY(!clerk.w.Statement_Running());
     const qint64 esc = clock.elapsed();
     QVERIFY2(Happened_At_Once("Esc to the statement given up", esc), qPrintable(QString::number(esc)));
@@ -406,14 +407,15 @@ void TestSqlSearchGrantMoments::serverStoppedAsTheAdministratorWrites()
     Clerk_Window administrator(QStringLiteral("admin"));
     QVERIFY(administrator.shown);
     db.dialogs().clear();
-    // From inside the write's wait: keys and Esc give nothing up, then the
-    // server goes on.
+    // From inside the write's wait (its notice has the keyboard): keys and
+    // Esc give nothing up, then the server goes on; the key typed acts
+    // afterwards in the box it was typed into, Esc does nothing.
     QString typed;
     bool runningMeanwhile = true;
     Wait_Look look(stopped, server, [&] {
         runningMeanwhile = administrator.w.isVisible();
-        QTest::keyClicks(administrator.w.Edit_SQL, QStringLiteral("x"));
-        QTest::keyClick(administrator.w.Edit_SQL, Qt::Key_Escape);
+        Window_Type(QStringLiteral("x"));
+        Window_Key_Click(Qt::Key_Escape);
         typed = administrator.w.Edit_SQL->text();
         server.resume();
     });
@@ -427,6 +429,7 @@ void TestSqlSearchGrantMoments::serverStoppedAsTheAdministratorWrites()
     QCOMPARE(look.noticeText, Waiting_For_Server_Text());
     QVERIFY(runningMeanwhile);
     QCOMPARE(typed, change);
+    QTRY_COMPARE(administrator.w.Edit_SQL->text(), change + QLatin1Char('x'));
     QVERIFY(administrator.w.isVisible());
     QVERIFY2(seen.onWindow().isEmpty(), qPrintable(seen.onWindow().join(QLatin1Char('\n'))));
     QCOMPARE(db.dialogs().messages(), QStringList());

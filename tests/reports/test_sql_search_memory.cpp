@@ -18,6 +18,7 @@
 #include "reports/unit_sql_search.h"
 #include "window_base/main_window_link.h"
 #include "window_base/window_parts.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ void run(Tform_sql_search* w, const QString& sql)
 {
     w->Edit_SQL->setText(sql);
     w->Edit_SQL->setFocus();
-    QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+    Window_Key_Into(w->Edit_SQL, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 120000);
 }
 

@@ -23,6 +23,7 @@
 #include "support/log_capture.h"
 #include "reports/unit_sql_search.h"
 #include "support/at_once.h"
+#include "support/window_input.h"
 #include "window_base/window_parts.h"
 
 #include <QElapsedTimer>
@@ -464,7 +465,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     dialogs.clear();
     w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
     w->Edit_SQL->setFocus();
-    QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+    Window_Key_Into(w->Edit_SQL, Qt::Key_Return);
     // The window's loop runs while the engine works: it says so.
     QVERIFY(w->Statement_Running());
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("正在执行查询，按Esc键停止……"));
@@ -485,7 +486,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     // engine on the read's own thread.
     QElapsedTimer clock;
     clock.start();
-    QTest::keyClick(w->Edit_SQL, Qt::Key_Escape);
+    Window_Key_Into(w->Edit_SQL, Qt::Key_Escape);
     QVERIFY(!w->Statement_Running());
     const qint64 esc = clock.elapsed();
     QVERIFY2(Happened_At_Once("Esc to the statement stopped", esc), qPrintable(QString::number(esc)));
@@ -497,7 +498,7 @@ void TestSqlSearchReader::stopLongStatement(ScriptedDialogs& dialogs, Connection
     QVERIFY(dialogs.messages().isEmpty());
     // Closing the window stops it too.
     w->Edit_SQL->setText(QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d"));
-    QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+    Window_Key_Into(w->Edit_SQL, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(readerStatementsRunning(c, reader), 1, 10000);
     QPointer<Tform_sql_search> closed = w;
     clock.restart();

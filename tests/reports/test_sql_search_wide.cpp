@@ -8,6 +8,7 @@
 #include "shell/employee_window_fixture.h"
 #include "support/at_once.h"
 #include "support/peak_memory.h"
+#include "support/window_input.h"
 
 #include "core/os_helpers.h"
 #include "reports/unit_sql_search.h"
@@ -64,7 +65,7 @@ private:
     {
         w->Edit_SQL->setText(sql);
         w->Edit_SQL->setFocus();
-        QTest::keyClick(w->Edit_SQL, Qt::Key_Return);
+        Window_Key_Into(w->Edit_SQL, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!w->Statement_Running(), 300000);
     }
     void closeWindow()
@@ -139,13 +140,13 @@ void TestSqlSearchWide::wideValuesShowAtOnce()
     QVERIFY(Happened_At_Once("the rows shown and painted", shown + painted));
     // The window takes keys.
     w->Edit_SQL->setFocus();
-    QTest::keyClicks(w->Edit_SQL, QStringLiteral(" x"));
+    Window_Type_Into(w->Edit_SQL, QStringLiteral(" x"));
     QCOMPARE(w->Edit_SQL->text(), kWideRows + QStringLiteral(" x"));
     // Enter on a cell shows its whole value.
     w->DBGrid1->setFocus();
     w->DBGrid1->setCurrentIndex(w->DBGrid1->Model()->index(1, column));
     painting.start();
-    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    Window_Key_Into(w->DBGrid1, Qt::Key_Return);
     const qint64 opened = painting.elapsed();
     QPointer<Tform_sql_value> viewer = w->findChild<Tform_sql_value*>();
     QVERIFY(viewer);
@@ -160,7 +161,7 @@ void TestSqlSearchWide::wideValuesShowAtOnce()
     const qint64 viewed = painting.elapsed();
     QVERIFY(Happened_At_Once("a value's window opened and painted", opened + viewed));
     QVERIFY(QTest::qWaitForWindowActive(viewer));
-    QTest::keyClick(viewer, Qt::Key_Escape);
+    Window_Key_Into(viewer, Qt::Key_Escape);
     Flush_Closed_Windows();
     QVERIFY(!viewer);
     QVERIFY(db->dialogs->messages().isEmpty());
@@ -228,7 +229,7 @@ void TestSqlSearchWide::manyRowsArriveInPieces()
     connect(w->ZQuery1, &TDataSet::viewReset, this, [&] {
         if (keyPosted || !w->ZQuery1->Active() || w->ZQuery1->IsEmpty()) return;
         keyPosted = true;
-        QCoreApplication::postEvent(w->Edit_SQL, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z")));
+        Window_Key_Later(w->Edit_SQL, Qt::Key_Z);
     });
     connect(w->Edit_SQL, &QLineEdit::textEdited, this, [&] {
         rowsWhenKeyTaken = w->Result_Rows();

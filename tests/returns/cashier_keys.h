@@ -9,6 +9,7 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,7 +19,7 @@
 inline void Press(int key)
 {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key(key));
 }
 
 // Types over the text of the box that has the focus.
@@ -28,7 +29,7 @@ inline void Type(const QString& text)
     auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(box);
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
 }
 
 // Makes the window the active one, as the cashier's screen does once a
@@ -52,7 +53,7 @@ inline Tform_sales* Open_Sales_Window(MainWindowFixture& main)
 inline void Scan_At_Till(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 // The card typed into the sales window and F2: its member on the sale.

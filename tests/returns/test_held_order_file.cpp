@@ -10,6 +10,7 @@
 #include "sales/unit_unhold_order.h"
 #include "shown_window.h"
 #include "core/csv.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -174,8 +175,8 @@ void TestHeldOrderFile::heldTakenBackAndHeldAgainIsTheSameFile()
     QVERIFY(!first.isEmpty());
 
     Run_On_Shown_Window<Tform_unhold_order>(
-        form_unhold_order, [](Tform_unhold_order* w) { w->BitBtn_OK->click(); },
-        [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+        form_unhold_order, [](Tform_unhold_order* w) { Window_Click(w->BitBtn_OK); },
+        [this] { Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F8); });
     QCOMPARE(f.lines().RecordCount(), held);
     QVERIFY(Held_Order_Names().isEmpty());
 
@@ -199,8 +200,8 @@ void TestHeldOrderFile::lineCommandKeepsTheEmptyFigures()
         file.write(To_Ansi(rows));
     }
     Run_On_Shown_Window<Tform_unhold_order>(
-        form_unhold_order, [](Tform_unhold_order* w) { w->BitBtn_OK->click(); },
-        [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+        form_unhold_order, [](Tform_unhold_order* w) { Window_Click(w->BitBtn_OK); },
+        [this] { Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F8); });
     QCOMPARE(f.lines().RecordCount(), 1);
 
     // One unit less back: -1 x 12.50, one more unit out of stock; the
@@ -240,8 +241,8 @@ void TestHeldOrderFile::nameGbkLacksComesBackWhole()
     QVERIFY(held.contains(name.toUtf8()));
 
     Run_On_Shown_Window<Tform_unhold_order>(
-        form_unhold_order, [](Tform_unhold_order* w) { w->BitBtn_OK->click(); },
-        [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+        form_unhold_order, [](Tform_unhold_order* w) { Window_Click(w->BitBtn_OK); },
+        [this] { Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F8); });
     QCOMPARE(f.dialogs->messages(), QStringList());
     TMemDataset& ds = f.lines();
     QCOMPARE(ds.RecordCount(), 2);

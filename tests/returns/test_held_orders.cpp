@@ -3,6 +3,7 @@
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 #include "support/file_size_limit.h"
+#include "support/window_input.h"
 
 #include "sales/document_grid.h"
 #include "sales/held_orders.h"
@@ -103,7 +104,7 @@ void TestHeldOrders::ringUp()
 
 void TestHeldOrders::takeBack(const std::function<void(Tform_unhold_order*)>& act)
 {
-    Run_On_Shown_Window(form_unhold_order, act, [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F8); });
+    Run_On_Shown_Window(form_unhold_order, act, [this] { Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F8); });
 }
 
 void TestHeldOrders::names_data()
@@ -141,7 +142,7 @@ void TestHeldOrders::holdWritesTheSaleAndEmptiesIt()
 {
     ringUp();
     f.dialogs->answerInput(QString());   // blank: the default name
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F7);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F7);
     QCOMPARE(f.dialogs->entries().first().caption, QStringLiteral("单据名称"));
     QCOMPARE(f.dialogs->entries().first().text, QStringLiteral("请输入要挂起的单据名称："));
     QCOMPARE(f.lines().RecordCount(), 0);
@@ -155,7 +156,7 @@ void TestHeldOrders::holdWritesTheSaleAndEmptiesIt()
     takeBack([](Tform_unhold_order* w) {
         QCOMPARE(w->ListBox_Hold_Orders->count(), 1);
         QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 2);
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(f.lines().RecordCount(), 2);
     f.lines().First();
@@ -260,7 +261,7 @@ void TestHeldOrders::pausedSaleDoesNothing()
     QVERIFY(!f.form->BitBtn_Hold_OrderClick());
     f.scan("222");
     f.form->Lock_Paid_Sale();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F7);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F7);
     QVERIFY(f.dialogs->entries().isEmpty());
     QVERIFY(Held_Order_Names().isEmpty());
 }
@@ -289,7 +290,7 @@ void TestHeldOrders::takeBackRestoresLinesAndSaleValues()
     const QDate shown = f.form->DateEdit1->date().addDays(-1);
     f.form->DateEdit1->setDate(shown);
 
-    takeBack([](Tform_unhold_order* w) { w->BitBtn_OK->click(); });
+    takeBack([](Tform_unhold_order* w) { Window_Click(w->BitBtn_OK); });
     QCOMPARE(f.lines().RecordCount(), 2);
     QCOMPARE(f.form->Edit_Card_Id->text(), QStringLiteral("C-1"));
     QCOMPARE(f.form->Edit_Promo_Code->text(), QStringLiteral("P9"));
@@ -319,7 +320,7 @@ void TestHeldOrders::takeBackOntoSaleWithLinesHoldsItFirst()
     else f.dialogs->answerInput(QStringLiteral("乙"));
     takeBack([](Tform_unhold_order* w) {
         QCOMPARE(w->ListBox_Hold_Orders->currentItem()->text(), QStringLiteral("甲"));
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(f.dialogs->entries().last().kind, QStringLiteral("input"));
     QCOMPARE(f.lines().RecordCount(), cancelHold ? 3 : 2);
@@ -344,7 +345,7 @@ void TestHeldOrders::takeBackOfCorrectedPreview()
         press(w, Qt::Key_F7);
         QCOMPARE(ds->RecordCount(), 1);
         QCOMPARE(w->Label_Information->text(), QStringLiteral("共 2.00 件  合计 20.00 元 "));
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(PIN_MING), QStringLiteral("面包"));
@@ -373,7 +374,7 @@ void TestHeldOrders::refusedLinesStayInTheHeldFile()
     f.form->ComboBox_Price_Type->setCurrentIndex(1);   // emptying the sale reset it
     takeBack([](Tform_unhold_order* w) {
         QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 2);
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(PIN_MING), QStringLiteral("可乐,大瓶"));
@@ -394,7 +395,7 @@ void TestHeldOrders::emptyFileIsNeverDeleted()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("header\r\n");
     file.close();
-    takeBack([](Tform_unhold_order* w) { w->BitBtn_OK->click(); });
+    takeBack([](Tform_unhold_order* w) { Window_Click(w->BitBtn_OK); });
     QVERIFY(QFile::exists(heldFile(QStringLiteral("空"))));
     QCOMPARE(f.dialogs->messages(),
              (QStringList{QStringLiteral("要导入的文件为空。"), QStringLiteral("挂起的单据“空”未能完整读取，单据文件已保留。")}));
@@ -438,7 +439,7 @@ void TestHeldOrders::okWithoutOrders()
     takeBack([](Tform_unhold_order* w) {
         QCOMPARE(w->ListBox_Hold_Orders->count(), 0);
         QCOMPARE(w->Label_Information->text(), QStringLiteral("共 0.00 件  合计 0.00 元 "));
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("当前没有可取的单。")});
 }
@@ -456,7 +457,7 @@ void TestHeldOrders::takeBackOpensOnTheListWithEnterAsOk()
         QVERIFY(w->BitBtn_OK->isDefault());
         for (QPushButton* b : {w->BitBtn_Delete_Order, w->BitBtn_Empty_Order, w->BitBtn_Delete_Record, w->BitBtn_Empty_Records})
             QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
-        QTest::keyClick(w->ListBox_Hold_Orders, Qt::Key_Return);
+        Window_Key_Into(w->ListBox_Hold_Orders, Qt::Key_Return);
     });
     QCOMPARE(f.lines().RecordCount(), 2);
     QVERIFY(f.dialogs->questions().isEmpty());
@@ -475,7 +476,7 @@ void TestHeldOrders::previewNamesTheItemAsTheReceiptDoes()
     f.scan("333");
     f.scan("444");
     f.dialogs->answerInput(QString());
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F7);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F7);
     QCOMPARE(f.lines().RecordCount(), 0);
     QStringList rows;
     takeBack([&](Tform_unhold_order* w) {
@@ -491,7 +492,7 @@ void TestHeldOrders::previewNamesTheItemAsTheReceiptDoes()
                     cells << m->data(m->index(r, c)).toString();
             rows << cells.join('|');
         }
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
     });
     QCOMPARE(rows, (QStringList{"纯棉T恤|红|L|1.00|59.00|59.00", "纯棉T恤|蓝|M|1.00|59.00|59.00"}));
     QCOMPARE(f.lines().RecordCount(), 2);

@@ -21,6 +21,7 @@
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/stamped_keys.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QtTest>
@@ -36,7 +37,7 @@ void Type_Line_Quantity(const QString& quantity)
         [&](Tform_edit_sales_item* e) {
             Activate(e);
             QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
-            QTest::keyClick(e->Edit_Quantity, Qt::Key_A, Qt::ControlModifier);
+            Window_Key_Into(e->Edit_Quantity, Qt::Key_A, Qt::ControlModifier);
             Stamped_Typing(quantity);
         },
         [] { Press(Qt::Key_Asterisk); });

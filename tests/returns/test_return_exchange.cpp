@@ -5,6 +5,7 @@
 #include "sales/sales_window_fixture.h"
 #include "shown_window.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "devices/device_sinks.h"
 #include "platform/pole_display_lib.h"
@@ -115,7 +116,7 @@ void TestReturnExchange::cleanupTestCase() { f.finish(); }
 
 void TestReturnExchange::withWindow(const std::function<void(Tform_return_exchange_item*)>& act)
 {
-    Run_On_Shown_Window(form_return_exchange_item, act, [this] { QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F9); });
+    Run_On_Shown_Window(form_return_exchange_item, act, [this] { Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F9); });
 }
 
 void TestReturnExchange::addReceiptLine(int receipt, int itemId, const QString& name, const QString& quantity,
@@ -136,7 +137,7 @@ void TestReturnExchange::type(QLineEdit* box, const QString& text, int key)
 {
     box->setText(text);
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
-    if (!form_return_exchange_item->FormKeyDown(&e)) QTest::keyClick(box, Qt::Key(key));
+    if (!form_return_exchange_item->FormKeyDown(&e)) Window_Key_Into(box, Qt::Key(key));
 }
 
 void TestReturnExchange::receiptLoadsReturnLines()
@@ -243,19 +244,19 @@ void TestReturnExchange::hitListPicksTheItem()
         int now = 1000;
         w->Tick_Count = [&now] { return now; };
         // A key typed by hand on the new window shows the list.
-        QTest::keyClick(w->Edit_Enter1, Qt::Key_B, Qt::NoModifier);
+        Window_Key_Into(w->Edit_Enter1, Qt::Key_B, Qt::NoModifier);
         QVERIFY(!w->ListBox_Barcodes1->isHidden());
         QCOMPARE(w->ListBox_Barcodes1->count(), 1);
         QVERIFY(w->ListBox_Barcodes1->item(0)->text().contains(QStringLiteral("面包")));
-        QTest::keyClick(w->Edit_Enter1, Qt::Key_Down);
+        Window_Key_Into(w->Edit_Enter1, Qt::Key_Down);
         QCOMPARE(w->ListBox_Barcodes1->currentRow(), 0);
-        QTest::keyClick(w->Edit_Enter1, Qt::Key_Return);
+        Window_Key_Into(w->Edit_Enter1, Qt::Key_Return);
         QCOMPARE(w->MemDataset_Exchange->RecordCount(), 1);
         QCOMPARE(w->MemDataset_Exchange->FieldByName(TIAO_MA)->AsString(), QStringLiteral("B1"));
         QVERIFY(w->ListBox_Barcodes1->isHidden());
         // A scanner's short key presses show nothing.
-        QTest::keyClick(w->Edit_Enter, Qt::Key_B, Qt::NoModifier);   // held 0 ms
-        QTest::keyClick(w->Edit_Enter, Qt::Key_1, Qt::NoModifier);
+        Window_Key_Into(w->Edit_Enter, Qt::Key_B, Qt::NoModifier);   // held 0 ms
+        Window_Key_Into(w->Edit_Enter, Qt::Key_1, Qt::NoModifier);
         QVERIFY(w->ListBox_Barcodes->isHidden());
     });
 }
@@ -361,8 +362,8 @@ void TestReturnExchange::belowCostInTheirOwnWords()
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit* box = exchange ? w->Edit_Enter1 : w->Edit_Enter;
         box->setFocus();
-        QTest::keyClicks(box, "C3");
-        QTest::keyClick(box, Qt::Key_Return);
+        Window_Type_Into(box, "C3");
+        Window_Key_Into(box, Qt::Key_Return);
         QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("商品售价低于进价，不能销售!")});
         QCOMPARE((exchange ? w->MemDataset_Exchange : w->MemDataset_Return)->RecordCount(), 0);
     });
@@ -380,7 +381,7 @@ void TestReturnExchange::notFoundBeeps()
         QCOMPARE(w->Edit_Enter1->text(), QString());
         type(w->Edit_Enter, " ", Qt::Key_F12);
         f.dialogs->clear();
-        w->BitBtn_Read_Barcode->click();
+        Window_Click(w->BitBtn_Read_Barcode);
         QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("请输入商品条码。")});
     });
 }
@@ -420,7 +421,7 @@ void TestReturnExchange::totalsAndPoleDisplay()
         QVERIFY2(seen.endsWith(last), seen.toHex().constData());
         // Emptied: zero totals, and zero on the display.
         f.dialogs->answer(DialogAnswer::Yes);
-        w->BitBtn_Empty->click();
+        Window_Click(w->BitBtn_Empty);
         QCOMPARE(w->Label_Information_Return->text(), QStringLiteral("共 0.00 件  合计 0.00 元 "));
         const QByteArray zero = QByteArray("\x1bQA\r") + QByteArray("\x1bs2\x1bQA0.00\r");
         QCOMPARE(pty.read(zero.size()), zero);
@@ -449,7 +450,7 @@ void TestReturnExchange::salesmanAndWindowKeys()
             if (!d) return;
             pickerKey = d->Salesman_Picker_Caller_Key;
             d->ListBox1->setCurrentRow(0);
-            d->BitBtn_OK1->click();
+            Window_Click(d->BitBtn_OK1);
         });
         w->ComboBox_SalesmanClick();
         QCOMPARE(pickerKey, QStringLiteral("memdataset_return"));
@@ -529,7 +530,7 @@ void TestReturnExchange::okIsAllOrNothing()
         type(w->Edit_Enter, "B1", Qt::Key_Return);
         QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
         Change_Settings().Allow_Negative_Stock = false;
-        w->BitBtn_OK->click();
+        Window_Click(w->BitBtn_OK);
         QVERIFY(w->isVisible());
         QCOMPARE(f.lines().RecordCount(), 1);
         QCOMPARE(f.dialogs->messages().last(), QStringLiteral("以下商品未能加入销售单，请修改后再确定：\r\n面包"));
@@ -546,10 +547,10 @@ void TestReturnExchange::enterInAGridConfirms()
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->Edit_Enter->setFocus();
-        QTest::keyClicks(w->Edit_Enter, "B1");
-        QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+        Window_Type_Into(w->Edit_Enter, "B1");
+        Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
         QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
-        QTest::keyClick(w->Edit_Enter, Qt::Key_F9);
+        Window_Key_Into(w->Edit_Enter, Qt::Key_F9);
         QVERIFY(w->DBGrid_Return->hasFocus());
         bool edited = false;
         QTimer::singleShot(0, [&] {
@@ -560,20 +561,20 @@ void TestReturnExchange::enterInAGridConfirms()
             QVERIFY(QTest::qWaitForWindowActive(e));
             QTRY_COMPARE(QApplication::focusWidget(), e->Edit_Quantity);
             QWidget* box = e->Edit_Quantity;
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, "-2");
-            QTest::keyClick(box, Qt::Key_Return);
+            Window_Key_Into(box, Qt::Key_A, Qt::ControlModifier);
+            Window_Type_Into(box, "-2");
+            Window_Key_Into(box, Qt::Key_Return);
             if (form_edit_sales_item) e->BitBtn_CancelClick();
         });
-        QTest::keyClick(w->DBGrid_Return, Qt::Key_Asterisk);
+        Window_Key_Into(w->DBGrid_Return, Qt::Key_Asterisk);
         QVERIFY(edited);
         QVERIFY(!form_edit_sales_item);
         QCOMPARE(w->MemDataset_Return->FieldByName(SHU_LIANG)->AsFloat(), -2.0);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_F9);
         QTRY_VERIFY(w->DBGrid_Return->hasFocus());
-        QTest::keyClick(w->DBGrid_Return, Qt::Key_Return);
+        Window_Key_Into(w->DBGrid_Return, Qt::Key_Return);
         QVERIFY(!w->isVisible());
     });
     QCOMPARE(f.lines().RecordCount(), 1);

@@ -17,6 +17,7 @@
 #include "support/cut_commit.h"
 #include "support/window_thread_watch.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QGroupBox>
 #include <QScopeGuard>
@@ -93,7 +94,7 @@ bool TestReturnRefunds::checkout(const std::function<void(Tform_payment*)>& act)
     Payment_Done = false;
     When_Payment_Shows(act, &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
     return ran;
 }

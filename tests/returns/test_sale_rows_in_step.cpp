@@ -17,6 +17,7 @@
 #include "core/shop_settings.h"
 #include "support/line_figures.h"
 #include "support/sale_rows_check.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,7 +43,7 @@ private:
     // The sale and its rows agree, the boxes show the sale's sums.
     void inStep(const char* step);
     QString money(Currency v) const { return Format_Money(Settings().Money_Format, v); }
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(f.form->Edit_Barcode, Qt::Key(k), mods); }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { Window_Key_Into(f.form->Edit_Barcode, Qt::Key(k), mods); }
     void typeInto(QLineEdit* box, const QString& text);
     void goToLine(int line);   // 0-based, with the arrow keys
     QString total() const { return f.form->Edit_Total->text(); }
@@ -106,11 +107,11 @@ void TestSaleRowsInStep::typeInto(QLineEdit* box, const QString& text)
     // The window in front before the click, as a person's click brings it
     // there: the box is entered with what it shows, not with what is typed.
     QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    QTest::mouseClick(box, Qt::LeftButton);
+    Window_Mouse_Click(box, Qt::LeftButton);
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(box, Qt::Key_Return);
+    Window_Key_Into(box, Qt::Key_Return);
 }
 
 void TestSaleRowsInStep::goToLine(int line)
@@ -178,7 +179,7 @@ void TestSaleRowsInStep::longRunOfKeys()
         QCOMPARE(f.form->Open_Sale_Model().lines[r].memberCard, QStringLiteral("M-1"));
     QComboBox* type = f.form->ComboBox_Price_Type;
     type->setFocus();
-    while (type->currentIndex() < 1) QTest::keyClick(type, Qt::Key_Down);
+    while (type->currentIndex() < 1) Window_Key_Into(type, Qt::Key_Down);
     inStep("member prices");
     QCOMPARE(total(), QStringLiteral("280.00"));
 
@@ -235,9 +236,9 @@ void TestSaleRowsInStep::longRunOfKeys()
     QCOMPARE(f.form->Open_Sale_Model().lines[0].note, QStringLiteral("加急"));
     Run_On_Shown_Window(form_edit_sales_item, std::function<void(Tform_edit_sales_item*)>([](Tform_edit_sales_item* d) {
                             d->Edit_Quantity->setText(QStringLiteral("3"));
-                            QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+                            Window_Key_Into(d->Edit_Quantity, Qt::Key_Return);
                         }),
-                        [this] { QTest::keyClicks(f.form->Edit_Barcode, QStringLiteral("*")); });
+                        [this] { Window_Type_Into(f.form->Edit_Barcode, QStringLiteral("*")); });
     inStep("quantity through the line editor");
     QCOMPARE(f.form->Open_Sale_Model().lines[0].quantity, D(3.0));
     const int quantity = f.lines().FieldByName(SHU_LIANG)->Index();
@@ -250,7 +251,7 @@ void TestSaleRowsInStep::longRunOfKeys()
         form_return_exchange_item,
         std::function<void(Tform_return_exchange_item*)>([&](Tform_return_exchange_item* w) {
             w->Edit_Enter->setText(QStringLiteral("C1"));
-            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
             QCOMPARE(w->MemDataset_Return->RecordCount(), 1);
             w->BitBtn_OKClick();
         }),
@@ -268,7 +269,7 @@ void TestSaleRowsInStep::longRunOfKeys()
     QCOMPARE(f.lines().RecordCount(), 0);
     QCOMPARE(Held_Order_Names(), QStringList{QStringLiteral("午餐")});
     Run_On_Shown_Window(form_unhold_order, std::function<void(Tform_unhold_order*)>([](Tform_unhold_order* w) {
-                            w->BitBtn_OK->click();
+                            Window_Click(w->BitBtn_OK);
                         }),
                         [this] { key(Qt::Key_F8); });
     inStep("taken back");

@@ -14,6 +14,7 @@
 #include "sales/unit_sales.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -136,7 +137,7 @@ public:
     void scan(const QString& code)
     {
         form->Edit_Barcode->setText(code);
-        QTest::keyClick(form->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(form->Edit_Barcode, Qt::Key_Return);
     }
 
     // Makes the member with the card the sale's member, as a member search does.

@@ -26,6 +26,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/small_file_system.h"
 #include "support/stamped_keys.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +50,7 @@ QByteArray fileBytes(const QString& relative)
 void Type_Into(QLineEdit* box, const QString& text)
 {
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
 }
 
 // A key as the keyboard sends it: into the control that has the focus. A
@@ -59,7 +60,7 @@ void Type_Into(QLineEdit* box, const QString& text)
 void Press(int key)
 {
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key(key));
 }
 
 } // namespace
@@ -151,7 +152,7 @@ Tform_sales* TestCheckoutWindow::openSales()
 void TestCheckoutWindow::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 bool TestCheckoutWindow::checkout(std::function<void(Tform_payment*)> act)
@@ -159,7 +160,7 @@ bool TestCheckoutWindow::checkout(std::function<void(Tform_payment*)> act)
     bool ran = false;
     When_Payment_Shows(std::move(act), &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ran;
 }
@@ -382,9 +383,9 @@ void TestCheckoutWindow::deliveryGoesWithItsSale()
         d->Edit_Name->setText(QStringLiteral("李四"));
         d->Edit_Address->setText(QStringLiteral("人民路1号"));
         d->Edit_Send_Amount->setText("5");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     });
-    s->BitBtn_Shipping_Items->click();
+    Window_Click(s->BitBtn_Shipping_Items);
     QVERIFY(shown);
     QVERIFY(s->Label_Shipping_Information->text().contains(QStringLiteral("李四")));
     QVERIFY(s->BitBtn_Shipping_Items->isHidden());
@@ -399,14 +400,14 @@ void TestCheckoutWindow::deliveryGoesWithItsSale()
         Tform_shipping_information* d = form_shipping_information;
         QVERIFY(d);
         edited = d->Edit_Address->text();
-        d->BitBtn_Cancel->click();
+        Window_Click(d->BitBtn_Cancel);
     });
     s->MenuItem_Edit_Shipping_Information->trigger();
     Wait_For_Openings();
     QCOMPARE(edited, QStringLiteral("人民路1号"));
 
     if (how == "empty") {
-        s->BitBtn_Empty_Items->click();
+        Window_Click(s->BitBtn_Empty_Items);
     } else if (how == "reopen") {
         m_dialogs->answer(DialogAnswer::Yes);   // "有商品正在销售，确认要关闭当前窗口吗？"
         QVERIFY(s->Close_Form());
@@ -830,16 +831,16 @@ void TestCheckoutWindow::refusedTypedTotalChargesNoMore()
     for (const QString& item : items) scan(item.section(':', 0, 0));
     m_dialogs->answer(DialogAnswer::Ok);
     s->Edit_Card_Id->setText("VIP9");
-    QTest::mouseClick(s->BitBtn_Find_Member, Qt::LeftButton);
+    Window_Mouse_Click(s->BitBtn_Find_Member, Qt::LeftButton);
     QCOMPARE(m_dialogs->questions(), QStringList{QStringLiteral("应用会员价 ？")});
     QCOMPARE(s->Edit_Total->text(), total);
     m_dialogs->clear();
 
-    QTest::mouseClick(s->Edit_Total, Qt::LeftButton);
+    Window_Mouse_Click(s->Edit_Total, Qt::LeftButton);
     s->Edit_Total->selectAll();
-    QTest::keyClicks(s->Edit_Total, typed);
+    Window_Type_Into(s->Edit_Total, typed);
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(s->Edit_Total, Qt::Key_Return);
+    Window_Key_Into(s->Edit_Total, Qt::Key_Return);
     QCOMPARE(m_dialogs->messages(), QStringList{message});
     QCOMPARE(s->Edit_Total->text(), total);
     QCOMPARE(s->Edit_Discount_Rate->text(), QString("0.00"));
@@ -930,7 +931,7 @@ void TestCheckoutWindow::shopNameIsAShopName()
     setups->Edit_Company_Name->selectAll();
     Stamped_Typing(QStringLiteral("6901234567892"), false);
     QCOMPARE(setups->Edit_Company_Name->text(), QString("6901234567892"));
-    setups->BitBtn_OK->click();
+    Window_Click(setups->BitBtn_OK);
     const QString refusal = QStringLiteral("店铺名称不能是条码，请输入您的店铺名称。");
     QCOMPARE(m_dialogs->messages(), QStringList{refusal});
     QCOMPARE(QApplication::focusWidget(), setups->Edit_Company_Name);

@@ -15,6 +15,7 @@
 #include "core/local_server.h"
 #include "support/window_thread_watch.h"
 #include "support/box_script.h"
+#include "support/window_input.h"
 #include "core/unit_money.h"
 #include "reports/unit_hand_over.h"
 #include "shell/unit_home.h"
@@ -107,7 +108,7 @@ void TestFirstScan::pressSOnTheHomePanel()
     Wait_For_Openings();
     QVERIFY(form_home);
     form_home->SpeedButton_Items->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_S);
     Wait_For_Openings();
 }
 
@@ -142,25 +143,27 @@ void TestFirstScan::firstScanAfterTheTillOpens()
     if (how == "toolbar") {
         QAction* sales = m_main->main->findChild<QAction*>("ToolButton_Sales");
         QVERIFY(sales);
-        QTest::mouseClick(m_main->main->ToolBar1->widgetForAction(sales), Qt::LeftButton);
+        // The tool bar does not show: its entry's command.
+        QVERIFY(m_main->main->ToolBar1->isHidden());
+        sales->trigger();
     }
     Wait_For_Openings();
     QVERIFY(form_sales);
     if (how == "esc") {
         // Esc closes the empty till and S opens it again.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
         Flush_Deleted_Windows();
         QVERIFY(!form_sales);
         QVERIFY(QApplication::focusWidget());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_S);
         Wait_For_Openings();
         QVERIFY(form_sales);
     }
     if (how == "home again") {
         // The home panel in front of the till, and S brings the till back.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Home);
         QVERIFY(form_home && form_home->isAncestorOf(QApplication::focusWidget()));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_S);
         Wait_For_Openings();
     }
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_sales->Edit_Barcode));
@@ -198,7 +201,7 @@ void TestFirstScan::scanWhileNotFoundIsUp()
     Box_Script boxes({[&](QWidget* box) {
         QTest::qWait(after);
         Scan(Item_A);
-        for (const int key : then) QTest::keyClick(Key_Target(), Qt::Key(key));
+        for (const int key : then) Window_Key_Into(Key_Target(), Qt::Key(key));
         Deliver_Posted();
         stayedUp = QApplication::activeModalWidget() == box && box->isVisible();
         // The cashier reads the message and closes it with Enter.
@@ -397,7 +400,7 @@ void TestFirstScan::newShopRefusesABarcodeAnswer()
     };
     auto barcodeAndEnter = [](QWidget*) {
         Read_The_Box();
-        QTest::keyClicks(Key_Target(), QStringLiteral("6920000000067"));
+        Window_Type_Into(Key_Target(), QStringLiteral("6920000000067"));
         Press_By_Hand(Qt::Key_Return);
     };
     auto readAndClose = [](QWidget*) {

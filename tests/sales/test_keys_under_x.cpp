@@ -14,6 +14,7 @@
 
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 #include "widgets/app_setup.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ void TestKeysUnderX::loginTakesQuickTyping()
         typed = Type_On_X({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("907")})
                 && Type_On_X({QStringLiteral("key"), QStringLiteral("Return")});
         (void)QTest::qWaitFor([&] { return !login || !login->isVisible(); }, 20000);
-        if (login && login->isVisible()) login->BitBtn_Cancel->click();
+        if (login && login->isVisible()) Window_Click(login->BitBtn_Cancel);
     });
     f.main = new Tform_main;
     const bool created = f.main->FormCreate();

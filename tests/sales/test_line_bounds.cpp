@@ -10,6 +10,7 @@
 #include "item_entry/unit_edit_sales_item.h"
 #include "sales/unit_no_barcode_sales.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QtTest>
 #include <cmath>
@@ -78,8 +79,8 @@ void TestLineBounds::addItem(const QString& code, const QString& price) { Add_Te
 void TestLineBounds::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setFocus();
-    QTest::keyClicks(form_sales->Edit_Barcode, code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Type_Into(form_sales->Edit_Barcode, code);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 QStringList TestLineBounds::lines() const
@@ -195,9 +196,9 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
         const QString boxBefore = box->text();
         // The digits over the selected value, and Enter.
-        QTest::keyClicks(box, typed);
+        Window_Type_Into(box, typed);
         if (!scanned) QCoreApplication::processEvents();
-        QTest::keyClick(box, Qt::Key_Return);
+        Window_Key_Into(box, Qt::Key_Return);
         // A refusal puts the focus back into its box on a posted call: what
         // the Enter posted is delivered before the editor is looked at.
         QCoreApplication::processEvents();
@@ -205,12 +206,12 @@ void TestLineBounds::absurdValuesInThePromptsAreRefused()
         boxAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         if (burstRefused) QCOMPARE(box->text(), boxBefore);
         // Enter again commits nothing either (a refused scan: the line as it was).
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         if (!burstRefused) stayedOpen = stayedOpen && form_edit_sales_item == d && d->isVisible();
-        if (form_edit_sales_item == d && d->isVisible()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (form_edit_sales_item == d && d->isVisible()) Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
     });
-    QTest::keyClicks(form_sales->Edit_Barcode, key);
+    Window_Type_Into(form_sales->Edit_Barcode, key);
     Flush_Deleted_Windows();
     QVERIFY(shown);
     QVERIFY(stayedOpen);
@@ -264,20 +265,20 @@ void TestLineBounds::noBarcodeSaleRefusesAbsurdValues()
         // A price of 2.00, then the box typed or scanned into.
         price->setFocus();
         price->selectAll();
-        QTest::keyClicks(price, "2");
+        Window_Type_Into(price, "2");
         QCoreApplication::processEvents();   // a person's pause
         target->setFocus();
         target->selectAll();
         const QString before = target->text();
-        QTest::keyClicks(target, typed);
+        Window_Type_Into(target, typed);
         if (!scanned) QCoreApplication::processEvents();
-        QTest::keyClick(target, Qt::Key_Return);
+        Window_Key_Into(target, Qt::Key_Return);
         if (scanned) QCOMPARE(target->text(), before);
         // What the Enter posted is delivered before the window is looked at.
         QCoreApplication::processEvents();
         stayedOpen = form_no_barcode_sales == d && d->isVisible();
         focusAfter = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        if (form_no_barcode_sales == d && d->isVisible()) d->BitBtn_Cancel->click();
+        if (form_no_barcode_sales == d && d->isVisible()) Window_Click(d->BitBtn_Cancel);
     });
     Open_No_Barcode_Sale();
     Flush_Deleted_Windows();
@@ -305,12 +306,12 @@ void TestLineBounds::bigValidLineIsStoredExactly()
         if (!d) return;
         QApplication::setActiveWindow(d);
         (void)QTest::qWaitForWindowActive(d);
-        QTest::keyClicks(d->Edit_Quantity, "999");
+        Window_Type_Into(d->Edit_Quantity, "999");
         // A person's pause before Enter (a burst ending in Enter is a scan, refused).
         QCoreApplication::processEvents();
-        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+        Window_Key_Into(d->Edit_Quantity, Qt::Key_Return);
     });
-    QTest::keyClicks(form_sales->Edit_Barcode, "*");
+    Window_Type_Into(form_sales->Edit_Barcode, "*");
     Flush_Deleted_Windows();
     QCOMPARE(m_dialogs->messages(), QStringList());
     QCOMPARE(lines(), QStringList{"999.00 x 99999.99 = 99899990.01"});
@@ -348,9 +349,9 @@ void TestLineBounds::lastSaleBoxesTakeNoTyping()
     QCOMPARE(checkout(), QString("3.00"));
     for (QLineEdit* box : {form_sales->Edit_Ying_Fu, form_sales->Edit_Shi_Shou, form_sales->Edit_Zhao_Ling}) {
         const QString shown = box->text();
-        QTest::mouseClick(box, Qt::LeftButton);
-        QTest::keyClicks(box, "6901234567892");
-        QTest::keyClick(box, Qt::Key_Backspace);
+        Window_Mouse_Click(box, Qt::LeftButton);
+        Window_Type_Into(box, "6901234567892");
+        Window_Key_Into(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), shown);
         QVERIFY(box->isReadOnly());
     }

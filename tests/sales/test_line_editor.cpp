@@ -9,6 +9,7 @@
 #include "support/line_figures.h"
 #include "support/sale_rows_check.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,7 @@ private:
     static void type(QLineEdit* box, const QString& text)
     {
         box->clear();
-        QTest::keyClicks(box, text);
+        Window_Type_Into(box, text);
     }
     Sales_Window_Fixture f;
 };
@@ -117,7 +118,7 @@ bool TestLineEditor::runEditor(QAction* command, const std::function<void(Tform_
         if (!d) return;
         shown = true;
         fill(d);
-        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+        if (form_edit_sales_item == d && d->isVisible()) Window_Click(d->BitBtn_Cancel);
     });
     command->trigger();
     QCoreApplication::processEvents();
@@ -138,14 +139,14 @@ bool TestLineEditor::editByKey(char key, const QString& text)
                         : key == '/' ? d->Edit_Discount_Rate : key == '$' ? d->Edit_Amount : d->Edit_Discount;
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        Window_Type_Into(edit, text);
         QCoreApplication::processEvents();   // a person's pause before Enter
-        QTest::keyClick(edit, Qt::Key_Return);
-        if (editor && editor->isVisible()) editor->BitBtn_Cancel->click();
+        Window_Key_Into(edit, Qt::Key_Return);
+        if (editor && editor->isVisible()) Window_Click(editor->BitBtn_Cancel);
     });
     f.form->Edit_Barcode->clear();
     f.form->Edit_Barcode->setFocus();
-    QTest::keyClick(f.form->Edit_Barcode, key);
+    Window_Key_Into(f.form->Edit_Barcode, key);
     QCoreApplication::processEvents();
     return shown && !Find_Component("form_edit_sales_item");
 }
@@ -210,7 +211,7 @@ void TestLineEditor::priceEditWritesTheLine()
         amount = d->Edit_Amount->text();
         discount = d->Edit_Discount->text();
         rate = d->Edit_Discount_Rate->text();
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     }));
     QCOMPARE(caption, QString("编辑商品"));
     QCOMPARE(amount, QString("16.00"));
@@ -235,7 +236,7 @@ void TestLineEditor::quantityEditMovesTheStockFigure()
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("8"));
     QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
         type(d->Edit_Quantity, "3");
-        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+        Window_Key_Into(d->Edit_Quantity, Qt::Key_Return);
     }));
     QCOMPARE(f.real(SHU_LIANG), 3.0);
     QCOMPARE(f.money(KU_CUN_SHU_LIANG), Money_Of("7"));
@@ -246,7 +247,7 @@ void TestLineEditor::quantityEditMovesTheStockFigure()
     bool closed = false;
     QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
         type(d->Edit_Quantity, "5");
-        QTest::keyClick(d->Edit_Quantity, Qt::Key_Escape);
+        Window_Key_Into(d->Edit_Quantity, Qt::Key_Escape);
         closed = !d->isVisible();
     }));
     QVERIFY(closed);
@@ -264,7 +265,7 @@ void TestLineEditor::saleLineTakesTheMembersPoints()
     f.loadMember("M501");
     QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
         type(d->Edit_Quantity, "3");
-        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
+        Window_Key_Into(d->Edit_Quantity, Qt::Key_Return);
     }));
     QCOMPARE(f.real(SHI_SHOU_JIN_E), 30.0);
     QCOMPARE(f.money(JI_FEN), Money_Of("150"));
@@ -285,7 +286,7 @@ void TestLineEditor::unchangedBoxesKeepExactValues()
     QVERIFY(runEditor(f.form->MenuItem_Select_Salesman, [&](Tform_edit_sales_item* d) {
         QCOMPARE(d->ComboBox_Salesman->findText("E01") >= 0, true);
         d->ComboBox_Salesman->setEditText("E01");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     }));
     QCOMPARE(f.text(XIAO_SHOU_YUAN), QString("E01"));
     QCOMPARE(f.real(SHU_LIANG), 1.126);
@@ -295,7 +296,7 @@ void TestLineEditor::unchangedBoxesKeepExactValues()
     QVERIFY(runEditor(f.form->MenuItem_Edit_Quantity, [&](Tform_edit_sales_item* d) {
         QCOMPARE(d->Edit_Quantity->text(), QString("1.13"));
         d->ComboBox_Salesman->setEditText("");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     }));
     QCOMPARE(f.text(XIAO_SHOU_YUAN), QString());
     QCOMPARE(f.real(SHU_LIANG), 1.126);
@@ -313,9 +314,9 @@ void TestLineEditor::limitAndRightsRefuse()
     QVERIFY(runEditor(f.form->MenuItem_Edit_Price, [&](Tform_edit_sales_item* d) {
         QCOMPARE(d->Line_Editor_Max_Discount, Money_Of("10"));
         type(d->Edit_Price, "8");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
         stayedOpen = form_edit_sales_item == d && !d->Line_Editor_Values_Accepted;
-        d->BitBtn_OK->click();   // still blocked
+        Window_Click(d->BitBtn_OK);   // still blocked
         stayedOpen = stayedOpen && form_edit_sales_item == d;
     }));
     QVERIFY(stayedOpen);
@@ -352,8 +353,8 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
             if (listed)
                 for (int i = 0; i < d->ListBox1->count(); ++i) *listed << d->ListBox1->item(i)->text();
             d->ListBox1->setCurrentItem(d->ListBox1->findItems(code, Qt::MatchExactly).value(0));
-            if (listed) d->BitBtn_OK1->click();
-            else QTest::keyClick(d->ListBox1, Qt::Key_Return);
+            if (listed) Window_Click(d->BitBtn_OK1);
+            else Window_Key_Into(d->ListBox1, Qt::Key_Return);
         });
         f.form->ComboBox_SalesmanClick();
         QCoreApplication::processEvents();
@@ -373,10 +374,10 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
     QTimer::singleShot(0, [&] {
         Tform_select_salesman* d = form_select_salesman;
         d->ListBox1->clearSelection();
-        d->BitBtn_OK1->click();
+        Window_Click(d->BitBtn_OK1);
         QVERIFY(d->isVisible());
         QCOMPARE(d->ListBox1->currentRow(), 0);
-        d->BitBtn_Cancel->click();
+        Window_Click(d->BitBtn_Cancel);
     });
     f.dialogs->clear();
     f.form->ComboBox_SalesmanClick();
@@ -386,14 +387,14 @@ void TestLineEditor::salesmanPickerWritesEveryLine()
     f.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.form));
     f.form->Focus_Barcode();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_S, Qt::AltModifier);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_S, Qt::AltModifier);
     bool byKey = false;
     QTimer::singleShot(0, [&] {
         Tform_select_salesman* d = form_select_salesman;
         byKey = d != nullptr;
         if (!d) return;
         d->ListBox1->setCurrentRow(0);
-        QTest::keyClick(d->ListBox1, Qt::Key_Return);
+        Window_Key_Into(d->ListBox1, Qt::Key_Return);
     });
     QCoreApplication::processEvents();
     QVERIFY(byKey);
@@ -435,12 +436,12 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
             d->Edit_Price->setText(a.price);
             d->Edit_Quantity->setText("1");
             d->Edit_Ti_Cheng->setText(a.commission);
-            QTest::keyClick(d->Edit_Ti_Cheng, Qt::Key_Insert);
+            Window_Key_Into(d->Edit_Ti_Cheng, Qt::Key_Insert);
             QCOMPARE(d->Edit_Item_Name->text(), QString("<无码商品>"));
         }
-        d->BitBtn_Cancel->click();
+        Window_Click(d->BitBtn_Cancel);
     });
-    f.form->BitBtn_No_Barcode_Sales->click();
+    Window_Click(f.form->BitBtn_No_Barcode_Sales);
     QCoreApplication::processEvents();
     QCOMPARE(amount, QString("25.00"));
     QCOMPARE(price, QString("15.00"));
@@ -479,17 +480,17 @@ void TestLineEditor::noBarcodeLinesAddAndMerge()
     QTimer::singleShot(0, [&] {
         Tform_no_barcode_sales* d = form_no_barcode_sales;
         d->Edit_Item_Name->setText(" 散装糖 ");
-        QTest::keyClick(d->Edit_Item_Name, Qt::Key_F3);
-        d->BitBtn_Cancel->click();
+        Window_Key_Into(d->Edit_Item_Name, Qt::Key_F3);
+        Window_Click(d->BitBtn_Cancel);
     });
-    f.form->BitBtn_No_Barcode_Sales->click();
+    Window_Click(f.form->BitBtn_No_Barcode_Sales);
     QTimer::singleShot(0, [&] {
         Tform_no_barcode_sales* d = form_no_barcode_sales;
         shownName = d->Edit_Item_Name->text();
         d->Edit_Price->setText("3");
-        d->BitBtn_Ok->click();
+        Window_Click(d->BitBtn_Ok);
     });
-    f.form->BitBtn_No_Barcode_Sales->click();
+    Window_Click(f.form->BitBtn_No_Barcode_Sales);
     QCOMPARE(shownName, QString("散装糖"));
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(PIN_MING), QString("散装糖"));
@@ -511,11 +512,11 @@ void TestLineEditor::noBarcodeLineFigures()
             d->Edit_Quantity->setText("2");
             d->Edit_Cost_Price->setText("3");
             d->Edit_Ti_Cheng->setText("0.5");
-            QTest::keyClick(d->Edit_Ti_Cheng, Qt::Key_Insert);
+            Window_Key_Into(d->Edit_Ti_Cheng, Qt::Key_Insert);
         }
-        d->BitBtn_Cancel->click();
+        Window_Click(d->BitBtn_Cancel);
     });
-    f.form->BitBtn_No_Barcode_Sales->click();
+    Window_Click(f.form->BitBtn_No_Barcode_Sales);
     QCoreApplication::processEvents();
 
     // One line of 2 + 2 at 4.50: gross and amount 18.00, cost 3.00 x 4 =
@@ -640,7 +641,7 @@ void TestLineEditor::otherWindowsPlugIn()
         Tform_edit_sales_item* d = form_edit_sales_item;
         QVERIFY(d);
         type(d->Edit_Quantity, "2");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     });
     QVERIFY(Open_Line_Editor(r));
     QCOMPARE(held.FieldByName(SHU_LIANG)->AsFloat(), 2.0);
@@ -652,7 +653,7 @@ void TestLineEditor::otherWindowsPlugIn()
     r.callerKey = "MemDataSet_Return";
     QTimer::singleShot(0, [&] {
         type(form_edit_sales_item->Edit_Quantity, "3");
-        form_edit_sales_item->BitBtn_OK->click();
+        Window_Click(form_edit_sales_item->BitBtn_OK);
     });
     QVERIFY(Open_Line_Editor(r));
     QCOMPARE(held.FieldByName(JI_FEN)->AsCurrency(), Money_Of("90"));
@@ -684,7 +685,7 @@ void TestLineEditor::otherWindowsPlugIn()
         salesmanHidden = d->ComboBox_Salesman->isHidden() && d->Label8->isHidden();
         discountsOff = !d->Edit_Discount->isEnabled() && !d->Edit_Discount_Rate->isEnabled();
         type(d->Edit_Price, "3");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     });
     QVERIFY(Open_Line_Editor(o));
     QCOMPARE(priceLabel, QString("进价(&P)"));
@@ -710,7 +711,7 @@ void TestLineEditor::weighedAmountAndSpecialLines()
         unchecked = !d->CheckBox_is_change_quantity->isChecked();
         enabled = d->CheckBox_is_change_quantity->isEnabled();
         type(d->Edit_Amount, "6");
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     }));
     QVERIFY(unchecked);
     QVERIFY(enabled);
@@ -972,7 +973,7 @@ void TestLineEditor::salesmenGoThroughTheSale()
         Tform_select_salesman* d = form_select_salesman;
         if (!d) return;
         d->ListBox1->setCurrentItem(d->ListBox1->findItems("E01", Qt::MatchExactly).value(0));
-        QTest::keyClick(d->ListBox1, Qt::Key_Return);
+        Window_Key_Into(d->ListBox1, Qt::Key_Return);
     });
     f.form->ComboBox_SalesmanClick();
     QCoreApplication::processEvents();
@@ -988,10 +989,10 @@ void TestLineEditor::salesmenGoThroughTheSale()
         shown = true;
         d->ComboBox_Salesman->setFocus();
         d->ComboBox_Salesman->lineEdit()->selectAll();
-        QTest::keyClicks(d->ComboBox_Salesman->lineEdit(), "E02");
+        Window_Type_Into(d->ComboBox_Salesman->lineEdit(), "E02");
         QCoreApplication::processEvents();   // a person's pause before Enter
-        QTest::keyClick(d->ComboBox_Salesman->lineEdit(), Qt::Key_Return);
-        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+        Window_Key_Into(d->ComboBox_Salesman->lineEdit(), Qt::Key_Return);
+        if (form_edit_sales_item == d && d->isVisible()) Window_Click(d->BitBtn_Cancel);
     });
     f.form->MenuItem_Select_Salesman->trigger();
     QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "core/unit_money.h"
 #include "platform/report/report_engine.h"
 #include "sales/unit_print_receipt.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,29 +92,29 @@ private slots:
         // The newest, whatever the opener gave.
         QCOMPARE(w->Edit1->text(), QString("12"));
         QVERIFY(w->Memo1->toPlainText().contains(QString("货12")));
-        QTest::keyClick(w->Edit1, Qt::Key_Down);
+        Window_Key_Into(w->Edit1, Qt::Key_Down);
         QCOMPARE(w->Edit1->text(), QString("12"));
-        QTest::keyClick(w->Edit1, Qt::Key_Up);
+        Window_Key_Into(w->Edit1, Qt::Key_Up);
         QCOMPARE(w->Edit1->text(), QString("7"));
-        QTest::keyClick(w->Edit1, Qt::Key_PageDown);
+        Window_Key_Into(w->Edit1, Qt::Key_PageDown);
         QCOMPARE(w->Edit1->text(), QString("3"));
-        QTest::keyClick(w->Edit1, Qt::Key_Up);
+        Window_Key_Into(w->Edit1, Qt::Key_Up);
         QCOMPARE(w->Edit1->text(), QString("3"));
-        QTest::keyClick(w->Edit1, Qt::Key_PageUp);
+        Window_Key_Into(w->Edit1, Qt::Key_PageUp);
         QCOMPARE(w->Edit1->text(), QString("12"));
         // Typed numbers: digits only; "007" is not "7".
         w->Edit1->clear();
-        QTest::keyClicks(w->Edit1, QString("0a07"));
+        Window_Type_Into(w->Edit1, QString("0a07"));
         QCOMPARE(w->Edit1->text(), QString("007"));
-        QTest::keyClick(w->Edit1, Qt::Key_Return);
+        Window_Key_Into(w->Edit1, Qt::Key_Return);
         QCOMPARE(w->Edit1->text(), QString());
         QVERIFY(w->Memo1->toPlainText().contains(QString("货12")));
         // A pasted text that is no number finds nothing.
         w->Edit1->setText(QString("7x"));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QCOMPARE(w->Edit1->text(), QString());
         w->Edit1->setText(QString("7"));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QVERIFY(w->Memo1->toPlainText().contains(QString("货7")));
     }
 
@@ -150,9 +151,9 @@ private slots:
                 // Whatever the cashier selected or scrolled to goes.
                 w->Memo1->selectAll();
                 w->Memo1->verticalScrollBar()->setValue(w->Memo1->verticalScrollBar()->maximum());
-                QTest::keyClick(w->Edit1, Qt::Key_Up);
+                Window_Key_Into(w->Edit1, Qt::Key_Up);
             }
-            QTest::keyClick(w->Edit1, Qt::Key_PageUp);
+            Window_Key_Into(w->Edit1, Qt::Key_PageUp);
         }
     }
 
@@ -170,7 +171,7 @@ private slots:
         Write_Shipping_File(old);
         open(QStringLiteral("5"));
         w->Edit1->setText(QString("5"));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QCOMPARE(Text_Key("Debt"), QString("-30.00"));
         QCOMPARE(Text_Key("PayAmount"), QString("40.00"));
         QCOMPARE(Text_Key("Change"), QString("0.00"));
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(w->Edit_Sales_Amount1->text(), QString("100.00"));
         // No debt: the stored change and a zero debt.
         w->Edit1->setText(QString("6"));
-        w->BitBtn_Search->click();
+        Window_Click(w->BitBtn_Search);
         QCOMPARE(Text_Key("Change"), QString("5.00"));
         QCOMPARE(Text_Key("Debt"), QString("0.00"));
         QCOMPARE(Text_Key("PayAmount"), QString("100.00"));
@@ -197,7 +198,7 @@ private slots:
                                           "实付:[实付] 找零:[找零]\r\n收货人:[收货人]\r\n");
         for (const char* number : {"5", "6"}) {
             w->Edit1->setText(QString::fromLatin1(number));
-            w->BitBtn_Search->click();
+            Window_Click(w->BitBtn_Search);
             const QString shown = w->Rebuild_Receipt();
             QVERIFY(shown.contains(QStringLiteral("单号:") + QString::fromLatin1(number)));
             QCOMPARE(shown, Compose_Receipt(Settings().Receipt_Template, Settings().Receipt_Title, Settings().Receipt_Message));
@@ -232,7 +233,7 @@ private slots:
         staleShip.open(QIODevice::WriteOnly);
         staleShip.write(QStringLiteral("[Shipping]\r\nAddress1=旧地址\r\nName=%1\r\n").arg(QString(300, QLatin1Char('x'))).toUtf8());
         staleShip.close();
-        QTest::keyClick(w->Edit1, Qt::Key_Up);
+        Window_Key_Into(w->Edit1, Qt::Key_Up);
         QCOMPARE(w->Edit1->text(), QString("11"));
         const std::optional<Shipping_Details> ship = Read_Shipping_File();
         QVERIFY(ship.has_value());
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(shipFile.ReadString(QStringLiteral("Shipping"), QStringLiteral("Address1"), QStringLiteral("<none>")),
                  QString("<none>"));
         QCOMPARE(shipFile.ReadSections(), QStringList{"Shipping"});
-        QTest::keyClick(w->Edit1, Qt::Key_Down);
+        Window_Key_Into(w->Edit1, Qt::Key_Down);
         QVERIFY(!QFile::exists(Shipping_File_Path()));
         QCOMPARE(Text_Key("Numberic"), QString("12"));
     }
@@ -280,13 +281,13 @@ private slots:
         QCOMPARE(w->Edit1->text(), QString("9"));
         QCOMPARE(Text_Key("Current Points"), QString("1.50"));
         QCOMPARE(Text_Key("Total Points"), QString("<none>"));
-        QTest::keyClick(w->Edit1, Qt::Key_Up);
+        Window_Key_Into(w->Edit1, Qt::Key_Up);
         QCOMPARE(Text_Key("Current Points"), QString("3.50"));
         QCOMPARE(Text_Key("Total Points"), QString("100.00"));
         QCOMPARE(Text_Key("Member Name"), QString("会员"));
         // The sheet's template is looked for in the program folder.
         QFile::remove(ReportEngine::templatePath(QStringLiteral("sales3.lrf")));
-        w->BitBtn_Print_Order->click();
+        Window_Click(w->BitBtn_Print_Order);
         QCOMPARE(db->dialogs->lastText(), QString("找不到报表文件sales3.lrf。"));
     }
 
@@ -307,7 +308,7 @@ private slots:
             if (!qEnvironmentVariableIsEmpty("CORVANE_LOOK"))
                 r.renderPage(0, 90).save(qEnvironmentVariable("CORVANE_LOOK") + "/sales3.png");
         });
-        w->BitBtn_Print_Order->click();
+        Window_Click(w->BitBtn_Print_Order);
         QCOMPARE(shown, QStringList({"一号店销售单", " 单据编号：21", " 合计(小写)：20.00",
                                      " 合计(大写)：" + Amount_In_Chinese_Words("20.00"), "001"}));
         QCOMPARE(rows, 2);
@@ -324,13 +325,13 @@ private slots:
         open(QStringLiteral("4"));
         QCOMPARE(w->Edit1->text(), QString());
         QVERIFY(w->Memo1->toPlainText().startsWith(QString("LAST RECEIPT")));
-        w->BitBtn_Print_Order->click();
+        Window_Click(w->BitBtn_Print_Order);
         QCOMPARE(db->dialogs->lastText(), QString("找不到销售单!"));
         last.remove();
         delete w;
         w = nullptr;
         open();
-        w->BitBtn_Print->click();
+        Window_Click(w->BitBtn_Print);
         QCOMPARE(db->dialogs->lastText(), QString("小票内容为空，不能打印。"));
     }
 };

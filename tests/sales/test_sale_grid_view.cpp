@@ -23,6 +23,7 @@
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/sale_rows_check.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -64,7 +65,7 @@ private:
     int addItem(const QString& code, const QString& price, const QString& cost);
     void openTill();
     void scan(const QString& code);
-    void key(int k) { QTest::keyClick(form_sales->Edit_Barcode, Qt::Key(k)); }
+    void key(int k) { Window_Key_Into(form_sales->Edit_Barcode, Qt::Key(k)); }
     // The grid's rows are the sale's lines, line for line, and the order
     // boxes show its terms.
     void agrees(const char* step);
@@ -120,7 +121,7 @@ void TestSaleGridView::openTill()
 void TestSaleGridView::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 void TestSaleGridView::agrees(const char* step)
@@ -262,14 +263,14 @@ void TestSaleGridView::rateBeyond100IsRefused()
         shown = true;
         d->Edit_Discount_Rate->setFocus();
         d->Edit_Discount_Rate->selectAll();
-        QTest::keyClicks(d->Edit_Discount_Rate, rate);
+        Window_Type_Into(d->Edit_Discount_Rate, rate);
         QCoreApplication::processEvents();   // a person's pause before Enter
-        QTest::keyClick(d->Edit_Discount_Rate, Qt::Key_Return);
-        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+        Window_Key_Into(d->Edit_Discount_Rate, Qt::Key_Return);
+        if (form_edit_sales_item == d && d->isVisible()) Window_Click(d->BitBtn_Cancel);
     });
     s->Edit_Barcode->clear();
     s->Edit_Barcode->setFocus();
-    QTest::keyClick(s->Edit_Barcode, '/');
+    Window_Key_Into(s->Edit_Barcode, '/');
     QCoreApplication::processEvents();
     QVERIFY(shown);
     QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("打折比率不能超过100。")});
@@ -315,7 +316,7 @@ void TestSaleGridView::heldGiftComesBackWhole()
         form_unhold_order, std::function<void(Tform_unhold_order*)>([](Tform_unhold_order* w) {
             // The preview shows the held lines, the gift among them.
             QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 2);
-            QTest::keyClick(w->ListBox_Hold_Orders, Qt::Key_Return);
+            Window_Key_Into(w->ListBox_Hold_Orders, Qt::Key_Return);
         }),
         [this] { key(Qt::Key_F8); });
     QCOMPARE(m_dialogs->messages(), QStringList());
@@ -355,11 +356,11 @@ void TestSaleGridView::returnAndExchangeAreCommandsOfTheSale()
     Run_On_Shown_Window(
         form_return_exchange_item, std::function<void(Tform_return_exchange_item*)>([](Tform_return_exchange_item* w) {
             w->Edit_Enter->setFocus();
-            QTest::keyClicks(w->Edit_Enter, QStringLiteral("B1"));
-            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            Window_Type_Into(w->Edit_Enter, QStringLiteral("B1"));
+            Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
             w->Edit_Enter1->setFocus();
-            QTest::keyClicks(w->Edit_Enter1, QStringLiteral("M1"));
-            QTest::keyClick(w->Edit_Enter1, Qt::Key_Return);
+            Window_Type_Into(w->Edit_Enter1, QStringLiteral("M1"));
+            Window_Key_Into(w->Edit_Enter1, Qt::Key_Return);
             for (Document_Grid_Controller* g : {w->Return_Grid, w->Exchange_Grid}) {
                 TMemDataset* rows = g == w->Return_Grid ? w->MemDataset_Return : w->MemDataset_Exchange;
                 QCOMPARE(rows->RecordCount(), int(g->Lines().size()));
@@ -371,12 +372,12 @@ void TestSaleGridView::returnAndExchangeAreCommandsOfTheSale()
             // "+" in the empty return box counts one more back: a command
             // of the return grid's lines.
             w->Edit_Enter->setFocus();
-            QTest::keyClick(w->Edit_Enter, '+');
+            Window_Key_Into(w->Edit_Enter, '+');
             QCOMPARE(w->Return_Grid->Lines()[0].quantity, M("-2"));
             w->MemDataset_Return->First();
             QCOMPARE(w->MemDataset_Return->FieldByName(QLatin1String(SHU_LIANG))->AsFloat(), -2.0);
             // Enter in the empty box confirms.
-            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
         }),
         [this] { key(Qt::Key_F9); });
     agrees("returned and exchanged");

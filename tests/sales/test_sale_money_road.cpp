@@ -24,6 +24,7 @@
 #include "sales/unit_unhold_order.h"
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -174,16 +175,16 @@ void TestSaleMoneyRoad::addGiftCard(const QString& card, const QString& amount)
 void TestSaleMoneyRoad::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 void TestSaleMoneyRoad::typeInto(QLineEdit* box, const QString& text)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
+    Window_Mouse_Click(box, Qt::LeftButton);
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(box, Qt::Key_Return);
+    Window_Key_Into(box, Qt::Key_Return);
 }
 
 QString TestSaleMoneyRoad::checkout() { return Checkout_With_Enter(); }
@@ -242,7 +243,7 @@ void TestSaleMoneyRoad::ringUp(const QString& items, const QString& how)
             // Chosen from the list with the keyboard, as a cashier does.
             QComboBox* box = form_sales->ComboBox_Price_Type;
             box->setFocus();
-            for (int i = box->currentIndex(); i < step.mid(10).toInt(); ++i) QTest::keyClick(box, Qt::Key_Down);
+            for (int i = box->currentIndex(); i < step.mid(10).toInt(); ++i) Window_Key_Into(box, Qt::Key_Down);
         }
     }
 }
@@ -643,13 +644,13 @@ void TestSaleMoneyRoad::heldGiftOfTaxFreeMember()
     QCOMPARE(form_sales->Edit_Tax->text(), QString("0.00"));
     QCOMPARE(form_sales->Edit_Total->text(), QString("100.00"));
     m_dialogs->answerInput(QStringLiteral("会员单"));
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_F7);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_F7);
     QVERIFY(form_sales->Open_Sale_Model().lines.isEmpty());
     // Taken back: the member is found again and asked about again.
     m_dialogs->answer(DialogAnswer::Yes);
     Run_On_Shown_Window<Tform_unhold_order>(
-        form_unhold_order, [](Tform_unhold_order* w) { QTest::keyClick(w->ListBox_Hold_Orders, Qt::Key_Return); },
-        [] { QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_F8); });
+        form_unhold_order, [](Tform_unhold_order* w) { Window_Key_Into(w->ListBox_Hold_Orders, Qt::Key_Return); },
+        [] { Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_F8); });
     QCOMPARE(m_dialogs->questions(), (QStringList{"对当前会员免税？", "对当前会员免税？"}));
     const QList<Order_Money_Line>& lines = form_sales->Open_Sale_Model().lines;
     QCOMPARE(lines.size(), 2);
@@ -740,7 +741,7 @@ void TestSaleMoneyRoad::cancelledCheckoutGivesTheSaleBack()
     QCOMPARE(form_sales->Edit_Discount_Rate->text(), rateBox);
     QCOMPARE(form_sales->Edit_Discount->text(), discountBox);
     if (then == "scan") scan("K1");
-    if (then == "+") QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Plus, Qt::KeypadModifier);
+    if (then == "+") Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Plus, Qt::KeypadModifier);
     QCOMPARE(m_dialogs->messages(), QStringList());
     QTEST(form_sales->Edit_Total->text(), "total");
     QFETCH(QString, due);
@@ -788,18 +789,18 @@ void TestSaleMoneyRoad::lineEditorLimitHolds()
         QApplication::setActiveWindow(d);
         (void)QTest::qWaitForWindowActive(d);
         // The rate typed and Enter: refused, the editor stays.
-        QTest::mouseClick(d->Edit_Discount_Rate, Qt::LeftButton);
+        Window_Mouse_Click(d->Edit_Discount_Rate, Qt::LeftButton);
         d->Edit_Discount_Rate->selectAll();
-        QTest::keyClicks(d->Edit_Discount_Rate, typed);
-        QTest::keyClick(d->Edit_Discount_Rate, Qt::Key_Return);
+        Window_Type_Into(d->Edit_Discount_Rate, typed);
+        Window_Key_Into(d->Edit_Discount_Rate, Qt::Key_Return);
         // The refusal puts the focus back into the box on a posted call:
         // delivered before the editor is looked at.
         QCoreApplication::processEvents();
         stayedOpen = form_edit_sales_item == d && d->isVisible();
         // Into the quantity box, and Enter.
-        QTest::mouseClick(d->Edit_Quantity, Qt::LeftButton);
-        QTest::keyClick(d->Edit_Quantity, Qt::Key_Return);
-        if (form_edit_sales_item == d && d->isVisible()) d->BitBtn_Cancel->click();
+        Window_Mouse_Click(d->Edit_Quantity, Qt::LeftButton);
+        Window_Key_Into(d->Edit_Quantity, Qt::Key_Return);
+        if (form_edit_sales_item == d && d->isVisible()) Window_Click(d->BitBtn_Cancel);
     });
     form_sales->MenuItem_Edit_Discount_Rate->trigger();
     Wait_For_Openings();

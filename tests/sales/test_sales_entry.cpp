@@ -6,6 +6,7 @@
 #include "support/writes_here.h"
 #include "widgets/dbgrid.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QMutex>
@@ -158,7 +159,7 @@ void TestSalesEntry::unknownCodeBeepsAndSaysNotFound()
     f.addItem({"12345", "苹果", "3"});
     f.open();
     f.form->Edit_Barcode->setText(code);
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Return);
     const auto& e = f.dialogs->entries();
     QCOMPARE(e.size(), 2);
     QCOMPARE(e[0].kind, QString("beep"));
@@ -674,7 +675,7 @@ void TestSalesEntry::aScanSendsNothingOnTheWindowsThread()
     // The scan.
     f.form->ListBox_Barcodes->hide();
     f.form->Edit_Barcode->setText(QStringLiteral("7101"));
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Return);
     Set_Sql_Statement_Observer({});
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(onWindowsThread, QStringList());

@@ -8,6 +8,7 @@
 #include "platform/report/report_engine.h"
 #include "sale_model/line_recompute.h"
 #include "support/line_figures.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -305,7 +306,7 @@ void TestSalesLineCommands::deleteAsksAndRespectsALockedSale()
     oneLine({"D1", "删除品", "10"});
     f.form->Edit_Card_Id->setText("9");
     f.dialogs->answer(DialogAnswer::No);
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Delete);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Delete);
     QCOMPARE(f.dialogs->lastText(), QString("确认删除 ？"));
     QCOMPARE(f.lines().RecordCount(), 1);
     f.dialogs->answer(DialogAnswer::Yes);
@@ -319,7 +320,7 @@ void TestSalesLineCommands::deleteAsksAndRespectsALockedSale()
     f.scan("D1");
     f.form->Lock_Paid_Sale();
     const int asked = f.dialogs->questions().size();
-    f.form->BitBtn_Delete_Item->click();
+    Window_Click(f.form->BitBtn_Delete_Item);
     QCOMPARE(f.dialogs->lastText(), QString("销售单已结账和锁定，不能删除。要开始，请重新扫描或清空(F4)。"));
     QCOMPARE(f.dialogs->questions().size(), asked);
     QCOMPARE(f.lines().RecordCount(), 1);
@@ -409,7 +410,7 @@ void TestSalesLineCommands::f2MovesTheCodeToTheCardBox()
                                   "values (1001, '1001', '卡主', 1, 0)");
     QSignalSpy finds(f.form->BitBtn_Find_Member, &QPushButton::clicked);
     f.form->Edit_Barcode->setText("1001");
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F2);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F2);
     QCOMPARE(f.form->Edit_Card_Id->text(), QString("1001"));
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
     QCOMPARE(finds.count(), 1);
@@ -421,7 +422,7 @@ void TestSalesLineCommands::f4KeepsALockedSalesman()
     f.form->ComboBox_Salesman->setEditText("张三");
     action("MenuItem_Lock_Salesman")->trigger();
     QVERIFY(action("MenuItem_Lock_Salesman")->isChecked());
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_F4);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_F4);
     QCOMPARE(f.lines().RecordCount(), 0);
     QCOMPARE(f.form->ComboBox_Salesman->currentText(), QString("张三"));
     QVERIFY(!f.form->ComboBox_Salesman->isEnabled());
@@ -536,9 +537,9 @@ void TestSalesLineCommands::gridKeysAndKeyList()
     const bool shown = !f.form->Memo_Keys->isHidden();
     QApplication::setActiveWindow(f.form);
     f.form->Edit_Barcode->setFocus();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
     QCOMPARE(!f.form->Memo_Keys->isHidden(), !shown);
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
     QCOMPARE(!f.form->Memo_Keys->isHidden(), shown);
 }
 

@@ -7,6 +7,7 @@
 #include "checkout/unit_select_member_card.h"
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,10 +133,16 @@ void TestSalesOrderMember::openWith(int discountType, int roundingType)
     Change_Settings().Employee_Max_Discount = Currency();
 }
 
+// Clicked into, its text chosen whole (Ctrl+A) and typed over (or
+// deleted), a person's pause, Enter.
 void TestSalesOrderMember::type(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
-    QTest::keyClick(box, Qt::Key_Return);
+    Window_Mouse_Click(box, Qt::LeftButton);
+    Window_Key_Into(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) Window_Key_Click(Qt::Key_Delete);
+    else Window_Type(text);
+    QCoreApplication::processEvents();
+    Window_Key_Click(Qt::Key_Return);
 }
 
 QLineEdit* TestSalesOrderMember::typeAfterAltKey(int key, const QString& text)
@@ -287,7 +294,7 @@ void TestSalesOrderMember::operatorLimit()
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QVERIFY(!f.form->Checkout_Allowed);
     f.dialogs->clear();
-    f.form->BitBtn_Payment->click();
+    Window_Click(f.form->BitBtn_Payment);
     QCOMPARE(f.dialogs->messages(), QStringList{"销售栏商品为空，不能结账。"});
     QVERIFY(m_handOvers.isEmpty());
     type(f.form->Edit_Discount_Rate, discountType == 0 ? "5" : "90");
@@ -346,7 +353,7 @@ void TestSalesOrderMember::discountThatRaisesThePrice()
     QCOMPARE(f.form->Edit_Discount->text(), QString("0.00"));
     QCOMPARE(f.form->Edit_Total->text(), QString("5.00"));
     f.dialogs->clear();
-    f.form->BitBtn_Payment->click();
+    Window_Click(f.form->BitBtn_Payment);
     QCOMPARE(f.dialogs->messages(), QStringList());
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(5));
@@ -468,12 +475,12 @@ void TestSalesOrderMember::unreachableTotalNamesTheRate()
     f.scan("N");
     auto typeTotal = [&](const char* total) {
         f.form->Edit_Barcode->setFocus();
-        QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
+        Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Total));
-        QTest::keyClick(f.form->Edit_Total, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.form->Edit_Total, QLatin1String(total));
+        Window_Key_Into(f.form->Edit_Total, Qt::Key_A, Qt::ControlModifier);
+        Window_Type_Into(f.form->Edit_Total, QLatin1String(total));
         QCoreApplication::processEvents();   // a person's pause before Enter
-        QTest::keyClick(f.form->Edit_Total, Qt::Key_Return);
+        Window_Key_Into(f.form->Edit_Total, Qt::Key_Return);
     };
     auto amounts = [&] {
         QList<Currency> out;
@@ -576,13 +583,13 @@ void TestSalesOrderMember::typedTextThatIsNoNumber()
     // it showed. The window is in front before the click, as a person's
     // click brings it there.
     QVERIFY(QTest::qWaitForWindowActive(edit->window()));
-    QTest::mouseClick(edit, Qt::LeftButton);
+    Window_Mouse_Click(edit, Qt::LeftButton);
     edit->selectAll();
-    QTest::keyClicks(edit, typed);
+    Window_Type_Into(edit, typed);
     if (!typed.isEmpty()) QCOMPARE(edit->text(), typed);
     else edit->clear();
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(edit, Qt::Key_Return);
+    Window_Key_Into(edit, Qt::Key_Return);
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(prices(), (QList<double>{90, 45}));
     QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("10.00"));
@@ -610,9 +617,9 @@ void TestSalesOrderMember::boxLeftAsItWasChangesNothing()
     const QList<double> before = prices();
     QApplication::setActiveWindow(f.form);
     QVERIFY(QTest::qWaitForWindowActive(f.form));
-    QTest::mouseClick(f.form->Edit_Discount, Qt::LeftButton);
-    QTest::keyClick(f.form->Edit_Discount, Qt::Key_Return);
-    QTest::mouseClick(f.form->Edit_Total, Qt::LeftButton);
+    Window_Mouse_Click(f.form->Edit_Discount, Qt::LeftButton);
+    Window_Key_Into(f.form->Edit_Discount, Qt::Key_Return);
+    Window_Mouse_Click(f.form->Edit_Total, Qt::LeftButton);
     f.form->Focus_Barcode();
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(f.form->Edit_Discount->text(), QString("35.00"));
@@ -827,7 +834,7 @@ void TestSalesOrderMember::memberFind()
     openWith(0);
     f.scan("A");
     f.form->Edit_Card_Id->setText(typed);
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QCOMPARE(f.form->Edit_Card_Id->text(), card);
     QCOMPARE(f.text(HUI_YUAN_KA_HAO), card);
     if (card.isEmpty()) {
@@ -852,12 +859,12 @@ void TestSalesOrderMember::wrongPasswordDropsTheMember()
     openWith(0);
     f.scan("A");
     f.form->Edit_Card_Id->setText("1001");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QCOMPARE(f.text(HUI_YUAN_KA_HAO), QString("1001"));
     // A wrong answer drops the member found before, and the card of the lines.
     f.dialogs->answerInput("Secret");
     f.form->Edit_Card_Id->setText("1002");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QCOMPARE(f.dialogs->messages(), QStringList{"会员卡密码错误，请重新刷卡输入！"});
     QCOMPARE(f.dialogs->entries().first().caption, QString("会员卡密码"));
     QCOMPARE(f.form->Edit_Card_Id->text(), QString());
@@ -868,7 +875,7 @@ void TestSalesOrderMember::wrongPasswordDropsTheMember()
     f.dialogs->answerInput("secret");
     f.dialogs->answer(DialogAnswer::Ok);
     f.form->Edit_Card_Id->setText("1002");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QVERIFY(f.dialogs->messages().isEmpty());
     QCOMPARE(f.dialogs->questions(), QStringList{"对当前会员应用 10 折扣？"});
     QCOMPARE(f.form->Edit_Card_Id->text(), QString("1002"));
@@ -888,11 +895,11 @@ void TestSalesOrderMember::severalMatchesOpenThePicker()
     // the member tests drive it).
     auto realPicker = Hide_Form_Registration("form_select_member");
     f.form->Edit_Card_Id->setText("2002");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QCOMPARE(f.dialogs->messages(), QStringList{"此功能尚未提供。"});
     f.dialogs->clear();
     QVERIFY(Register_Dialog_Form("form_select_member", [] { return new Stub_Member_Picker; }));
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     Unregister_Form("form_select_member");
     QCOMPARE(Picker_Searches, QStringList{"2002"});
     QVERIFY(f.dialogs->messages().isEmpty());
@@ -910,7 +917,7 @@ void TestSalesOrderMember::droppingTheMemberGoesBackToRetail()
     f.scan("A");
     f.dialogs->answer(DialogAnswer::Ok);
     f.form->Edit_Card_Id->setText("1001");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QCOMPARE(f.dialogs->questions(), QStringList{"应用会员价 ？"});
     QCOMPARE(f.form->ComboBox_Price_Type->currentIndex(), 1);
     QCOMPARE(prices(), QList<double>{8});
@@ -946,7 +953,7 @@ void TestSalesOrderMember::termsSkippedStillStampTheCard()
     if (!lock.isEmpty()) f.form->findChild<QAction*>(lock)->setChecked(true);
     f.scan("A");
     f.form->Edit_Card_Id->setText("1001");
-    f.form->BitBtn_Find_Member->click();
+    Window_Click(f.form->BitBtn_Find_Member);
     QVERIFY(f.dialogs->questions().isEmpty());
     QCOMPARE(prices(), QList<double>{10});
     QCOMPARE(f.form->Edit_Discount_Rate->text(), QString("0.00"));
@@ -956,18 +963,18 @@ void TestSalesOrderMember::termsSkippedStillStampTheCard()
 void TestSalesOrderMember::pinyinSwitch()
 {
     openWith(0);
-    f.form->CheckBox_PIN_YIN->click();
+    Window_Click(f.form->CheckBox_PIN_YIN);
     QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
     QVERIFY(TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", false));
     f.form->MenuItem_PIN_YIN->trigger();
     QVERIFY(!f.form->CheckBox_PIN_YIN->isChecked());
     QVERIFY(!TIniFile(Program_Path("Privates\\panelshow.ini")).ReadBool("set", "MenuItem_PIN_YIN", true));
     // The next window starts with the stored state.
-    f.form->CheckBox_PIN_YIN->click();
+    Window_Click(f.form->CheckBox_PIN_YIN);
     f.open();
     QVERIFY(f.form->CheckBox_PIN_YIN->isChecked());
     QVERIFY(f.form->MenuItem_PIN_YIN->isChecked());
-    f.form->CheckBox_PIN_YIN->click();
+    Window_Click(f.form->CheckBox_PIN_YIN);
 }
 
 void TestSalesOrderMember::liveMemberList()
@@ -980,22 +987,22 @@ void TestSalesOrderMember::liveMemberList()
     int step = 40;
     f.form->Tick_Count = [&] { return tick += step; };
     // Typed by hand: the list follows the text.
-    QTest::keyClicks(f.form->Edit_Card_Id, "100");
+    Window_Type_Into(f.form->Edit_Card_Id, "100");
     QVERIFY(!f.form->ListBox_Members->isHidden());
     QCOMPARE(f.form->ListBox_Members->count(), 2);
     QVERIFY(f.form->ListBox_Members->item(0)->text().contains("< 100"));
     // Down, Down, Down stays on the last hit; Enter finds it by its id.
-    for (int i = 0; i < 3; ++i) QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Down);
+    for (int i = 0; i < 3; ++i) Window_Key_Into(f.form->Edit_Card_Id, Qt::Key_Down);
     QCOMPARE(f.form->ListBox_Members->currentRow(), 1);
     const QString picked = f.form->ListBox_Members->currentItem()->text();
-    QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_Return);
+    Window_Key_Into(f.form->Edit_Card_Id, Qt::Key_Return);
     QVERIFY(f.form->ListBox_Members->isHidden());
     QVERIFY(picked.contains("< " + f.form->Edit_Card_Id->text() + " "));
     QVERIFY(f.form->ZQuery_HUI_YUAN_BIAO->Active());
     // A scanner's short key holds never open the list.
     f.form->Edit_Card_Id->clear();
     step = 5;
-    QTest::keyClicks(f.form->Edit_Card_Id, "1001");
+    Window_Type_Into(f.form->Edit_Card_Id, "1001");
     QVERIFY(f.form->ListBox_Members->isHidden());
 }
 

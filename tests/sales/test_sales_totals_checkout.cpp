@@ -5,6 +5,7 @@
 #include "checkout/shipping_details.h"
 #include "devices/device_sinks.h"
 #include "shell/unit_main.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +130,7 @@ void TestSalesTotalsCheckout::poleDisplayShowsEveryTotal()
     f.scan("NONE");
     QCOMPARE(pty.readNow(20), QByteArray());
     // emptying the sale ends on zero
-    f.form->BitBtn_Empty_Items->click();
+    Window_Click(f.form->BitBtn_Empty_Items);
     QVERIFY(pty.readNow(20).endsWith(Total_On_Display("0.00")));
     Sql_Exec(Shared_Connection(), "update XIAN_SHI_PING_SHE_ZHI_BIAO set QI_YONG=0");
     f.close();
@@ -178,8 +179,12 @@ void TestSalesTotalsCheckout::shippingTypedMovesTheTotal()
     f.addItem({"A1", "甲", "100", "100", "1", "VAT"});
     f.open();
     sell("A1");
-    f.form->Edit_Discount->setText("10");
-    QTest::keyClick(f.form->Edit_Discount, Qt::Key_Return);
+    // Clicked into, typed over, a person's pause, Enter.
+    Window_Mouse_Click(f.form->Edit_Discount, Qt::LeftButton);
+    f.form->Edit_Discount->selectAll();
+    Window_Type(QStringLiteral("10"));
+    QCoreApplication::processEvents();
+    Window_Key_Click(Qt::Key_Return);
     QCOMPARE(f.form->Edit_Tax->text(), QString("4.50"));
     f.form->Edit_Shipping->setText("8");
     f.form->Edit_ShippingExit();
@@ -205,13 +210,13 @@ void TestSalesTotalsCheckout::typedFeeCountsWithoutLeavingTheBox()
     sell("A1");
     QCOMPARE(f.form->Edit_Total->text(), QString("100.00"));
     f.form->Edit_Shipping->selectAll();
-    QTest::keyClicks(f.form->Edit_Shipping, "8");
+    Window_Type_Into(f.form->Edit_Shipping, "8");
     if (how == "enter") {
-        QTest::keyClick(f.form->Edit_Shipping, Qt::Key_Return);
+        Window_Key_Into(f.form->Edit_Shipping, Qt::Key_Return);
         QCOMPARE(f.form->Edit_Total->text(), QString("108.00"));
         QCOMPARE(f.form->Edit_Shipping->text(), QString("8.00"));
     }
-    if (how == "button") f.form->BitBtn_Payment->click();
+    if (how == "button") Window_Click(f.form->BitBtn_Payment);
     else f.form->BitBtn_PaymentClick();
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("108.00"));
@@ -257,8 +262,8 @@ void TestSalesTotalsCheckout::statusLineOnShowAndCashierChange()
     // Hovering a control shows its hint in the second panel; leaving puts
     // the window's texts back.
     auto hover = [](QWidget* control, QEvent::Type type) {
-        QEvent e(type);
-        QApplication::sendEvent(control, &e);
+        Window_Hover(control);
+        if (type == QEvent::Leave) Window_Hover_Away(control);
     };
     const QString pickHint = QStringLiteral("点击此按钮，浏览选择所有商品。快捷键：空格键。");
     hover(f.form->BitBtn_Select_Items, QEvent::Enter);
@@ -304,7 +309,7 @@ void TestSalesTotalsCheckout::captionKeysMoveTheFocus()
         }
     QVERIFY(found);
     f.form->Edit_Barcode->setFocus();
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key(key), Qt::AltModifier);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key(key), Qt::AltModifier);
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus == target || (focus && focus->parentWidget() == target));
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
@@ -321,17 +326,17 @@ void TestSalesTotalsCheckout::windowKeysActInTheBoxes()
     f.form->Edit_Barcode->setFocus();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
     // End: checkout.
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_End);
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("4.50"));
     // Esc first clears what is typed, the window stays.
-    QTest::keyClicks(f.form->Edit_Barcode, "123");
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Escape);
+    Window_Type_Into(f.form->Edit_Barcode, "123");
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Escape);
     QCOMPARE(f.form->Edit_Barcode->text(), QString());
     QVERIFY(f.form->isVisible());
     // F1 brings the focus back to the barcode box.
     f.form->Edit_Card_Id->setFocus();
-    QTest::keyClick(f.form->Edit_Card_Id, Qt::Key_F1);
+    Window_Key_Into(f.form->Edit_Card_Id, Qt::Key_F1);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
     QCOMPARE(f.lines().RecordCount(), 1);
 }
@@ -470,7 +475,7 @@ void TestSalesTotalsCheckout::enterOnEmptyBox()
     f.addItem({"A1", "甲", "1"});
     f.open();
     if (withLines) sell("A1");
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Return);
     QTEST(int(m_handOvers.size()), "handOvers");
     QVERIFY(f.dialogs->messages().isEmpty());
 }
@@ -484,9 +489,9 @@ void TestSalesTotalsCheckout::liveSearchOnlyForTypedKeys()
     int now = 1000;
     f.form->Tick_Count = [&now] { return now; };
     auto key = [&](char c, int heldMs) {
-        QTest::keyPress(f.form->Edit_Barcode, c);
+        Window_Key_Press_Into(f.form->Edit_Barcode, c);
         now += heldMs;
-        QTest::keyRelease(f.form->Edit_Barcode, c);
+        Window_Key_Release_Into(f.form->Edit_Barcode, c);
         now += 100;
     };
     sell("A1");
@@ -531,11 +536,11 @@ void TestSalesTotalsCheckout::pickingAHitAddsTheItem()
     f.open();
     f.form->Edit_Barcode->setText("雪");
     QVERIFY(!f.form->ListBox_Barcodes->isHidden());
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Down);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Down);
     QCOMPARE(f.form->ListBox_Barcodes->currentRow(), 0);
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Up);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Up);
     QCOMPARE(f.form->ListBox_Barcodes->currentRow(), 0);
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Return);
     QVERIFY(f.form->ListBox_Barcodes->isHidden());
     QCOMPARE(f.lines().RecordCount(), 1);
     QCOMPARE(f.text(ID1), QString::number(sprite));
@@ -624,7 +629,7 @@ void TestSalesTotalsCheckout::oneKeyCommandsOnEmptyBox()
     for (QAction* a : f.form->findChildren<QAction*>())
         connect(a, &QAction::triggered, this, [&triggered, a] { triggered << a->objectName(); });
     f.form->Edit_Barcode->setText(before);
-    QTest::keyClick(f.form->Edit_Barcode, key);
+    Window_Key_Into(f.form->Edit_Barcode, key);
     QCOMPARE(triggered, command.isEmpty() ? QStringList() : QStringList{command});
     QCOMPARE(f.form->Edit_Barcode->text(), after);
 }
@@ -675,9 +680,9 @@ void TestSalesTotalsCheckout::tillTypedBeforeTheCheckout()
     QVERIFY(QTest::qWaitForWindowActive(f.form->window()));
     till->setFocus();
     till->selectAll();
-    QTest::keyClicks(till, QStringLiteral("6923456789012"));
+    Window_Type_Into(till, QStringLiteral("6923456789012"));
     f.dialogs->clear();
-    QTest::keyClick(till, Qt::Key_End);
+    Window_Key_Into(till, Qt::Key_End);
     QCOMPARE(f.dialogs->messages(),
              QStringList{QStringLiteral("收银台编号只能是1到4位数字或字母(如01，02等,不收银的电脑请输入00)，请重新输入。")});
     QVERIFY(m_handOvers.isEmpty());
@@ -686,9 +691,9 @@ void TestSalesTotalsCheckout::tillTypedBeforeTheCheckout()
     QCOMPARE(f.form->Open_Sale_Model().header.till, QString("01"));
 
     till->selectAll();
-    QTest::keyClicks(till, QStringLiteral("02"));
+    Window_Type_Into(till, QStringLiteral("02"));
     f.dialogs->clear();
-    QTest::keyClick(till, Qt::Key_End);
+    Window_Key_Into(till, Qt::Key_End);
     QCOMPARE(f.dialogs->messages(), QStringList());
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers.first().amountDue, Currency::fromInt(5));
@@ -704,7 +709,7 @@ void TestSalesTotalsCheckout::emptySaleCommand()
     f.form->ComboBox_Price_Type->setCurrentIndex(2);
     f.form->DBGrid_Sales->setEnabled(false);
     f.form->Edit_Total->setEnabled(false);
-    f.form->BitBtn_Empty_Items->click();
+    Window_Click(f.form->BitBtn_Empty_Items);
     QCOMPARE(f.lines().RecordCount(), 0);
     QVERIFY(f.form->DBGrid_Sales->isEnabled());
     QVERIFY(f.form->Edit_Total->isEnabled());
@@ -838,30 +843,30 @@ void TestSalesTotalsCheckout::netTotalOnlyShows()
 
     // Tab from the box before it goes to the rate box, Shift+Tab back.
     f.form->Edit_Subtotal->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(f.form->Edit_Subtotal, Qt::Key_Tab);
+    Window_Key_Into(f.form->Edit_Subtotal, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Discount_Rate));
-    QTest::keyClick(f.form->Edit_Discount_Rate, Qt::Key_Backtab, Qt::ShiftModifier);
+    Window_Key_Into(f.form->Edit_Discount_Rate, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Subtotal));
 
     // A click on it: the focus stays where the next scan goes, nothing selected.
     f.form->Edit_Barcode->setFocus();
-    QTest::mouseClick(net, Qt::LeftButton);
+    Window_Mouse_Click(net, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
     QVERIFY(!net->hasSelectedText());
 
     // The total typed into 合计 (Alt+Z), 70 and Enter: the net total follows it.
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_Z, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Total));
     f.form->Edit_Total->selectAll();
-    QTest::keyClicks(f.form->Edit_Total, "70");
-    QTest::keyClick(f.form->Edit_Total, Qt::Key_Return);
+    Window_Type_Into(f.form->Edit_Total, "70");
+    Window_Key_Into(f.form->Edit_Total, Qt::Key_Return);
     QCOMPARE(f.form->Edit_Total->text(), QString("70.00"));
     QCOMPARE(net->text(), QString("70.00"));
     QCOMPARE(f.form->Edit_Discount->text(), QString("7.20"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.form->Edit_Barcode));
     QVERIFY(f.dialogs->texts().isEmpty());
     // The checkout takes the typed total.
-    QTest::keyClick(f.form->Edit_Barcode, Qt::Key_End);
+    Window_Key_Into(f.form->Edit_Barcode, Qt::Key_End);
     QCOMPARE(m_handOvers.size(), 1);
     QCOMPARE(m_handOvers[0].amountDue, Currency::fromString("70.00"));
 }

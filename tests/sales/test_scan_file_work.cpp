@@ -18,6 +18,7 @@
 #include "core/lookup_statements.h"
 #include "core/sql_watch.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 #include "widgets/till_identity.h"
 
 #include <QDir>
@@ -149,8 +150,8 @@ void TestScanFileWork::cleanup()
 QString TestScanFileWork::scan(const QString& code)
 {
     const int before = m_sales->MemDataset_Sales->RecordCount();
-    QTest::keyClicks(m_sales->Edit_Barcode, code);
-    QTest::keyClick(m_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Type_Into(m_sales->Edit_Barcode, code);
+    Window_Key_Into(m_sales->Edit_Barcode, Qt::Key_Return);
     QCoreApplication::processEvents();
     if (m_sales->MemDataset_Sales->RecordCount() != before + 1) return QStringLiteral("<no line added>");
     return m_sales->Edit_Cashier_ID->text();
@@ -232,8 +233,8 @@ void TestScanFileWork::type(QLineEdit* box, const QString& text, int holdMs)
     m_sales->Tick_Count = [&tick, holdMs] { return tick += holdMs; };
     box->setFocus(Qt::OtherFocusReason);
     // Each character as a key of its own (an input method's too).
-    for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::keyClick(box, Qt::Key_Return);
+    for (const QChar ch : text) Window_Key_Event_Into(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    Window_Key_Into(box, Qt::Key_Return);
     QCoreApplication::processEvents();
     m_sales->Tick_Count = nullptr;
 }
@@ -281,12 +282,12 @@ void TestScanFileWork::aMemberOrPromoCodeReadsInNoTransactionOfItsOwn()
             int tick = 0;
             m_sales->Tick_Count = [&tick] { return tick += 40; };
             m_sales->Edit_Card_Id->setFocus(Qt::OtherFocusReason);
-            QTest::keyClicks(m_sales->Edit_Card_Id, QStringLiteral("VIP"));
+            Window_Type_Into(m_sales->Edit_Card_Id, QStringLiteral("VIP"));
             m_sales->Tick_Count = nullptr;
             QVERIFY(!m_sales->ListBox_Members->isHidden());
             QCOMPARE(m_sales->ListBox_Members->count(), 1);
-            QTest::keyClick(m_sales->Edit_Card_Id, Qt::Key_Down);
-            QTest::keyClick(m_sales->Edit_Card_Id, Qt::Key_Return);
+            Window_Key_Into(m_sales->Edit_Card_Id, Qt::Key_Down);
+            Window_Key_Into(m_sales->Edit_Card_Id, Qt::Key_Return);
             QVERIFY(m_sales->ListBox_Members->isHidden());
         } else {
             type(m_sales->Edit_Promo_Code, QStringLiteral("SAVE5"), 5);

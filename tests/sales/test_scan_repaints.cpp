@@ -15,6 +15,7 @@
 #include "support/paint_counter.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -115,13 +116,13 @@ void TestScanRepaints::aScanRepaintsWhatChangedOnly()
     const QStringList scans{codes[0], codes[1], codes[0], codes[2]};
     for (int n = 0; n < scans.size(); ++n) {
         // A scanner types the code; the window paints it before the Enter.
-        QTest::keyClicks(s->Edit_Barcode, scans[n]);
+        Window_Type_Into(s->Edit_Barcode, scans[n]);
         Drain_Event_Loop();
         const QHash<QString, QString> before = shownTexts(s);
         const QString captionBefore = s->windowTitle();
         const int rowsBefore = s->MemDataset_Sales->RecordCount();
         paints.clear();
-        QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return !Reads_Running(s); }, 30000));
         Drain_Event_Loop();
         const QString step = QStringLiteral("scan %1 (%2): %3").arg(n + 1).arg(scans[n], paints.Report());

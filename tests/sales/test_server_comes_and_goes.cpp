@@ -16,7 +16,9 @@
 //   keys typed meanwhile act afterwards where they were typed: "*", "3" and
 //   Enter give the line editor "*" opens its quantity, F12 and the password
 //   stay in the lock screen F12 opens, and Esc drops what was typed before
-//   it (End, F10, F12 open nothing);
+//   it (End, F10, F12 open nothing); Alt+H and Alt+Z act afterwards as they
+//   would have then (the key list shown, the total box's label puts the
+//   focus in it: the shortcut map's key), once each, or not at all after Esc;
 // - the server stopped as the administrator's password is read for a
 //   command: the same wait, Esc gives the command up before any box asks.
 // ctest: processors 2
@@ -79,6 +81,8 @@ private slots:
     void quantityKeyTypedDuringAScan();
     void keysBeforeEscAreDroppedWithTheScan();
     void lockScreenKeysStayInTheLockScreen();
+    void shortcutsTypedDuringAScan_data();
+    void shortcutsTypedDuringAScan();
     void adminPasswordWaitsOffTheWindowsThread();
 
 private:
@@ -182,7 +186,7 @@ void TestServerComesAndGoes::killedAndStartedAgainWithASaleHeld()
         // says where the connection was tried and why it failed.
         Payment_Done = false;
         form_sales->Edit_Barcode->clear();
-        QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
         Flush_Deleted_Windows();
         QVERIFY(!Payment_Done);
         QVERIFY(!form_payment);
@@ -273,13 +277,12 @@ void TestServerComesAndGoes::stoppedDuringASettle()
         turnsMeanwhile = watch.turns - turnsAtNotice;
         paintsMeanwhile = watch.paints;
         sawWait = true;
-        // What is pressed meanwhile starts nothing: a second settle and the
-        // cancel in the payment window, the hold of the sales window.
+        // What is pressed meanwhile (the notice over the payment window has
+        // the keyboard) starts nothing: a second settle and the cancel in
+        // the payment window, the hold of the sales window; the payment
+        // window they belong to is gone once the sale is stored.
         Tform_payment* d = form_payment;
-        if (QWidget* focus = QApplication::focusWidget()) QTest::keyClick(focus, Qt::Key_Return);
-        QTest::keyClick(d, Qt::Key_End);
-        QTest::keyClick(d, Qt::Key_Escape);
-        QTest::keyClick(form_sales, Qt::Key_F7);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_End, Qt::Key_Escape, Qt::Key_F7}) Window_Key_Click(key);
         QVERIFY(d->isVisible());
         m_server->resume();
     });
@@ -287,11 +290,11 @@ void TestServerComesAndGoes::stoppedDuringASettle()
         [&](Tform_payment*) {
             limit.start();
             look.start();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
         },
         &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
     Set_Sql_Statement_Observer({});
     m_server->resume();
@@ -334,13 +337,15 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
     Payment_Done = false;
     When_Payment_Shows(
         [&](Tform_payment* d) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
             afterFirst = m_dialogs->messages();
             boxesFixed = !d->PageControl1->isEnabled();
-            // Esc, where the focus is and to the window itself.
+            // Esc where the focus is, and the window's own Esc (what an Esc
+            // no control takes calls: no keyboard reaches the window past
+            // its control with the focus).
             QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            QTest::keyClick(d, Qt::Key_Escape);
+            Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
+            d->reject();
             // The window's close button, as the window system sends it.
             QCloseEvent closing;
             QSpontaneKeyEvent::setSpontaneous(&closing);
@@ -351,11 +356,11 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
             // pressed again would be told to wait.
             QTRY_VERIFY_WITH_TIMEOUT(cut.load() > 0 && !Attachment_Still_Known(db(), cut.load()), 60000);
             QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
         },
         &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
     Set_Document_Commit_Hook({});
     QVERIFY(ran);
@@ -451,7 +456,7 @@ void TestServerComesAndGoes::escGivesUpAScanThatWaits()
     QCOMPARE(form_sales->Edit_Barcode->text(), QStringLiteral("6901"));
     QCOMPARE(m_dialogs->texts(), QStringList());
     m_server->resume();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(form_sales->Open_Sale_Model().lines.size(), 1);
     QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("10.00"));
@@ -477,10 +482,13 @@ void TestServerComesAndGoes::quantityKeyTypedDuringAScan()
     m_server->resume();
     look.report();
     QVERIFY(look.seen);
+    // The kept keys act once the window system has given the sales window
+    // the keyboard back: "*" opens the line editor, "3" and Enter go in it.
+    const Sale_Model& sale = form_sales->Open_Sale_Model();
+    QTRY_VERIFY_WITH_TIMEOUT(sale.lines.size() == 1 && sale.lines[0].quantity == Currency::fromInt(3), 10000);
     QVERIFY(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
     Deliver_Posted();
     QCOMPARE(m_dialogs->texts(), QStringList());
-    const Sale_Model& sale = form_sales->Open_Sale_Model();
     QCOMPARE(sale.lines.size(), 1);
     QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
     QCOMPARE(sale.lines[0].quantity, Currency::fromInt(3));
@@ -505,7 +513,7 @@ void TestServerComesAndGoes::keysBeforeEscAreDroppedWithTheScan()
         opened << front->objectName();
         if (auto* lock = qobject_cast<Tform_lock_system*>(front)) {
             lock->Edit_Password->setText(QStringLiteral("907"));
-            lock->BitBtn_OK->click();
+            Window_Click(lock->BitBtn_OK);
         } else {
             front->close();
         }
@@ -549,7 +557,7 @@ void TestServerComesAndGoes::lockScreenKeysStayInTheLockScreen()
         if (++locked < 25) return;
         unlockedByHand = true;
         form_lock_system->Edit_Password->setText(QStringLiteral("907"));
-        form_lock_system->BitBtn_OK->click();
+        Window_Click(form_lock_system->BitBtn_OK);
     });
     watch.start(20);
     scan(QStringLiteral("6901"));
@@ -567,6 +575,45 @@ void TestServerComesAndGoes::lockScreenKeysStayInTheLockScreen()
     QCOMPARE(sale.lines.size(), 1);
     QCOMPARE(sale.lines[0].barcode, QStringLiteral("6901"));
     QCOMPARE(form_sales->Edit_Barcode->text(), QString());
+}
+
+void TestServerComesAndGoes::shortcutsTypedDuringAScan_data()
+{
+    QTest::addColumn<bool>("esc");
+    QTest::newRow("act once the scan is in, once each") << false;
+    QTest::newRow("Esc after them") << true;
+}
+
+// Alt+H (the sales window's key: the key list shown or hidden) and Alt+Z
+// (the total box's label: the focus into that box, a shortcut of the window)
+// typed while a scan waits: afterwards each acts as it would have acted
+// then, once; typed before Esc, neither acts.
+void TestServerComesAndGoes::shortcutsTypedDuringAScan()
+{
+    QFETCH(bool, esc);
+    const bool listShown = form_sales->Memo_Keys->isVisible();
+    std::atomic<bool> stopped{false};
+    pauseAtTheScan(stopped);
+    Wait_Look look(stopped, *m_server, [&] {
+        Window_Key_Click(Qt::Key_H, Qt::AltModifier);
+        Window_Key_Click(Qt::Key_Z, Qt::AltModifier);
+        if (esc) Window_Key_Click(Qt::Key_Escape);
+        else m_server->resume();
+    });
+    scan(QStringLiteral("6901"));
+    Set_Sql_Statement_Observer({});
+    m_server->resume();
+    look.report();
+    QVERIFY(look.seen);
+    Deliver_Posted();
+    Deliver_Posted();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(form_sales->Open_Sale_Model().lines.size(), esc ? 0 : 1);
+    QCOMPARE(form_sales->Memo_Keys->isVisible(), esc ? listShown : !listShown);
+    QCOMPARE(QApplication::focusWidget() == form_sales->Edit_Total, !esc);
+    // The key list as it was, for the next test.
+    if (form_sales->Memo_Keys->isVisible() != listShown) Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_H, Qt::AltModifier);
+    QCOMPARE(form_sales->Memo_Keys->isVisible(), listShown);
 }
 
 void TestServerComesAndGoes::adminPasswordWaitsOffTheWindowsThread()

@@ -14,6 +14,7 @@
 #include "shell/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/sale_rows_check.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -111,16 +112,16 @@ int TestSettledSaleLines::addItem(const QString& code, const QString& price, con
 void TestSettledSaleLines::scan(const QString& code)
 {
     form_sales->Edit_Barcode->setText(code);
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
 }
 
 void TestSettledSaleLines::typeInto(QLineEdit* box, const QString& text)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
+    Window_Mouse_Click(box, Qt::LeftButton);
     box->selectAll();
-    QTest::keyClicks(box, text);
+    Window_Type_Into(box, text);
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(box, Qt::Key_Return);
+    Window_Key_Into(box, Qt::Key_Return);
 }
 
 void TestSettledSaleLines::inStep(const char* step)
@@ -157,11 +158,11 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
     // The member, then member prices: the lines rung up from now on carry
     // the price type.
     s->Edit_Barcode->setText(QStringLiteral("M-1"));
-    QTest::keyClick(s->Edit_Barcode, Qt::Key_F2);
+    Window_Key_Into(s->Edit_Barcode, Qt::Key_F2);
     inStep("member");
     QComboBox* type = s->ComboBox_Price_Type;
     type->setFocus();
-    while (type->currentIndex() < 1) QTest::keyClick(type, Qt::Key_Down);
+    while (type->currentIndex() < 1) Window_Key_Into(type, Qt::Key_Down);
     inStep("member prices");
     scan("C1");
     s->MenuItem_Return_Item->trigger();
@@ -178,7 +179,7 @@ void TestSettledSaleLines::everyColumnOfASettledSale()
     QCOMPARE(s->Edit_Total->text(), QString("124.50"));
     // A note on the first line.
     s->Focus_Barcode();
-    while (s->MemDataset_Sales->RecNo() > 1) QTest::keyClick(s->Edit_Barcode, Qt::Key_Up);
+    while (s->MemDataset_Sales->RecNo() > 1) Window_Key_Into(s->Edit_Barcode, Qt::Key_Up);
     m_dialogs->answerInput(QStringLiteral("加急"));
     s->MenuItem26->trigger();
     Wait_For_Openings();

@@ -11,6 +11,7 @@
 #include "checkout/shipping_details.h"
 #include "checkout/unit_shipping_information.h"
 #include "sales/sales_window_fixture.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -103,7 +104,7 @@ void TestShippingDialog::blankNameIsRefused()
     f.open();
     Tform_shipping_information* d = dialog();
     d->Edit_Name->setText("   ");
-    d->BitBtn_OK->click();
+    Window_Click(d->BitBtn_OK);
     QCOMPARE(f.dialogs->messages(), QStringList{QStringLiteral("请输入收货人姓名。")});
     QVERIFY(!QFile::exists(Shipping_File_Path()));
     QVERIFY(!Open_Sale_Shipping());
@@ -146,7 +147,7 @@ void TestShippingDialog::okStoresTheDelivery()
     d->Edit_Send_Amount->setText("12");
     d->Edit_Send_AmountExit();
     QCOMPARE(d->Edit_Send_Amount->text(), QString("12.00"));
-    d->BitBtn_OK->click();
+    Window_Click(d->BitBtn_OK);
 
     TIniFile ini(Shipping_File_Path());
     QCOMPARE(ini.ReadSection("Shipping"),
@@ -189,14 +190,14 @@ void TestShippingDialog::pickLists()
     d->Edit_Name->setText("李四");
     d->ComboBox_Country->setEditText(" usa ");
     d->ComboBox_State->setEditText("江苏");
-    d->BitBtn_OK->click();
+    Window_Click(d->BitBtn_OK);
     QCOMPARE(blob("GUO_JIA"), QString("China\r\nUSA"));
     QCOMPARE(blob("SHENG_FEN"), QString("江苏"));
 
     Tform_shipping_information* again = dialog();
     again->Edit_Name->setText("王五");
     again->ComboBox_Country->setEditText("Japan");
-    again->BitBtn_OK->click();
+    Window_Click(again->BitBtn_OK);
     QCOMPARE(blob("GUO_JIA"), QString("China\r\nUSA\r\nJapan"));
 }
 
@@ -230,7 +231,7 @@ void TestShippingDialog::editShowsTheStoredDetails()
             QVERIFY(d);
             shown = d->Details();
             date = d->DateEdit_Send_Date->date();
-            d->BitBtn_Cancel->click();
+            Window_Click(d->BitBtn_Cancel);
         });
         Open_Shipping_Information_Edit();
         QCOMPARE(shown.name, QString("李四"));
@@ -257,7 +258,7 @@ void TestShippingDialog::openerFillsFromTheMember()
         QVERIFY(d);
         shown = d->Details();
         saveShown = !d->BitBtn_Save->isHidden();
-        d->BitBtn_Cancel->click();
+        Window_Click(d->BitBtn_Cancel);
     });
     Open_Shipping_Information_For_Sale();
     QCOMPARE(shown.name, QString("赵六"));
@@ -333,9 +334,9 @@ void TestShippingDialog::feeNoSaleHoldsIsRefused()
     QVERIFY(QTest::qWaitForWindowActive(d));
     d->Edit_Send_Amount->setFocus();
     d->Edit_Send_Amount->selectAll();
-    QTest::keyClicks(d->Edit_Send_Amount, typed);
+    Window_Type_Into(d->Edit_Send_Amount, typed);
     f.dialogs->clear();
-    QTest::keyClick(d->Edit_Send_Amount, Qt::Key_End);
+    Window_Key_Into(d->Edit_Send_Amount, Qt::Key_End);
     QCOMPARE(f.dialogs->messages(), QStringList{refusal});
     QVERIFY(m_dialog && m_dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->Edit_Send_Amount));
@@ -345,8 +346,8 @@ void TestShippingDialog::feeNoSaleHoldsIsRefused()
     QCOMPARE(s->Edit_Total->text(), QString("5.00"));
     // A fee that is one is kept.
     d->Edit_Send_Amount->selectAll();
-    QTest::keyClicks(d->Edit_Send_Amount, QStringLiteral("7"));
-    QTest::keyClick(d->Edit_Send_Amount, Qt::Key_End);
+    Window_Type_Into(d->Edit_Send_Amount, QStringLiteral("7"));
+    Window_Key_Into(d->Edit_Send_Amount, Qt::Key_End);
     QCOMPARE(s->Edit_Shipping->text(), QString("7.00"));
     QCOMPARE(s->Edit_Total->text(), QString("12.00"));
 }
@@ -371,22 +372,22 @@ void TestShippingDialog::salesFeeBoxRefusesBelowZero()
     QVERIFY(QTest::qWaitForWindowActive(s->window()));
     s->Edit_Shipping->setFocus();
     s->Edit_Shipping->selectAll();
-    QTest::keyClicks(s->Edit_Shipping, typed);
+    Window_Type_Into(s->Edit_Shipping, typed);
     QString due;
     bool ran = false;
     When_Payment_Shows(
         [&](Tform_payment* p) {
             due = p->Edit_YING_SHOU_JIN_E->text();
-            p->BitBtn_Cancel->click();
+            Window_Click(p->BitBtn_Cancel);
         },
         &ran);
     f.dialogs->clear();
-    QTest::keyClick(s->Edit_Shipping, Qt::Key_End);
+    Window_Key_Into(s->Edit_Shipping, Qt::Key_End);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(f.dialogs->messages(), QStringList{refusal});
     QCOMPARE(s->Edit_Shipping->text(), QString("0.00"));
     QVERIFY(!ran);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_End);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(ran);
     QCOMPARE(due, QString("5.00"));

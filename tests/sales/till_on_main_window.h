@@ -13,6 +13,7 @@
 #include "sales/unit_sales.h"
 #include "shell/main_window_fixture.h"
 #include "widgets/settings_cache.h"
+#include "support/window_input.h"
 
 #include <QtTest>
 
@@ -49,11 +50,11 @@ inline QString Checkout_Pressing(Qt::Key key)
     When_Payment_Shows(
         [&](Tform_payment* d) {
             shown = d->Edit_YING_SHOU_JIN_E->text();
-            QTest::keyClick(QApplication::focusWidget(), key);
+            Window_Key_Into(QApplication::focusWidget(), key);
         },
         &ran);
     form_sales->Edit_Barcode->clear();
-    QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     Flush_Deleted_Windows();
     return ran ? shown : QString();
 }

@@ -10,6 +10,7 @@
 #include "reports/unit_reports.h"
 #include "shell/module_windows.h"
 #include "window_base/module_form.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -166,8 +167,8 @@ inline QList<Window_Opening> Sales_Windows()
                  Wait_For_Openings();
                  auto* card = Find_Module_Form(QStringLiteral("form_sales"))->findChild<QLineEdit*>(QStringLiteral("Edit_Card_Id"));
                  card->setFocus(Qt::ShortcutFocusReason);
-                 QTest::keyClicks(card, QStringLiteral("13800138000"));
-                 QTest::keyClick(card, Qt::Key_Return);
+                 Window_Type_Into(card, QStringLiteral("13800138000"));
+                 Window_Key_Into(card, Qt::Key_Return);
              }}};
 }
 

@@ -48,8 +48,8 @@ inline void Drive_Next_Login(const QString& name, const QString& password,
         if (before) before(login);
         login->ComboBox_Login_Name->setEditText(name);
         login->Edit_Login_Password->setText(password);
-        login->BitBtn_OK->click();
-        if (form_login == login && login->isVisible()) login->BitBtn_Cancel->click();
+        Window_Click(login->BitBtn_OK);
+        if (form_login == login && login->isVisible()) Window_Click(login->BitBtn_Cancel);
     });
 }
 
@@ -67,7 +67,7 @@ inline void Press_Main_Window_Key(Tform_main* main, int key, Qt::KeyboardModifie
 inline void Cancel_Next_Login()
 {
     QTimer::singleShot(0, [] {
-        if (form_login) form_login->BitBtn_Cancel->click();
+        if (form_login) Window_Click(form_login->BitBtn_Cancel);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "core/rights_table.h"
 #include "shell/unit_employees.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -66,7 +67,7 @@ void TestAddedRight::editorShowsAndWritesIt()
     w->resize(1100, 650);
     QVERIFY(Show_Active(w));
 
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QCOMPARE(w->PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet_Add"));
     auto* box = w->findChild<QCheckBox*>(QStringLiteral("CheckBox_Q_CE_SHI_QUAN_XIAN"));
     QVERIFY(box);
@@ -85,9 +86,9 @@ void TestAddedRight::editorShowsAndWritesIt()
 
     // A new employee without the right.
     w->Edit_DAI_MA->setText(QStringLiteral("li"));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    Window_Mouse_Click(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     QVERIFY(!box->isChecked());
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column(QStringLiteral("select Q_CE_SHI_QUAN_XIAN from YUAN_GONG_BIAO where DAI_MA='li'")),
              QStringList{"0"});
@@ -96,11 +97,11 @@ void TestAddedRight::editorShowsAndWritesIt()
 
     // Edited: the box shows what is stored; granted, it is written 1.
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", QStringLiteral("li")));
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QCOMPARE(w->PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheet_Add"));
     QVERIFY(!box->isChecked());
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    w->BitBtn_Save->click();
+    Window_Mouse_Click(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column(QStringLiteral("select Q_CE_SHI_QUAN_XIAN from YUAN_GONG_BIAO where DAI_MA='li'")),
              QStringList{"1"});

@@ -8,6 +8,7 @@
 // boxes that hold numbers, dates or nothing stored).
 #include "shell/employee_window_fixture.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include "core/ini_file.h"
 #include "core/program_paths.h"
@@ -245,14 +246,14 @@ void TestEditorTextLimits::items()
 {
     auto* w = open(new TForm_Items);
     QVERIFY(Wait_For_Searches());
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_Tiao_Ma->setText("T1");
     w->Edit_Pin_Ming->setText("名");
     listRows(Item_Boxes);
     everyBoxListed(w->TabSheet_Add, {"Edit_Shu_Liang", "Edit_Jin_Jia", "Edit_Ling_Shou_Jia", "Edit_Hui_Yuan_Jia",
                                      "Edit_Pi_Fa_Jia", "Edit_Ku_Cun_Xia_Xian", "Edit_Ti_Cheng", "Edit_Ji_Fen",
                                      "DateEdit_YOU_XIAO_QI"});
-    refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, "SHANG_PIN_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, "SHANG_PIN_BIAO");
 }
 
 // --- members -------------------------------------------------------------------------------
@@ -270,12 +271,12 @@ void TestEditorTextLimits::members_data() { Add_Rows(Member_Editor_Boxes); }
 void TestEditorTextLimits::members()
 {
     auto* w = open(new Tform_members);
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_KA_HAO->setText("8001");
     listRows(Member_Editor_Boxes);
     QWidget* page = w->Edit_KA_HAO->parentWidget();
     everyBoxListed(page, Member_Number_Boxes);
-    refused(page, [w] { w->BitBtn_Save->click(); }, "HUI_YUAN_BIAO");
+    refused(page, [w] { Window_Click(w->BitBtn_Save); }, "HUI_YUAN_BIAO");
 }
 
 void TestEditorTextLimits::addMemberDialog_data() { Add_Rows(Member_Editor_Boxes); }
@@ -287,7 +288,7 @@ void TestEditorTextLimits::addMemberDialog()
     d->Edit_KA_HAO->setText("8002");
     listRows(Member_Editor_Boxes);
     everyBoxListed(d, Member_Number_Boxes);
-    refused(d, [d] { d->BitBtn_Save->click(); }, "HUI_YUAN_BIAO");
+    refused(d, [d] { Window_Click(d->BitBtn_Save); }, "HUI_YUAN_BIAO");
 }
 
 // --- suppliers and employees ----------------------------------------------------------------
@@ -308,11 +309,11 @@ void TestEditorTextLimits::suppliers_data() { Add_Rows(Supplier_Boxes); }
 void TestEditorTextLimits::suppliers()
 {
     auto* w = open(new Tform_suppliers);
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_MING_CHENG->setText("甲");
     listRows(Supplier_Boxes);
     everyBoxListed(w->TabSheet_Add, {});
-    refused(w->TabSheet_Add, [w] { w->findChild<QPushButton*>("BitBtn_Save")->click(); }, "GONG_YING_SHANG_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->findChild<QPushButton*>("BitBtn_Save")); }, "GONG_YING_SHANG_BIAO");
 }
 
 void TestEditorTextLimits::employees_data() { Add_Rows(Employee_Boxes); }
@@ -320,11 +321,11 @@ void TestEditorTextLimits::employees_data() { Add_Rows(Employee_Boxes); }
 void TestEditorTextLimits::employees()
 {
     auto* w = open(new Tform_employees);
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("E9");
     listRows(Employee_Boxes);
     everyBoxListed(w->TabSheet_Add, {"Edit_YONG_JIN_LV", "Edit_ZHE_KOU_LV"});
-    refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, "YUAN_GONG_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, "YUAN_GONG_BIAO");
 }
 
 // --- taxes, codes, money entries ------------------------------------------------------------
@@ -343,10 +344,10 @@ void TestEditorTextLimits::taxes()
 {
     if (QByteArray(QTest::currentDataTag()) == "window") {
         auto* w = open(new Tform_taxes);
-        w->SpeedButton_Add->click();
+        Window_Click(w->SpeedButton_Add);
         m_listed = QStringList{"Edit_MING_CHENG"};
         everyBoxListed(w->TabSheet_Add, {"Edit_SHUI_LV"});
-        refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, "SHUI_LV_BIAO");
+        refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, "SHUI_LV_BIAO");
         return;
     }
     // The settings window's add dialog, on the tax list.
@@ -358,7 +359,7 @@ void TestEditorTextLimits::taxes()
     d->Edit_MING_CHENG->setText("增值税");
     m_listed = QStringList{"Edit_MING_CHENG", "Edit_BEI_ZHU"};
     everyBoxListed(d, {"Edit_SHUI_LV"});
-    refused(d, [d] { d->BitBtn_OK->click(); }, "SHUI_LV_BIAO");
+    refused(d, [d] { Window_Click(d->BitBtn_OK); }, "SHUI_LV_BIAO");
 }
 
 void TestEditorTextLimits::codes_data()
@@ -375,13 +376,13 @@ void TestEditorTextLimits::codes()
     const bool gift = QByteArray(QTest::currentDataTag()) == "gift card";
     TCode_List_Window* w = gift ? static_cast<TCode_List_Window*>(open(new Tform_gift_cards))
                                 : static_cast<TCode_List_Window*>(open(new Tform_promo_codes));
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     m_listed = QStringList{w->Key_Edit->objectName()};
     QStringList numbers;
     for (QLineEdit* e : w->Group_Box->findChildren<QLineEdit*>())
         if (e != w->Key_Edit && e != w->Edit_BEI_ZHU) numbers << e->objectName();
     everyBoxListed(w->Group_Box, numbers);
-    refused(w->Group_Box, [w] { w->BitBtn_Save->click(); }, gift ? "LI_PIN_KA_BIAO" : "YOU_HUI_MA_BIAO");
+    refused(w->Group_Box, [w] { Window_Click(w->BitBtn_Save); }, gift ? "LI_PIN_KA_BIAO" : "YOU_HUI_MA_BIAO");
 }
 
 void TestEditorTextLimits::incomeExpense_data() { Add_Rows({{"Edit_MING_CHENG", "名称", 255}, {"ComboBox_Account", "账户", 255}}); }
@@ -389,11 +390,11 @@ void TestEditorTextLimits::incomeExpense_data() { Add_Rows({{"Edit_MING_CHENG", 
 void TestEditorTextLimits::incomeExpense()
 {
     auto* w = open(new Tform_income_expense);
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_MING_CHENG->setText("房租");
     listRows({{"Edit_MING_CHENG", "名称", 255}, {"ComboBox_Account", "账户", 255}});
     everyBoxListed(w->TabSheet_Add, {"Edit_JIN_E"});
-    refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, "SHOU_ZHI_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, "SHOU_ZHI_BIAO");
     QCOMPARE(rows("ZHANG_HU_BIAO"), 0);
 }
 
@@ -405,7 +406,7 @@ void TestEditorTextLimits::accounts()
     d->Edit_MING_CHENG->setText("现金");
     listRows({{"Edit_MING_CHENG", "账户名称", 255}, {"Edit_BEI_ZHU", "备注", 255}});
     everyBoxListed(d, {"Edit_JIN_E"});
-    refused(d, [d] { d->BitBtn_Add->click(); }, "ZHANG_HU_BIAO");
+    refused(d, [d] { Window_Click(d->BitBtn_Add); }, "ZHANG_HU_BIAO");
 }
 
 void TestEditorTextLimits::warehouses()
@@ -416,7 +417,7 @@ void TestEditorTextLimits::warehouses()
     const QString name = QString(QStringLiteral("库")).repeated(101);
     dialogs().clear();
     dialogs().answerInput(name);
-    d->BitBtn_Add->click();
+    Window_Click(d->BitBtn_Add);
     QCOMPARE(dialogs().messages(), QStringList{Too_Long("仓库名称", 100, 101)});
     QCOMPARE(rows("CANG_KU_BIAO"), 0);
     // A rename as well, the old name kept.
@@ -426,13 +427,13 @@ void TestEditorTextLimits::warehouses()
     d = open(new Tform_warehouse);
     dialogs().clear();
     dialogs().answerInput(name);
-    d->BitBtn_Edit->click();
+    Window_Click(d->BitBtn_Edit);
     QCOMPARE(dialogs().messages(), QStringList{Too_Long("仓库名称", 100, 101)});
     QCOMPARE(db->value("select MING_CHENG from CANG_KU_BIAO").toString(), QString("总店"));
     // 100 characters go in.
     dialogs().clear();
     dialogs().answerInput(QString(QStringLiteral("库")).repeated(100));
-    d->BitBtn_Add->click();
+    Window_Click(d->BitBtn_Add);
     QCOMPARE(dialogs().messages().join("|"), QString());
     QCOMPARE(rows("CANG_KU_BIAO"), 2);
 }
@@ -460,11 +461,11 @@ void TestEditorTextLimits::stockSheets()
         w = t;
     }
     w->Edit_Enter->setText("P1");
-    QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+    Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
     m_listed = QStringList{"ComboBox_Person"};
     // The transfer's target warehouse must be one of the listed warehouses.
     everyBoxListed(w->TabSheet_Add, {"Edit_Enter", "ComboBox_CANG_KU2"});
-    refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, transfer ? "DIAO_BO_BIAO" : "PAN_DIAN_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, transfer ? "DIAO_BO_BIAO" : "PAN_DIAN_BIAO");
 }
 
 namespace {
@@ -480,13 +481,13 @@ void TestEditorTextLimits::writeOffs()
 {
     db->exec("INSERT INTO SHANG_PIN_BIAO (ID, TIAO_MA, PIN_MING, KU_CUN_SHU_LIANG, ZHUANG_TAI) VALUES (1, 'P1', '甲', 5, 1)");
     auto* w = open(new Tform_stock_change);
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_ID1->setText("1");
     w->Edit_TIAO_MA->setText("P1");
     w->Edit_SHU_LIANG->setText("1");
     listRows(Write_Off_Boxes);
     everyBoxListed(w->Panel_Center, {"Edit_SHU_LIANG"});
-    refused(w->Panel_Center, [w] { w->BitBtn_Save->click(); }, "YI_DONG_BIAO");
+    refused(w->Panel_Center, [w] { Window_Click(w->BitBtn_Save); }, "YI_DONG_BIAO");
     QCOMPARE(db->value("select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where ID=1").toInt(), 5);
 }
 
@@ -499,13 +500,13 @@ void TestEditorTextLimits::purchaseOrders()
     w->Show_Purchase_Order();
     dialogs().answerInput("1");
     w->Edit_Enter->setText("P1");
-    QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+    Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
     QCOMPARE(w->MemDataset_Orders->RecordCount(), 1);
     w->ComboBox_Supplier->setEditText("甲");
     w->ComboBox_Person->setEditText("admin");
     listRows({{"ComboBox_Supplier", "供应商", 255}, {"ComboBox_Person", "经手人", 100}});
     everyBoxListed(w->TabSheet_Add, {"Edit_Enter"});
-    refused(w->TabSheet_Add, [w] { w->BitBtn_Save->click(); }, "JIN_HUO_BIAO");
+    refused(w->TabSheet_Add, [w] { Window_Click(w->BitBtn_Save); }, "JIN_HUO_BIAO");
     QVERIFY(dialogs().questions().isEmpty());
     QCOMPARE(rows("GONG_YING_SHANG_BIAO"), 0);
 }
@@ -542,7 +543,7 @@ void TestEditorTextLimits::settings()
     // The boxes of a page are typed on that page.
     for (QWidget* p = target; p; p = p->parentWidget())
         if (w->PageControl1->indexOf(p) >= 0) w->PageControl1->setCurrentWidget(p);
-    refused(w, [w] { w->BitBtn_OK->click(); }, "GONG_SI_XIN_XI_BIAO");
+    refused(w, [w] { Window_Click(w->BitBtn_OK); }, "GONG_SI_XIN_XI_BIAO");
     QCOMPARE(db->value("select MING_CHENG from GONG_SI_XIN_XI_BIAO").toString(), QString("本店"));
 }
 
@@ -575,30 +576,30 @@ void TestEditorTextLimits::smallerEditors()
         const bool level = tag == "level rule";
         d->PageControl1->setCurrentWidget(level ? d->TabSheet2 : d->TabSheet1);
         if (level) d->Edit_JIN_E->setText("100");
-        refused(d, [d, level] { (level ? d->BitBtn_Add1 : d->BitBtn_Add)->click(); },
+        refused(d, [d, level] { Window_Click((level ? d->BitBtn_Add1 : d->BitBtn_Add)); },
                 level ? "HUI_YUAN_GUI_ZE_BIAO" : "LEI_BIE_GUI_ZE_BIAO");
     } else if (tag == "redemption goods") {
         auto* d = open(new Tform_point_change);
         d->Edit_Dui_Huan_Ka_Hao->setText("8001");
         d->Edit_Dui_Huan_Ji_Fen->setText("10");
-        refused(d, [d] { d->BitBtn_Point_Change->click(); }, "JI_FEN_DUI_HUAN_BIAO");
+        refused(d, [d] { Window_Click(d->BitBtn_Point_Change); }, "JI_FEN_DUI_HUAN_BIAO");
         QCOMPARE(db->value("select JI_FEN from HUI_YUAN_BIAO where ID=1").toInt(), 100);
     } else if (tag.startsWith("unpack")) {
         auto* d = open(new TForm_Zero);
         d->Edit1->setText("B1");
         d->Edit2->setText("S1");
         d->Edit3->setText("6");
-        refused(d, [d] { d->BitBtn1->click(); }, "CHAI_LING_BIAO");
+        refused(d, [d] { Window_Click(d->BitBtn1); }, "CHAI_LING_BIAO");
     } else if (tag == "new password") {
         auto* d = open(new Tform_modify_password);
         d->Edit_YUAN_MI_MA->setText("907");
-        refused(d, [d] { d->BitBtn_OK->click(); }, "YUAN_GONG_BIAO");
+        refused(d, [d] { Window_Click(d->BitBtn_OK); }, "YUAN_GONG_BIAO");
         QCOMPARE(db->value("select MI_MA from YUAN_GONG_BIAO where UPPER(DAI_MA)='ADMIN'").toString(), QString("907"));
     } else if (tag == "new card") {
         auto* w = open(new Tform_members);
         w->SpeedButton_Change_Card_IDClick();
         w->Edit_YUAN_KA_HAO->setText("8001");
-        refused(w->TabSheet_HUI_YUAN_HUAN_KA, [w] { w->BitBtn_Change_Card->click(); }, "HUI_YUAN_BIAO");
+        refused(w->TabSheet_HUI_YUAN_HUAN_KA, [w] { Window_Click(w->BitBtn_Change_Card); }, "HUI_YUAN_BIAO");
         QCOMPARE(db->value("select KA_HAO from HUI_YUAN_BIAO where ID=1").toString(), QString("8001"));
     } else if (tag == "till salesman") {
         // The salesman goes into every line the till adds: the scan is refused.
@@ -613,18 +614,18 @@ void TestEditorTextLimits::smallerEditors()
         form_sales = w;
         refused(w, [w] {
             w->Edit_Barcode->setText("P1");
-            QTest::keyClick(w->Edit_Barcode, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Barcode, Qt::Key_Return);
         }, "XIAO_SHOU_BIAO");
         QCOMPARE(w->MemDataset_Sales->RecordCount(), 0);
         // Shortened, the same scan adds the line.
         w->ComboBox_Salesman->setEditText("admin");
         w->Edit_Barcode->setText("P1");
-        QTest::keyClick(w->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(w->Edit_Barcode, Qt::Key_Return);
         QCOMPARE(w->MemDataset_Sales->RecordCount(), 1);
     } else {
         auto* d = open(new Tform_shipping_information);
         d->Edit_Name->setText("李四");
-        refused(d, [d] { d->BitBtn_OK->click(); }, "SONG_HUO_BIAO");
+        refused(d, [d] { Window_Click(d->BitBtn_OK); }, "SONG_HUO_BIAO");
     }
 }
 
@@ -633,12 +634,12 @@ void TestEditorTextLimits::fittingTextsSave()
 {
     auto* w = open(new TForm_Items);
     QVERIFY(Wait_For_Searches());
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_Tiao_Ma->setText(QString(100, 'T'));
     w->Edit_Pin_Ming->setText(QString(QStringLiteral("名")).repeated(255));
     w->ComboBox_Gong_Ying_Shang->setEditText(QString(QStringLiteral("商")).repeated(255));
     dialogs().clear();
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QCOMPARE(dialogs().messages().join("|"), QString());
     QCOMPARE(db->value("select char_length(PIN_MING) from SHANG_PIN_BIAO where TIAO_MA=?", {QString(100, 'T')}).toInt(), 255);
     // Its search code is cut to its column, and found from its start.
@@ -649,11 +650,11 @@ void TestEditorTextLimits::fittingTextsSave()
     m_windows << m;
     m->resize(1200, 760);
     QVERIFY(Show_Active(m));
-    m->SpeedButton_Add->click();
+    Window_Click(m->SpeedButton_Add);
     m->Edit_KA_HAO->setText("8009");
     m->Edit_XING_MING->setText(QString(QStringLiteral("张")).repeated(40));
     dialogs().clear();
-    m->BitBtn_Save->click();
+    Window_Click(m->BitBtn_Save);
     QCOMPARE(dialogs().messages().join("|"), QString());
     QCOMPARE(db->value("select char_length(XING_MING) from HUI_YUAN_BIAO where KA_HAO='8009'").toInt(), 40);
 }

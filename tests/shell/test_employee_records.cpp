@@ -10,6 +10,8 @@
 #include "platform/report/report_engine.h"
 #include "shell/unit_employee_records.h"
 #include "support/search_wait.h"
+#include "support/typed_characters.h"
+#include "support/window_input.h"
 #include "widgets/type_ahead.h"
 
 #include <QComboBox>
@@ -174,11 +176,11 @@ void TestEmployeeRecords::todayReachesTheLastSecond()
     db->addSaleLine(4, "admin", "admin", QDateTime(today.addDays(-1), QTime(23, 59, 59)));
     openWindow("ADMIN");
     choosePreset("今天");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), (QStringList{"1", "2"}));
     choosePreset("昨天");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"4"});
 }
@@ -198,7 +200,7 @@ void TestEmployeeRecords::allEmployeesHaveNoRate()
     QCOMPARE(w->Edit_Zong_Ti_Cheng1->toolTip(), QStringLiteral("提成率：(0.00%)"));
     // A code that matches no employee: lines of nobody, rate 0.
     w->ComboBox_Employee->setEditText("nobody");
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QVERIFY(listedIds().isEmpty());
     QCOMPARE(w->Edit_Zong_Ji_Lu->text(), QStringLiteral("0.00"));
@@ -234,11 +236,15 @@ void TestEmployeeRecords::itemFilter()
     db->addSaleLine(2, "admin", "admin", now, "4", "1", 13, "6902", "Sprite");
     openWindow();
     w->ComboBox_Barcode->lineEdit()->clear();
-    QTest::keyClicks(w->ComboBox_Barcode->lineEdit(), "690");
+    Window_Type_Into(w->ComboBox_Barcode->lineEdit(), "690");
     Type_Ahead_Of(w->ComboBox_Barcode)->Refresh();
     QVERIFY(w->ComboBox_Barcode->findText("12 < 6901 可乐 >") > 0);
     w->ComboBox_Barcode->setEditText(item);
-    w->BitBtn_Search->click();
+    // The hit list of what was typed closed (Esc), as before a click elsewhere.
+    QVERIFY(QApplication::activePopupWidget());
+    Window_Key_Click(Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), ids);
 }
@@ -270,10 +276,7 @@ void TestEmployeeRecords::itemBoxFindsItemsAsTyped()
     for (const Case& c : cases) {
         box->lineEdit()->clear();
         // Key by key, as typed (an input method hands Chinese over the same way).
-        for (const QChar ch : QString::fromUtf8(c.typed)) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->lineEdit(), &key);
-        }
+        Type_Characters(box->lineEdit(), QString::fromUtf8(c.typed));
         // The look-up runs a moment after the last key.
         QTRY_COMPARE(Type_Ahead_Of(box)->Entries(), c.entries);
         QStringList listed;
@@ -315,12 +318,12 @@ void TestEmployeeRecords::presetsFillDatesWithoutSearching()
     QCOMPARE(w->DateEdit_Min->date(), QDate(1999, 1, 1));
     QCOMPARE(w->DateEdit_Max->date(), QDate(9999, 12, 31));
     QVERIFY(listedIds().isEmpty());   // no search yet
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"1"});
     // Dates typed by hand.
     w->DateEdit_Min->setDate(QDate(2020, 6, 2));
-    w->BitBtn_Search->click();
+    Window_Click(w->BitBtn_Search);
     QVERIFY(Wait_For_Searches(w));
     QVERIFY(listedIds().isEmpty());
 }
@@ -388,13 +391,13 @@ void TestEmployeeRecords::keys()
     openWindow();
     choosePreset("所有");
     w->ComboBox_Date->setFocus();
-    QTest::keyClick(w->ComboBox_Date, Qt::Key_F1);
+    Window_Key_Into(w->ComboBox_Date, Qt::Key_F1);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(listedIds(), QStringList{"1"});
-    QTest::keyClick(w->ComboBox_Date, Qt::Key_Return);
+    Window_Key_Into(w->ComboBox_Date, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->DateEdit_Min);
     QPointer<Tform_employee_records> guard(w);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Window_Key_Into(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(w->Is_Closed());
     Flush_Closed_Windows();
     QVERIFY(!guard);

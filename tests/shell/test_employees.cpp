@@ -16,6 +16,7 @@
 #include "shell/unit_employees.h"
 #include "shell/unit_main.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,7 +71,7 @@ private:
     void editEmployee(const QString& code)
     {
         QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", code));
-        w->SpeedButton_Edit->click();
+        Window_Click(w->SpeedButton_Edit);
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     }
 
@@ -187,7 +188,7 @@ void TestEmployees::birthdays()
 void TestEmployees::addSavesEmployee()
 {
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(w->windowTitle(), QStringLiteral("添加员工"));
     QVERIFY(w->Add_Mode());
@@ -215,7 +216,7 @@ void TestEmployees::addSavesEmployee()
     QVERIFY(Engine_Call_Watch::In_Place());
     {
         const Writes_Here writes;
-        w->BitBtn_Save->click();
+        Window_Click(w->BitBtn_Save);
         QCOMPARE(writes.sql(), QStringList());
     }
     QVERIFY(Wait_For_Searches(w));
@@ -269,12 +270,12 @@ void TestEmployees::duplicateCode()
     db->addEmployee(2, "zhang");
     db->addEmployee(3, "li");
     openWindow();
-    if (edit.isEmpty()) w->SpeedButton_Add->click();
+    if (edit.isEmpty()) Window_Click(w->SpeedButton_Add);
     else editEmployee(edit);
     db->dialogs->clear();
     const int rows = db->value("select count(*) from YUAN_GONG_BIAO").toInt();
     w->Edit_DAI_MA->setText(code);
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     if (refused) {
         QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("此员工编号已存在。")});
@@ -311,7 +312,7 @@ void TestEmployees::rateBoxes()
     QFETCH(QString, shown);
     QFETCH(QString, message);
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     auto* edit = w->findChild<QLineEdit*>(box);
     QVERIFY(edit);
     edit->setText(typed);
@@ -343,8 +344,8 @@ void TestEmployees::saveRefusesDiscountWithoutLeavingTheBox()
     w->Edit_ZHE_KOU_LV->setFocus();
     w->Edit_ZHE_KOU_LV->setText(typed);
     db->dialogs->clear();
-    if (!key.isEmpty()) QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_End);
-    else w->BitBtn_Save->click();
+    if (!key.isEmpty()) Window_Key_Into(w->Edit_ZHE_KOU_LV, Qt::Key_End);
+    else Window_Click(w->BitBtn_Save);
     QCOMPARE(db->dialogs->messages(), QStringList{message});
     QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("0.00"));
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
@@ -369,7 +370,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
     QCOMPARE(w->windowTitle(), QStringLiteral("编辑员工"));
     QVERIFY(!w->BitBtn_Save_New->isEnabled() && !w->BitBtn_Copy_One->isEnabled());
     w->Edit_DAI_MA->setText("li");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
 
     QCOMPARE(db->column("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO order by ID"),
@@ -383,7 +384,7 @@ void TestEmployees::renameCarriesCodeIntoSalesAndPayments()
 
     // Saving again with the code unchanged changes nothing.
     editEmployee("li");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO order by ID"),
              (QStringList{"li/li", "zhangsan/li", "admin/admin"}));
@@ -443,10 +444,10 @@ void TestEmployees::savedBirthdayKeepsItsForm()
     openWindow();
     // A lunar employee edited before must not lend its mark.
     editEmployee("lunar");
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     editEmployee("zhang");
     w->Edit_XING_MING->setText("张三");   // saved for another reason
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->column("select SHENG_RI from YUAN_GONG_BIAO where ID=3"), QStringList{afterSave});
     QCOMPARE(db->value("select XING_MING from YUAN_GONG_BIAO where ID=3").toString(), QStringLiteral("张三"));
@@ -459,27 +460,27 @@ void TestEmployees::newEmployeeStartsActive()
     // By the add command.
     editEmployee("idle");
     QVERIFY(!w->CheckBox_Zhuang_Tai->isChecked());
-    w->BitBtn_Cancel->click();
-    w->SpeedButton_Add->click();
+    Window_Click(w->BitBtn_Cancel);
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("new1");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='new1'").toInt(), 1);
     // By the launcher's way: add mode and the add page, without the add command.
     editEmployee("idle");
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     w->Hide_All_Pages();
     w->Set_Add_Mode();
     w->Show_Page("TabSheet_Add");
     QCOMPARE(w->windowTitle(), QStringLiteral("添加员工"));
     QVERIFY(w->BitBtn_Save_New->isEnabled());
     w->Edit_DAI_MA->setText("new2");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='new2'").toInt(), 1);
     // Editing keeps the stored state.
     editEmployee("idle");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select ZHUANG_TAI from YUAN_GONG_BIAO where DAI_MA='idle'").toInt(), 0);
 }
@@ -500,14 +501,14 @@ void TestEmployees::administratorIsLocked()
     w->Right_Box("Q_XIU_GAI_JIA_GE")->setChecked(true);
     w->Right_Box("Q_XIAO_SHOU_KAI_DAN")->setChecked(false);
     w->Edit_MI_MA->setText("secret");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(db->value("select MI_MA from YUAN_GONG_BIAO where ID=1").toString(), QStringLiteral("secret"));
     QCOMPARE(db->column("select Q_XIU_GAI_JIA_GE from YUAN_GONG_BIAO where ID=1"), QStringList{"0"});
     QCOMPARE(db->column("select Q_XIAO_SHOU_KAI_DAN from YUAN_GONG_BIAO where ID=1"), QStringList{"1"});
     QCOMPARE(db->column("select Q_KU_CUN_YI_DONG from YUAN_GONG_BIAO where ID=1"), QStringList{"<null>"});
     // The next add unlocks both.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QVERIFY(w->Edit_DAI_MA->isEnabled());
     QVERIFY(w->GroupBox_Quan_Xian->isEnabled());
 }
@@ -516,10 +517,10 @@ void TestEmployees::firstEmployeeOfAnEmptyTable()
 {
     db->exec("DELETE FROM YUAN_GONG_BIAO");
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QVERIFY(!w->GroupBox_Quan_Xian->isEnabled());
     w->Edit_DAI_MA->setText("boss");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     // The generator gave 2: while the table was empty the administrator
     // counted as 1, so all rights were written as granted.
@@ -534,12 +535,12 @@ void TestEmployees::firstEmployeeOfAnEmptyTable()
 void TestEmployees::saveNewAndCopy()
 {
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("a1");
     w->Edit_XING_MING->setText("甲");
     w->Edit_DIAN_HUA->setText("555");
     w->Right_Box("Q_XIU_GAI_ZHE_KOU")->setChecked(false);
-    w->BitBtn_Save_New->click();
+    Window_Click(w->BitBtn_Save_New);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(w->windowTitle(), QStringLiteral("添加员工 - 2"));
     QCOMPARE(w->Edit_DAI_MA->text(), QString());
@@ -550,14 +551,14 @@ void TestEmployees::saveNewAndCopy()
     w->Edit_DAI_MA->setText("a2");
     w->Edit_XING_MING->setText("乙");
     w->Edit_DIAN_HUA->setText("666");
-    w->BitBtn_Copy_One->click();
+    Window_Click(w->BitBtn_Copy_One);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(w->windowTitle(), QStringLiteral("添加员工 - 3"));
     QCOMPARE(w->Edit_DAI_MA->text(), QString());
     QCOMPARE(w->Edit_XING_MING->text(), QStringLiteral("乙"));
     QCOMPARE(w->Edit_DIAN_HUA->text(), QStringLiteral("666"));
     w->Edit_DAI_MA->setText("a3");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QCOMPARE(db->column("select DAI_MA || ':' || coalesce(XING_MING, '') || ':' || Q_XIU_GAI_ZHE_KOU "
@@ -574,7 +575,7 @@ void TestEmployees::emptyRateBoxKeepsColumn()
     QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("0.00"));   // NULL shows 0
     w->Edit_YONG_JIN_LV->clear();
     w->Edit_ZHE_KOU_LV->clear();
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Currency::fromVariant(db->value("select YONG_JIN_LV from YUAN_GONG_BIAO where ID=2")),
              Currency::fromString("7.5"));
@@ -595,13 +596,15 @@ void TestEmployees::pictureIsStoredAsJpeg()
     QVERIFY(picture.save(file, "PNG"));
     db->dialogs->answerFile(file);
     db->dialogs->cancelFile();
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
-    w->SpeedButton_Tian_Jia_Tu_Pian->click();
+    // The picture's group does not show: its button's command.
+    QVERIFY(w->SpeedButton_Tian_Jia_Tu_Pian->isHidden() || !w->SpeedButton_Tian_Jia_Tu_Pian->isVisible());
+    w->SpeedButton_Tian_Jia_Tu_PianClick();
+    w->SpeedButton_Tian_Jia_Tu_PianClick();
     QCOMPARE(w->Picture().size(), QSize(40, 30));
     QCOMPARE(db->dialogs->fileRequests().size(), 2);
     QVERIFY(db->dialogs->fileRequests().first().kind == FileChoice::Open);
     QCOMPARE(db->dialogs->fileRequests().first().filter, QStringLiteral("所有图片类型(*.bmp *.png *.ico *.jpg *.jpeg)"));
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     const QByteArray stored = db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").toByteArray();
     QVERIFY(stored.startsWith("\xFF\xD8"));
@@ -609,11 +612,11 @@ void TestEmployees::pictureIsStoredAsJpeg()
     // Loaded with the employee; the cancel clears it; removing it stores NULL.
     editEmployee("zhang");
     QCOMPARE(w->Picture().size(), QSize(40, 30));
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     QVERIFY(w->Picture().isNull());
     editEmployee("zhang");
-    w->SpeedButton_Tian_Jia_Tu_Pian1->click();
-    w->BitBtn_Save->click();
+    w->SpeedButton_Tian_Jia_Tu_Pian1Click();   // the hidden group's button
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QVERIFY(db->value("select TU_PIAN from YUAN_GONG_BIAO where ID=2").isNull());
 }
@@ -621,7 +624,7 @@ void TestEmployees::pictureIsStoredAsJpeg()
 void TestEmployees::pickListsTakeTypedValues()
 {
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     // The sex list of the delivered database, then the entry that opens the editor.
     QCOMPARE(w->ComboBox_XING_BIE->count(), 3);
     QCOMPARE(w->ComboBox_XING_BIE->itemText(2), QStringLiteral("[ 添加 ]"));
@@ -630,15 +633,15 @@ void TestEmployees::pickListsTakeTypedValues()
     w->Edit_DAI_MA->setText("zhang");
     w->ComboBox_XING_BIE->setEditText("未知");
     w->ComboBox_ZHI_WU->setEditText("收银员");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "XING_BIE"), (QStringList{"男", "女", "未知"}));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "ZHI_WU"), (QStringList{"经理", "收银员"}));
     // A value already in the list is not doubled (letter case ignored).
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("li");
     w->ComboBox_ZHI_WU->setEditText("经理");
-    w->BitBtn_Save->click();
+    Window_Click(w->BitBtn_Save);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(Read_Pick_List(Shared_Connection(), "ZHI_WU"), (QStringList{"经理", "收银员"}));
 }
@@ -646,7 +649,7 @@ void TestEmployees::pickListsTakeTypedValues()
 void TestEmployees::addEntryOpensPickListEditor()
 {
     openWindow();
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->ComboBox_XING_BIE->setEditText("男");
     // The editor is modal: add an entry in it and close it.
     db->dialogs->answerInput("保密");
@@ -676,7 +679,7 @@ void TestEmployees::rightsPopup()
     for (const Employee_Right& r : Employee_Rights()) QVERIFY(w->Right_Box(r.column)->isChecked());
     w->PopupMenu_Select_CheckBoxPopup();
     QVERIFY(w->MenuItem_Select_All_CheckBox->isEnabled());
-    w->BitBtn_Cancel->click();
+    Window_Click(w->BitBtn_Cancel);
     editEmployee("admin");
     w->PopupMenu_Select_CheckBoxPopup();
     QVERIFY(!w->MenuItem_Select_All_CheckBox->isEnabled());
@@ -719,16 +722,16 @@ void TestEmployees::emptyList()
     openWindow();
     w->StatusBar1->SetPanelText(0, "x");
     w->StatusBar1->SetPanelText(1, "y");
-    w->SpeedButton_All->click();
+    Window_Click(w->SpeedButton_All);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("默认提示"));
     Change_Look().Status_Default_Text.clear();
     // Commands that need a row do nothing.
-    w->SpeedButton_Delete->click();
+    Window_Click(w->SpeedButton_Delete);
     w->MenuItem_Employee_Records->trigger();
     w->MenuItem_Send_SMS->trigger();
-    w->SpeedButton_Edit->click();
+    Window_Click(w->SpeedButton_Edit);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QVERIFY(db->dialogs->entries().isEmpty());
     // The restore entry is offered.
@@ -743,13 +746,13 @@ void TestEmployees::deleteCommand()
     openWindow();
     // The administrator is refused without a question.
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "admin"));
-    w->SpeedButton_Delete->click();
+    Window_Click(w->SpeedButton_Delete);
     QCOMPARE(db->dialogs->texts(), QStringList{QStringLiteral("这个账户为管理员账户，是系统保留账户，不能删除,只能修改密码。")});
     QCOMPARE(db->value("select count(*) from YUAN_GONG_BIAO").toInt(), 2);
     // Another employee: asked, Cancel keeps it, OK deletes it.
     db->dialogs->clear();
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
-    w->SpeedButton_Delete->click();
+    Window_Click(w->SpeedButton_Delete);
     QCOMPARE(db->dialogs->questions(), QStringList{QStringLiteral("删除记录 ？")});
     QCOMPARE(db->value("select count(*) from YUAN_GONG_BIAO").toInt(), 2);
     db->dialogs->answer(DialogAnswer::Ok);
@@ -783,7 +786,7 @@ void TestEmployees::locate()
     w->MenuItem_Go_To_Last->trigger();
     if (answer == "<cancel>") db->dialogs->cancelInput();
     else db->dialogs->answerInput(answer);
-    w->SpeedButton_Locate->click();
+    Window_Click(w->SpeedButton_Locate);
     QCOMPARE(db->dialogs->entries().first().caption, QStringLiteral("查找编号"));
     QCOMPARE(db->dialogs->entries().first().text, QStringLiteral("请输入要查找的员工编号："));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), row);
@@ -803,9 +806,9 @@ void TestEmployees::searchAndShowAll()
         for (int i = 0; i < form_search->CheckListBox1->count(); ++i) offered << form_search->CheckListBox1->item(i)->text();
         form_search->Edit1->setText("zh'");
         form_search->Edit1->setText("ZH");
-        form_search->BitBtn_OK->click();
+        Window_Click(form_search->BitBtn_OK);
     });
-    w->SpeedButton_Search->click();
+    Window_Click(w->SpeedButton_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(offered, (QStringList{"员工编号", "登陆密码", "姓名", "性别", "职务", "销售提成率%", "最高折扣率%", "电话",
                                    "邮箱", "地址", "创建时间"}));
@@ -813,7 +816,7 @@ void TestEmployees::searchAndShowAll()
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhao"));
     // The grid is set up again for the new statement.
     QCOMPARE(visibleTitles(w->DBGrid_YUAN_GONG_BIAO).size(), 12);
-    w->SpeedButton_All->click();
+    Window_Click(w->SpeedButton_All);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 4);
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhao"));
@@ -837,7 +840,7 @@ void TestEmployees::sortEntries()
     for (int r = 0; r < 3; ++r) codes << w->DBGrid_YUAN_GONG_BIAO->CellText(r, 1);
     QCOMPARE(codes, (QStringList{"admin", "bai", "zhang"}));
     // The entries follow the list after it reopens, and still sort it.
-    w->SpeedButton_All->click();
+    Window_Click(w->SpeedButton_All);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->PopupMenu_Sort->actions().size(), 12);
     w->PopupMenu_Sort->actions().at(0)->trigger();
@@ -857,7 +860,7 @@ void TestEmployees::exportWritesShownColumnsButTheFirst()
     QTemporaryDir dir;
     const QString path = dir.filePath("employees.csv");
     db->dialogs->onFile = [path](const FileRequest& r) { return r.kind == FileChoice::Save ? path : QString(); };
-    w->SpeedButton_Export->click();
+    Window_Click(w->SpeedButton_Export);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = From_Ansi(f.readAll()).split("\r\n");
@@ -877,7 +880,7 @@ void TestEmployees::importReadsAnExportedFile()
         asked = r;
         return path;
     };
-    w->SpeedButton_Export->click();
+    Window_Click(w->SpeedButton_Export);
     db->exec("DELETE FROM YUAN_GONG_BIAO WHERE ID=2");
     w->SpeedButton_AllClick();
     QVERIFY(Wait_For_Searches(w));
@@ -941,12 +944,12 @@ void TestEmployees::printsShownRows()
     QTimer::singleShot(0, [] {
         if (!form_search) return;
         form_search->Edit1->setText("li");
-        form_search->BitBtn_OK->click();
+        Window_Click(form_search->BitBtn_OK);
     });
-    w->SpeedButton_Search->click();
+    Window_Click(w->SpeedButton_Search);
     QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 1);
-    w->SpeedButton_Print->click();
+    Window_Click(w->SpeedButton_Print);
     QCOMPARE(action, ReportAction::Preview);
     QCOMPARE(title, QStringLiteral("员工资料表"));
     QCOMPARE(dateTime, QStringLiteral("时间: [Date] [Time]"));
@@ -964,7 +967,7 @@ void TestEmployees::printWithoutTemplate()
     QVERIFY(QFile::remove(Program_Path("reports/employee.lrf")));
     bool shown = false;
     Set_Report_Output_Hook([&](ReportEngine&, ReportAction) { shown = true; });
-    w->SpeedButton_Print->click();
+    Window_Click(w->SpeedButton_Print);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("找不到报表文件employee.lrf。")});
     QVERIFY(!shown);
 }
@@ -974,51 +977,51 @@ void TestEmployees::keys()
     db->addEmployee(2, "zhang");
     openWindow();
     // Esc on the editor page goes back to the list.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     QVERIFY(w->Edit_DAI_MA->hasFocus());
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Escape);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Escape);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     // Enter moves on; End saves and goes back to the list.
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("k1");
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Return);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Return);
     QVERIFY(w->Edit_MI_MA->hasFocus());
-    QTest::keyClick(w->Edit_MI_MA, Qt::Key_Up);
+    Window_Key_Into(w->Edit_MI_MA, Qt::Key_Up);
     QVERIFY(w->Edit_DAI_MA->hasFocus());
     // The rate boxes take numbers only, with the money format's decimals.
     w->Edit_ZHE_KOU_LV->setFocus();
     w->Edit_ZHE_KOU_LV->clear();
-    QTest::keyClicks(w->Edit_ZHE_KOU_LV, "1a2.345");
+    Window_Type_Into(w->Edit_ZHE_KOU_LV, "1a2.345");
     QCOMPARE(w->Edit_ZHE_KOU_LV->text(), QStringLiteral("12.34"));
     QCoreApplication::processEvents();   // a person's pause before Enter
-    QTest::keyClick(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
+    Window_Key_Into(w->Edit_ZHE_KOU_LV, Qt::Key_Return);
     QVERIFY(w->Edit_DIAN_HUA->hasFocus());
     w->Edit_DI_ZHI->setFocus();
-    QTest::keyClick(w->Edit_DI_ZHI, Qt::Key_Return);
+    Window_Key_Into(w->Edit_DI_ZHI, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->Right_Box("Q_XIAO_SHOU_KAI_DAN"));
     w->Edit_DI_ZHI->setFocus();
-    QTest::keyClick(w->Edit_DI_ZHI, Qt::Key_End);
+    Window_Key_Into(w->Edit_DI_ZHI, Qt::Key_End);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QCOMPARE(db->value("select count(*) from YUAN_GONG_BIAO where DAI_MA='k1'").toInt(), 1);
     // Insert saves and stays; Home is refused in edit mode (the button is disabled).
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     w->Edit_DAI_MA->setText("k2");
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Insert);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Insert);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(db->value("select count(*) from YUAN_GONG_BIAO where DAI_MA='k2'").toInt(), 1);
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Escape);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Escape);
     editEmployee("zhang");
     w->Edit_DAI_MA->setFocus();
     w->Edit_DAI_MA->setText("zhang2");
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Home);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Home);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_Add"));
     QCOMPARE(db->value("select count(*) from YUAN_GONG_BIAO where DAI_MA='zhang2'").toInt(), 0);
     // Esc on the list page closes the window.
-    QTest::keyClick(w->Edit_DAI_MA, Qt::Key_Escape);
+    Window_Key_Into(w->Edit_DAI_MA, Qt::Key_Escape);
     QCOMPARE(currentPage(w), QStringLiteral("TabSheet_List"));
     QPointer<Tform_employees> guard(w);
     w->DBGrid_YUAN_GONG_BIAO->setFocus();
-    QTest::keyClick(w->DBGrid_YUAN_GONG_BIAO, Qt::Key_Escape);
+    Window_Key_Into(w->DBGrid_YUAN_GONG_BIAO, Qt::Key_Escape);
     QVERIFY(w->Is_Closed());
     Flush_Closed_Windows();
     QVERIFY(!guard);
@@ -1050,14 +1053,14 @@ void TestEmployees::restoreAdministratorCode()
 void TestEmployees::statusHints()
 {
     openWindow();
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(w->SpeedButton_Add, &enter);
+    Window_Hover(w->SpeedButton_Add);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("点击此按钮，添加新员工资料。快捷键：Alt+A。"));
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w->SpeedButton_Add, &leave);
+    Window_Hover_Away(w->SpeedButton_Add);
     QCOMPARE(w->StatusBar1->PanelText(0), Look().Status_Hint_Prefix);
     QCOMPARE(w->StatusBar1->PanelText(1), Look().Status_Default_Text);
-    QCoreApplication::sendEvent(w->BitBtn_Save, &enter);
+    // The save button of the page Add opens.
+    Window_Click(w->SpeedButton_Add);
+    Window_Hover(w->BitBtn_Save);
     QCOMPARE(w->StatusBar1->PanelText(1), QStringLiteral("点击此按钮，保存当前员工资料，返回员工列表。快捷键：End。"));
 }
 

@@ -7,6 +7,7 @@
 #include "shell/unit_employees.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,9 +42,9 @@ void TestEmployeesLauncher::openersAndCaptions()
 
     // The add opener on the open window: the add page in add mode.
     form_employees->ZQuery_YUAN_GONG_BIAO->First();
-    form_employees->SpeedButton_Edit->click();   // the administrator: a notice, edit mode
+    Window_Click(form_employees->SpeedButton_Edit);   // the administrator: a notice, edit mode
     QVERIFY(!form_employees->Add_Mode());
-    form_employees->BitBtn_Cancel->click();
+    Window_Click(form_employees->BitBtn_Cancel);
     f.main->Open_Employees_Add();
     Wait_For_Openings();
     QCOMPARE(form_employees->PageControl1->currentWidget(), form_employees->TabSheet_Add);
@@ -55,7 +56,7 @@ void TestEmployeesLauncher::openersAndCaptions()
     QVERIFY(form_employees->Edit_DAI_MA->isEnabled());
     QVERIFY(form_employees->GroupBox_Quan_Xian->isEnabled());
     form_employees->Edit_DAI_MA->setText("zhang");
-    form_employees->BitBtn_Save->click();
+    Window_Click(form_employees->BitBtn_Save);
     QCOMPARE(Sql_Value(Shared_Connection(), "select count(*) from YUAN_GONG_BIAO where DAI_MA='zhang' and ZHUANG_TAI=1")
                  .toInt(),
              1);

@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -257,7 +258,7 @@ void TestEnterRoad::captionKeysReachTheirBoxes()
                 other->setFocus(Qt::TabFocusReason);
                 break;
             }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key[0].key()), Qt::AltModifier);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key(key[0].key()), Qt::AltModifier);
         QWidget* at = QApplication::focusWidget();
         QVERIFY2(at == box || box->isAncestorOf(at),
                  qPrintable(label->text() + QStringLiteral(" moved the focus to ") + (at ? at->objectName() : QStringLiteral("nothing"))));
@@ -301,7 +302,7 @@ void TestEnterRoad::homeFromAListBringsBackTheHomePanel()
     QVERIFY(grid);
     grid->setFocus();
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
-    QTest::keyClick(grid, Qt::Key_Home);
+    Window_Key_Into(grid, Qt::Key_Home);
     QCOMPARE(f.main->MdiArea_Modules->activeSubWindow(), form_home->Frame());
     QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Nav);
     QVERIFY(Find_Module_Form(window));

@@ -8,6 +8,7 @@
 #include "shell/unit_lock_system.h"
 #include "support/scripted_dialogs.h"
 #include "support/screenshots.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QDir>
@@ -86,11 +87,9 @@ void TestHomeAbout::homeButtons()
     QCOMPARE(b->text(), caption);
     QCOMPARE(b->size(), QSize(100, 100));
     QCOMPARE(form_home->Button_For_Key(key), b);
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(b, &enter);
+    Window_Hover(b);
     QCOMPARE(form_home->Panel_Bottom->text(), hint);
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(b, &leave);
+    Window_Hover_Away(b);
     QCOMPARE(form_home->Panel_Bottom->text(), Look().Status_Hint_Prefix + Look().Status_Default_Text);
 }
 
@@ -132,7 +131,7 @@ void TestHomeAbout::letterKeyWorksFromTheGuidePage()
     f.main->Open_Home_Help();
     Wait_For_Openings();
     form_home->Memo1->setFocus();
-    QTest::keyClick(form_home->Memo1, Qt::Key_S);
+    Window_Key_Into(form_home->Memo1, Qt::Key_S);
     Wait_For_Openings();
     QVERIFY(sales);
     QVERIFY(dialogs.texts().isEmpty());
@@ -161,7 +160,7 @@ void TestHomeAbout::keysOfTheHomePanel()
     }
     QWidget* inHome = form_home->SpeedButton_Items;
     inHome->setFocus();
-    QTest::keyClick(inHome, Qt::Key_F1);
+    Window_Key_Into(inHome, Qt::Key_F1);
     // F1: the barcode box of an open sales window, else the start option.
     if (withSales) QVERIFY(sales->Edit_Barcode->hasFocus());
     QCOMPARE(dialogs.messages(), withSales ? QStringList() : QStringList{"开机自启软件设置成功。"});
@@ -174,7 +173,7 @@ void TestHomeAbout::keysOfTheHomePanel()
         form_lock_system->BitBtn_OKClick();
     });
     form_home->SpeedButton_Items->setFocus();
-    QTest::keyClick(form_home->SpeedButton_Items, Qt::Key_F12);
+    Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_F12);
     QVERIFY(locked);
 }
 
@@ -249,7 +248,7 @@ void TestHomeAbout::aboutShowsTheBranding()
     Tform_about* first = form_about;
     f.main->Open_About_Form();   // an open one is left as it is
     QCOMPARE(form_about, first);
-    form_about->BitBtn_OK->click();
+    Window_Click(form_about->BitBtn_OK);
     Flush_Deleted_Windows();
     QVERIFY(!form_about);
 }
@@ -289,7 +288,8 @@ void TestHomeAbout::brandingEditorSavesFilledFields()
         for (QLineEdit* e : {editor->Edit2, editor->Edit3, editor->Edit4, editor->Edit5, editor->Edit6}) e->clear();
     if (!blankAll && version != "<keep>")
         for (QLineEdit* e : {editor->Edit3, editor->Edit4, editor->Edit5, editor->Edit6}) e->clear();
-    editor->BitBtn1->click();
+    editor->show();
+    Window_Click(editor->BitBtn1);
     Flush_Deleted_Windows();
     TIniFile ini(Program_Path("AppInfo.ini"));
     QStringList written = ini.ReadSection("set");
@@ -321,12 +321,7 @@ void HomeAboutScreenshots::screenshots()
     const QString folder = qEnvironmentVariable("CORVANE_SCREENS");
     QVERIFY2(!folder.isEmpty(), "CORVANE_SCREENS names no folder");
     QDir().mkpath(folder);
-    auto grabScreen = [&](const QString& name) {
-        QCoreApplication::processEvents();
-        QTest::qWait(300);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QVERIFY(screen->grabWindow(0).save(folder + "/" + name + ".png"));
-    };
+    auto grabScreen = [&](const QString& name) { QVERIFY(Save_Screen(folder, name)); };
     MainWindowFixture f;
     ScriptedDialogs dialogs;
     QTimer::singleShot(200, [&] {

@@ -34,6 +34,7 @@
 #include "shell/unit_employees.h"
 #include "widgets/unit_search.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -339,7 +340,7 @@ void TestHostileSearchBoxes::everyBox()
             w->ComboBox_Suppliers_ListSelect();
             narrowed = w->ZQuery_SHANG_PIN_BIAO;
         } else {
-            w->SpeedButton_Add->click();
+            Window_Click(w->SpeedButton_Add);
             w->Edit_Tiao_Ma->setText(text);
             w->Edit_Tiao_MaExit();
         }
@@ -358,7 +359,7 @@ void TestHostileSearchBoxes::everyBox()
             w->SpeedButton_Change_Card_IDClick();
             w->Edit_YUAN_KA_HAO->setText(text);
             w->Edit_XIN_KA_HAO->setText("9001");
-            w->BitBtn_Change_Card->click();
+            Window_Click(w->BitBtn_Change_Card);
         } else if (box == "member top-up card") {
             w->SpeedButton_Member_ChargeClick();
             w->Edit_Chong_Zhi_Ka_Hao->setText(text);
@@ -407,7 +408,7 @@ void TestHostileSearchBoxes::everyBox()
         } else {
             w->Show_Purchase_Order();
             w->Edit_Enter->setText(text);
-            if (box.endsWith("scan")) QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            if (box.endsWith("scan")) Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
             else w->Edit_EnterChange();
             QCOMPARE(w->MemDataset_Orders->RecordCount(), 0);
         }
@@ -433,12 +434,12 @@ void TestHostileSearchBoxes::everyBox()
         } else {
             showSheet();
             w->Edit_Enter->setText(text);
-            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
         }
     } else if (box.startsWith("write-off")) {
         auto* w = open(new Tform_stock_change);
         if (box.endsWith("barcode")) {
-            w->SpeedButton_Add->click();
+            Window_Click(w->SpeedButton_Add);
             w->Edit_TIAO_MA->setText(text);
             w->Look_Up_Barcode();
         } else {
@@ -465,7 +466,7 @@ void TestHostileSearchBoxes::everyBox()
                                 : box.endsWith("cashier") ? w->ComboBox_Cashier
                                                           : w->ComboBox_Salesman;
             Set_Text(filter, text);
-            w->BitBtn_Search->click();
+            Window_Click(w->BitBtn_Search);
             w->Finish_Search();
             narrowed = w->ZQuery_XIAO_SHOU_BIAO_GROUP;
         }
@@ -499,12 +500,12 @@ void TestHostileSearchBoxes::everyBox()
         form_sales = w;
         if (box == "sales scan") {
             w->Edit_Barcode->setText(text);
-            QTest::keyClick(w->Edit_Barcode, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Barcode, Qt::Key_Return);
             QCOMPARE(w->MemDataset_Sales->RecordCount(), 0);
         } else {
             w->Edit_Card_Id->setText(text);
             w->Edit_Card_IdChange();
-            QTest::keyClick(w->Edit_Card_Id, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Card_Id, Qt::Key_Return);
         }
     } else if (box.startsWith("supplier records")) {
         auto* w = open(new Tform_supplier_records);
@@ -517,7 +518,7 @@ void TestHostileSearchBoxes::everyBox()
         auto* d = open(new Tform_point_change);
         d->Edit_Dui_Huan_Ka_Hao->setText(text);
         d->Edit_Dui_Huan_Ji_Fen->setText("1");
-        d->BitBtn_Point_Change->click();
+        Window_Click(d->BitBtn_Point_Change);
         QCOMPARE(db->value("select JI_FEN from HUI_YUAN_BIAO where ID=1").toInt(), 10);
     } else if (box == "item records barcode") {
         auto* w = open(new Tform_item_records);

@@ -16,6 +16,7 @@
 #include "shell/unit_employees.h"
 #include "shell/unit_home.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QDialog>
@@ -454,7 +455,7 @@ void TestLauncher::reloginRechecksOpenWindows()
     // A cancelled relogin keeps the employee and the windows.
     f.main->Open_Home_Form();
     Wait_For_Openings();
-    QTimer::singleShot(0, [] { if (form_login) form_login->BitBtn_Cancel->click(); });
+    QTimer::singleShot(0, [] { if (form_login) Window_Click(form_login->BitBtn_Cancel); });
     f.main->Relogin();
     QCOMPARE(Session().Employee_Code, QStringLiteral("clerk"));
     QVERIFY(f.main->isVisible());
@@ -709,7 +710,7 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Home_Form();
     Wait_For_Openings();
-    QTest::keyClick(keyTarget(f.main), Qt::Key(key));
+    Window_Key_Into(keyTarget(f.main), Qt::Key(key));
     Wait_For_Openings();
     QPointer<TModuleForm> w = Find_Module_Form(window);
     QVERIFY(w);
@@ -731,7 +732,7 @@ void TestLauncher::escClosesAWindowOpenedByItsKey()
         QVERIFY2(focusInside(w), qPrintable(QString("Esc %1: focus on %2").arg(i).arg(
                                      f.main->focusWidget() ? f.main->focusWidget()->metaObject()->className()
                                                            : "nothing")));
-        QTest::keyClick(keyTarget(f.main), Qt::Key_Escape);
+        Window_Key_Into(keyTarget(f.main), Qt::Key_Escape);
         QCoreApplication::processEvents();
     }
     Flush_Deleted_Windows();
@@ -763,7 +764,7 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     f.main->Open_Home_Form();
     Wait_For_Openings();
-    QTest::keyClick(keyTarget(f.main), Qt::Key_L);
+    Window_Key_Into(keyTarget(f.main), Qt::Key_L);
     Wait_For_Openings();
     QPointer<TModuleForm> w = Find_Module_Form("form_orders");
     QVERIFY(w);
@@ -773,7 +774,7 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
     QVERIFY(Wait_For_Searches(w, 60000));
     if (focus == "grid") {
         QWidget* grid = form_orders->DBGrid_JIN_HUO_BIAO_GROUP->viewport();
-        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(40, 40));
+        Window_Mouse_Click(grid, Qt::LeftButton, {}, QPoint(40, 40));
         QVERIFY(focusInside(w));
     } else if (focus == "menu") {
         f.main->menuBar()->setFocus();
@@ -782,7 +783,7 @@ void TestLauncher::escClosesTheWindowInFrontWhereverTheFocusIs()
         had->clearFocus();
         QVERIFY(!QApplication::focusWidget());
     }
-    QTest::keyClick(keyTarget(f.main), Qt::Key_Escape);
+    Window_Key_Into(keyTarget(f.main), Qt::Key_Escape);
     QCoreApplication::processEvents();
     Flush_Deleted_Windows();
     QCOMPARE(dialogs.texts(), QStringList());   // never the exit question

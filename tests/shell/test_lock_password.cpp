@@ -7,6 +7,7 @@
 #include "shell/unit_lock_system.h"
 #include "shell/unit_modify_password.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QFile>
 #include <QLabel>
@@ -53,15 +54,15 @@ void TestLockPassword::f12LocksUntilThePasswordIsTyped()
         caption = lock->windowTitle();
         prompt = lock->Label1->text();
         lock->Edit_Password->setText("9070");
-        QTest::keyClick(lock->Edit_Password, Qt::Key_Return);
+        Window_Key_Into(lock->Edit_Password, Qt::Key_Return);
         afterWrong = lock->isVisible();
         emptied = lock->Edit_Password->text().isEmpty();
-        QTest::keyClick(lock->Edit_Password, Qt::Key_Escape);
+        Window_Key_Into(lock->Edit_Password, Qt::Key_Escape);
         afterEsc = lock->isVisible();
         lock->close();
         afterClose = lock->isVisible();
         lock->Edit_Password->setText("907");
-        QTest::keyClick(lock->Edit_Password, Qt::Key_Return);
+        Window_Key_Into(lock->Edit_Password, Qt::Key_Return);
         if (lock->isVisible()) lock->BitBtn_CancelClick();   // never leave the test hanging
     });
     Press_Main_Window_Key(f.main, Qt::Key_F12);
@@ -196,10 +197,10 @@ void TestLockPassword::drawerAsksThePassword()
         caption = lock->windowTitle();
         prompt = lock->Label1->text();
         cancelVisible = lock->BitBtn_Cancel->isVisible();
-        if (typed == "<esc>") QTest::keyClick(lock->Edit_Password, Qt::Key_Escape);
+        if (typed == "<esc>") Window_Key_Into(lock->Edit_Password, Qt::Key_Escape);
         else {
             lock->Edit_Password->setText(typed);
-            lock->BitBtn_OK->click();
+            Window_Click(lock->BitBtn_OK);
         }
         if (form_lock_system == lock && lock->isVisible()) lock->BitBtn_CancelClick();
     });
@@ -253,9 +254,9 @@ void TestLockPassword::passwordChange()
         caption = d->windowTitle();
         d->Edit_YUAN_MI_MA->setText(oldTyped);
         d->Edit_XIN_MI_MA->setText(newTyped);
-        QTest::keyClick(d->Edit_XIN_MI_MA, Qt::Key_Return);
+        Window_Key_Into(d->Edit_XIN_MI_MA, Qt::Key_Return);
         oldEmptied = d->Edit_YUAN_MI_MA->text().isEmpty();
-        if (form_modify_password == d && d->isVisible()) QTest::keyClick(d->Edit_XIN_MI_MA, Qt::Key_Escape);
+        if (form_modify_password == d && d->isVisible()) Window_Key_Into(d->Edit_XIN_MI_MA, Qt::Key_Escape);
     });
     shown.start();
     Press_Main_Window_Key(f.main, Qt::Key_PageDown);

@@ -18,6 +18,7 @@
 #include "support/held_reads.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -447,7 +448,7 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QVERIFY(l->Label9->isVisible());
     QStringList opened;
     Set_Shell_Opener([&](const QString& target) { opened << target; return true; });
-    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Window_Mouse_Click(l->Label9, Qt::LeftButton);
     Set_Shell_Opener({});
     QCOMPARE(opened, QStringList{Program_Path("help/network.html")});
     QFile page(Program_Path("help/network.html"));
@@ -461,10 +462,10 @@ void TestLogin::connectionPageTakesAPortAndOpensTheHelpPage()
     QCOMPARE(shown.toPlainText(), steps.toPlainText());
     QVERIFY(!l->findChild<Tform_help_text*>());
     l->Edit_Ip_Address->setFocus();
-    QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
+    Window_Type_Into(l->Edit_Ip_Address, "192.0.2.10");
     l->Edit_Ip_Port->setFocus();
     l->Edit_Ip_Port->selectAll();
-    QTest::keyClicks(l->Edit_Ip_Port, "3051");
+    Window_Type_Into(l->Edit_Ip_Port, "3051");
     l->BitBtn_CancelClick();
     TIniFile ini(Connection_File_Path());
     QCOMPARE(ini.ReadString("Connection", "Ip", "<none>"), QStringLiteral("192.0.2.10"));
@@ -506,7 +507,7 @@ void TestLogin::networkHelpInAWindowWithoutABrowser()
         opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
         qputenv("PATH", bin.path().toUtf8() + ':' + path);
     }
-    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Window_Mouse_Click(l->Label9, Qt::LeftButton);
     QTRY_VERIFY(l->findChild<Tform_help_text*>());
     Set_Shell_Opener({});
     qputenv("PATH", path);
@@ -521,14 +522,14 @@ void TestLogin::networkHelpInAWindowWithoutABrowser()
     // The login goes on while the steps are read.
     QVERIFY(l->isVisible());
     l->Edit_Ip_Address->setFocus();
-    QTest::keyClicks(l->Edit_Ip_Address, "192.0.2.10");
+    Window_Type_Into(l->Edit_Ip_Address, "192.0.2.10");
     QCOMPARE(l->Edit_Ip_Address->text(), QStringLiteral("192.0.2.10"));
     // A second click brings the same window forward.
     Set_Shell_Opener([](const QString&) { return false; });
-    QTest::mouseClick(l->Label9, Qt::LeftButton);
+    Window_Mouse_Click(l->Label9, Qt::LeftButton);
     Set_Shell_Opener({});
     QCOMPARE(l->findChildren<Tform_help_text*>().size(), 1);
-    help->BitBtn_Close->click();
+    Window_Click(help->BitBtn_Close);
     QTRY_VERIFY(!l->findChild<Tform_help_text*>());
     QVERIFY(f.dialogs.texts().isEmpty());
 }
@@ -655,9 +656,9 @@ void TestLogin::databaseAccountFromTheConnectionFile()
     QVERIFY(QTest::qWaitForWindowExposed(l));
     l->Show_Server_Page();
     l->Edit_Database_User->setFocus();
-    QTest::keyClicks(l->Edit_Database_User, "SHOP_TILL");
+    Window_Type_Into(l->Edit_Database_User, "SHOP_TILL");
     l->Edit_Database_Password->setFocus();
-    QTest::keyClicks(l->Edit_Database_Password, "Our-own 9f#2");
+    Window_Type_Into(l->Edit_Database_Password, "Our-own 9f#2");
     l->Edit_Database_User->setFocus();
     TIniFile ini(Connection_File_Path());
     QCOMPARE(ini.ReadString("Connection", "User", "<none>"), QStringLiteral("SHOP_TILL"));
@@ -763,7 +764,7 @@ void TestLogin::pickedNameStays()
     QAbstractItemView* view = box->view();
     QVERIFY(QTest::qWaitForWindowExposed(view->window()));
     const QRect item = view->visualRect(view->model()->index(zhang, box->modelColumn()));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    Window_Mouse_Click(view->viewport(), Qt::LeftButton, {}, item.center());
     QTRY_VERIFY(!view->isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(box->currentText(), QStringLiteral("zhang"));
@@ -816,7 +817,7 @@ void TestLogin::keyOfABoxSelectsItsText()
     QVERIFY(box->hasFocus());
     const QString before = box->text();
     QCOMPARE(box->selectedText(), before);
-    QTest::keyClicks(box, "zhang");
+    Window_Type_Into(box, "zhang");
     QCOMPARE(box->text(), QStringLiteral("zhang"));
 }
 
@@ -873,17 +874,20 @@ void TestLogin::hintsAndFocusColours()
     const QColor enterWas = Look().Edit_Enter_Color, exitWas = Look().Edit_Exit_Color;
     Change_Look().Edit_Enter_Color = QColor(Qt::yellow);
     Change_Look().Edit_Exit_Color = QColor(Qt::white);
+    // The help link shows with the shipped network help.
+    Install_Shipped_Files();
     Tform_login* l = fx.make();
     l->Relogin_Mode = relogin;
     l->show();
     QWidget* w = l->findChild<QWidget*>(control);
     QVERIFY(w);
+    // The page that holds the control, in front.
+    if (!w->isVisible()) l->Show_Server_Page();
+    QVERIFY(w->isVisible());
     // The hint while the mouse is over the control, the window's own text after.
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(w, &enter);
+    Window_Hover(w);
     QCOMPARE(l->Status_Text(), hint.isEmpty() ? Login_Status_Text() : hint);
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &leave);
+    Window_Hover_Away(w);
     QCOMPARE(l->Status_Text(), Login_Status_Text());
     // The name and password boxes take the focus colours.
     QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
@@ -932,10 +936,10 @@ void TestLogin::shownLoginAttachesOffTheWindowsThread()
     // and none was made on this thread.
     QVERIFY(l->Attaching());
     QVERIFY(!l->ZConnection1.isConnected());
-    QTest::keyClicks(l->Edit_Login_Password, QStringLiteral("907"));
+    Window_Type_Into(l->Edit_Login_Password, QStringLiteral("907"));
     QCOMPARE(l->Edit_Login_Password->text(), QStringLiteral("907"));
     if (leave) {
-        l->BitBtn_Cancel->click();
+        Window_Click(l->BitBtn_Cancel);
         QVERIFY(!l->isVisible());
         QVERIFY(l->Login_Abandoned);
         QVERIFY(!l->Attaching());
@@ -947,7 +951,7 @@ void TestLogin::shownLoginAttachesOffTheWindowsThread()
         return;
     }
     l->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
-    l->BitBtn_OK->click();
+    Window_Click(l->BitBtn_OK);
     QVERIFY(!l->Attaching());
     if (message.isEmpty()) {
         QCOMPARE(f.dialogs.texts(), QStringList());
@@ -963,7 +967,7 @@ void TestLogin::shownLoginAttachesOffTheWindowsThread()
         QVERIFY(l->isVisible());
         QCOMPARE(l->PageControl1->currentWidget(), l->TabSheet_Server);
         QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
-        l->BitBtn_Cancel->click();
+        Window_Click(l->BitBtn_Cancel);
     }
 }
 
@@ -994,13 +998,13 @@ void TestLogin::portThatRefusesIsToldAtOnce()
     l->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
     l->Edit_Login_Password->setText(QStringLiteral("907"));
     clock.restart();
-    l->BitBtn_OK->click();
+    Window_Click(l->BitBtn_OK);
     qInfo("the login told it after %lld ms", clock.elapsed());
     QCOMPARE(f.dialogs.messages(), QStringList{refused});
     QVERIFY(!l->Login_Succeeded);
     QVERIFY(l->isVisible());
     QCOMPARE(Session().Employee_Code, QStringLiteral("before"));
-    l->BitBtn_Cancel->click();
+    Window_Click(l->BitBtn_Cancel);
 }
 
 void TestLogin::typedBeforeTheNamesArriveStays_data()

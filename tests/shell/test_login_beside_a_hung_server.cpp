@@ -15,6 +15,7 @@
 #include "support/paint_counter.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,8 +110,8 @@ void TestLoginBesideAHungServer::embeddedTillLogsInAtOnce()
         Type_Text(QStringLiteral("admin"));
         typed = login->ComboBox_Login_Name->currentText();
         login->Edit_Login_Password->setText(QStringLiteral("907"));
-        login->BitBtn_OK->click();
-        if (form_login == login && login->isVisible()) login->BitBtn_Cancel->click();
+        Window_Click(login->BitBtn_OK);
+        if (form_login == login && login->isVisible()) Window_Click(login->BitBtn_Cancel);
     });
     f.main = new Tform_main;
     QVERIFY(f.main->FormCreate());

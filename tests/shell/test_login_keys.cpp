@@ -10,6 +10,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -244,8 +245,10 @@ void TestMainMenu::functionKeysWithSalesWindow()
 }
 
 // The keyboard in the home panel (a button of its navigation page, then the
-// quick start's text), no sales window: the main window's keys act from it,
-// each through the window as a keyboard gives it.
+// quick start's text), no sales window: every function key of the main
+// window and of the panel acts from it (F1, F2, PageUp, F8, F10, F11, F12,
+// End, PageDown, Home, Esc), each once, through the window as a keyboard
+// gives it. (The letters: letterKeysClickTheHomePanel.)
 void TestMainMenu::homePanelKeysWithoutSalesWindow()
 {
     MainWindowFixture f;
@@ -255,33 +258,69 @@ void TestMainMenu::homePanelKeysWithoutSalesWindow()
     QVERIFY(f.start());
     QVERIFY(form_home);
     Wait_For_Openings();
-    // F2: the sales window at start.
-    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_F2));
-    QVERIFY(TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "AutoRun", false));
-    // PageUp: the previous receipt (none yet).
-    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_PageUp));
-    QCOMPARE(dialogs.messages(), (QStringList{"开机自启销售开单设置成功。", "要打印的小票不存在。"}));
-    // End: the quick start.
-    QVERIFY(Window_Key_Into(form_home->SpeedButton_Items, Qt::Key_End));
-    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Help);
-    // PageDown, from the quick start's text: the password change.
+    const QString startup = Startup_Folder() + Look().App_Title + Shortcut_Extension();
+    // The windows the keys open, each closed as a user closes it: the lock
+    // screens unlocked with the password, the login again cancelled.
     QStringList opened;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box || box->objectName() != QLatin1String("form_modify_password") || !box->isVisible()) return;
-        opened << box->objectName();
-        box->close();
+        if (!box || !box->isVisible() || box->property("looked_at").toBool()) return;
+        box->setProperty("looked_at", true);
+        opened << box->objectName() + QLatin1Char(' ') + box->windowTitle();
+        if (auto* lock = box->findChild<QLineEdit*>(QStringLiteral("Edit_Password")); lock && box->objectName() == QLatin1String("form_lock_system")) {
+            lock->setText(QStringLiteral("907"));
+            Window_Click(box->findChild<QPushButton*>(QStringLiteral("BitBtn_OK")));
+        } else if (auto* cancel = box->findChild<QPushButton*>(QStringLiteral("BitBtn_Cancel"))) {
+            Window_Click(cancel);
+        } else {
+            box->close();
+        }
     });
     watch.start(20);
-    QVERIFY(Window_Key_Into(form_home->Memo1, Qt::Key_PageDown));
-    watch.stop();
-    QCOMPARE(opened, QStringList{"form_modify_password"});
+    const auto key = [&](QWidget* in, Qt::Key k) {
+        opened.clear();
+        QVERIFY(Window_Key_Into(in, k));
+        Wait_For_Openings();
+    };
+    QWidget* button = form_home->SpeedButton_Items;
+    // F1: start with the desktop (once: twice would take it back).
+    key(button, Qt::Key_F1);
+    QVERIFY(QFileInfo::exists(startup));
+    // F2: the sales window at start.
+    key(button, Qt::Key_F2);
+    QVERIFY(TIniFile(Program_Path("Privates/auto_run.ini")).ReadBool("Set", "AutoRun", false));
+    // PageUp: the previous receipt (none yet); F8: nothing.
+    key(button, Qt::Key_PageUp);
+    key(button, Qt::Key_F8);
+    QCOMPARE(dialogs.messages(), (QStringList{"开机自启软件设置成功。", "开机自启销售开单设置成功。", "要打印的小票不存在。"}));
+    QVERIFY(opened.isEmpty());
+    // F10: the drawer's password; F11: the login again; F12: the lock screen.
+    key(button, Qt::Key_F10);
+    QCOMPARE(opened, QStringList{"form_lock_system 开钱箱"});
+    key(button, Qt::Key_F11);
+    QCOMPARE(opened, QStringList{"form_login 注销登陆"});
+    key(form_home->SpeedButton_Items, Qt::Key_F12);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().startsWith("form_lock_system "), qPrintable(opened.first()));
+    QVERIFY(!opened.first().contains("开钱箱"));
+    // End: the quick start.
+    key(form_home->SpeedButton_Items, Qt::Key_End);
+    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Help);
+    // PageDown, from the quick start's text: the password change.
+    key(form_home->Memo1, Qt::Key_PageDown);
+    QCOMPARE(opened, QStringList{"form_modify_password " + QStringLiteral("修改密码(操作员：admin)")});
+    // Home: the navigation page again.
+    key(form_home->Memo1, Qt::Key_Home);
+    QCOMPARE(form_home->PageControl1->currentWidget(), form_home->TabSheet_Nav);
+    QVERIFY(opened.isEmpty());
     // Esc: the exit question (answered No: the program goes on).
     dialogs.clear();
-    QVERIFY(Window_Key_Into(form_home->Memo1, Qt::Key_Escape));
+    key(form_home->SpeedButton_Items, Qt::Key_Escape);
     QCOMPARE(dialogs.questions(), QStringList{QStringLiteral("确认退出收银系统 ？")});
     QVERIFY(f.main->isVisible());
+    watch.stop();
+    QCOMPARE(dialogs.messages(), QStringList());
 }
 
 void TestMainMenu::noKeyWithoutTheHomePanel()
@@ -314,8 +353,8 @@ void TestMainMenu::keysOfAnotherWindowStayThere()
     box.activateWindow();
     edit->setFocus();
     QCoreApplication::processEvents();
-    QTest::keyClick(edit, Qt::Key_F2);
-    QTest::keyClick(edit, Qt::Key_Escape);
+    Window_Key_Into(edit, Qt::Key_F2);
+    Window_Key_Into(edit, Qt::Key_Escape);
     QVERIFY(dialogs.entries().isEmpty());
     QVERIFY(!QFileInfo::exists(Program_Path("Privates/auto_run.ini")));
 }
@@ -331,7 +370,7 @@ void TestMainMenu::keysHeldByAMessageBoxGoNowhere()
     Box_Script boxes({[](QWidget*) {
         Scan(QStringLiteral("6901234567892"));
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_F2, Qt::Key_F12, Qt::Key_Escape})
-            QTest::keyClick(Key_Target(), key);
+            Window_Key_Into(Key_Target(), key);
         Read_The_Box();
         Press_By_Hand(Qt::Key_Return);
     }});

@@ -36,6 +36,7 @@
 #include "purchasing/unit_supplier_records.h"
 #include "shell/unit_employee_records.h"
 #include "support/searched_window.h"
+#include "support/window_input.h"
 #include "widgets/date_presets.h"
 #include "widgets/window_fill.h"
 #include "window_base/window_parts.h"
@@ -57,7 +58,7 @@ std::function<void()> Every_Date_Search(QComboBox* dates, QPushButton* search)
 {
     return [dates, search] {
         dates->setCurrentIndex(dates->count() - 1);
-        search->click();
+        Window_Click(search);
     };
 }
 
@@ -75,7 +76,7 @@ void Search_Every_Order(Tform_orders* o)
 {
     o->ComboBox_Select_Date->setCurrentIndex(o->ComboBox_Select_Date->count() - 1);
     Apply_Date_Preset(o->ComboBox_Select_Date, o->DateEdit_Min, o->DateEdit_Max);
-    o->BitBtn_Search->click();
+    Window_Click(o->BitBtn_Search);
 }
 
 } // namespace
@@ -113,7 +114,7 @@ private:
             s = {f, f->ZQuery_Detail, f->StatusBar1, f->DBGrid_Group,
                  [f] {
                      f->DBGrid_Group->setFocus(Qt::OtherFocusReason);
-                     QTest::keyClick(f->DBGrid_Group, Qt::Key_Down);
+                     Window_Key_Into(f->DBGrid_Group, Qt::Key_Down);
                  },
                  QStringLiteral("ID")};
             ready = Every_Date_Search(f->ComboBox_Select_Date, f->BitBtn_Search);
@@ -124,7 +125,7 @@ private:
             s = {o, o->ZQuery_JIN_HUO_BIAO_DETIAL, o->StatusBar1, o->DBGrid_JIN_HUO_BIAO_GROUP,
                  [o] {
                      o->DBGrid_JIN_HUO_BIAO_GROUP->setFocus(Qt::OtherFocusReason);
-                     QTest::keyClick(o->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
+                     Window_Key_Into(o->DBGrid_JIN_HUO_BIAO_GROUP, Qt::Key_Down);
                  },
                  QStringLiteral("ID")};
             ready = [o] {
@@ -166,7 +167,7 @@ private:
             s = {p, p->ZQuery_HUI_YUAN_BIAO, p->StatusBar1, p->Edit_Search_Text,
                  [p] {
                      p->Edit_Search_Text->setText(QStringLiteral("张"));
-                     QTest::keyClick(p->Edit_Search_Text, Qt::Key_Return);
+                     Window_Key_Into(p->Edit_Search_Text, Qt::Key_Return);
                  },
                  QStringLiteral("ID")};
         } else if (name == QLatin1String("purchase orders")) {
@@ -179,7 +180,7 @@ private:
             auto* r = new Tform_employee_records;
             form_employee_records = r;
             s = {r, r->ZQuery_YUAN_GONG_JI_LU_BIAO, r->StatusBar1, r->DBGrid_YUAN_GONG_JI_LU_BIAO,
-                 [r] { r->BitBtn_Search->click(); }, QStringLiteral("TIAO_MA")};
+                 [r] { Window_Click(r->BitBtn_Search); }, QStringLiteral("TIAO_MA")};
         } else if (name == QLatin1String("write-offs")) {
             auto* c = new Tform_stock_change;
             form_stock_change = c;
@@ -187,7 +188,7 @@ private:
             s = {c, c->ZQuery_YI_DONG_BIAO, c->StatusBar1, c->DBGrid_YI_DONG_BIAO,
                  [c] {
                      c->ComboBox_Date->setCurrentIndex(c->ComboBox_Date->count() - 1);
-                     c->BitBtn_Search->click();
+                     Window_Click(c->BitBtn_Search);
                  },
                  QStringLiteral("ID")};
         } else if (name == QLatin1String("count sheets") || name == QLatin1String("transfer sheets")) {
@@ -227,7 +228,7 @@ private:
             s = {r, r->ZQuery_Member_Records, r->StatusBar1, r->DBGrid_Member_Records,
                  [r] {
                      r->Edit_Card_Id->clear();
-                     r->BitBtn_Search->click();
+                     Window_Click(r->BitBtn_Search);
                  },
                  QStringLiteral("TIAO_MA")};
         }
@@ -494,7 +495,7 @@ private slots:
             auto* d = static_cast<TForm_debts*>(s.window.data());
             QVERIFY(d->ZQuery_Debt_Group->Locate(QStringLiteral("KE_HU_XING_MING"), QStringLiteral("C3")));
         } else {
-            QTest::keyClick(s.keys, Qt::Key_Up);
+            Window_Key_Into(s.keys, Qt::Key_Up);
         }
         QVERIFY(Wait_For_Searches(s.window));
         // The search that was stopped has ended and what it posted is

@@ -57,6 +57,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 #include "widgets/settings_cache.h"
@@ -693,11 +694,11 @@ private:
         const QString before = Box_Text(box);
         const QString refusal = Expected_Refusal(kind);
         dialogs->clear();
-        QTest::keyClicks(target, Code);
+        Window_Type_Into(target, Code);
         if (!box || !target) return;
         if (refusal.isEmpty() && !Box_Text(box).contains(Code))
             faults << where + QStringLiteral(": a code box that took no code (\"%1\")").arg(Box_Text(box));
-        QTest::keyClick(target, Qt::Key_Return);
+        Window_Key_Into(target, Qt::Key_Return);
         const QStringList said = dialogs->messages();
         if (refusal.isEmpty()) {
             codeBoxes << where;
@@ -894,7 +895,7 @@ private:
                 else if (auto* s = qobject_cast<QAbstractSpinBox*>(b.data())) s->selectAll();
                 QWidget* target = QApplication::focusWidget();
                 if (!target || (target != b && !b->isAncestorOf(target))) target = b;
-                QTest::keyClicks(target, beyond.typed);
+                Window_Type_Into(target, beyond.typed);
                 QCoreApplication::processEvents();
                 // A box that takes no such value by itself (a length, a check
                 // of its own) holds nothing to refuse.
@@ -903,7 +904,7 @@ private:
                     continue;
                 }
                 dialogs->clear();
-                keep->click();
+                Window_Click(keep);
                 QCoreApplication::processEvents();
                 kept << where;
                 const QStringList said = dialogs->messages();
@@ -980,7 +981,7 @@ private:
         if (!s) return nullptr;
         s->Edit_Barcode->setFocus();
         s->Edit_Barcode->setText(QStringLiteral("6901234567891"));
-        QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
         QCoreApplication::processEvents();
         return s->MemDataset_Sales->RecordCount() == 1 ? s : nullptr;
     }
@@ -1046,7 +1047,7 @@ private:
                               afterScan = input->textValue();
                               stayed = box->isVisible();
                               Read_The_Box();
-                              QTest::keyClick(Key_Target(), Qt::Key_Escape);
+                              Window_Key_Into(Key_Target(), Qt::Key_Escape);
                           },
                           [&](QWidget* box) {
                               if (auto* m = qobject_cast<QMessageBox*>(box)) refusalSaid = m->text();
@@ -1181,14 +1182,14 @@ void TestScanIntoBoxes::tillDialogs()
     walkDialog("line_editor", [] { return form_edit_sales_item; }, [s] {
         s->Edit_Barcode->clear();
         s->Edit_Barcode->setFocus();
-        QTest::keyClick(s->Edit_Barcode, '*');
+        Window_Key_Into(s->Edit_Barcode, '*');
     });
     if (QTest::currentTestFailed()) return;
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     walkDialog("payment", [] { return form_payment; }, [s] {
         s->Edit_Barcode->clear();
         s->Edit_Barcode->setFocus();
-        QTest::keyClick(s->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(s->Edit_Barcode, Qt::Key_Return);
     });
     QCOMPARE(s->MemDataset_Sales->RecordCount(), 1);
     QCOMPARE(Sql_Value(Shared_Connection(), QStringLiteral("select count(*) from ZHI_FU_BIAO")).toInt(), 0);
@@ -1213,7 +1214,7 @@ void TestScanIntoBoxes::saleDialogs()
         QApplication::setActiveWindow(f->main);
         (void)QTest::qWaitForWindowActive(f->main);
         box->setFocus();
-        QTest::keyClick(box, key);
+        Window_Key_Into(box, key);
     };
     walkDialog("shipping", [] { return form_shipping_information; }, [&] { press(s->Edit_Barcode, Qt::Key_F3); });
     if (QTest::currentTestFailed()) return;
@@ -1257,7 +1258,7 @@ void TestScanIntoBoxes::memberAndAccountDialogs()
         QApplication::setActiveWindow(f->main);
         (void)QTest::qWaitForWindowActive(f->main);
         records->Focus_Into_Window();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        Window_Key_Into(QApplication::focusWidget(), Qt::Key_F2);
     });
 }
 
@@ -1314,7 +1315,7 @@ void TestScanIntoBoxes::inputBoxesAndQuestion()
         auto* enter = Find_Module_Form(QStringLiteral("form_orders"))->findChild<QLineEdit*>(QStringLiteral("Edit_Enter"));
         enter->setFocus();
         enter->setText(QStringLiteral("6901234567891"));
-        QTest::keyClick(enter, Qt::Key_Return);
+        Window_Key_Into(enter, Qt::Key_Return);
     });
     if (QTest::currentTestFailed()) return;
     closeWindows();
@@ -1326,7 +1327,7 @@ void TestScanIntoBoxes::inputBoxesAndQuestion()
         Wait_For_Openings();
         form_sales->Edit_Barcode->setFocus();
         form_sales->Edit_Barcode->setText(QStringLiteral("6901234567891"));
-        QTest::keyClick(form_sales->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     });
     if (QTest::currentTestFailed()) return;
     // The shop's name from the shop sign's menu.
@@ -1344,7 +1345,7 @@ void TestScanIntoBoxes::inputBoxesAndQuestion()
                           Deliver_Posted();
                           stayed = box->isVisible();
                           Read_The_Box();
-                          if (auto* q = qobject_cast<QMessageBox*>(box)) q->button(QMessageBox::No)->click();
+                          if (auto* q = qobject_cast<QMessageBox*>(box)) Window_Click(q->button(QMessageBox::No));
                       },
                       Read_And_Enter()});
     s->Close_Form();

@@ -24,6 +24,7 @@
 #include "shell/unit_modify_password.h"
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 #include "widgets/app_setup.h"
 #include "widgets/database_wait.h"
 
@@ -152,17 +153,18 @@ void TestShellServerWaits::stoppedDuringTheLogin()
         if (!login) return;
         login->ComboBox_Login_Name->setEditText(QStringLiteral("clerk"));
         login->Edit_Login_Password->setText(QStringLiteral("1"));
-        login->BitBtn_OK->click();
+        Window_Click(login->BitBtn_OK);
     });
     Wait_Look look(stopped, *m_server, [&] {
         Tform_login* login = form_login;
         if (!login) return;
-        // What is pressed meanwhile starts nothing: another OK, the other page.
-        QTest::keyClick(login, Qt::Key_Return);
-        QTest::keyClick(login, Qt::Key_End);
+        // What is pressed meanwhile (the notice over the login has the
+        // keyboard) starts nothing: another OK, the other page.
+        Window_Key_Click(Qt::Key_Return);
+        Window_Key_Click(Qt::Key_End);
         startedNothing = login->isVisible() && login->PageControl1->currentWidget() == login->TabSheet_User;
         // Esc gives the login up without the server; else it goes on.
-        if (giveUp) QTest::keyClick(login, Qt::Key_Escape);
+        if (giveUp) Window_Key_Click(Qt::Key_Escape);
         else m_server->resume();
     });
     Press_Main_Window_Key(m_main->main, Qt::Key_F11);
@@ -213,15 +215,16 @@ void TestShellServerWaits::lockScreenWhileTheServerStops()
     // back unlocks.
     When_Shown<Tform_lock_system> typing(form_lock_system, [&](Tform_lock_system* lock) {
         lock->Edit_Password->setText(QStringLiteral("907"));
-        lock->BitBtn_OK->click();
+        Window_Click(lock->BitBtn_OK);
         stayedLocked = lock->isVisible() && m_server->paused();
         m_server->resume();
-        lock->BitBtn_OK->click();
+        Window_Click(lock->BitBtn_OK);
         unlocked = !lock->isVisible();
         if (lock->isVisible()) lock->BitBtn_CancelClick();
     });
     Wait_Look look(stopped, *m_server, [&] {
-        if (form_lock_system) QTest::keyClick(form_lock_system, Qt::Key_Escape);
+        // Esc, typed while the notice over the lock screen has the keyboard.
+        if (form_lock_system) Window_Key_Click(Qt::Key_Escape);
     });
     Press_Main_Window_Key(m_main->main, Qt::Key_F12);
     m_server->resume();
@@ -243,7 +246,7 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
     {
         std::atomic<bool> stopped{true};
         m_server->pause();
-        Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(m_main->main, Qt::Key_Escape); });
+        Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
         Press_Main_Window_Key(m_main->main, Qt::Key_PageDown);
         const bool givenUpWithoutTheServer = m_server->paused();
         m_server->resume();
@@ -272,7 +275,7 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
     When_Shown<Tform_modify_password> typing(form_modify_password, [&](Tform_modify_password* d) {
         d->Edit_YUAN_MI_MA->setText(before);
         d->Edit_XIN_MI_MA->setText(QStringLiteral("new one"));
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
         stillOpen = form_modify_password == d && d->isVisible();
         givenUpWhileStopped = m_server->paused();
         saidOnEsc = dialogs.messages();
@@ -280,9 +283,9 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
         m_server->resume();
         QTRY_COMPARE_WITH_TIMEOUT(Sql_Value(Shared_Connection(), "select MI_MA from YUAN_GONG_BIAO where ID=1").toString(),
                                   QStringLiteral("new one"), 60000);
-        d->BitBtn_OK->click();
+        Window_Click(d->BitBtn_OK);
     });
-    Wait_Look look(stopped, *m_server, [&] { QTest::keyClick(Keyboard_Now(), Qt::Key_Escape); });
+    Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
     Press_Main_Window_Key(m_main->main, Qt::Key_PageDown);
     Set_Sql_Statement_Observer({});
     m_server->resume();

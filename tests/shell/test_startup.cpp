@@ -20,6 +20,7 @@
 #include "shell/unit_home.h"
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QDir>
 #include <QToolBar>
@@ -428,7 +429,7 @@ void TestStartup::failedConnectionReturnsToTheConnectionPage()
         if (!e.text.startsWith(QStringLiteral("数据库连接失败"))) return;
         auto seePage = [&](Tform_login* l) { secondOnServerPage = l->PageControl1->currentWidget() == l->TabSheet_Server; };
         if (secondLoginSucceeds) Drive_Next_Login("admin", "907", seePage);
-        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); form_login->BitBtn_Cancel->click(); } });
+        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); Window_Click(form_login->BitBtn_Cancel); } });
     };
     auto* main = new FailingOnceMain;
     f.main = main;
@@ -462,7 +463,7 @@ void TestStartup::failedUpgradeReturnsToTheConnectionPage()
         if (e.text != QStringLiteral("upgrade step failed")) return;
         auto seePage = [&](Tform_login* l) { secondOnServerPage = l->PageControl1->currentWidget() == l->TabSheet_Server; };
         if (secondLoginSucceeds) Drive_Next_Login("admin", "907", seePage);
-        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); form_login->BitBtn_Cancel->click(); } });
+        else QTimer::singleShot(0, [&, seePage] { if (form_login) { seePage(form_login); Window_Click(form_login->BitBtn_Cancel); } });
     };
     Drive_Next_Login("admin", "907");
     QCOMPARE(main->FormCreate(), secondLoginSucceeds);

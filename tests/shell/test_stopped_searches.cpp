@@ -27,6 +27,7 @@
 #include "reports/unit_sql_search.h"
 #include "support/held_reads.h"
 #include "support/searched_window.h"
+#include "support/window_input.h"
 #include "window_base/list_window.h"
 #include "window_base/window_parts.h"
 
@@ -125,7 +126,7 @@ private:
                  [q] {
                      q->Edit_SQL->setText(Sorted_Statement);
                      q->Edit_SQL->setFocus();
-                     QTest::keyClick(q->Edit_SQL, Qt::Key_Return);
+                     Window_Key_Into(q->Edit_SQL, Qt::Key_Return);
                  },
                  [q] { return q->Statement_Running(); },
                  [q] { return q->StatusBar1->PanelText(1); },
@@ -148,7 +149,7 @@ private:
                  [p] {
                      p->Edit_Search_Text->setText(QStringLiteral("货"));
                      p->Edit_Search_Text->setFocus();
-                     QTest::keyClick(p->Edit_Search_Text, Qt::Key_F3);
+                     Window_Key_Into(p->Edit_Search_Text, Qt::Key_F3);
                  },
                  [p] { return p->Searching(); },
                  [p] { return p->StatusBar1->PanelText(0); },
@@ -159,7 +160,7 @@ private:
             form_reports = r;
             r->Show_Report_Page(Tform_reports::Top_Members);
             s = {r,
-                 [r] { r->findChild<QPushButton*>(QStringLiteral("BitBtn_Search_Top_Members"))->click(); },
+                 [r] { Window_Click(r->findChild<QPushButton*>(QStringLiteral("BitBtn_Search_Top_Members"))); },
                  [r] { return r->Searching(Tform_reports::Top_Members); },
                  [r] { return r->StatusBar1->PanelText(0); },
                  QStringLiteral("查询已停止")};
@@ -167,7 +168,7 @@ private:
             auto* e = new Tform_end_of_day;
             form_end_of_day = e;
             s = {e,
-                 [e] { e->BitBtn_Search->click(); },
+                 [e] { Window_Click(e->BitBtn_Search); },
                  [e] { return e->Searching(); },
                  [e] { return e->StatusBar1->PanelText(0); },
                  QStringLiteral("查询已停止"),
@@ -248,9 +249,9 @@ private:
         s.keys->installEventFilter(&seen);
         QElapsedTimer clock;
         clock.start();
-        QTest::keyClick(s.keys, Qt::Key_Escape);
+        Window_Key_Into(s.keys, Qt::Key_Escape);
         const qint64 esc = clock.elapsed();
-        QCoreApplication::postEvent(s.keys, new QKeyEvent(QEvent::KeyPress, Qt::Key_F35, Qt::NoModifier));
+        Window_Key_Later(s.keys, Qt::Key_F35);
         if (!QTest::qWaitFor([&] { return seen.seen; }, 30000)) return -1;
         const qint64 key = clock.elapsed();
         s.keys->removeEventFilter(&seen);

@@ -8,9 +8,10 @@
 // (the engine sorting for far longer than the harness waits) ends the
 // program all the same: the window goes, its read is stopped in the engine
 // and ends on its own thread before the program does. A signal that
-// arrives while the item search index is filled after the update that makes
-// it stops the fill between or in its steps: the program ends on its own
-// way, the fill's mark and its rows in step, the session's mark taken away.
+// arrives while the item search index is filled behind the till after the
+// update that makes it stops the fill between or in its steps: the program
+// ends on its own way, the fill's mark and its rows in step, the session's
+// mark taken away.
 // The program gives itself 4.5 s before it ends the hard way
 // (which fails the test: no "ENDED"); the test waits on the process's end
 // with a guard of a minute and logs how long it took.
@@ -26,11 +27,12 @@
 #include "members/unit_members.h"
 #include "sales/unit_sales.h"
 #include "shell/application.h"
+#include "shell/database_upkeep.h"
 #include "support/held_reads.h"
+#include "support/window_input.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <csignal>
 #include <cstdio>
@@ -62,13 +64,11 @@ void driveProgram()
             return;
         }
         if (g_mode == QLatin1String("filling") && loggedIn) {
-            // READY once the index's fill has gone a step.
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* bar = qobject_cast<QProgressDialog*>(w);
-                if (bar && bar->objectName() == QLatin1String("Progress_Window") && bar->isVisible() && bar->value() > 0) {
-                    say("READY");
-                    timer->stop();
-                }
+            // READY once the index's fill behind the till has gone a step.
+            if (form_main && form_main->Upkeep()->Running()
+                && form_main->Upkeep()->Current_Phase() == Database_Upkeep::Phase::Index_Fill && form_main->Upkeep()->Done() > 0) {
+                say("READY");
+                timer->stop();
             }
             return;
         }
@@ -76,7 +76,7 @@ void driveProgram()
             loggedIn = true;
             form_login->ComboBox_Login_Name->setEditText(QStringLiteral("admin"));
             form_login->Edit_Login_Password->setText(QStringLiteral("907"));
-            form_login->BitBtn_OK->click();
+            Window_Click(form_login->BitBtn_OK);
             return;
         }
         if (g_mode == QLatin1String("reading") && !salesAsked && form_main && form_main->isVisible()
@@ -158,7 +158,7 @@ int runProgram(int argc, char** argv)
             if (Termination_Requested()) say(("SQL AFTER THE SIGNAL " + sql.simplified().left(60)).toUtf8().constData());
         });
     // The fill in small steps: it runs long enough for the signal.
-    if (g_mode == QLatin1String("filling")) Tform_main::Item_Search_Index_First_Step = 63;
+    if (g_mode == QLatin1String("filling")) Database_Upkeep::First_Index_Step = 63;
     qAddPreRoutine([] { QTimer::singleShot(0, [] { driveProgram(); }); });
     const int rc = Run_Corvane(argc, argv);
     say("ENDED");

@@ -31,6 +31,7 @@
 #include "support/dialog_guard.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -224,9 +225,9 @@ void TestWindowFit::returnAndExchangeWindow()
         form_return_exchange_item,
         [&](Tform_return_exchange_item* w) {
             w->Edit_Enter->setText(QStringLiteral("6901234567891"));
-            QTest::keyClick(w->Edit_Enter, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Enter, Qt::Key_Return);
             w->Edit_Enter1->setText(QStringLiteral("6901234567892"));
-            QTest::keyClick(w->Edit_Enter1, Qt::Key_Return);
+            Window_Key_Into(w->Edit_Enter1, Qt::Key_Return);
             w->Edit_Enter->setText(QStringLiteral("6901234567893"));
             w->ListBox_Barcodes->hide();
             returned = w->MemDataset_Return->RecordCount();
@@ -264,7 +265,7 @@ void TestWindowFit::heldOrderPreview()
     QVERIFY(sales);
     for (const char* code : {"6901234567891", "6901234567892"}) {
         sales->Edit_Barcode->setText(QLatin1String(code));
-        QTest::keyClick(sales->Edit_Barcode, Qt::Key_Return);
+        Window_Key_Into(sales->Edit_Barcode, Qt::Key_Return);
     }
     QCOMPARE(sales->MemDataset_Sales->RecordCount(), 2);
     dialogs->answerInput(QStringLiteral("张三的衣服"));
@@ -278,7 +279,7 @@ void TestWindowFit::heldOrderPreview()
             lines = w->MemDataset_Unhold_Order->RecordCount();
             faults = faultsOf(w, "held_order_preview", true, true);
         },
-        [sales] { sales->BitBtn_Unhold_Order->click(); });
+        [sales] { Window_Click(sales->BitBtn_Unhold_Order); });
     QCOMPARE(lines, 2);
     report(faults);
 }
@@ -398,8 +399,7 @@ void TestWindowFit::cashierPageWithALongHint()
                 m->Open_Setups_Form(3);
                 Wait_For_Openings();
                 auto* ok = Find_Module_Form(QStringLiteral("form_setups"))->findChild<QPushButton*>(QStringLiteral("BitBtn_OK"));
-                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-                QCoreApplication::sendEvent(ok, &enter);
+                Window_Hover(ok);
                 QVERIFY(static_cast<Tform_setups*>(Find_Module_Form(QStringLiteral("form_setups")))
                             ->Status_Text(1).endsWith(QStringLiteral("快捷键：Enter/回车。")));
             }}});
@@ -415,11 +415,11 @@ void TestWindowFit::labelHitList()
     QVERIFY(w);
     qint64 now = 1000;
     w->Key_Clock = [&now](const QKeyEvent&) { return now; };
-    w->SpeedButton_Add->click();
+    Window_Click(w->SpeedButton_Add);
     for (char c : QByteArray("690123456789")) {
-        QTest::keyPress(w->Edit_Tiao_Ma, c);
+        Window_Key_Press_Into(w->Edit_Tiao_Ma, c);
         now += 60;
-        QTest::keyRelease(w->Edit_Tiao_Ma, c);
+        Window_Key_Release_Into(w->Edit_Tiao_Ma, c);
         now += 100;
     }
     QTRY_COMPARE(w->ListBox_Barcodes->count(), 3);
@@ -502,14 +502,12 @@ void TestWindowFit::loginWindow()
                 w->PageControl1->setCurrentWidget(page);
                 for (QWidget* control : w->findChildren<QWidget*>()) {
                     if (!control->isVisibleTo(w) || control->isWindow()) continue;
-                    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-                    QCoreApplication::sendEvent(control, &enter);
+                    Window_Hover(control);
                     if (w->Status_Text() != Login_Status_Text()) {
                         Save_Screenshot(w, QStringLiteral("fit_login_%1_hint_").arg(room.width()) + control->objectName());
                         checkStatus(w->Status_Text());
                     }
-                    QEvent leave(QEvent::Leave);
-                    QCoreApplication::sendEvent(control, &leave);
+                    Window_Hover_Away(control);
                 }
             }
             w->Show_User_Page();
@@ -552,7 +550,7 @@ void TestWindowFit::picturesOfTheTexts()
     if (TModuleForm* items = Find_Module_Form(QStringLiteral("form_items")))
         if (auto* grid = items->findChild<QTableView*>()) {
             grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_Home);
+            Window_Key_Into(grid, Qt::Key_Home);
             QCoreApplication::processEvents();
             Save_Screenshot(f->main, QStringLiteral("text_home_from_items"));
         }

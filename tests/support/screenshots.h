@@ -9,7 +9,24 @@
 #include "support/watched_application.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
+#include <QWidget>
+
+// The whole screen into folder/name.png once every window shown has been
+// exposed and painted and the window system has caught up with the paint
+// (a round trip to it), not after a while.
+inline bool Save_Screen(const QString& folder, const QString& name)
+{
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (!QTest::qWaitForWindowExposed(top)) return false;
+        top->repaint();
+    }
+    QGuiApplication::sync();
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
+}
 
 template <class Tests, class Screenshots>
 int Run_Tests_Or_Screenshots(int argc, char** argv)

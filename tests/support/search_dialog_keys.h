@@ -2,6 +2,7 @@
 // A list's search command run as a user runs it: the modal search dialog
 // typed into and Enter pressed once it shows.
 #include "support/typed_characters.h"
+#include "support/window_input.h"
 #include "widgets/unit_search.h"
 
 #include <QAbstractButton>
@@ -17,8 +18,8 @@ inline QString Search_With_Dialog(QAbstractButton* command, const QString& text)
         if (!form_search) return;
         Type_Characters(form_search->Edit1, text);
         typed = form_search->Edit1->text();
-        QTest::keyClick(form_search->Edit1, Qt::Key_Return);
+        Window_Key_Into(form_search->Edit1, Qt::Key_Return);
     });
-    command->click();
+    Window_Click(command);
     return typed;
 }

@@ -8,6 +8,7 @@
 #include "core/background_read.h"
 #include "support/scripted_dialogs.h"
 #include "support/search_wait.h"
+#include "support/window_input.h"
 #include "widgets/unit_search.h"
 #include "window_base/window_parts.h"
 
@@ -76,7 +77,7 @@ inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDial
     s.keys->setFocus(Qt::OtherFocusReason);
     QElapsedTimer t;
     t.start();
-    QTest::keyClick(s.keys, Qt::Key_Escape);
+    Window_Key_Into(s.keys, Qt::Key_Escape);
     QVERIFY(!s.query->Opening());
     const qint64 esc = t.elapsed();
     QVERIFY2(Happened_At_Once("Esc to the search stopped", esc), qPrintable(QString::number(esc)));
@@ -88,6 +89,6 @@ inline void Check_Slow_Search_Stops(const Searched_Window& s, const ScriptedDial
     QVERIFY(!s.query->Active());
     QCOMPARE(dialogs.messages(), QStringList());
     // The next Esc closes it.
-    QTest::keyClick(s.keys, Qt::Key_Escape);
+    Window_Key_Into(s.keys, Qt::Key_Escape);
     QTRY_VERIFY(!s.window || !s.window->isVisible());
 }

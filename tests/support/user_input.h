@@ -119,8 +119,8 @@ inline void Drag_Column_Width(QTableView* grid, int column, int width)
     const int y = titles->height() / 2;
     const int edge = titles->sectionViewportPosition(column) + titles->sectionSize(column) - 1;
     const int to = edge + width - titles->sectionSize(column);
-    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
-    QTest::mouseMove(port, QPoint((edge + to) / 2, y));
-    QTest::mouseMove(port, QPoint(to, y));
-    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+    Window_Mouse_Press(port, Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+    Window_Mouse_Move(port, QPoint((edge + to) / 2, y));
+    Window_Mouse_Move(port, QPoint(to, y));
+    Window_Mouse_Release(port, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
 }

@@ -6,6 +6,7 @@
 // another date). The keep is a dialog's OK on the keep road.
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include "widgets/box_kinds.h"
 #include "widgets/date_box.h"
@@ -118,7 +119,7 @@ void TestDateBox::typed()
         QCOMPARE(d.box->text(), typed);
         QCOMPARE(d.box->date(), QDate(2025, 6, 15));
     }
-    d.ok->click();
+    Window_Click(d.ok);
     if (date.isValid()) {
         QCOMPARE(dialogs.messages(), QStringList());
         QCOMPARE(d.kept, std::optional<QDate>(date));
@@ -163,14 +164,14 @@ void TestDateBox::backspaceAndRetype()
     Press_Key(Qt::Key_Tab);
     Press_Key(Qt::Key_Backspace);
     QCOMPARE(d.box->text(), QString());
-    d.ok->click();
+    Window_Click(d.ok);
     QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("请输入日期，例如 2026-12-31。")});
     QVERIFY(!d.kept);
     dialogs.clear();
     Type_Text(QStringLiteral("2025-06-1"));
     Press_Key(Qt::Key_End);
     Type_Text(QStringLiteral("9"));
-    d.ok->click();
+    Window_Click(d.ok);
     QCOMPARE(dialogs.messages(), QStringList());
     QCOMPARE(d.kept, std::optional<QDate>(QDate(2025, 6, 19)));
 }

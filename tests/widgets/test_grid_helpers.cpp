@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 #include "support/user_input.h"
+#include "support/window_input.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -404,16 +405,17 @@ void TestGridHelpers::installedKeyFilterDropsKeys()
     EnvScope env(false, 1000, 1000);
     QLineEdit e;
     Install_Numeric_Key_Filter(&e);
-    QTest::keyClicks(&e, "-1a2.345-6");
+    e.show();
+    Window_Type_Into(&e, "-1a2.345-6");
     QCOMPARE(e.text(), QString("-12.34"));
-    QTest::keyClick(&e, Qt::Key_Backspace);
+    Window_Key_Into(&e, Qt::Key_Backspace);
     QCOMPARE(e.text(), QString("-12.3"));
-    QTest::keyClick(&e, Qt::Key_Left);                      // keys that type nothing pass
-    QTest::keyClick(&e, Qt::Key_Home);
-    QTest::keyClicks(&e, "-");
+    Window_Key_Into(&e, Qt::Key_Left);                      // keys that type nothing pass
+    Window_Key_Into(&e, Qt::Key_Home);
+    Window_Type_Into(&e, "-");
     QCOMPARE(e.text(), QString("-12.3"));                   // one minus only
     e.selectAll();
-    QTest::keyClicks(&e, "-");
+    Window_Type_Into(&e, "-");
     QCOMPARE(e.text(), QString("-"));                       // replacing the whole text
 }
 
@@ -436,58 +438,58 @@ void TestGridHelpers::amountBoxTakesWhatIsTyped()
 
     // A click at the very start of the text.
     other->setFocus();
-    QTest::mouseClick(price, Qt::LeftButton, Qt::NoModifier, QPoint(3, price->height() / 2));
+    Window_Mouse_Click(price, Qt::LeftButton, Qt::NoModifier, QPoint(3, price->height() / 2));
     QTRY_COMPARE(price->selectedText(), QString("0.00"));
-    QTest::keyClicks(price, "1.80");
+    Window_Type_Into(price, "1.80");
     QCOMPARE(price->text(), QString("1.80"));
 
     // Tab into it: the whole value again.
     other->setFocus();
-    QTest::keyClick(other, Qt::Key_Tab);
+    Window_Key_Into(other, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), price);
     QCOMPARE(price->selectedText(), QString("1.80"));
-    QTest::keyClicks(price, "2");
+    Window_Type_Into(price, "2");
     QCOMPARE(price->text(), QString("2"));
 
     // Ctrl+A, the arrows, Backspace and Delete edit the text.
-    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    Window_Key_Into(price, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(price->selectedText(), QString("2"));
-    QTest::keyClicks(price, "12.5");
-    QTest::keyClick(price, Qt::Key_Left);
-    QTest::keyClick(price, Qt::Key_Backspace);                  // the point
+    Window_Type_Into(price, "12.5");
+    Window_Key_Into(price, Qt::Key_Left);
+    Window_Key_Into(price, Qt::Key_Backspace);                  // the point
     QCOMPARE(price->text(), QString("125"));
-    QTest::keyClick(price, Qt::Key_Home);
-    QTest::keyClick(price, Qt::Key_Delete);
+    Window_Key_Into(price, Qt::Key_Home);
+    Window_Key_Into(price, Qt::Key_Delete);
     QCOMPARE(price->text(), QString("25"));
-    QTest::keyClick(price, Qt::Key_End);
-    QTest::keyClick(price, Qt::Key_Period, Qt::KeypadModifier);   // the keypad's separator
-    QTest::keyClick(price, Qt::Key_5, Qt::KeypadModifier);
+    Window_Key_Into(price, Qt::Key_End);
+    Window_Key_Into(price, Qt::Key_Period, Qt::KeypadModifier);   // the keypad's separator
+    Window_Key_Into(price, Qt::Key_5, Qt::KeypadModifier);
     QCOMPARE(price->text(), QString("25.5"));
-    QTest::keyClick(price, Qt::Key_Comma, Qt::KeypadModifier);    // a second point: nothing
+    Window_Key_Into(price, Qt::Key_Comma, Qt::KeypadModifier);    // a second point: nothing
     QCOMPARE(price->text(), QString("25.5"));
 
     // A zero the program shows gives way, caret after it or before it.
     price->setText("0.00");
     price->setCursorPosition(4);
-    QTest::keyClicks(price, "200");
+    Window_Type_Into(price, "200");
     QCOMPARE(price->text(), QString("200"));
     price->setText("0.00");
     price->setCursorPosition(0);
-    QTest::keyClicks(price, "1.80");
+    Window_Type_Into(price, "1.80");
     QCOMPARE(price->text(), QString("1.80"));
     // A zero the user typed stays: 0.05 is 0.05.
     price->clear();
-    QTest::keyClicks(price, "0.05");
+    Window_Type_Into(price, "0.05");
     QCOMPARE(price->text(), QString("0.05"));
 
     // A paste takes a plain number only.
     QApplication::clipboard()->setText(" 3.25 ");
-    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+    Window_Key_Into(price, Qt::Key_A, Qt::ControlModifier);
+    Window_Key_Into(price, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(price->text(), QString("3.25"));
     QApplication::clipboard()->setText("3,25元");
-    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+    Window_Key_Into(price, Qt::Key_A, Qt::ControlModifier);
+    Window_Key_Into(price, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(price->text(), QString("3.25"));
 }
 

@@ -15,6 +15,7 @@
 #include "support/box_script.h"
 #include "support/scripted_dialogs.h"
 #include "support/stamped_keys.h"
+#include "support/window_input.h"
 #include "widgets/box_kinds.h"
 #include "widgets/key_burst_guard.h"
 
@@ -439,7 +440,7 @@ void TestKeyBurstGuard::questionRefusesABurst()
                           stayed = QApplication::activeModalWidget() == box && box->isVisible();
                           // A person's answer: a click on Yes.
                           Read_The_Box();
-                          if (auto* question = qobject_cast<QMessageBox*>(box)) question->button(QMessageBox::Yes)->click();
+                          if (auto* question = qobject_cast<QMessageBox*>(box)) Window_Click(question->button(QMessageBox::Yes));
                       },
                       Read_And_Enter()});
     const bool yes = Ask_Yes_No(QStringLiteral("有商品正在销售，确认要关闭当前窗口吗？"), QStringLiteral("确认"), DialogDefault::No);

@@ -3,6 +3,7 @@
 #include "widgets/unit_properties.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -154,7 +155,7 @@ void TestPickLists::editAndDelete()
     dlg.BitBtn_DeleteClick();   // answered No
     QCOMPARE(dlg.Entries(), QStringList({"饮料", "零食", "日用"}));
     dialogs.answer(DialogAnswer::Yes);
-    QTest::keyClick(dlg.ListBox1, Qt::Key_Delete);
+    Window_Key_Into(dlg.ListBox1, Qt::Key_Delete);
     QCOMPARE(dialogs.questions(), QStringList({"确认删除 ？", "确认删除 ？"}));
     QCOMPARE(dialogs.entries().last().caption, QString("确认"));
     QCOMPARE(dlg.Entries(), QStringList({"饮料", "日用"}));
@@ -257,10 +258,10 @@ void TestPickLists::everyCloseSaves()
     dlg.show();
     dlg.ListBox1->setCurrentRow(2);
     dlg.BitBtn_Move_UpClick();
-    if (how == "ok") dlg.BitBtn_OK->click();
-    else if (how == "end") QTest::keyClick(dlg.ListBox1, Qt::Key_End);
-    else if (how == "cancel") dlg.BitBtn_Cancel->click();
-    else if (how == "esc") QTest::keyClick(dlg.ListBox1, Qt::Key_Escape);
+    if (how == "ok") Window_Click(dlg.BitBtn_OK);
+    else if (how == "end") Window_Key_Into(dlg.ListBox1, Qt::Key_End);
+    else if (how == "cancel") Window_Click(dlg.BitBtn_Cancel);
+    else if (how == "esc") Window_Key_Into(dlg.ListBox1, Qt::Key_Escape);
     else dlg.close();
     QVERIFY(!dlg.isVisible());
     QCOMPARE(stored("LEI_BIE"), QString("饮料\r\n日用\r\n零食\r\n"));
@@ -295,8 +296,8 @@ void TestPickLists::openingProtocol()
         caption = form_properties->windowTitle();
         form_properties->ListBox1->setCurrentRow(0);
         dialogs.answer(DialogAnswer::Yes);
-        form_properties->BitBtn_Delete->click();
-        QTest::keyClick(form_properties->ListBox1, Qt::Key_Escape);
+        Window_Click(form_properties->BitBtn_Delete);
+        Window_Key_Into(form_properties->ListBox1, Qt::Key_Escape);
     });
     Show_Properties_Form("DAN_WEI");
     QVERIFY(!form_properties);

@@ -5,6 +5,7 @@
 #include "widgets/unit_search.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -340,7 +341,7 @@ void TestSearchFilter::searchTicks()
     dlg.show();
     dlg.MenuItem_Cancel_All->trigger();
     QVERIFY(!dlg.IsTicked(0) && !dlg.IsTicked(1));
-    QTest::keyClick(dlg.Edit1, Qt::Key_Return);
+    Window_Key_Into(dlg.Edit1, Qt::Key_Return);
     QVERIFY(dlg.isVisible());
     QCOMPARE(dialogs.messages(), QStringList{"请选择要查询的列。"});
     dlg.FormDblClick(); // flips the select-all box (ticked) to unticked: all unticked
@@ -348,7 +349,7 @@ void TestSearchFilter::searchTicks()
     dlg.FormDblClick();
     QVERIFY(dlg.CheckBox_Select_All->isChecked());
     QVERIFY(dlg.IsTicked(0) && dlg.IsTicked(1));
-    dlg.CheckBox_Select_All->click();
+    Window_Click(dlg.CheckBox_Select_All);
     QVERIFY(!dlg.IsTicked(0) && !dlg.IsTicked(1));
     dlg.MenuItem_Select_All->trigger();
     QVERIFY(dlg.IsTicked(0) && dlg.IsTicked(1));
@@ -372,8 +373,8 @@ void TestSearchFilter::searchCallerProtocol()
         }
         ascending = form_search->RadioButton_Asc->isChecked();
         key = form_search->ComboBox1->currentText();
-        QTest::keyClicks(form_search->Edit1, "smith");
-        QTest::keyClick(form_search->Edit1, Qt::Key_Return);
+        Window_Type_Into(form_search->Edit1, "smith");
+        Window_Key_Into(form_search->Edit1, Qt::Key_Return);
     });
     Open_Search_Dialog(w->Query, "HUI_YUAN_BIAO");
     QVERIFY(!form_search);
@@ -384,8 +385,8 @@ void TestSearchFilter::searchCallerProtocol()
 
     // Esc leaves the list as it was.
     QTimer::singleShot(0, [&] {
-        QTest::keyClicks(form_search->Edit1, "K00");
-        QTest::keyClick(form_search->Edit1, Qt::Key_Escape);
+        Window_Type_Into(form_search->Edit1, "K00");
+        Window_Key_Into(form_search->Edit1, Qt::Key_Escape);
     });
     Open_Search_Dialog(w->Query, "HUI_YUAN_BIAO");
     QCOMPARE(w->ids(), QList<int>{2});
@@ -461,7 +462,7 @@ void TestSearchFilter::filterCancelAndOk()
         dlg.show();
         dlg.ListBox1->setCurrentRow(2);
         QCOMPARE(w->ids(), QList<int>{2});
-        QTest::keyClick(dlg.ListBox1, Qt::Key_Return);   // closes, the filter stays
+        Window_Key_Into(dlg.ListBox1, Qt::Key_Return);   // closes, the filter stays
         QVERIFY(!dlg.isVisible());
         QCOMPARE(w->ids(), QList<int>{2});
     }
@@ -471,7 +472,7 @@ void TestSearchFilter::filterCancelAndOk()
         dlg.show();
         dlg.ListBox1->setCurrentRow(1);
         QCOMPARE(w->ids(), QList<int>{1});
-        QTest::keyClick(dlg.ListBox1, Qt::Key_Escape);   // shows everything and closes
+        Window_Key_Into(dlg.ListBox1, Qt::Key_Escape);   // shows everything and closes
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.ListBox1->currentRow(), 0);
         QCOMPARE(w->ids(), QList<int>({1, 2, 3, 4}));
@@ -503,7 +504,7 @@ void TestSearchFilter::filterWithoutOpenWindow()
     dlg.Edit1->setText("leibie");
     dlg.show();
     dlg.ListBox1->setCurrentRow(1);   // no item window: nothing happens
-    QTest::keyClick(dlg.ListBox1, Qt::Key_Escape);
+    Window_Key_Into(dlg.ListBox1, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
 }
 

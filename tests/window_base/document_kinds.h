@@ -32,6 +32,7 @@
 #include "support/cut_commit.h"
 #include "support/shop_and_till.h"
 #include "support/window_thread_watch.h"
+#include "support/window_input.h"
 #include "window_base/kept_document.h"
 #include "window_base/unit_import_mode.h"
 
@@ -79,7 +80,7 @@ inline T* Child(QObject* window, const char* name)
 }
 inline void Click(QObject* window, const char* name)
 {
-    if (QPushButton* b = Child<QPushButton>(window, name)) b->click();
+    if (QPushButton* b = Child<QPushButton>(window, name)) Window_Click(b);
 }
 inline void Type_Into(QObject* window, const char* name, const QString& text)
 {
@@ -89,7 +90,7 @@ inline void Key_Into(QObject* window, const char* name, Qt::Key key)
 {
     if (QWidget* w = Child<QWidget>(window, name)) {
         w->setFocus();
-        QTest::keyClick(w, key);
+        Window_Key_Into(w, key);
     }
 }
 
@@ -681,10 +682,10 @@ inline Kind Item_Import()
                 Tform_import_mode* d = form_import_mode;
                 if (!d) return;
                 d->Memo1->setPlainText(text);
-                d->BitBtn1->click();
-                if (form_import_mode == d && d->isVisible()) d->BitBtn2->click();
+                Window_Click(d->BitBtn1);
+                if (form_import_mode == d && d->isVisible()) Window_Click(d->BitBtn2);
             });
-            w->Column_Button(QString::fromLatin1(button))->click();
+            Window_Click(w->Column_Button(QString::fromLatin1(button)));
             Flush_Closed_Windows();
         };
         paste("BitBtn_TIAO_MA", QStringLiteral("2001"));

@@ -7,6 +7,7 @@
 
 #include "core/currency.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_input.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -281,11 +282,11 @@ void TestImportMode::dialogRefusesAndStaysOpen()
     d.Set_Call(QStringLiteral("请粘贴要导入的条码列表："), {QStringLiteral("shangpinbiao"), QStringLiteral("tiaoma")}, &t);
     d.show();
     d.Memo1->setPlainText(QStringLiteral("  \n \n"));
-    d.BitBtn1->click();
+    Window_Click(d.BitBtn1);
     QCOMPARE(dialogs.messages(), QStringList{Paste_Empty_Text});
     QVERIFY(d.isVisible());
     d.Memo1->setPlainText(QStringLiteral("1001\n1002\n\n1004\n1005"));
-    d.BitBtn1->click();
+    Window_Click(d.BitBtn1);
     QCOMPARE(dialogs.messages().last(), Paste_Blank_Line_Text(3));
     QVERIFY(d.isVisible());
     QCOMPARE(m->RecordCount(), 0);
@@ -305,7 +306,7 @@ void TestImportMode::dialogWritesAndCloses()
         QCOMPARE(d->Edit1->text(), QStringLiteral("shangpinbiao"));
         QCOMPARE(d->Edit2->text(), QStringLiteral("tiaoma"));
         d->Memo1->setPlainText(QStringLiteral("\"1001\"\r\n1002\r\n"));
-        d->BitBtn1->click();
+        Window_Click(d->BitBtn1);
     });
     Open_Import_Mode(nullptr, QStringLiteral("请粘贴要导入的条码列表："),
                      {QStringLiteral("shangpinbiao"), QStringLiteral("tiaoma")}, t);
@@ -329,7 +330,7 @@ void TestImportMode::dialogLaterColumnWithEmptyLastCells()
         d.Set_Call(QStringLiteral("请粘贴要导入的零售价列表："), prices, &t);
         d.show();
         d.Memo1->setPlainText(text);
-        d.BitBtn1->click();
+        Window_Click(d.BitBtn1);
         return d.isVisible();
     };
     // One value on a line of its own: fewer lines than rows, refused.

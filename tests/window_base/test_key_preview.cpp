@@ -3,6 +3,7 @@
 // meanwhile (a wait for the database drops what the user types: F11's
 // login again, F12's lock screen).
 #include "window_base/key_preview.h"
+#include "support/window_input.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -60,10 +61,10 @@ void TestKeyPreview::eachKeyPreviewedOnce()
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
     box->setFocus();
-    QTest::keyClick(box, Qt::Key_F11);
+    Window_Key_Into(box, Qt::Key_F11);
     QCOMPARE(seen, 1);
     // Pressed again, as a person presses it again: seen again.
-    QTest::keyClick(box, Qt::Key_F11);
+    Window_Key_Into(box, Qt::Key_F11);
     QCOMPARE(seen, 2);
 }
 

@@ -12,6 +12,7 @@
 
 #include "reports/unit_sql_search.h"
 #include "support/notice_watch.h"
+#include "support/window_input.h"
 #include "widgets/database_wait.h"
 #include "widgets/dbgrid.h"
 
@@ -85,7 +86,7 @@ private:
             seen.waited = true;
             seen.notice = Notice_Watch::Shown_Notice()->labelText();
             seen.over = Notice_Watch::Shown_Notice()->parentWidget();
-            QTest::keyClick(Keyboard_Now(), Qt::Key_Escape);
+            Window_Key_Click(Qt::Key_Escape);
         });
     }
 
@@ -192,7 +193,7 @@ void TestSavesWhileServerStops::sqlWindowEditModeWhileTheServerStops()
     w = sql;
     QVERIFY(Show_Active(w));
     sql->Edit_SQL->setText(QStringLiteral("select ID, MING_CHENG, JIN_E from ZHANG_HU_BIAO order by ID"));
-    sql->BitBtn_Search->click();
+    Window_Click(sql->BitBtn_Search);
     QTRY_VERIFY_WITH_TIMEOUT(!sql->Statement_Running(), 30000);
     QCOMPARE(sql->ZQuery1->RecordCount(), 2);
     const auto amounts = [] { return Figures({Money_Of("select JIN_E from ZHANG_HU_BIAO where ID=1"),
