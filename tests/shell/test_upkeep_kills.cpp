@@ -15,6 +15,7 @@
 #include "shell/upkeep_fixture.h"
 
 #include "core/schema.h"
+#include "support/watched_application.h"
 #include "support/scripted_dialogs.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ Connection& Db() { return Shared_Connection(); }
 // <share>") and runs until killed, or tells "DONE" once the upkeep has ended.
 int Run_Till(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     const QString source = QString::fromLocal8Bit(argv[2]);
     MainWindowFixture f;
     QFile::remove(f.folder.databasePath());
@@ -191,7 +192,7 @@ void TestUpkeepKills::killedAndGoneOn()
 int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--till") == 0) return Run_Till(argc, argv);
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     TestUpkeepKills test;
     return QTest::qExec(&test, argc, argv);
 }

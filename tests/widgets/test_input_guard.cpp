@@ -6,6 +6,7 @@
 // the window system's entry (a button's Alt+letter among them, through the
 // shortcut map), a window's shortcut, a grid's cell editor opened by a key,
 // a drop-down's list chosen from by a click, the pointer over a control.
+#include "support/watched_application.h"
 #include "support/window_input.h"
 #include "widgets/key_burst_guard.h"
 
@@ -196,7 +197,7 @@ void TestInputGuard::keptKeysActThroughTheWindowSystem()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    Test_Application app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--straight") == 0) return runStraight(argv[2]);
     TestInputGuard test;
     return QTest::qExec(&test, argc, argv);
