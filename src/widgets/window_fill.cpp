@@ -2,7 +2,9 @@
 
 #include "core/background_session.h"
 #include "core/dialogs.h"
+#include "core/dataset.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_reads.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -211,4 +213,16 @@ bool Window_Fills_Pending(const QWidget* window)
 {
     const Window_Fills* f = fillsOf(window, false);
     return f && f->pending();
+}
+
+void Open_And_Fill(QWidget* window, TZQuery* query, std::function<void()> after)
+{
+    auto read = std::make_shared<Query_Read>(*query);
+    QPointer<TZQuery> q(query);
+    Read_And_Fill(
+        window, [read](Connection& c) { read->read(c); },
+        [read, q, after = std::move(after)] {
+            if (!q || !read->open(*q)) return;
+            if (after) after();
+        });
 }

@@ -69,3 +69,11 @@ void Read_Value_And_Fill(QWidget* window, Read read, Fill fill)
     Read_And_Fill(
         window, [value, read](Connection& c) { *value = read(c); }, [value, fill] { fill(*value); });
 }
+
+class TZQuery;
+
+// Read_And_Fill of a dataset: its statement and parameters as they stand
+// now (Query_Read, window_reads.h) read off the thread, the query opened on
+// the rows on the window's thread, then after (if any). A query whose
+// statement changed meanwhile is left as it is, and after does not run.
+void Open_And_Fill(QWidget* window, TZQuery* query, std::function<void()> after = {});

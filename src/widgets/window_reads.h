@@ -18,6 +18,7 @@
 // program without its link to the database (the shared connection not
 // open) runs read here on the shared connection, which says why it cannot.
 #include "core/connection.h"
+#include "core/lookup_statements.h"
 
 #include <functional>
 
@@ -30,3 +31,28 @@ bool Read_Waiting(QWidget* window, const std::function<void(Connection& c)>& rea
 // child of the window at its first read and kept for the next ones, closed
 // with the kept writers (Release_Kept_Sessions, core/background_session.h).
 Background_Session& Window_Read_Session(QWidget* window);
+
+class TZQuery;
+
+// A dataset's statement as it runs (its text, the sort's ORDER BY included,
+// and its parameters' values in the places they stand), taken on the
+// window's thread so that it can be read on another: read gives every row,
+// open hands them to the query (which then sends nothing itself). The query
+// reads every row as it opens (not a paged list: those read off the thread
+// on their own).
+struct Query_Read {
+    explicit Query_Read(const TZQuery& query);
+    QString sql;
+    QVariantList params;
+    Lookup_Rows rows;
+    void read(Connection& c);
+    // Opens the query on the rows read, unless its statement changed
+    // meanwhile (false then: the query stays as it was).
+    bool open(TZQuery& query);
+};
+
+// Opens the query on its rows read off the window's thread, waiting as
+// Read_Waiting does: false when given up (the query stays as it was). What
+// a command reads into a dataset before it goes on; a window's opening uses
+// Open_And_Fill (window_fill.h).
+bool Open_Waiting(QWidget* window, TZQuery& query, bool keepKeys = true);
