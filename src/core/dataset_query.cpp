@@ -433,18 +433,32 @@ void TZQuery::DoOpen()
         Load_Rows(found.fields, std::move(found.rows));
         return;
     }
-    // A paged query with a bound of bytes reads its values through the
-    // client as well: a blob is measured before it is read, never read
-    // whole first (Qt's driver reads every blob of a row whole).
-    if (m_paged && !c.inTransaction() && (m_keepPrepared || m_heldBytesLimit >= 0)) {
+    // Outside a transaction of ours every query reads through the client:
+    // its columns come described with its rows. (Qt's driver, asked for a
+    // result's columns, asks the catalogue about each money column of it,
+    // one statement and transaction each; and it reads every blob of a row
+    // whole, where this road measures a blob before it reads it.)
+    if (!c.inTransaction()) {
+        if (!m_keepPrepared) Sql_Statement_Seen(ps.text);
         auto cursor = std::make_unique<Cursor>();
         cursor->kept = std::make_unique<Lookup_Cursor>(c, ps.text, ps.values, m_keepPrepared);
+        if (cursor->kept->Fields().isEmpty()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
         ClearRows();
         DefineFields(cursor->kept->Fields());
         cursor->connection = &c;
         cursor->closeHook = c.addCloseHook([this] { ReleaseCursor(); });
         m_cursor = std::move(cursor);
-        FetchRows(Paged_First_Rows);
+        if (m_paged) {
+            FetchRows(Paged_First_Rows);
+            return;
+        }
+        // Every row now; a fetch that fails leaves none.
+        try {
+            while (m_cursor) FetchRows(Paged_Fetch_Rows);
+        } catch (...) {
+            ClearRows();
+            throw;
+        }
         return;
     }
     const quint64 generation = Sql_Schema_Generation();

@@ -4,7 +4,9 @@
 #include "core/lookup_statements.h"
 #include "core/sql.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
+#include <QThread>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -193,22 +195,6 @@ Kept_Catalogue& keptCatalogueOf(const Connection& c)
     return (*kept)[c.name()];
 }
 
-// Runs a definition of these helpers and brings a catalogue that was up to
-// date before it up to date again by `change`, without reading it again.
-template <typename Change> void define(Connection& c, const QString& sql, Change change)
-{
-    Kept_Catalogue& k = keptCatalogueOf(c);
-    const bool current = k.opening != 0 && k.opening == c.openSerial() && k.generation == Sql_Schema_Generation();
-    Sql_Exec(c, sql);
-    if (!current) return;
-    change(k.catalogue);
-    k.generation = Sql_Schema_Generation();
-}
-
-} // namespace
-
-namespace {
-
 // The last catalogue read of each database, whatever connection read it:
 // the catalogue of a database is one. With it the schema generation and the
 // opening of the connection that read it: a connection opened before that
@@ -235,7 +221,65 @@ std::map<QString, Database_Catalogue>& databaseCatalogues()
     return *catalogues;
 }
 
+// Runs a definition of these helpers and brings a catalogue that was up to
+// date before it up to date again by `change`, without reading it again.
+template <typename Change> void define(Connection& c, const QString& sql, Change change)
+{
+    Kept_Catalogue& k = keptCatalogueOf(c);
+    const bool current = k.opening != 0 && k.opening == c.openSerial() && k.generation == Sql_Schema_Generation();
+    Sql_Exec(c, sql);
+    if (!current) return;
+    change(k.catalogue);
+    k.generation = Sql_Schema_Generation();
+    // Current again, it is the database's: the program's other connections
+    // (the window's among them) take it instead of reading it again.
+    std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+    databaseCatalogues()[databaseKey(c)] = {k.opening, k.generation, k.catalogue};
+}
+
 } // namespace
+
+namespace {
+
+Catalogue_Wait& catalogueWait()
+{
+    static auto* wait = new Catalogue_Wait;
+    return *wait;
+}
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool keptCurrent(const Kept_Catalogue& k, const Connection& c, quint64 generation)
+{
+    return k.opening != 0 && k.opening == c.openSerial() && k.generation == generation;
+}
+
+// The database's last catalogue, where it was read since c opened and no
+// definition changed since.
+const Database_Catalogue* databaseCatalogueFor(const Connection& c, quint64 generation)
+{
+    const auto it = databaseCatalogues().find(databaseKey(c));
+    if (c.openSerial() == 0 || it == databaseCatalogues().end() || it->second.generation != generation
+        || it->second.readAfter < c.openSerial())
+        return nullptr;
+    return &it->second;
+}
+
+} // namespace
+
+void Set_Catalogue_Wait(Catalogue_Wait wait) { catalogueWait() = std::move(wait); }
+
+bool Catalogue_Held(const Connection& c)
+{
+    const quint64 generation = Sql_Schema_Generation();
+    if (keptCurrent(keptCatalogueOf(c), c, generation)) return true;
+    std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+    return databaseCatalogueFor(c, generation) != nullptr;
+}
 
 const Schema_Catalogue& Catalogue_Of(Connection& c)
 {
@@ -243,34 +287,44 @@ const Schema_Catalogue& Catalogue_Of(Connection& c)
     // definition changed.
     Kept_Catalogue& k = keptCatalogueOf(c);
     const quint64 generation = Sql_Schema_Generation();
-    if (k.opening == 0 || k.opening != c.openSerial() || k.generation != generation) {
-        {
-            std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
-            const auto it = databaseCatalogues().find(databaseKey(c));
-            if (c.openSerial() != 0 && it != databaseCatalogues().end() && it->second.generation == generation
-                && it->second.readAfter >= c.openSerial()) {
-                k.catalogue = it->second.catalogue;
-                k.opening = c.openSerial();
-                k.generation = generation;
-                return k.catalogue;
-            }
-        }
-        try {
-            k.catalogue = readCatalogue(c);
-        } catch (const DbError& e) {
-            // A read: on a lost link it runs again on a new attachment
-            // (outside a transaction; inside one the transaction went with
-            // the link, and its writer decides).
-            if (!e.connectionLost() || c.inTransaction()) throw;
-            c.reconnectIfLost();
-            k.catalogue = readCatalogue(c);
-        }
-        k.opening = c.openSerial();
-        k.generation = generation;
+    if (keptCurrent(k, c, generation)) return k.catalogue;
+    {
         std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
-        Database_Catalogue& shared = databaseCatalogues()[databaseKey(c)];
-        if (shared.generation != generation || shared.readAfter < k.opening) shared = {k.opening, generation, k.catalogue};
+        if (const Database_Catalogue* read = databaseCatalogueFor(c, generation)) {
+            k.catalogue = read->catalogue;
+            k.opening = c.openSerial();
+            k.generation = generation;
+            return k.catalogue;
+        }
     }
+    // The window's thread waits for it read elsewhere (it publishes it as
+    // the database's, below). What it got holds for the opening and the
+    // definitions it was asked in: a reopening or a definition meanwhile
+    // makes the next use ask again.
+    if (onWindowThread() && catalogueWait() && c.isConnected() && !c.inTransaction()) {
+        const quint64 opening = c.openSerial();
+        if (std::optional<Schema_Catalogue> read = catalogueWait()(c)) {
+            k.catalogue = std::move(*read);
+            k.opening = opening;
+            k.generation = generation;
+            return k.catalogue;
+        }
+    }
+    try {
+        k.catalogue = readCatalogue(c);
+    } catch (const DbError& e) {
+        // A read: on a lost link it runs again on a new attachment
+        // (outside a transaction; inside one the transaction went with
+        // the link, and its writer decides).
+        if (!e.connectionLost() || c.inTransaction()) throw;
+        c.reconnectIfLost();
+        k.catalogue = readCatalogue(c);
+    }
+    k.opening = c.openSerial();
+    k.generation = generation;
+    std::lock_guard<std::mutex> lock(g_keptCataloguesMutex);
+    Database_Catalogue& shared = databaseCatalogues()[databaseKey(c)];
+    if (shared.generation != generation || shared.readAfter < k.opening) shared = {k.opening, generation, k.catalogue};
     return k.catalogue;
 }
 

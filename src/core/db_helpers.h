@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // What the database defines: its tables with their columns in stored order,
 // its generators and its indexes (names in upper case). Read once for an
@@ -28,10 +30,22 @@ struct Schema_Catalogue {
 };
 // Kept for each connection and read again once it reopened or this program
 // changed a definition; a catalogue read on another connection to the same
-// database since this one opened serves it as well (read off the window's
-// thread, it spares the window's). Raises DbError when the catalogue cannot
-// be read.
+// database since this one opened serves it as well. The program's window
+// thread never reads it itself: there a connection that does not hold it
+// current waits for it read off the thread (Set_Catalogue_Wait), unless a
+// transaction of its own is open on it (a definition it has not committed
+// is seen only there). Raises DbError when the catalogue cannot be read,
+// EAbort (core/dataset.h) when the user gave the wait up.
 const Schema_Catalogue& Catalogue_Of(Connection& c);
+// How the window thread waits for a catalogue it does not hold: wait reads
+// Catalogue_Of on a connection of its own to c's database, on a thread of
+// its own, while the window waits for it (widgets/window_reads.cpp sets it:
+// Esc gives the wait up, and wait throws EAbort); it returns the catalogue,
+// or nothing where it cannot wait (no windows), and c reads it itself.
+using Catalogue_Wait = std::function<std::optional<Schema_Catalogue>(Connection& c)>;
+void Set_Catalogue_Wait(Catalogue_Wait wait);
+// True when c holds its catalogue current: Catalogue_Of sends nothing.
+bool Catalogue_Held(const Connection& c);
 // The next use reads the catalogue again.
 void Forget_Catalogue(Connection& c);
 // A catalogue that was current at schema generation `from` is taken as

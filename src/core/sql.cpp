@@ -1,4 +1,6 @@
 #include "core/sql.h"
+
+#include <QRegularExpression>
 #include "core/sql_watch.h"
 #include "core/currency.h"
 #include "core/lookup_statements.h"
@@ -161,8 +163,12 @@ QSqlQuery execStatement(const QSqlDatabase& db, const QString& sql, const QVaria
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
     Sql_Statement_Seen(sql);
     const bool ok = q.exec();
-    // Also after a failed definition: part of it may have been done.
-    if (Sql_Is_Definition(sql)) Sql_Schema_Changed();
+    // Also after a failed definition: part of it may have been done. The
+    // database's backup state (ALTER DATABASE BEGIN/END BACKUP) defines no
+    // table, column, generator or index: what is kept of them holds.
+    static const QRegularExpression databaseState(QStringLiteral("^\\s*ALTER\\s+DATABASE\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (Sql_Is_Definition(sql) && !databaseState.match(sql).hasMatch()) Sql_Schema_Changed();
     if (!ok) throw Db_Error(q.lastError(), sql);
     // Outside a transaction of ours the driver commits a statement that
     // gives no rows on its own and reports a failed commit only as the

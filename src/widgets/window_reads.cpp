@@ -2,9 +2,12 @@
 
 #include "core/background_session.h"
 #include "core/dataset.h"
+#include "core/db_helpers.h"
 #include "core/sql.h"
 #include "widgets/database_wait.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -56,3 +59,41 @@ bool Open_Waiting(QWidget* window, TZQuery& query, bool keepKeys)
     if (!Read_Waiting(window, [read](Connection& c) { read->read(c); }, keepKeys)) return false;
     return read->open(query);
 }
+
+namespace {
+
+// The catalogue (core/db_helpers.h) a connection of the window's thread
+// does not hold: read on a session kept for it (not the window's own, where
+// a read of the window may be under way), opened after the connection's
+// opening, while the waiting window waits as for a command's read. A wait
+// that starts while another waits reads on a session of its own.
+std::optional<Schema_Catalogue> catalogueWaited(Connection& c)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+    static QPointer<Background_Session> kept;
+    static quint64 keptFor = 0;
+    if (!kept) {
+        kept = new Background_Session(qApp);
+        kept->Releasable();
+    }
+    std::unique_ptr<Background_Session> own;
+    Background_Session* session = kept;
+    if (session->busy()) {
+        own = std::make_unique<Background_Session>();
+        session = own.get();
+    } else if (keptFor != c.openSerial()) {
+        // Opened before this connection was: its catalogue may be of a
+        // database since replaced at the same place.
+        session->close();
+        keptFor = c.openSerial();
+    }
+    auto read = std::make_shared<Schema_Catalogue>();
+    if (!Run_Command_Waiting(*session, Waiting_Window(), Command_Waiting_Text(), c.params(),
+                             [read](Background_Job& job) { *read = Catalogue_Of(job.connection()); }))
+        Abort();
+    return std::move(*read);
+}
+
+const bool g_catalogueWaited = (Set_Catalogue_Wait(catalogueWaited), true);
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "core/dataset.h"
 #include "core/db_helpers.h"
 #include "core/dialogs.h"
+#include "core/engine_watch.h"
 #include "core/lookup_statements.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
@@ -14,6 +15,8 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -50,6 +53,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void columnLengths();
+    void catalogueReadOffTheWindowThread();
     void charactersCounted();
     void boxesChecked_data();
     void boxesChecked();
@@ -107,6 +111,48 @@ void TestTextLimits::columnLengths()
     // Read again from the database after a reopening: the same.
     Forget_Catalogue(c);
     QCOMPARE(Column_Text_Length(c, "SHANG_PIN_BIAO", "TIAO_MA"), 100);
+}
+
+// A window asks a column's length (a box's check at its save) after a
+// definition changed: the catalogue the window's connection held is read
+// again off the window's thread, and the window's thread sends nothing.
+void TestTextLimits::catalogueReadOffTheWindowThread()
+{
+    Connection& c = Shared_Connection();
+    (void)Catalogue_Of(c);
+    QVERIFY(Catalogue_Held(c));
+    struct Step {
+        const char* definition;
+        int length;   // of SHUI_LV_BIAO.TEST_WAITED afterwards
+    };
+    for (const Step& step : {Step{"ALTER TABLE SHUI_LV_BIAO ADD TEST_WAITED VARCHAR(21)", 21},
+                             Step{"ALTER TABLE SHUI_LV_BIAO ALTER TEST_WAITED TYPE VARCHAR(34)", 34},
+                             Step{"ALTER TABLE SHUI_LV_BIAO DROP TEST_WAITED", 0}}) {
+        Sql_Exec(c, QString::fromLatin1(step.definition));
+        QVERIFY2(!Catalogue_Held(c), step.definition);
+        QStringList sentHere;
+        int length = -1;
+        {
+            Engine_Call_Watch watch([&](const Engine_Call& call) {
+                if (call.kind == Engine_Call::Kind::Statement || call.kind == Engine_Call::Kind::Fetch) sentHere << call.sql;
+            });
+            // As a window asks it: on its thread, in answer to an event.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                length = Column_Text_Length(c, "SHUI_LV_BIAO", "TEST_WAITED");
+                loop.quit();
+            });
+            loop.exec();
+        }
+        QCOMPARE(length, step.length);
+        QVERIFY2(sentHere.isEmpty(), qPrintable(sentHere.join(QStringLiteral("\n"))));
+        // Held now: the next asks read nothing anywhere.
+        QVERIFY(Catalogue_Held(c));
+    }
+    // The backup state of the database is no definition: what is held stays.
+    Sql_Exec(c, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    Sql_Exec(c, QStringLiteral("ALTER DATABASE END BACKUP"));
+    QVERIFY(Catalogue_Held(c));
 }
 
 void TestTextLimits::charactersCounted()
