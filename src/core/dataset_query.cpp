@@ -249,6 +249,14 @@ Column_Layout layoutOf(const QSqlRecord& rec)
     return l;
 }
 
+Column_Layout layoutOf(const QList<TFieldDef>& fields)
+{
+    Column_Layout l;
+    l.defs = fields;
+    for (const TFieldDef& f : fields) l.types << f.DataType;
+    return l;
+}
+
 } // namespace
 
 Query_Columns Query_Columns_Of(const QSqlRecord& record)
@@ -433,32 +441,18 @@ void TZQuery::DoOpen()
         Load_Rows(found.fields, std::move(found.rows));
         return;
     }
-    // Outside a transaction of ours every query reads through the client:
-    // its columns come described with its rows. (Qt's driver, asked for a
-    // result's columns, asks the catalogue about each money column of it,
-    // one statement and transaction each; and it reads every blob of a row
-    // whole, where this road measures a blob before it reads it.)
-    if (!c.inTransaction()) {
-        if (!m_keepPrepared) Sql_Statement_Seen(ps.text);
+    // A paged query with a bound of bytes reads its values through the
+    // client as well: a blob is measured before it is read, never read
+    // whole first (Qt's driver reads every blob of a row whole).
+    if (m_paged && !c.inTransaction() && (m_keepPrepared || m_heldBytesLimit >= 0)) {
         auto cursor = std::make_unique<Cursor>();
         cursor->kept = std::make_unique<Lookup_Cursor>(c, ps.text, ps.values, m_keepPrepared);
-        if (cursor->kept->Fields().isEmpty()) throw DataSetError(QStringLiteral("语句没有返回数据。"));
         ClearRows();
         DefineFields(cursor->kept->Fields());
         cursor->connection = &c;
         cursor->closeHook = c.addCloseHook([this] { ReleaseCursor(); });
         m_cursor = std::move(cursor);
-        if (m_paged) {
-            FetchRows(Paged_First_Rows);
-            return;
-        }
-        // Every row now; a fetch that fails leaves none.
-        try {
-            while (m_cursor) FetchRows(Paged_Fetch_Rows);
-        } catch (...) {
-            ClearRows();
-            throw;
-        }
+        FetchRows(Paged_First_Rows);
         return;
     }
     const quint64 generation = Sql_Schema_Generation();
@@ -467,7 +461,11 @@ void TZQuery::DoOpen()
     Column_Layouts& layouts = Column_Layouts::instance();
     std::optional<Column_Layout> layout = layouts.find(q.driver(), ps.text);
     if (!layout) {
-        layout = layoutOf(q.record());
+        // As the client described the statement at its preparing: asked for
+        // its record, the driver would ask the catalogue about every money
+        // column (a statement and a transaction each).
+        if (std::optional<QList<TFieldDef>> described = Driver_Statement_Columns(q)) layout = layoutOf(*described);
+        else layout = layoutOf(q.record());
         layouts.keep(q.driver(), ps.text, *layout, generation);
     }
     const QList<TFieldType>& types = layout->types;

@@ -9,6 +9,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QtEndian>
 
 #include <cstring>
@@ -71,6 +72,14 @@ TFieldType lookupFieldType(const XSQLVAR& v)
     case SQL_BOOLEAN: return TFieldType::Boolean;
     default: return TFieldType::String;
     }
+}
+
+// A result's column as the client described it, as the dataset defines its field.
+TFieldDef describedField(const XSQLVAR& v)
+{
+    const TFieldType t = lookupFieldType(v);
+    const QString name = QString::fromUtf8(v.aliasname, v.aliasname_length);
+    return TFieldDef{name, t, t == TFieldType::String ? qMax(0, v.sqllen / 4) : 0, false};
 }
 
 // A scaled whole number as money (four decimals kept exactly).
@@ -255,10 +264,8 @@ std::shared_ptr<Lookup_Statement> prepareStatement(isc_db_handle& db, isc_tr_han
         v.sqldata = s->outData[size_t(i)].data();
         v.sqltype = short(v.sqltype | 1);   // always with a null indicator
         v.sqlind = &s->outNull[size_t(i)];
-        const TFieldType t = lookupFieldType(v);
-        const QString name = QString::fromUtf8(v.aliasname, v.aliasname_length);
-        s->fields << TFieldDef{name, t, t == TFieldType::String ? qMax(0, v.sqllen / 4) : 0, false};
-        s->types << t;
+        s->fields << describedField(v);
+        s->types << s->fields.constLast().DataType;
     }
     guard.s = nullptr;
     return s;
@@ -737,16 +744,25 @@ Lookup_Rows Read_Small(Connection& c, const QString& statement, const QVariantLi
     if (!c.inTransaction()) return Run_Lookup(c, sql, params, maxRows);
     QSqlQuery q = Sql_Exec(c, sql, params);
     Lookup_Rows result;
-    const QSqlRecord names = q.record();
-    for (int i = 0; i < names.count(); ++i) {
-        TFieldDef f;
-        f.Name = names.fieldName(i);
-        result.fields << f;
+    if (std::optional<QList<TFieldDef>> described = Driver_Statement_Columns(q)) {
+        for (const TFieldDef& d : *described) {
+            TFieldDef f;
+            f.Name = d.Name;
+            result.fields << f;
+        }
+    } else {
+        const QSqlRecord names = q.record();
+        for (int i = 0; i < names.count(); ++i) {
+            TFieldDef f;
+            f.Name = names.fieldName(i);
+            result.fields << f;
+        }
     }
+    const int columns = int(result.fields.size());
     while ((maxRows < 0 || result.rows.size() < maxRows) && q.next()) {
         QVariantList row;
-        row.reserve(names.count());
-        for (int i = 0; i < names.count(); ++i) row << q.value(i);
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i) row << q.value(i);
         result.rows << row;
     }
     // A fetch that fails is an error, not the end of the rows.
@@ -868,3 +884,25 @@ void TLookupQuery::DoOpen()
 }
 
 void TLookupQuery::DoClose() { ClearRows(); }
+
+std::optional<QList<TFieldDef>> Driver_Statement_Columns(const QSqlQuery& q)
+{
+    const QSqlResult* result = q.result();
+    if (!result) return std::nullopt;
+    const QVariant handle = result->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "isc_stmt_handle") != 0 || !handle.constData()) return std::nullopt;
+    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(handle.constData());
+    if (!stmt) return std::nullopt;
+    // The client keeps what the preparing described: asked again, it
+    // answers from there.
+    ISC_STATUS_ARRAY status{};
+    Sqlda_Ptr out(newSqlda(32));
+    if (isc_dsql_describe(status, &stmt, Lookup_Dialect, out.get())) return std::nullopt;
+    if (out->sqld > out->sqln) {
+        out.reset(newSqlda(out->sqld));
+        if (isc_dsql_describe(status, &stmt, Lookup_Dialect, out.get())) return std::nullopt;
+    }
+    QList<TFieldDef> fields;
+    for (int i = 0; i < out->sqld; ++i) fields << describedField(out->sqlvar[i]);
+    return fields;
+}

@@ -24,12 +24,14 @@
 #include "core/dataset.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct Lookup_Rows {
     QList<TFieldDef> fields;
@@ -76,6 +78,12 @@ private:
     struct State;
     std::unique_ptr<State> d;
 };
+
+// The columns of a statement Qt's Firebird driver has prepared (q), each
+// as a look-up's column, from what the client described at the preparing:
+// nothing is sent (the driver, asked for its record, asks the catalogue
+// about each money column of it). Nothing when q holds no such statement.
+std::optional<QList<TFieldDef>> Driver_Statement_Columns(const QSqlQuery& q);
 
 // Runs one statement, prepared for this run only, in a read-only snapshot
 // transaction of its own that waits at most lockTimeoutSeconds for a lock,
