@@ -890,7 +890,11 @@ std::optional<QList<TFieldDef>> Driver_Statement_Columns(const QSqlQuery& q)
     const QSqlResult* result = q.result();
     if (!result) return std::nullopt;
     const QVariant handle = result->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "isc_stmt_handle") != 0 || !handle.constData()) return std::nullopt;
+    // The driver hands its statement's handle over as the client's type
+    // (a whole number of the handle's size).
+    const bool statement = qstrcmp(handle.typeName(), "isc_stmt_handle") == 0
+                        || (handle.metaType().id() == QMetaType::UInt && sizeof(unsigned) == sizeof(isc_stmt_handle));
+    if (!handle.isValid() || !statement || !handle.constData()) return std::nullopt;
     isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(handle.constData());
     if (!stmt) return std::nullopt;
     // The client keeps what the preparing described: asked again, it

@@ -1,6 +1,7 @@
 #include "core/dataset.h"
 #include "core/dataset_filter.h"
 #include "core/db_helpers.h"
+#include "core/engine_watch.h"
 #include "widgets/dbgrid.h"
 #include "core/schema_upgrade.h"
 #include "core/sql.h"
@@ -1344,7 +1345,17 @@ void TestDataset::queryColumnsFollowDefinitionChanges()
         if (by == "reopen") QVERIFY(c.open(f.params()));
         else Upgrade_Schema(c);
     }
-    q.Open();
+    // The columns come as the statement was described at its preparing:
+    // nothing asks the catalogue about the money column (the driver's
+    // record would, a statement and a transaction of its own).
+    QStringList catalogueAsked;
+    {
+        Engine_Call_Watch watch([&](const Engine_Call& call) {
+            if (call.kind == Engine_Call::Kind::Statement && call.sql.contains(QLatin1String("RDB$"))) catalogueAsked << call.sql;
+        });
+        q.Open();
+    }
+    QVERIFY2(catalogueAsked.isEmpty(), qPrintable(catalogueAsked.join('\n')));
     QCOMPARE(q.FieldNames().join(','), fields);
     QCOMPARE(dump(q), QStringList{row});
     QCOMPARE(q.FieldByName("M")->DataType(), ftCurrency);
