@@ -25,6 +25,23 @@ Sql_Statement_Observer& statementObserver()
     return o;
 }
 
+QMetaType metaTypeOf(TFieldType t)
+{
+    switch (t) {
+    case TFieldType::Integer: return QMetaType::fromType<int>();
+    case TFieldType::LargeInt: return QMetaType::fromType<qlonglong>();
+    case TFieldType::Float:
+    case TFieldType::Currency: return QMetaType::fromType<double>();
+    case TFieldType::Date: return QMetaType::fromType<QDate>();
+    case TFieldType::Time: return QMetaType::fromType<QTime>();
+    case TFieldType::DateTime: return QMetaType::fromType<QDateTime>();
+    case TFieldType::Boolean: return QMetaType::fromType<bool>();
+    case TFieldType::Memo:
+    case TFieldType::Blob: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
 // Column information of result sets by driver and statement text, for one
 // schema generation.
 class Record_Layouts {
@@ -52,8 +69,15 @@ public:
                 if (it != d->constEnd()) return *it;
             }
         }
-        QSqlRecord r = q.record();
-        r.clearValues();
+        // As the client described the statement at its preparing (the
+        // driver's record asks the catalogue about each money column).
+        QSqlRecord r;
+        if (std::optional<QList<TFieldDef>> described = Driver_Statement_Columns(q)) {
+            for (const TFieldDef& f : *described) r.append(QSqlField(f.Name, metaTypeOf(f.DataType)));
+        } else {
+            r = q.record();
+            r.clearValues();
+        }
         QMutexLocker lock(&m_mutex);
         if (generation != m_generation) return r;
         if (!m_watched.contains(driver)) {
