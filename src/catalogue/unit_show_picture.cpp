@@ -148,7 +148,7 @@ void Tform_show_picture::BitBtn_SearchClick()
     QSqlRecord first;
     int rows = 0;
     while (q.next()) {
-        if (rows++ == 0) first = q.record();
+        if (rows++ == 0) first = Sql_Record(q);
         if (rows > 1) break;
     }
     // A picture only for exactly one item row.

@@ -7,7 +7,6 @@
 #include "widgets/database_wait.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -62,33 +61,17 @@ bool Open_Waiting(QWidget* window, TZQuery& query, bool keepKeys)
 
 namespace {
 
-// The catalogue (core/db_helpers.h) a connection of the window's thread
-// does not hold: read on a session kept for it (not the window's own, where
-// a read of the window may be under way), opened after the connection's
-// opening, while the waiting window waits as for a command's read. A wait
-// that starts while another waits reads on a session of its own.
+// The catalogue (core/db_helpers.h) the shared connection does not hold,
+// asked on the window's thread: read on a session of its own (not the
+// window's, where a read of the window may be under way), opened after the
+// connection's opening and let go once read (it holds no attachment
+// afterwards), while the waiting window waits as for a command's read.
 std::optional<Schema_Catalogue> catalogueWaited(Connection& c)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    static QPointer<Background_Session> kept;
-    static quint64 keptFor = 0;
-    if (!kept) {
-        kept = new Background_Session(qApp);
-        kept->Releasable();
-    }
-    std::unique_ptr<Background_Session> own;
-    Background_Session* session = kept;
-    if (session->busy()) {
-        own = std::make_unique<Background_Session>();
-        session = own.get();
-    } else if (keptFor != c.openSerial()) {
-        // Opened before this connection was: its catalogue may be of a
-        // database since replaced at the same place.
-        session->close();
-        keptFor = c.openSerial();
-    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || &c != &Shared_Connection()) return std::nullopt;
+    Background_Session session;
     auto read = std::make_shared<Schema_Catalogue>();
-    if (!Run_Command_Waiting(*session, Waiting_Window(), Command_Waiting_Text(), c.params(),
+    if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
                              [read](Background_Job& job) { *read = Catalogue_Of(job.connection()); }))
         Abort();
     return std::move(*read);
