@@ -31,8 +31,8 @@ struct Schema_Catalogue {
 // Kept for each connection and read again once it reopened or this program
 // changed a definition; a catalogue read on another connection to the same
 // database since this one opened serves it as well. The program's window
-// thread never reads it itself: there the shared connection, not holding
-// it current, waits for it read off the thread (Set_Catalogue_Wait), unless a
+// thread never reads it itself: there a connection that does not hold it
+// current waits for it read off the thread (Set_Catalogue_Wait), unless a
 // transaction of its own is open on it (a definition it has not committed
 // is seen only there). Raises DbError when the catalogue cannot be read,
 // EAbort (core/dataset.h) when the user gave the wait up.
@@ -41,8 +41,7 @@ const Schema_Catalogue& Catalogue_Of(Connection& c);
 // Catalogue_Of on a connection of its own to c's database, on a thread of
 // its own, while the window waits for it (widgets/window_reads.cpp sets it:
 // Esc gives the wait up, and wait throws EAbort); it returns the catalogue,
-// or nothing where it does not wait (no windows, or a connection other than
-// the shared one), and c reads it itself.
+// or nothing where it cannot wait (no windows), and c reads it itself.
 using Catalogue_Wait = std::function<std::optional<Schema_Catalogue>(Connection& c)>;
 void Set_Catalogue_Wait(Catalogue_Wait wait);
 // True when c holds its catalogue current: Catalogue_Of sends nothing.

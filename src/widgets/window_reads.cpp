@@ -61,14 +61,14 @@ bool Open_Waiting(QWidget* window, TZQuery& query, bool keepKeys)
 
 namespace {
 
-// The catalogue (core/db_helpers.h) the shared connection does not hold,
+// The catalogue (core/db_helpers.h) a connection does not hold,
 // asked on the window's thread: read on a session of its own (not the
 // window's, where a read of the window may be under way), opened after the
 // connection's opening and let go once read (it holds no attachment
 // afterwards), while the waiting window waits as for a command's read.
 std::optional<Schema_Catalogue> catalogueWaited(Connection& c)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || &c != &Shared_Connection()) return std::nullopt;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
     Background_Session session;
     auto read = std::make_shared<Schema_Catalogue>();
     if (!Run_Command_Waiting(session, Waiting_Window(), Command_Waiting_Text(), c.params(),
