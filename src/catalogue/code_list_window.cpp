@@ -1,4 +1,5 @@
 #include "catalogue/code_list_window.h"
+#include "widgets/window_reads.h"
 
 #include "catalogue/item_rules.h"
 
@@ -339,9 +340,13 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
     const int id = adding ? 0 : List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     // The code once, letter case ignored; the edited row itself excluded.
     const QString& duplicate = m_texts.duplicateSql;
-    const QVariant taken = adding ? Sql_Value(c, duplicate, {Lookup_Sql::Text(code)})
-                                  : Sql_Value(c, duplicate + QStringLiteral(" AND ID<>:ID"), {Lookup_Sql::Text(code), id});
-    if (taken.isValid() && !taken.isNull()) {
+    auto taken = std::make_shared<QVariant>();
+    if (!Read_Waiting(this, [taken, adding, duplicate, code, id](Connection& r) {
+            *taken = adding ? Sql_Value(r, duplicate, {Lookup_Sql::Text(code)})
+                            : Sql_Value(r, duplicate + QStringLiteral(" AND ID<>:ID"), {Lookup_Sql::Text(code), id});
+        }))
+        return false;
+    if (taken->isValid() && !taken->isNull()) {
         Show_Message(m_texts.duplicateKey);
         Key_Edit->clear();
         Key_Edit->setFocus();
@@ -387,12 +392,15 @@ bool TCode_List_Window::BitBtn_SaveClick(const QString& senderName)
         Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
-    List_Query->Refresh();
-    List_Query->Locate(QStringLiteral("ID"), *savedId);
+    // The list and the count read again off the window's thread: the code
+    // is stored whether or not the clerk waits for them.
+    if (Open_List_Waiting()) List_Query->Locate(QStringLiteral("ID"), *savedId);
 
     clearEditor();
     Hide_All_Tabs(PageControl1);
-    Set_Module_Caption(this, Counted_Caption(windowTitle(), Table_Row_Count(c, m_texts.table)));
+    auto rows = std::make_shared<int>(0);
+    if (Read_Waiting(this, [rows, table = m_texts.table](Connection& r) { *rows = Table_Row_Count(r, table); }))
+        Set_Module_Caption(this, Counted_Caption(windowTitle(), *rows));
     if (!adding || !senderName.contains(QLatin1String("New"))) Show_List_Page();
     else Focus_Control(QString::fromLatin1(m_texts.keyEdit));
     return true;

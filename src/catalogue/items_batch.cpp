@@ -5,6 +5,7 @@
 #include "catalogue/unit_items.h"
 
 #include "window_base/batch_changes.h"
+#include "widgets/window_reads.h"
 
 #include "core/user_texts.h"
 #include "core/lookup_sql.h"
@@ -172,9 +173,14 @@ bool TForm_Items::batchTax(const QString& column, int number)
     if (!Input_Box(QStringLiteral("批量税率") + n, QStringLiteral("请输入税率") + n + QStringLiteral("名称："), typed))
         return false;
     const QString name = typed.trimmed();
-    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("Select ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                           {Lookup_Sql::Text(name)});
-    if (!Fetch_Next(q)) {
+    auto known = std::make_shared<bool>(false);
+    if (!Read_Waiting(this, [known, name](Connection& c) {
+            *known = !Read_Small(c, QStringLiteral("Select ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                 {Lookup_Sql::Text(name)}, 1)
+                          .rows.isEmpty();
+        }))
+        return false;
+    if (!*known) {
         Show_Message(QStringLiteral("此税率名称不存在。"));
         return false;
     }

@@ -1,4 +1,5 @@
 #include "catalogue/unit_barcodes.h"
+#include "widgets/window_reads.h"
 #include "widgets/window_fill.h"
 
 #include "window_base/document_entry.h"
@@ -701,7 +702,7 @@ void Tform_barcodes::ListBox_BarcodesClick()
     ZQuery1->SetSQL(QStringLiteral("select * from SHANG_PIN_BIAO where ID=:ID"));
     ZQuery1->ParamByName(QStringLiteral("ID"))->SetAsInteger(itemId);
     try {
-        ZQuery1->Open();
+        if (!Open_Waiting(this, *ZQuery1)) return;
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);
         return;

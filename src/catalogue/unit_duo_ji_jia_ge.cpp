@@ -1,5 +1,6 @@
 #include "catalogue/unit_duo_ji_jia_ge.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "catalogue/catalogue_links.h"
 #include "catalogue/item_rules.h"
@@ -140,7 +141,7 @@ void TForm_DUO_JI_JIA_GE::FormShow()
     Read_And_Fill(this, {}, [this] { listTiers(); });
 }
 
-void TForm_DUO_JI_JIA_GE::listTiers()
+void TForm_DUO_JI_JIA_GE::listTiers(std::function<void()> after)
 {
     TZQuery* q = ZQuery_DUO_JI_JIA_GE;
     const QString barcode = Edit_TIAO_MA->text().trimmed();
@@ -151,7 +152,7 @@ void TForm_DUO_JI_JIA_GE::listTiers()
         q->SetSQL(QStringLiteral("select *  from DUO_JI_JIA_GE_BIAO WHERE UPPER(TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
         q->ParamByName(QStringLiteral("TIAO_MA"))->SetValue(Lookup_Sql::Text(barcode));
     }
-    q->Open();
+    Open_And_Fill(this, q, std::move(after));
 }
 
 void TForm_DUO_JI_JIA_GE::setupGrid()
@@ -184,11 +185,15 @@ void TForm_DUO_JI_JIA_GE::Edit_TIAO_MAExit()
 {
     const QString barcode = Edit_TIAO_MA->text().trimmed();
     if (barcode.isEmpty()) return;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select first 2 PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                           {Lookup_Sql::Text(barcode)});
-    QStringList names;
-    while (Fetch_Next(q)) names << q.value(0).toString();
-    if (names.size() == 1) Edit_PIN_MING->setText(names.constFirst());
+    auto names = std::make_shared<QStringList>();
+    if (!Read_Waiting(this, [names, barcode](Connection& c) {
+            const Lookup_Rows r = Read_Small(
+                c, QStringLiteral("select first 2 PIN_MING from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                {Lookup_Sql::Text(barcode)});
+            for (const QVariantList& row : r.rows) *names << row.value(0).toString();
+        }))
+        return;
+    if (names->size() == 1) Edit_PIN_MING->setText(names->constFirst());
 }
 
 void TForm_DUO_JI_JIA_GE::Button3Click()
@@ -212,20 +217,23 @@ bool TForm_DUO_JI_JIA_GE::Take_Picked_Items(const QList<QVariantMap>& rows)
 
 bool TForm_DUO_JI_JIA_GE::Button1Click()
 {
-    Connection& c = Shared_Connection();
     const QString barcode = Edit_TIAO_MA->text().trimmed();
     // The item comes from the barcode's own look-up: the id box only says an
     // item was chosen.
     int rowsFound = 0;
     QVariant itemId;
     if (!Edit_ID->text().trimmed().isEmpty() && !barcode.isEmpty()) {
-        QSqlQuery q = Sql_Exec(c, QStringLiteral("select first 2 ID, PIN_MING from SHANG_PIN_BIAO "
-                                                 "where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                               {Lookup_Sql::Text(barcode)});
-        while (Fetch_Next(q)) {
+        auto found = std::make_shared<Lookup_Rows>();
+        if (!Read_Waiting(this, [found, barcode](Connection& c) {
+                *found = Read_Small(c, QStringLiteral("select first 2 ID, PIN_MING from SHANG_PIN_BIAO "
+                                                      "where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                    {Lookup_Sql::Text(barcode)});
+            }))
+            return false;
+        for (const QVariantList& row : found->rows) {
             ++rowsFound;
-            itemId = q.value(0);
-            Edit_PIN_MING->setText(q.value(1).toString());
+            itemId = row.value(0);
+            Edit_PIN_MING->setText(row.value(1).toString());
         }
     }
     const Currency quantity = Text_To_Currency(Edit_SHU_LIANG->text());
@@ -253,8 +261,7 @@ bool TForm_DUO_JI_JIA_GE::Button1Click()
         Show_Message(QStringLiteral("保存失败：") + User_Error_Text(e), QString(), DialogIcon::Error);
         return false;
     }
-    listTiers();
-    ZQuery_DUO_JI_JIA_GE->Last();
+    listTiers([this] { ZQuery_DUO_JI_JIA_GE->Last(); });
     zeroBoxes();
     Edit_SHU_LIANG->setFocus();
     Edit_SHU_LIANG->selectAll();

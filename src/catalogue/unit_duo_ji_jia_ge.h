@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The quantity-break price window TForm_DUO_JI_JIA_GE ("多级价格", component
 // Form_DUO_JI_JIA_GE, global form_duo_ji_jia_ge): lists, adds and deletes the
 // tiers of DUO_JI_JIA_GE_BIAO. A tier prices a sale line of its item (ID1)
@@ -55,7 +56,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void listTiers();
+    // The tiers of the barcode typed (every tier without one), read off the
+    // window's thread (Open_And_Fill), then after.
+    void listTiers(std::function<void()> after = {});
     void setupGrid();
     void zeroBoxes();
 };

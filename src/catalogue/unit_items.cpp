@@ -321,10 +321,10 @@ void TForm_Items::setItemListStatement()
     for (int i = 0; i < params.size(); ++i) List_Query->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(params[i]);
 }
 
-void TForm_Items::Open_Item_List()
+bool TForm_Items::Open_Item_List()
 {
     setItemListStatement();
-    List_Query->Open();
+    return Open_List_Waiting();
 }
 
 void TForm_Items::Open_Item_List_In_Background()
@@ -473,8 +473,7 @@ void TForm_Items::SpeedButton_Low_InventorysClick()
     Item_List_Filter f;
     f.lowStock = true;
     m_filter = f;
-    Open_Item_List();
-    if (!List_Query->IsEmpty()) return;
+    if (!Open_Item_List() || !List_Query->IsEmpty()) return;
     if (Ask(QStringLiteral("未找到任何库存小于等于 库存下限 的商品记录，要返回所有商品列表吗？"), QStringLiteral("提示"),
             DialogButtons::YesNo, DialogDefault::Yes, DialogIcon::Question) == DialogAnswer::Yes)
         SpeedButton_AllClick();
@@ -534,7 +533,7 @@ void TForm_Items::SpeedButton_LocateClick()
     if (!Input_Box(QStringLiteral("查找商品"), QStringLiteral("请输入要查找的商品条码："), answer, InputKind::Code)) return;
     const QString wanted = answer.trimmed();
     if (wanted.isEmpty()) return;
-    if (!List_Query->Active()) Open_Item_List();
+    if (!List_Query->Active() && !Open_Item_List()) return;
     if (List_Query->IsEmpty()) return;
     if (!List_Query->Locate(QStringLiteral("TIAO_MA"), wanted, loCaseInsensitive)) Show_Message(QStringLiteral("未找到此条码。"));
 }

@@ -202,8 +202,9 @@ public:
 
     // --- list commands ----------------------------------------------------------------
     // The list with the window's filter and order (warehouse from ComboBox_CANG_KU1),
-    // its rows there on return.
-    void Open_Item_List();
+    // its first rows there on return: read off the window's thread while the
+    // window waits (Open_List_Waiting; false when given up or failed).
+    bool Open_Item_List();
     // The same list read off the window's thread (as the window opens): the
     // rows show once they are there, the status line says the read runs and
     // Esc stops it (List_Searching meanwhile; any Open_Item_List stops it).
@@ -295,8 +296,9 @@ public:
     // category) or GONG_YING_SHANG_BIAO (supplier), keeping its text: read
     // off the window's thread (widgets/window_fill.h), filled when read.
     void Refill_Pick_Combo(QComboBox* combo);
-    // The same read here, for a save that merges the combo's entries.
-    void Refill_Pick_Combo_Now(QComboBox* combo);
+    // The same reads waited for, for a save that merges the combos'
+    // entries: false when given up (the combos stay as they were).
+    bool Refill_Pick_Combos_Now(const QList<QComboBox*>& combos);
     void Pick_Combo_Select(QComboBox* combo, int index);
     // The picker's hand-over for the key "form_item".
     bool Take_Picked_Item(const QVariantMap& row);
@@ -341,7 +343,17 @@ private:
     void setItemListStatement();
     void refillWarehouseCombos();
     void setZeroTexts();
-    void loadCurrentRow();
+    // What the editor of a row shows besides the row, read before it loads.
+    struct Row_Tax {
+        QString name;
+        bool exists = false;
+        QString rate;
+    };
+    struct Row_Reads {
+        QList<Row_Tax> taxes;   // SHUI_LV1..3
+        int sharing = 0;        // items with the row's barcode
+    };
+    void loadCurrentRow(const Row_Reads& reads);
     Item_Record editorRecord(bool forVariant) const;
     // A save of the editor: the request, and the editor as it stood then,
     // which tells whether the clerk changed it since (compared alone).

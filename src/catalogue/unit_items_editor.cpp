@@ -23,6 +23,7 @@
 #include "widgets/unit_properties.h"
 #include "widgets/widget_factory.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -416,6 +417,35 @@ void TForm_Items::refillWarehouseCombos()
     });
 }
 
+namespace {
+// A pick-list combo's entries: the suppliers' names, or the attribute's lines.
+QStringList pickComboNames(Connection& c, bool suppliers, const QString& column)
+{
+    QStringList names;
+    if (suppliers) {
+        QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
+        while (Fetch_Next(q))
+            if (!q.value(0).toString().trimmed().isEmpty()) names << q.value(0).toString();
+    } else {
+        for (const QString& line : Read_Pick_List(c, column))
+            if (!line.trimmed().isEmpty()) names << line.trimmed();
+    }
+    return names;
+}
+
+// The combo's entries, then the add entry, its text kept.
+void fillPickCombo(QComboBox* box, const QStringList& names)
+{
+    const QString text = box->currentText();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(names);
+    box->addItem(Add_Entry_Text);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+} // namespace
+
 void TForm_Items::Refill_Pick_Combo(QComboBox* combo)
 {
     if (!combo) return;
@@ -424,46 +454,27 @@ void TForm_Items::Refill_Pick_Combo(QComboBox* combo)
     const QPointer<QComboBox> box = combo;
     Read_Value_And_Fill<QStringList>(
         this,
-        [suppliers, column](Connection& c) {
-            QStringList names;
-            if (suppliers) {
-                QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
-                while (Fetch_Next(q))
-                    if (!q.value(0).toString().trimmed().isEmpty()) names << q.value(0).toString();
-            } else {
-                for (const QString& line : Read_Pick_List(c, column))
-                    if (!line.trimmed().isEmpty()) names << line.trimmed();
-            }
-            return names;
-        },
+        [suppliers, column](Connection& c) { return pickComboNames(c, suppliers, column); },
         [box](const QStringList& names) {
-            if (!box) return;
-            const QString text = box->currentText();
-            const QSignalBlocker block(box.data());
-            box->clear();
-            box->addItems(names);
-            box->addItem(Add_Entry_Text);
-            box->setCurrentIndex(-1);
-            box->setEditText(text);
+            if (box) fillPickCombo(box, names);
         });
 }
 
-void TForm_Items::Refill_Pick_Combo_Now(QComboBox* combo)
+bool TForm_Items::Refill_Pick_Combos_Now(const QList<QComboBox*>& combos)
 {
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    if (combo == ComboBox_Gong_Ying_Shang) {
-        QSqlQuery q = Sql_Exec(connection(), QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
-        while (Fetch_Next(q))
-            if (!q.value(0).toString().trimmed().isEmpty()) combo->addItem(q.value(0).toString());
-    } else {
-        for (const QString& line : Read_Pick_List(connection(), combo->property("pickColumn").toString()))
-            if (!line.trimmed().isEmpty()) combo->addItem(line.trimmed());
+    QList<bool> suppliers;
+    QStringList columns;
+    for (QComboBox* combo : combos) {
+        suppliers << (combo == ComboBox_Gong_Ying_Shang);
+        columns << combo->property("pickColumn").toString();
     }
-    combo->addItem(Add_Entry_Text);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
+    auto lists = std::make_shared<QList<QStringList>>();
+    if (!Read_Waiting(this, [lists, suppliers, columns](Connection& c) {
+            for (int i = 0; i < columns.size(); ++i) *lists << pickComboNames(c, suppliers[i], columns[i]);
+        }))
+        return false;
+    for (int i = 0; i < combos.size(); ++i) fillPickCombo(combos[i], lists->value(i));
+    return true;
 }
 
 void TForm_Items::Pick_Combo_Select(QComboBox* combo, int index)
@@ -515,7 +526,7 @@ void TForm_Items::SpeedButton_AddClick()
     showEditor(true);
 }
 
-void TForm_Items::loadCurrentRow()
+void TForm_Items::loadCurrentRow(const Row_Reads& reads)
 {
     TZQuery* q = List_Query;
     auto text = [q](const char* f) {
@@ -573,21 +584,10 @@ void TForm_Items::loadCurrentRow()
         else ComboBox_CANG_KU->setEditText(warehouse);
     }
     ComboBox_CANG_KU->setProperty("loadedWarehouse", warehouse);
-    Connection& c = connection();
-    const QList<QPair<QComboBox*, const char*>> taxes = {
-        {ComboBox_SHUI_LV1, "SHUI_LV1"}, {ComboBox_SHUI_LV2, "SHUI_LV2"}, {ComboBox_SHUI_LV3, "SHUI_LV3"}};
-    for (const auto& t : taxes) {
-        const QString name = text(t.second);
-        QString rate;
-        bool exists = false;
-        if (!name.trimmed().isEmpty()) {
-            QSqlQuery r = Sql_Exec(c, QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?)"), {name});
-            if (Fetch_Next(r)) {
-                exists = true;
-                rate = r.value(0).isNull() ? QString() : Currency::fromVariant(r.value(0)).toPlainString();
-            }
-        }
-        t.first->setEditText(Tax_Box_Text(name, exists, rate));
+    const QList<QComboBox*> taxBoxes = {ComboBox_SHUI_LV1, ComboBox_SHUI_LV2, ComboBox_SHUI_LV3};
+    for (int i = 0; i < taxBoxes.size(); ++i) {
+        const Row_Tax& t = reads.taxes.value(i);
+        taxBoxes[i]->setEditText(Tax_Box_Text(t.name, t.exists, t.rate));
     }
     QImage image;
     const TField* picture = q->FindField(QStringLiteral("TU_PIAN"));
@@ -602,12 +602,38 @@ void TForm_Items::SpeedButton_EditClick()
     if (!MemDataset1->Active()) MemDataset1->Open();
     MemDataset1->EmptyTable();
     DBGrid1->setEnabled(false);
+    // What the editor shows besides the row (its taxes' rates, how many
+    // items share its barcode), read off the window's thread first.
+    auto reads = std::make_shared<Row_Reads>();
+    QStringList taxNames;
+    for (const char* f : {"SHUI_LV1", "SHUI_LV2", "SHUI_LV3"}) {
+        const TField* field = List_Query->FindField(QString::fromLatin1(f));
+        taxNames << (field ? field->AsString() : QString());
+    }
+    const TField* barcodeField = List_Query->FindField(QStringLiteral("TIAO_MA"));
+    const QString barcode = barcodeField ? barcodeField->AsString() : QString();
+    if (!Read_Waiting(this, [reads, taxNames, barcode](Connection& c) {
+            for (const QString& name : taxNames) {
+                Row_Tax t;
+                t.name = name;
+                if (!name.trimmed().isEmpty()) {
+                    const Lookup_Rows r = Read_Small(
+                        c, QStringLiteral("select SHUI_LV from SHUI_LV_BIAO WHERE UPPER(MING_CHENG)=UPPER(?)"), {name}, 1);
+                    if (!r.rows.isEmpty()) {
+                        t.exists = true;
+                        const QVariant v = r.rows.constFirst().value(0);
+                        t.rate = v.isNull() ? QString() : Currency::fromVariant(v).toPlainString();
+                    }
+                }
+                reads->taxes << t;
+            }
+            reads->sharing = Sql_Value(c, QStringLiteral("select count(*) from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(?)"),
+                                       {barcode}).toInt();
+        }))
+        return;
     m_editId = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
-    loadCurrentRow();
-    CheckBox_Chong_Fu_Tiao_Ma->setChecked(false);
-    const int sharing = Sql_Value(connection(), QStringLiteral("select count(*) from SHANG_PIN_BIAO Where UPPER(TIAO_MA)=UPPER(?)"),
-                                  {Edit_Tiao_Ma->text()}).toInt();
-    if (sharing > 1) CheckBox_Chong_Fu_Tiao_Ma->setChecked(true);
+    loadCurrentRow(*reads);
+    CheckBox_Chong_Fu_Tiao_Ma->setChecked(reads->sharing > 1);
     showEditor(false);
     Apply_Price_Colors();
 }
@@ -648,16 +674,27 @@ void TForm_Items::Page_Shown(QWidget* page)
     if (page != TabSheet_List) return;
     // The hidden category and supplier filters offer the values in use.
     auto refill = [this](QComboBox* combo, const char* column, const QString& first) {
-        const QString text = combo->currentText();
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItem(first);
-        QSqlQuery q = Sql_Exec(connection(), QStringLiteral("SELECT DISTINCT %1 FROM SHANG_PIN_BIAO").arg(QLatin1String(column)));
-        while (Fetch_Next(q))
-            if (!q.value(0).toString().trimmed().isEmpty()) combo->addItem(q.value(0).toString());
-        combo->addItem(QString());
-        if (text.trimmed().isEmpty()) combo->setCurrentIndex(0);
-        else combo->setCurrentIndex(combo->findText(text));
+        const QPointer<QComboBox> box = combo;
+        Read_Value_And_Fill<QStringList>(
+            this,
+            [sql = QStringLiteral("SELECT DISTINCT %1 FROM SHANG_PIN_BIAO").arg(QLatin1String(column))](Connection& c) {
+                QStringList values;
+                QSqlQuery q = Sql_Exec(c, sql);
+                while (Fetch_Next(q))
+                    if (!q.value(0).toString().trimmed().isEmpty()) values << q.value(0).toString();
+                return values;
+            },
+            [box, first](const QStringList& values) {
+                if (!box) return;
+                const QString text = box->currentText();
+                const QSignalBlocker block(box.data());
+                box->clear();
+                box->addItem(first);
+                box->addItems(values);
+                box->addItem(QString());
+                if (text.trimmed().isEmpty()) box->setCurrentIndex(0);
+                else box->setCurrentIndex(box->findText(text));
+            });
     };
     if (ComboBox_Categorys_List->isVisibleTo(this)) refill(ComboBox_Categorys_List, "LEI_BIE", QStringLiteral("所有类别"));
     if (ComboBox_Suppliers_List->isVisibleTo(this)) refill(ComboBox_Suppliers_List, "GONG_YING_SHANG", QStringLiteral("所有供应商"));
@@ -740,7 +777,9 @@ void TForm_Items::Edit_Tiao_MaExit()
         sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
         params << warehouse;
     }
-    const int rows = Sql_Value(connection(), sql, params).toInt();
+    auto counted = std::make_shared<int>(0);
+    if (!Read_Waiting(this, [counted, sql, params](Connection& c) { *counted = Sql_Value(c, sql, params).toInt(); })) return;
+    const int rows = *counted;
     if (rows == 0) {
         BitBtn_Repeat->hide();
         setRed(Edit_Tiao_Ma, false);
@@ -930,7 +969,9 @@ TForm_Items::Items_Sent TForm_Items::writeSave(const Item_Save_Request* request)
 
 void TForm_Items::updateCaptionCount()
 {
-    setWindowTitle(Counted_Caption(windowTitle(), Table_Row_Count(connection(), QStringLiteral("SHANG_PIN_BIAO"))));
+    auto rows = std::make_shared<int>(0);
+    if (!Read_Waiting(this, [rows](Connection& c) { *rows = Table_Row_Count(c, QStringLiteral("SHANG_PIN_BIAO")); })) return;
+    setWindowTitle(Counted_Caption(windowTitle(), *rows));
 }
 
 void TForm_Items::afterAddSave(bool keepValues)
@@ -991,7 +1032,10 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
         sql += QStringLiteral(" AND UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
         params << warehouse;
     }
-    if (Sql_Value(connection(), sql, params).toInt() > 0 && !CheckBox_Chong_Fu_Tiao_Ma->isChecked()) {
+    auto sharing = std::make_shared<int>(0);
+    if (!Read_Waiting(this, [sharing, sql, params](Connection& c) { *sharing = Sql_Value(c, sql, params).toInt(); }))
+        return false;
+    if (*sharing > 0 && !CheckBox_Chong_Fu_Tiao_Ma->isChecked()) {
         Show_Message(QStringLiteral("商品条码已存在，请重新输入。"));
         Edit_Tiao_Ma->setFocus();
         return false;
@@ -1014,7 +1058,7 @@ bool TForm_Items::BitBtn_SaveClick(const QString& senderName)
         const QString t = Combo_Items_Text(combo);
         return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     };
-    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo_Now(combo);
+    if (!Refill_Pick_Combos_Now({ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie})) return false;
     request.units = lines(ComboBox_Dan_Wei);
     request.sizes = lines(Combobox_Gui_Ge);
     request.categories = lines(ComboBox_Lei_Bie);
@@ -1113,7 +1157,7 @@ bool TForm_Items::Button1Click()
             if (!s.trimmed().isEmpty() && !unique.contains(s.trimmed(), Qt::CaseInsensitive)) unique << s.trimmed();
         return unique;
     };
-    for (QComboBox* combo : {ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie}) Refill_Pick_Combo_Now(combo);
+    if (!Refill_Pick_Combos_Now({ComboBox_Dan_Wei, Combobox_Gui_Ge, ComboBox_Lei_Bie})) return false;
     request.units = merged(ComboBox_Dan_Wei, units);
     request.sizes = merged(Combobox_Gui_Ge, sizes);
     request.categories = merged(ComboBox_Lei_Bie, {});

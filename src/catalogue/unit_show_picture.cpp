@@ -1,4 +1,5 @@
 #include "catalogue/unit_show_picture.h"
+#include "widgets/window_reads.h"
 
 #include "window_base/sales_window_link.h"
 
@@ -134,23 +135,25 @@ void Tform_show_picture::BitBtn_SearchClick()
     Image1->clear();
     const QString id = Edit1->text().trimmed();
     const QString barcode = Edit2->text().trimmed();
-    QSqlQuery q;
-    Connection& c = Shared_Connection();
+    QString sql;
+    QVariant value;
     if (!id.isEmpty()) {
-        q = Sql_Exec(c, QStringLiteral("select * from SHANG_PIN_BIAO where ID=?"), {Lookup_Sql::Number(id)});
+        sql = QStringLiteral("select * from SHANG_PIN_BIAO where ID=?");
+        value = Lookup_Sql::Number(id);
     } else if (!barcode.isEmpty()) {
-        q = Sql_Exec(c, QStringLiteral("select first 2 * from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                     {Lookup_Sql::Text(barcode)});
+        sql = QStringLiteral("select first 2 * from SHANG_PIN_BIAO where UPPER(TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))");
+        value = Lookup_Sql::Text(barcode);
     } else {
         Edit2->setFocus();
         return;
     }
-    QSqlRecord first;
-    int rows = 0;
-    while (q.next()) {
-        if (rows++ == 0) first = Sql_Record(q);
-        if (rows > 1) break;
-    }
+    // Off the window's thread; given up, the window shows nothing.
+    auto found = std::make_shared<Lookup_Rows>();
+    if (!Read_Waiting(this, [found, sql, value](Connection& c) { *found = Read_Small(c, sql, {value}, 2); })) return;
+    QVariantMap first;
+    const int rows = int(found->rows.size());
+    if (rows > 0)
+        for (int i = 0; i < found->fields.size(); ++i) first.insert(found->fields[i].Name, found->rows.constFirst().value(i));
     // A picture only for exactly one item row.
     if (rows == 1 && !first.value(QStringLiteral("TU_PIAN")).isNull()) {
         m_picture = QImage::fromData(first.value(QStringLiteral("TU_PIAN")).toByteArray());

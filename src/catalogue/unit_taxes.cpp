@@ -1,4 +1,5 @@
 #include "catalogue/unit_taxes.h"
+#include "widgets/window_reads.h"
 #include "widgets/window_fill.h"
 #include "widgets/database_wait.h"
 #include "core/document_send.h"
@@ -378,10 +379,14 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
     Connection& c = connection();
     if (!Check_Text_Columns(c, GroupBox_Add_Tax)) return false;
     const int id = editing ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    const QVariant taken =
-        editing ? Sql_Value(c, QStringLiteral("Select first 1 ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?) AND ID<>?"), {name, id})
-                : Sql_Value(c, QStringLiteral("Select first 1 ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?)"), {name});
-    if (taken.isValid()) {
+    auto taken = std::make_shared<QVariant>();
+    if (!Read_Waiting(this, [taken, editing, name, id](Connection& r) {
+            *taken = editing ? Sql_Value(r, QStringLiteral("Select first 1 ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?) AND ID<>?"),
+                                         {name, id})
+                             : Sql_Value(r, QStringLiteral("Select first 1 ID from SHUI_LV_BIAO Where UPPER(MING_CHENG)=UPPER(?)"), {name});
+        }))
+        return false;
+    if (taken->isValid()) {
         Show_Message(QStringLiteral("此税率已存在，请重新输入。"));
         Edit_MING_CHENG->clear();
         Edit_MING_CHENG->setFocus();
@@ -401,13 +406,16 @@ bool Tform_taxes::BitBtn_SaveClick(const QString& senderName)
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")), QString(), DialogIcon::Error);
         return false;
     }
-    List_Query->Refresh();
-    List_Query->Locate(QStringLiteral("ID"), *savedId);
+    // The list and the count read again off the window's thread: the rate
+    // is stored whether or not the clerk waits for them.
+    if (Open_List_Waiting()) List_Query->Locate(QStringLiteral("ID"), *savedId);
     if (editing && form_items) form_items->Reopen_List_Queries();
 
     clearEditor();
     Hide_All_Tabs(PageControl1);
-    setWindowTitle(Counted_Caption(windowTitle(), Table_Row_Count(c, QStringLiteral("SHUI_LV_BIAO"))));
+    auto rows = std::make_shared<int>(0);
+    if (Read_Waiting(this, [rows](Connection& r) { *rows = Table_Row_Count(r, QStringLiteral("SHUI_LV_BIAO")); }))
+        setWindowTitle(Counted_Caption(windowTitle(), *rows));
     if (editing || !senderName.contains(QLatin1String("New"))) Show_List_Page();
     else Focus_Control(QStringLiteral("Edit_MING_CHENG"));
     return true;

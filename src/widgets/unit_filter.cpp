@@ -1,4 +1,6 @@
 #include "widgets/unit_filter.h"
+#include "widgets/window_fill.h"
+#include "core/lookup_statements.h"
 #include "widgets/widget_factory.h"
 
 #include "widgets/unit_search.h"
@@ -104,6 +106,13 @@ void Tform_filter::showEvent(QShowEvent* event)
     if (!event->spontaneous()) FormShow();
 }
 
+void Tform_filter::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Shown with its entries: the opening's reads are waited for here.
+    if (visible) Run_Window_Opening(this);
+}
+
 bool Tform_filter::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -122,36 +131,42 @@ bool Tform_filter::eventFilter(QObject* watched, QEvent* event)
 
 void Tform_filter::FormShow()
 {
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("SELECT * FROM SHU_XING_BIAO"));
-    ZQuery1->Open();
-
     const FilterMode* m = modeOf(Edit1->text());
     if (!m) return;
     setWindowTitle(QString::fromUtf8(m->caption));
     Label1->setText(QString::fromUtf8(m->prompt));
-
-    QStringList entries{QString::fromUtf8(m->allEntry)};
-    if (!m->suppliers) {
-        ZQuery1->First();
-        if (!ZQuery1->IsEmpty())
-            entries += Pick_List_Lines(ZQuery1->FieldByName(QString::fromLatin1(m->column))->AsString());
-    } else {
-        // The supplier names in use, in name order.
-        ZQuery1->Close();
-        ZQuery1->SetSQL(
-            QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM SHANG_PIN_BIAO order by GONG_YING_SHANG"));
-        ZQuery1->Open();
-        for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
-            const QString v = ZQuery1->Fields(0)->AsString();
-            if (!v.trimmed().isEmpty()) entries << v;
-        }
-    }
-    entries << QString();
-    m_programmatic = true;
-    ListBox1->clear();
-    ListBox1->addItems(entries);
-    m_programmatic = false;
+    // The entries are read off the window's thread as it opens.
+    const bool suppliers = m->suppliers;
+    const QString column = QString::fromLatin1(m->column);
+    const QString allEntry = QString::fromUtf8(m->allEntry);
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [suppliers, column](Connection& c) {
+            QStringList values;
+            if (!suppliers) {
+                const Lookup_Rows r = Read_Small(c, QStringLiteral("SELECT * FROM SHU_XING_BIAO"), {}, 1);
+                const int at = r.indexOf(column);
+                if (!r.rows.isEmpty() && at >= 0) values = Pick_List_Lines(r.rows.constFirst().value(at).toString());
+            } else {
+                // The supplier names in use, in name order.
+                const Lookup_Rows r =
+                    Read_Small(c, QStringLiteral("SELECT DISTINCT GONG_YING_SHANG FROM SHANG_PIN_BIAO order by GONG_YING_SHANG"));
+                for (const QVariantList& row : r.rows) {
+                    const QString v = row.value(0).toString();
+                    if (!v.trimmed().isEmpty()) values << v;
+                }
+            }
+            return values;
+        },
+        [this, allEntry](const QStringList& values) {
+            QStringList entries{allEntry};
+            entries += values;
+            entries << QString();
+            m_programmatic = true;
+            ListBox1->clear();
+            ListBox1->addItems(entries);
+            m_programmatic = false;
+        });
 }
 
 void Tform_filter::ListBox1Click()

@@ -30,7 +30,7 @@ public:
     QPushButton* BitBtn_OK;
     QPushButton* BitBtn_Cancel;
     QLineEdit* Edit1;       // hidden: the caller key
-    TZQuery* ZQuery1;       // the pick-list row or the supplier names
+    TZQuery* ZQuery1;       // kept for the window's parts; the entries are read off the window's thread
 
     // Handlers.
     void FormShow();
@@ -44,6 +44,7 @@ protected:
 
 public:
     ~Tform_filter() override;
+    void setVisible(bool visible) override;
 
 private:
     bool m_programmatic = false;

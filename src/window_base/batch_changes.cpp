@@ -39,18 +39,16 @@ Walk_Result Walk_Listed_Rows(TListWindow& list, const QStringList& readColumns, 
     // collecting them (seconds for thousands of rows). So the statement is
     // ended before the run and the list read again afterwards, on the row it
     // stood on.
-    const bool reopen = q->Active() && q->Paged();
+    // Read again off the window's thread as the run's own read (the list's
+    // statement as it stands), on the row it stood on.
+    const bool reopen = q->Active();
     QVariant place;
     if (reopen && !q->IsEmpty() && q->FindField(QStringLiteral("ID")))
         place = q->FieldByName(QStringLiteral("ID"))->Value();
-    if (reopen) q->Close();
-    const auto readListAgain = [q, reopen, &place] {
-        if (!reopen) {
-            if (q->Active()) q->Refresh();
-            return;
-        }
-        q->Open();
-        if (place.isValid()) q->Locate_Within(QStringLiteral("ID"), place, Paged_Keep_Place_Rows);
+    if (reopen && q->Paged()) q->Close();
+    const auto readListAgain = [&list, reopen, &place] {
+        if (!reopen) return;
+        if (list.Open_List_Waiting()) list.Go_To_Listed_Id(place);
     };
     const QString sql = QStringLiteral("update ") + list.Table_Name() + QStringLiteral(" set ") + setClause +
                         QStringLiteral(" where ID=?");

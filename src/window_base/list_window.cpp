@@ -1,5 +1,6 @@
 #include "window_base/list_window.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 #include "widgets/database_wait.h"
 #include "widgets/widget_factory.h"
 
@@ -473,6 +474,27 @@ bool Stop_Row_Reach(TListWindow* window);
 QVariant Kept_Row_Id(const TListWindow* window);
 } // namespace
 
+bool TListWindow::Open_List_Waiting()
+{
+    if (Window_Opening_Pending(this)) {
+        Open_List_Search();
+        return false;
+    }
+    Stop_Row_Reach(this);
+    Database_Wait wait(this, Command_Waiting_Text());
+    // A given-up opening is cancelled: its done never runs after the wait.
+    bool opened = false;
+    bool heard = false;
+    Open_Search_In_Background(List_Query, StatusBar1, [&wait, &opened, &heard](const QString& error) {
+        heard = true;
+        opened = error.isEmpty();
+        wait.End();
+    });
+    if (!heard && !List_Query->Opening()) return List_Query->Active();
+    if (!wait.Wait([this] { Stop_List_Search(); })) return false;
+    return opened && List_Query->Active();
+}
+
 void TListWindow::Open_List_Search(const QVariant& keepId)
 {
     // Asked while the window opens: once its opening has filled it (its
@@ -669,35 +691,59 @@ QVariant Kept_Row_Id(const TListWindow* window)
 }
 } // namespace
 
+namespace {
+// The statement of aggregates over every row of the list as it stands, its
+// values, and the key its totals are kept under.
+struct Totals_Statement {
+    QString sql;
+    QVariantList values;
+    QString key;
+};
+
+Totals_Statement totalsStatement(const TZQuery& list, const QStringList& aggregates)
+{
+    Totals_Statement t;
+    const QString inner = listStatement(list, t.values);
+    t.key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
+    for (const QVariant& v : t.values) t.key += QLatin1Char('\n') + v.toString();
+    t.sql = QStringLiteral("select ") + aggregates.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner
+            + QStringLiteral(") L");
+    return t;
+}
+} // namespace
+
 QVariantList TListWindow::List_Totals(const QStringList& aggregates)
 {
-    QVariantList values;
-    const QString inner = listStatement(*List_Query, values);
-    QString key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
-    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
-    if (key == m_totalsKey) return m_totals;
-    QStringList outer;
-    for (const QString& a : aggregates) outer << a;
-    // Asked as the list's status line and sum boxes fill: a small read (no
-    // transaction started in the engine for it).
-    const Lookup_Rows found = Read_Small(List_Query->GetConnection(),
-                                         QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" from (")
-                                             + inner + QStringLiteral(") L"),
-                                         values, 1);
+    const Totals_Statement t = totalsStatement(*List_Query, aggregates);
+    if (t.key == m_totalsKey) return m_totals;
+    auto found = std::make_shared<Lookup_Rows>();
+    if (!Read_Waiting(this, [found, sql = t.sql, values = t.values](Connection& c) { *found = Read_Small(c, sql, values, 1); }))
+        return {};
     QVariantList totals;
-    if (!found.rows.isEmpty())
-        for (int i = 0; i < aggregates.size(); ++i) totals << found.rows.constFirst().value(i);
+    if (!found->rows.isEmpty())
+        for (int i = 0; i < aggregates.size(); ++i) totals << found->rows.constFirst().value(i);
     m_totals = totals;
-    m_totalsKey = key;
+    m_totalsKey = t.key;
     return totals;
+}
+
+QVariantList TListWindow::Status_Totals(const QStringList& aggregates)
+{
+    const Totals_Statement t = totalsStatement(*List_Query, aggregates);
+    if (t.key == m_totalsKey) return m_totals;
+    // One read for these rows: a failed one (told) is not asked again
+    // until the rows change.
+    const QString asked = t.key + QStringLiteral("\n#") + QString::number(m_rowsChanges);
+    if (asked == m_statusTotalsKey) return {};
+    m_statusTotalsKey = asked;
+    Start_List_Totals(aggregates, [this](const QVariantList&) { Update_Status_Line(); });
+    return {};
 }
 
 void TListWindow::Start_List_Totals(const QStringList& aggregates, std::function<void(const QVariantList&)> show)
 {
-    QVariantList values;
-    const QString inner = listStatement(*List_Query, values);
-    QString key = aggregates.join(QLatin1Char('|')) + QLatin1Char('\n') + inner;
-    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    const Totals_Statement t = totalsStatement(*List_Query, aggregates);
+    const QString key = t.key;
     ++m_listTotalsRun;
     if (key == m_totalsKey) {
         if (m_listTotalsRead) m_listTotalsRead->cancel();
@@ -707,12 +753,10 @@ void TListWindow::Start_List_Totals(const QStringList& aggregates, std::function
     }
     if (!m_listTotalsRead) m_listTotalsRead = new Background_Read(this);
     m_listTotalsPending = true;
-    const QString sql = QStringLiteral("select ") + aggregates.join(QStringLiteral(", ")) + QStringLiteral(" from (") + inner
-                        + QStringLiteral(") L");
     const int columns = int(aggregates.size());
     Start_Totals_Read<QVariantList>(
         *m_listTotalsRead, m_listTotalsRun, m_listTotalsPending,
-        [sql, values, columns](Connection& c) {
+        [sql = t.sql, values = t.values, columns](Connection& c) {
             QSqlQuery q = Sql_Exec(c, sql, values);
             QVariantList totals;
             if (Fetch_Next(q))
@@ -789,7 +833,10 @@ int TListWindow::For_Each_Listed_Key(const std::function<void(Connection&, const
             });
         }))
         return -1;
-    if (List_Query->Active()) List_Query->Refresh();
+    if (List_Query->Active()) {
+        const QVariant place = Listed_Place(this);
+        if (Open_List_Waiting()) Go_To_Listed_Id(place);
+    }
     return *count;
 }
 
@@ -847,7 +894,7 @@ int TListWindow::Delete_Listed_Rows()
             Write_Document(w, [&] { *deleted = Sql_Exec(w, sql, values).numRowsAffected(); });
         }))
         return -1;
-    if (List_Query->Active()) List_Query->Refresh();
+    if (List_Query->Active()) Open_List_Waiting();
     return *deleted;
 }
 
@@ -982,8 +1029,7 @@ void TListWindow::Show_All_Command()
         Open_List_Search(id);
         return;
     }
-    List_Query->Open();
-    Go_To_Listed_Id(id);
+    if (Open_List_Waiting()) Go_To_Listed_Id(id);
 }
 
 bool TListWindow::Go_To_Listed_Id(const QVariant& id)
@@ -1038,7 +1084,7 @@ void TListWindow::Locate_Command(const QString& caption, const QString& prompt, 
     if (!Input_Box(caption, prompt, answer, InputKind::Code)) return;
     const QString wanted = answer.trimmed();
     if (wanted.isEmpty()) return;
-    if (!List_Query->Active()) List_Query->Open();
+    if (!List_Query->Active() && !Open_List_Waiting()) return;
     if (List_Query->IsEmpty() || !List_Query->Locate(field, wanted, loCaseInsensitive)) Show_Message(notFound);
 }
 
@@ -1073,12 +1119,16 @@ void TListWindow::Edit_Mode_Command(QAction* entry)
 void TListWindow::Reopen_List_Queries()
 {
     // A paged list is read again off the window's thread, found on its row
-    // by ID once the rows are there.
-    if (!List_Paged() || !List_Query->SQL().contains(QLatin1String("select"), Qt::CaseInsensitive)) {
-        Reopen_Query(List_Query);
+    // by ID once the rows are there; a list read whole is read again off it
+    // as well, on its row by ID when the rows are there.
+    if (!List_Query->SQL().contains(QLatin1String("select"), Qt::CaseInsensitive)) return;
+    const QVariant id = Listed_Place(this);
+    if (!List_Paged()) {
+        List_Query->SetFiltered(false);
+        List_Query->Close();
+        if (Open_List_Waiting()) Go_To_Listed_Id(id);
         return;
     }
-    const QVariant id = Listed_Place(this);
     List_Query->SetFiltered(false);
     List_Query->Close();
     Open_List_Search(id);

@@ -151,6 +151,13 @@ public:
     // (an engine transaction of its own there): only for a caller that uses
     // the rows at once and says why.
     void Open_List_Now(const QString& sql, const QString& sortField, const QVariantMap& params = {});
+    // The list's statement as it stands read again off the window's thread
+    // as a command's read is (a save's list, a filter the command goes on
+    // with): its first rows there on return, the window waiting meanwhile
+    // (quietly, then the notice over it; Esc gives the read up and the list
+    // stays closed: false). While the window's opening is still due, the
+    // list opens with it instead (false).
+    bool Open_List_Waiting();
     // Paged list (the list query reads rows on demand; see above). Closes
     // the list; the next Open_List opens it paged.
     void Set_List_Paged(bool on);
@@ -168,8 +175,14 @@ public:
     void Stop_List_Search();
     // Aggregates ("count(*)", "sum(KU_CUN_SHU_LIANG)") over every row of the
     // list as it stands (its statement with its search or filter), in one
-    // statement; kept until the list's rows change. Paged or not.
+    // statement; kept until the list's rows change. Paged or not. Read off
+    // the window's thread as a command's read is (Read_Waiting: the notice
+    // after a moment, Esc gives it up: empty then).
     QVariantList List_Totals(const QStringList& aggregates);
+    // The same aggregates for the status line: those kept for the rows as
+    // they stand, else empty while they are read off the window's thread
+    // (Start_List_Totals); the status line is shown again once they are in.
+    QVariantList Status_Totals(const QStringList& aggregates);
     // The same aggregates read off the window's thread (they read every row
     // the list holds: seconds of the engine's work over a big table). show
     // hears them on the window's thread once they are in, unless a newer
@@ -388,6 +401,8 @@ private:
     Background_Read* m_listTotalsRead = nullptr;
     int m_listTotalsRun = 0;
     bool m_listTotalsPending = false;
+    // Status_Totals: the totals its read is on its way for (or failed for).
+    QString m_statusTotalsKey;
     // Moves on at every change of the list's rows (the totals kept go).
     quint64 m_rowsChanges = 0;
     bool m_statusPending = false;

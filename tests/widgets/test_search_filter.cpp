@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include "support/window_thread_watch.h"
+
 #include <memory>
 
 namespace {
@@ -50,8 +52,11 @@ public:
     }
     ~TestListWindow() override { Register_List_Target(objectName(), {}); }
 
+    // The stand-in's own reload (a list window reads its list off the
+    // window's thread): the test's own statements, also inside an event.
     void SpeedButton_AllClick()
     {
+        const Test_Own_Statements own;
         ++reloads;
         Query->SetFiltered(false);
         Query->Close();

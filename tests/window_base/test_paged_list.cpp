@@ -47,7 +47,13 @@ protected:
     QList<GridColumnSetup> Grid_Columns() const override { return {}; }
     void Status_Panels(QString& first, QString& second) override
     {
-        const QVariantList t = List_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(KU_CUN_SHU_LIANG)")});
+        // Read off the window's thread: the status line says so meanwhile.
+        const QVariantList t = Status_Totals({QStringLiteral("count(*)"), QStringLiteral("sum(KU_CUN_SHU_LIANG)")});
+        if (t.isEmpty()) {
+            first = QStringLiteral("正在查询...");
+            second = QStringLiteral("正在查询，按Esc键停止。");
+            return;
+        }
         first = QStringLiteral("共 %1 项  ").arg(t.value(0).toLongLong());
         second = QStringLiteral("库存：") + Currency::fromVariant(t.value(1)).toString();
     }
@@ -312,7 +318,7 @@ void TestPagedList::filterByCategoryTotalsAndLastRow()
     m_list->Update_Status_Line();
     const Currency stock = Currency::fromVariant(
         bareValue(QStringLiteral("select sum(KU_CUN_SHU_LIANG) from SHANG_PIN_BIAO where LEI_BIE = ?"), {category}));
-    QCOMPARE(m_list->StatusBar1->PanelText(1), QStringLiteral("库存：") + stock.toString());
+    QTRY_COMPARE(m_list->StatusBar1->PanelText(1), QStringLiteral("库存：") + stock.toString());
     QCOMPARE(m_list->StatusBar1->PanelText(0), QStringLiteral("共 %1 项  ").arg(expected.size()));
     // The last row is reachable.
     q.Last();

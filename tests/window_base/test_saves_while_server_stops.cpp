@@ -54,12 +54,15 @@ private:
         return true;
     }
     // The server stops at the first statement sent off the window's thread
-    // from now on (the save's, before anything of it is written).
-    void stopAtTheNextWrite(std::atomic<bool>& stopped, const QString& startingWith = QString())
+    // from now on (the save's, before anything of it is written); with
+    // pastReads, at the first that is not a read (the checks a save reads
+    // first, off that thread too, go by).
+    void stopAtTheNextWrite(std::atomic<bool>& stopped, const QString& startingWith = QString(), bool pastReads = false)
     {
         QThread* windows = QThread::currentThread();
-        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith](const QString& sql, int) {
+        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith, pastReads](const QString& sql, int) {
             if (QThread::currentThread() == windows || (!startingWith.isEmpty() && !sql.startsWith(startingWith))
+                || (pastReads && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
                 || stopped.exchange(true))
                 return;
             m_server.pause();
@@ -149,7 +152,7 @@ void TestSavesWhileServerStops::documentSavedWhileTheServerStops()
     // Saved while the server stops; Esc once the notice shows.
     std::atomic<bool> stopped{false};
     QVERIFY(activate(w));
-    stopAtTheNextWrite(stopped);
+    stopAtTheNextWrite(stopped, QString(), true);
     Seen seen;
     {
         const auto look = escOnceItWaits(stopped, seen);
