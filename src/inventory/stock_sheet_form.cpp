@@ -1121,7 +1121,12 @@ void TStock_Sheet_Form::BitBtn_Find_OrderClick()
                    InputKind::Code) || answer.trimmed().isEmpty()) return;
     bool ok = false;
     const int no = answer.trimmed().toInt(&ok);
-    if (!ok || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no)) Show_Message(m_texts.findMissing);
+    // Further down the list the sheets are read on to it off the window's thread.
+    const auto missing = [message = m_texts.findMissing](bool found) {
+        if (!found) Show_Message(message);
+    };
+    if (!ok) return missing(false);
+    Go_To_Row(ZQuery_Group, StatusBar1, QStringLiteral("DAN_HAO"), no, missing);
 }
 
 bool TStock_Sheet_Form::deleteSaved(const QString& sql, const QVariantList& values)

@@ -505,7 +505,14 @@ void Tform_orders::BitBtn_Find_OrderClick()
     QString answer;
     if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer,
                    InputKind::Code) || answer.trimmed().isEmpty()) return;
-    if (!g->Locate(QStringLiteral("PI_CI_RI_QI"), answer.trimmed())) Show_Message(QStringLiteral("找不到此进货单。"));
+    // Further down the list the orders are read on to it off the window's thread.
+    bool number = false;
+    const int order = answer.trimmed().toInt(&number);
+    const auto missing = [](bool found) {
+        if (!found) Show_Message(QStringLiteral("找不到此进货单。"));
+    };
+    if (!number) return missing(false);
+    Go_To_Row(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1, QStringLiteral("PI_CI_RI_QI"), order, missing);
 }
 
 void Tform_orders::BitBtn_Delete_Order_GroupClick()

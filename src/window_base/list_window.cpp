@@ -561,7 +561,7 @@ void Keep_Row(TListWindow* window, const QVariant& id)
 {
     Stop_Row_Reach(window);
     auto* reach = new Row_Reach(window->List_Query, window->StatusBar1, QStringLiteral("ID"), id,
-                                [window] { window->Update_Status_Line(); }, window);
+                                [window](bool) { window->Update_Status_Line(); }, window);
     reach->setObjectName(List_Row_Reach);
 }
 

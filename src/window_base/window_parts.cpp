@@ -297,14 +297,15 @@ void Open_Search_In_Background(Background_Query* query, TStatusBar* bar, std::fu
 
 namespace {
 const QString Search_Row_Reach = QStringLiteral("Search_Row_Reach");
+const QString Reach_Status_Text = QStringLiteral("正在查询，按Esc键停止。");
 Row_Reach* Search_Row_Reach_Of(const Background_Query* query)
 {
     return query->findChild<Row_Reach*>(Search_Row_Reach, Qt::FindDirectChildrenOnly);
 }
 } // namespace
 
-Row_Reach::Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value, std::function<void()> ended,
-                     QObject* parent)
+Row_Reach::Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value,
+                     std::function<void(bool found)> ended, QObject* parent)
     : QObject(parent), m_query(query), m_bar(bar), m_field(std::move(field)), m_value(std::move(value)),
       m_ended(std::move(ended))
 {
@@ -316,13 +317,16 @@ bool Row_Reach::running() const { return !m_over && (m_started || (m_query && m_
 
 void Row_Reach::start()
 {
-    if (!m_query) return end();
+    if (!m_query) return end(false);
     m_started = true;
     TZQuery& q = *m_query;
     m_recNo = q.RecNo();
     m_rows = q.ViewRowCount();
     m_statement = q.Statement_Text();
-    if (m_bar) m_bar->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
+    if (m_bar) {
+        m_barText = m_bar->PanelText(1);
+        m_bar->SetPanelText(1, Reach_Status_Text);
+    }
     // The list's statement without its order, its parameters' values in the
     // places they stand, and the row's value.
     QVariantList values;
@@ -340,7 +344,7 @@ void Row_Reach::start()
         }),
         [this, held](const QString& error) {
             if (!error.isEmpty() || !*held) {
-                end();
+                end(false);
                 return;
             }
             QTimer::singleShot(0, this, [this] { step(); });
@@ -353,7 +357,7 @@ void Row_Reach::step()
     // the user on a row of his own choosing: the row is no longer looked for.
     if (!m_query || m_query->Opening() || !m_query->Active() || m_query->RecNo() != m_recNo
         || m_query->ViewRowCount() < m_rows || m_query->Statement_Text() != m_statement) {
-        end();
+        end(false);
         return;
     }
     TZQuery& q = *m_query;
@@ -361,24 +365,26 @@ void Row_Reach::step()
     for (; m_rows < q.ViewRowCount(); ++m_rows) {
         if (q.ViewValue(m_rows, field) == m_value) {
             q.SetRecNo(m_rows + 1);
-            end();
+            end(true);
             return;
         }
     }
     if (!q.CanFetchMore() || q.FetchMore(Paged_Fetch_Rows) == 0) {
-        end();
+        end(false);
         return;
     }
     QTimer::singleShot(0, this, [this] { step(); });
 }
 
-void Row_Reach::end()
+void Row_Reach::end(bool found)
 {
+    // The status line as it was, unless the row reached has told its own.
+    if (m_started && m_bar && m_bar->PanelText(1) == Reach_Status_Text) m_bar->SetPanelText(1, m_barText);
     m_over = true;
     setProperty("Reading_On_To_Row", false);
     setObjectName(QString());
     deleteLater();
-    if (m_ended) m_ended();
+    if (m_ended) m_ended(found);
 }
 
 void Open_Search_On_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
@@ -402,6 +408,18 @@ void Open_Search_On_Row(Background_Query* query, TStatusBar* bar, const QString&
         }
         reach->start();
     });
+}
+
+void Go_To_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+               std::function<void(bool found)> found)
+{
+    delete Search_Row_Reach_Of(query);
+    if (!query->Active() || query->Opening()) return found(false);
+    if (query->Locate_Within(field, value, query->ViewRowCount())) return found(true);
+    if (!query->CanFetchMore()) return found(false);
+    auto* reach = new Row_Reach(query, bar, field, value, std::move(found), query);
+    reach->setObjectName(Search_Row_Reach);
+    reach->start();
 }
 
 bool Stop_Background_Search(Background_Query* query, TStatusBar* bar)

@@ -160,13 +160,13 @@ class Background_Read;
 // the event loop (each page read ahead on the query's own thread), so the
 // window paints and takes keys and clicks meanwhile. A new search, the list
 // closed or in another order, or the cursor moved by the user stop it, and
-// so does deleting it. When it ends (the row found or not) ended runs, and it
-// deletes itself later (its object name cleared at once). Until then its
+// so does deleting it. When it ends ended runs (found: the list stands on
+// the row), and it deletes itself later (its object name cleared at once). Until then its
 // property "Reading_On_To_Row" is true (for tests to wait on).
 class Row_Reach : public QObject {
 public:
-    Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value, std::function<void()> ended,
-              QObject* parent);
+    Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value,
+              std::function<void(bool found)> ended, QObject* parent);
     const QVariant& value() const { return m_value; }
     // Reading on to the row, or waiting for the search's first rows: a
     // kept row whose search was replaced otherwise (a sort) is no longer.
@@ -176,16 +176,17 @@ public:
 
 private:
     void step();
-    void end();
+    void end(bool found);
     QPointer<Background_Query> m_query;
     QPointer<TStatusBar> m_bar;
     QString m_field;
     QVariant m_value;
-    std::function<void()> m_ended;
+    std::function<void(bool found)> m_ended;
     Background_Read* m_look = nullptr;
     int m_recNo = 0;
     int m_rows = 0;   // rows looked at
     QString m_statement;
+    QString m_barText;   // the status line's second panel before the reach
     bool m_started = false;
     bool m_over = false;
 };
@@ -196,6 +197,12 @@ private:
 // Stop_Background_Search stops too). done as there, with the first rows.
 void Open_Search_On_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
                         std::function<void(const QString& error)> done = {});
+// Stands the open list on the row whose field holds value (a find command):
+// at once among the rows read, else reading on to it by a Row_Reach as
+// Open_Search_On_Row does; found runs once that is known (true: the list
+// stands on the row).
+void Go_To_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+               std::function<void(bool found)> found);
 
 // --- documents written off the window's thread ----------------------------------------
 
