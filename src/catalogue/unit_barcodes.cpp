@@ -716,7 +716,7 @@ bool Tform_barcodes::Look_Up_Typed_Barcode()
     const QString text = Edit_Tiao_Ma->text().trimmed();
     if (text.isEmpty()) return false;
     try {
-        Look_Up_Entry(ZQuery1, text, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+        if (!Look_Up_Entry(this, ZQuery1, text, Entry_Warehouse_Filter(ComboBox_CANG_KU))) return false;
     } catch (const DbError& e) {
         Show_Message(e.message(), QString(), DialogIcon::Error);
         return false;

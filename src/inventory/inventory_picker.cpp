@@ -24,8 +24,9 @@ bool Open_Inventory_Item_Picker(const Inventory_Picker_Call& call)
         break;
     case Picker_Key::Transfer:
         if (!lines) return false;
-        pick = [lines, entry, source, target](Picker_Pick& p) {
-            return Pick_Into_Transfer_Line(p.item, *lines, source.data(), target.data(), p.singleRow ? entry.data() : nullptr);
+        pick = [lines, entry, source, target, names = call.warehouseNames](Picker_Pick& p) {
+            return Pick_Into_Transfer_Line(p.item, *lines, source.data(), target.data(), names,
+                                           p.singleRow ? entry.data() : nullptr);
         };
         break;
     case Picker_Key::Stock_Change: {

@@ -5,6 +5,7 @@
 // time the picker is open and opens it with what the chosen items are
 // written into.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QComboBox;
@@ -23,6 +24,7 @@ struct Inventory_Picker_Call {
     // Transfers: the source and target boxes.
     QComboBox* source = nullptr;
     QComboBox* target = nullptr;
+    QStringList warehouseNames;        // the warehouses the checks take (Warehouse_Names)
     // Write-offs: the boxes the chosen item fills.
     QLineEdit* barcode = nullptr;
     QLineEdit* name = nullptr;

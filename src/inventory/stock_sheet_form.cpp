@@ -557,9 +557,10 @@ void TStock_Sheet_Form::BitBtn_Read_BarcodeClick()
         done();
         return;
     }
-    const Entry_Lookup how = Look_Up_Entry(ZQuery1, s, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    const std::optional<Entry_Lookup> how = Look_Up_Entry(this, ZQuery1, s, Entry_Warehouse_Filter(ComboBox_CANG_KU));
+    if (!how) return;   // given up: the entry stays for another try
     const int n = ZQuery1->RecordCount();
-    if (how == Entry_Lookup::By_Id) {
+    if (*how == Entry_Lookup::By_Id) {
         if (n == 1) Add_Found_Row(ZQuery1);
         done();
         return;
@@ -735,6 +736,7 @@ void TStock_Sheet_Form::Import_Lines()
     // refused (a value that is no number, a line cut short) changes nothing.
     CsvImport rows;
     if (!Read_Csv_Import(*Lines, file, false, rows)) return;
+    if (!Read_Import_Inputs(rows)) return;
     if (replace) Clear_All_Lines();
     // The totals are summed once, after the whole file.
     Batch_Of_Rows batch(Lines);
@@ -865,9 +867,9 @@ void TStock_Sheet_Form::FormClose()
 
 // --- the list page ---------------------------------------------------------------------
 
-void TStock_Sheet_Form::BitBtn_SearchClick() { openGroup(true); }
+void TStock_Sheet_Form::BitBtn_SearchClick() { openGroup(); }
 
-void TStock_Sheet_Form::openGroup(bool inBackground)
+void TStock_Sheet_Form::openGroup(const QVariant& sheet, std::function<void()> then)
 {
     QList<Template_Filter> filters{{QStringLiteral("CAO_ZUO_YUAN"), ComboBox_Select_Person->currentText()}};
     for (int i = 0; i < List_Warehouse_Boxes.size(); ++i) {
@@ -903,15 +905,15 @@ void TStock_Sheet_Form::openGroup(bool inBackground)
         m_groupParams << (v.typeId() == QMetaType::QDate ? QVariant(QDateTime(v.toDate(), QTime())) : v);
     });
     g->SetPaged(true);
-    if (!inBackground) {
-        g->Open();
-        groupOpened();
-        return;
-    }
-    Open_Search_In_Background(g, StatusBar1, [this](const QString& error) {
+    // Off the window's thread, standing on the sheet when one is given.
+    Open_Search_On_Row(g, StatusBar1, QStringLiteral("DAN_HAO"), sheet, [this, then](const QString& error) {
         // A failed search lists no sheet: no lines either.
-        if (error.isEmpty()) groupOpened();
-        else groupRowChanged();
+        if (!error.isEmpty()) {
+            groupRowChanged();
+            return;
+        }
+        if (then) then();
+        groupOpened();
     });
 }
 
@@ -1044,8 +1046,7 @@ bool TStock_Sheet_Form::Finish_Detail()
 void TStock_Sheet_Form::Reopen_List_Queries()
 {
     const int sheet = Current_Sheet();
-    openGroup(false);
-    if (sheet) ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheet);
+    openGroup(sheet ? QVariant(sheet) : QVariant());
 }
 
 int TStock_Sheet_Form::Current_Sheet() const
@@ -1120,7 +1121,12 @@ void TStock_Sheet_Form::BitBtn_Find_OrderClick()
                    InputKind::Code) || answer.trimmed().isEmpty()) return;
     bool ok = false;
     const int no = answer.trimmed().toInt(&ok);
-    if (!ok || !ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), no)) Show_Message(m_texts.findMissing);
+    // Further down the list the sheets are read on to it off the window's thread.
+    const auto missing = [message = m_texts.findMissing](bool found) {
+        if (!found) Show_Message(message);
+    };
+    if (!ok) return missing(false);
+    Go_To_Row(ZQuery_Group, StatusBar1, QStringLiteral("DAN_HAO"), no, missing);
 }
 
 bool TStock_Sheet_Form::deleteSaved(const QString& sql, const QVariantList& values)
@@ -1149,23 +1155,20 @@ void TStock_Sheet_Form::BitBtn_Delete_Order_GroupClick()
     if (!deleteSaved(QStringLiteral("delete from %1 where ").arg(m_texts.table) + match.join(QStringLiteral(" and ")), values))
         return;
     const int at = ZQuery_Group->RecNo();
-    openGroup(false);
-    if (!ZQuery_Group->IsEmpty()) ZQuery_Group->SetRecNo(qMin(at, ZQuery_Group->RecordCount()));
+    openGroup({}, [this, at] {
+        if (!ZQuery_Group->IsEmpty()) ZQuery_Group->SetRecNo(qMin(at, ZQuery_Group->RecordCount()));
+    });
 }
 
 void TStock_Sheet_Form::Show_Saved_Sheet(int sheetNo, bool print)
 {
     Show_Next_Sheet_Number();
     BitBtn_ListClick();
-    openGroup(false);
-    const bool listed = sheetNo && ZQuery_Group->Locate(QStringLiteral("DAN_HAO"), sheetNo);
+    // The list is read again off the window's thread, on the saved sheet.
+    openGroup(sheetNo ? QVariant(sheetNo) : QVariant());
     if (!print || !sheetNo) return;
-    if (listed) {
-        BitBtn_Print_Order_DetialClick();
-        return;
-    }
-    // The saved sheet outside the list's filters: it is printed by its number,
-    // with its own lines, totals and title.
+    // The saved sheet is printed by its number, with its own lines, totals
+    // and title, whether or not the list holds it.
     m_detailSheet = sheetNo;
     openDetail(sheetNo);
     BitBtn_Print_Order_DetialClick();

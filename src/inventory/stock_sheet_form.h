@@ -13,6 +13,7 @@
 
 #include "core/background_query.h"
 #include "core/background_read.h"
+#include "core/csv.h"
 #include "core/dataset.h"
 #include "widgets/dbgrid.h"
 #include "widgets/form_helpers.h"
@@ -246,6 +247,10 @@ protected:
     // After the quantity of the current line (in edit) changed.
     // imported: the line came from a file (its price is read again).
     virtual void Recompute_Line(bool imported) = 0;
+    // What the imported lines' Recompute_Line takes from the database, read
+    // before they are added (off the window's thread): false when given up
+    // (nothing is imported).
+    virtual bool Read_Import_Inputs(const CsvImport& rows) { (void)rows; return true; }
     // The warehouse boxes, filled again whenever the entry page shows.
     virtual void Refresh_Warehouse_Boxes();
     void Refresh_List_Warehouse_Boxes();
@@ -336,7 +341,10 @@ private:
     void showBoxes(const QList<Stock_List_Box>& boxes, const QVariantList& aggregates);
     // The sheet statement of the list's boxes, opened off the window's thread
     // (a search) or at once (a reopen that keeps its row).
-    void openGroup(bool inBackground);
+    // Reads the sheets again off the window's thread, standing on sheet
+    // (when given) wherever it is in the list; then runs once the first rows
+    // are there, before the list's totals and lines follow its row.
+    void openGroup(const QVariant& sheet = {}, std::function<void()> then = {});
     void groupOpened();
     // Reads the lines of the sheet (null: none) off the window's thread;
     // then, once they are there, runs then.

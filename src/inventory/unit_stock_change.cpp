@@ -14,6 +14,7 @@
 #include "widgets/dbgrid.h"
 #include "core/user_texts.h"
 #include "core/lookup_sql.h"
+#include "widgets/window_reads.h"
 #include "core/connection.h"
 #include "core/csv.h"
 #include "widgets/date_presets.h"
@@ -42,6 +43,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
@@ -413,9 +417,12 @@ bool Tform_stock_change::Look_Up_Barcode()
         sql += QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(? AS VARCHAR(8191)))");
         params << Lookup_Sql::Text(w);
     }
+    // Off the window's thread; given up, the boxes stay as they were.
+    auto found = std::make_shared<std::optional<QSqlRecord>>();
+    if (!Read_Waiting(this, [found, sql, params](Connection& c) { *found = Sql_Sole_Row(c, sql, params); })) return false;
     Edit_ID1->clear();
     Edit_SHU_LIANG->setText(Format_Money(Settings().Money_Format, Currency()));
-    if (const auto r = Sql_Sole_Row(Shared_Connection(), sql, params)) {
+    if (const std::optional<QSqlRecord>& r = *found) {
         Edit_ID1->setText(r->value(0).toString());
         Edit_PIN_MING->setText(r->value(1).toString());
         Edit_DAN_WEI->setText(r->value(2).toString());
@@ -484,6 +491,7 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
         sent = m_writeOff.Send(writeOffDocument(), [](Connection& c, const Write_Off& w, Document_Send& send) {
             Write_Off_Saved saved;
             saved.result = Save_Write_Off(c, send, w, &saved.id);
+            saved.rows = Table_Row_Count(c, QStringLiteral("YI_DONG_BIAO"));
             return saved;
         });
     } catch (const DbError& e) {
@@ -506,9 +514,8 @@ bool Tform_stock_change::BitBtn_SaveClick(const QString& sender)
     const bool copy = sender.contains(QStringLiteral("Copy"));
     // Boxes changed after the write-off that is saved now stay for the clerk.
     if (!sent->changed) clearInputs(copy);
-    openList(false);
-    ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
-    Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(Table_Row_Count(QStringLiteral("YI_DONG_BIAO"))));
+    openList(id);
+    Set_Module_Caption(this, QStringLiteral("添加异动 - ") + QString::number(sent->result.rows));
     if (sent->changed) {
         Show_Message(Kept_Document_Sent_Text);
         return true;
@@ -534,9 +541,9 @@ void Tform_stock_change::BitBtn_CancelClick()
 
 // --- the list page ---------------------------------------------------------------------------
 
-void Tform_stock_change::BitBtn_SearchClick() { openList(true); }
+void Tform_stock_change::BitBtn_SearchClick() { openList(); }
 
-void Tform_stock_change::openList(bool inBackground)
+void Tform_stock_change::openList(const QVariant& id)
 {
     QStringList cond{QStringLiteral("RI_QI>=?"), QStringLiteral("RI_QI<=?")};
     m_params = {DateEdit_Min->date(), DateEdit_Max->date()};
@@ -558,8 +565,8 @@ void Tform_stock_change::openList(bool inBackground)
     ZQuery_YI_DONG_BIAO->SetSQL(sql);
     for (int i = 0; i < m_params.size(); ++i) ZQuery_YI_DONG_BIAO->ParamByName(QStringLiteral("P%1").arg(i))->SetValue(m_params.at(i));
     ZQuery_YI_DONG_BIAO->SetPaged(true);
-    if (inBackground) Open_Search_In_Background(ZQuery_YI_DONG_BIAO, StatusBar1);
-    else ZQuery_YI_DONG_BIAO->Open();
+    // Off the window's thread, standing on the row when one is given.
+    Open_Search_On_Row(ZQuery_YI_DONG_BIAO, StatusBar1, QStringLiteral("ID"), id);
 }
 
 void Tform_stock_change::afterListOpen()
@@ -650,8 +657,7 @@ void Tform_stock_change::SpeedButton_AllClick()
 {
     const int id = ZQuery_YI_DONG_BIAO->Active() && !ZQuery_YI_DONG_BIAO->IsEmpty()
         ? ZQuery_YI_DONG_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    openList(false);
-    if (id) ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("ID"), id);
+    openList(id ? QVariant(id) : QVariant());
 }
 
 void Tform_stock_change::SpeedButton_DeleteClick()
@@ -669,7 +675,7 @@ void Tform_stock_change::SpeedButton_DeleteClick()
         Show_Message(Document_Error_Text(e, QStringLiteral("删除失败，库存未改变：")));
         return;
     }
-    openList(false);
+    openList();
 }
 
 void Tform_stock_change::SpeedButton_LocateClick()
@@ -677,7 +683,8 @@ void Tform_stock_change::SpeedButton_LocateClick()
     QString answer;
     if (!Input_Box(QStringLiteral("查找条码"), QStringLiteral("请输入要查找的商品条码："), answer, InputKind::Code)) return;
     if (answer.trimmed().isEmpty()) return;
-    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) openList(false);
+    if (!ZQuery_YI_DONG_BIAO->Opening() && !ZQuery_YI_DONG_BIAO->Active()) openList();
+    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) return;
     if (ZQuery_YI_DONG_BIAO->IsEmpty()) return;
     if (!ZQuery_YI_DONG_BIAO->Locate(QStringLiteral("TIAO_MA"), answer.trimmed(), loCaseInsensitive))
         Show_Message(QStringLiteral("未找到此条码。"));
@@ -685,7 +692,8 @@ void Tform_stock_change::SpeedButton_LocateClick()
 
 void Tform_stock_change::SpeedButton_SearchClick()
 {
-    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) openList(false);
+    if (!ZQuery_YI_DONG_BIAO->Opening() && !ZQuery_YI_DONG_BIAO->Active()) openList();
+    if (!Finish_Background_Search(ZQuery_YI_DONG_BIAO)) return;
     Open_Search_Dialog(ZQuery_YI_DONG_BIAO, QStringLiteral("YI_DONG_BIAO"), 1);
 }
 

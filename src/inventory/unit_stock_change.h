@@ -28,6 +28,7 @@ class QTabWidget;
 struct Write_Off_Saved {
     Write_Off_Result result = Write_Off_Result::Saved;
     int id = 0;
+    int rows = 0;   // the write-offs stored, read after the save (the caption's count)
 };
 
 class Tform_stock_change : public TModuleForm, public Stock_Change_Entries {
@@ -148,7 +149,7 @@ private:
     void afterListOpen();
     // The list's statement of the search boxes, opened off the window's
     // thread (a search) or at once (a reopen that keeps its row).
-    void openList(bool inBackground);
+    void openList(const QVariant& id = {});
     Background_Read* m_totalsRead = nullptr;
     int m_totalsRun = 0;
     bool m_totalsPending = false;

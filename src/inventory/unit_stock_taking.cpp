@@ -1,4 +1,5 @@
 #include "inventory/unit_stock_taking.h"
+#include "widgets/window_reads.h"
 
 #include "inventory/stock_rules.h"
 #include "inventory/stock_store.h"
@@ -17,6 +18,7 @@
 #include "core/unit_money.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -238,12 +240,34 @@ bool Tform_stock_taking::Add_Item_Row(TZQuery* r)
     return Post_Item_Line();
 }
 
+bool Tform_stock_taking::Read_Import_Inputs(const CsvImport& rows)
+{
+    // The price of each item the file names, read together.
+    m_importPrices.clear();
+    const int idField = MemDataset_Stocks->FieldByName(QStringLiteral("ID1"))->Index();
+    const int column = int(rows.targets.indexOf(idField));
+    if (column < 0) return true;
+    QStringList ids;
+    for (int r = 1; r < rows.records.size(); ++r) {
+        const QString id = rows.records.at(r).values.value(column).trimmed();
+        if (!id.isEmpty() && !ids.contains(id)) ids << id;
+    }
+    if (ids.isEmpty()) return true;
+    auto prices = std::make_shared<QHash<QString, Currency>>();
+    if (!Read_Waiting(this, [prices, ids](Connection& c) {
+            for (const QString& id : ids) prices->insert(id, Item_Retail_Price_By_Id(c, id));
+        }))
+        return false;
+    m_importPrices = std::move(*prices);
+    return true;
+}
+
 void Tform_stock_taking::Recompute_Line(bool imported)
 {
     TMemDataset* m = MemDataset_Stocks;
     if (imported) {
         const QString id = m->FieldByName(QStringLiteral("ID1"))->AsString().trimmed();
-        m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(id.isEmpty() ? 0.0 : Item_Retail_Price_By_Id(id).toDouble());
+        m->FieldByName(QStringLiteral("LING_SHOU_JIA"))->SetAsFloat(id.isEmpty() ? 0.0 : m_importPrices.value(id).toDouble());
     }
     for (const char* f : {"PAN_DIAN_SHU_LIANG", "KU_CUN_SHU_LIANG", "LING_SHOU_JIA"})
         if (m->FieldByName(QString::fromLatin1(f))->IsNull()) m->FieldByName(QString::fromLatin1(f))->SetAsFloat(0);

@@ -10,6 +10,8 @@
 #include "window_base/kept_document.h"
 #include "window_base/module_entries.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QLabel;
 
@@ -48,6 +50,7 @@ protected:
     void Save_Sheet(bool print) override;
     void Fill_Picker_Call(Inventory_Picker_Call& call) override;
     void Recompute_Line(bool imported) override;
+    bool Read_Import_Inputs(const CsvImport& rows) override;
     void Update_Totals() override;
     QString Line_Status_Text() const override;
     void Setup_Line_Columns() override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     void saveOption(QCheckBox* box);
+    QHash<QString, Currency> m_importPrices;   // the imported lines' items' retail prices, by item id
     void reportUnchanged(int count);
     // Asks the question, then runs write on the saved sheet under the list's
     // cursor; false when there is none, the answer is no or the write failed

@@ -144,7 +144,15 @@ void Tform_stock_trans::Show_Sheet() { Open_Entry_Page(); }
 
 void Tform_stock_trans::Refresh_Warehouse_Boxes()
 {
-    Read_Value_And_Fill<QStringList>(this, [](Connection& c) { return Warehouse_Box_Names(c); }, [this](const QStringList& names) {
+    // The boxes' names, and the warehouses as the checks of a line take
+    // them (a save checks them again on its own connection).
+    struct Names {
+        QStringList box, checked;
+    };
+    Read_Value_And_Fill<Names>(this, [](Connection& c) { return Names{Warehouse_Box_Names(c), Warehouse_Names(c)}; },
+                               [this](const Names& read) {
+        m_warehouseNames = read.checked;
+        const QStringList& names = read.box;
         const QString source = ComboBox_CANG_KU->currentText();
         const QString target = ComboBox_CANG_KU2->currentText();
         ComboBox_CANG_KU->clear();
@@ -177,7 +185,7 @@ void Tform_stock_trans::warehouseChosen(QComboBox* box)
 bool Tform_stock_trans::Before_Read(bool clearEntry)
 {
     const auto refusal = Transfer_Warehouse_Refusal(ComboBox_CANG_KU->currentText(), ComboBox_CANG_KU2->currentText(),
-                                                    Warehouse_Names(), &m_target);
+                                                    m_warehouseNames, &m_target);
     if (!refusal) return true;
     if (clearEntry) Edit_Enter->clear();
     Show_Message(refusal->message);
@@ -190,6 +198,7 @@ void Tform_stock_trans::Fill_Picker_Call(Inventory_Picker_Call& call)
     call.callerKey = QStringLiteral("memdataset_trans");
     call.source = ComboBox_CANG_KU;
     call.target = ComboBox_CANG_KU2;
+    call.warehouseNames = m_warehouseNames;
     call.warehouseVisible = !ComboBox_CANG_KU->isHidden();
     call.warehouseEnabled = ComboBox_CANG_KU->isEnabled();
 }

@@ -43,6 +43,7 @@ protected:
 
 private:
     QString m_target;   // the target as the warehouse list spells it (set by Before_Read)
+    QStringList m_warehouseNames;   // the warehouses a line's checks take, read with the boxes
     void warehouseChosen(QComboBox* box);
     // The sheet the save writes: the header's boxes and the lines.
     struct Transfer_Document {

@@ -1,6 +1,8 @@
 #include "inventory/unit_warehouse.h"
 #include "widgets/database_wait.h"
 #include "widgets/progress_window.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "inventory/stock_store.h"
 #include "core/document_send.h"
@@ -96,8 +98,8 @@ Tform_warehouse::Tform_warehouse(QWidget* parent) : TDialogForm(QStringLiteral("
     ZQuery_CANG_KU_BIAO->SetSQL(QStringLiteral("select * from CANG_KU_BIAO order by ID"));
     ZQuery_CANG_KU_BIAO->SetTableName(QStringLiteral("CANG_KU_BIAO"));
     ZQuery_CANG_KU_BIAO->SetKeyFields(QStringLiteral("ID"));
-    ZQuery_CANG_KU_BIAO->Open();
-    setupColumns();
+    // Read off the window's thread as the window opens.
+    Open_And_Fill(this, ZQuery_CANG_KU_BIAO, [this] { setupColumns(); });
 }
 
 Tform_warehouse::~Tform_warehouse()
@@ -123,10 +125,28 @@ void Tform_warehouse::setupColumns()
                                              {QStringLiteral("SHI_JIAN"), QStringLiteral("时间"), 0, {}, {}}});
 }
 
+QStringList Tform_warehouse::listedNames() const
+{
+    QStringList names;
+    TZQuery* q = ZQuery_CANG_KU_BIAO;
+    if (!q->Active()) return names;
+    const int field = q->FieldByName(QStringLiteral("MING_CHENG"))->Index();
+    for (int r = 0; r < q->ViewRowCount(); ++r) names << q->ViewValue(r, field).toString().trimmed();
+    return names;
+}
+
+bool Tform_warehouse::listed(const QString& name) const
+{
+    // Before the warehouses are read nothing is known against the name.
+    if (!ZQuery_CANG_KU_BIAO->Active()) return true;
+    return listedNames().contains(name.trimmed(), Qt::CaseInsensitive);
+}
+
 void Tform_warehouse::reopen(int keepId)
 {
     ZQuery_CANG_KU_BIAO->Close();
-    ZQuery_CANG_KU_BIAO->Open();
+    // Given up: the list is shown again when the window opens next.
+    if (!Open_Waiting(this, *ZQuery_CANG_KU_BIAO)) return;
     setupColumns();
     if (keepId) ZQuery_CANG_KU_BIAO->Locate(QStringLiteral("ID"), keepId);
 }
@@ -220,12 +240,12 @@ void Tform_warehouse::BitBtn_DeleteClick()
 
 void Tform_warehouse::ComboBox_CANG_KUEnter()
 {
-    if (!Warehouse_Exists(Shared_Connection(), ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
+    // The warehouses are those the window lists.
+    if (!listed(ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
     const QString keep = ComboBox_CANG_KU->currentText();
     ComboBox_CANG_KU->blockSignals(true);
     ComboBox_CANG_KU->clear();
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("select MING_CHENG from CANG_KU_BIAO"));
-    while (q.next()) ComboBox_CANG_KU->addItem(q.value(0).toString().trimmed());
+    ComboBox_CANG_KU->addItems(listedNames());
     ComboBox_CANG_KU->addItem(QString());
     ComboBox_CANG_KU->setEditText(keep);
     ComboBox_CANG_KU->blockSignals(false);
@@ -234,14 +254,12 @@ void Tform_warehouse::ComboBox_CANG_KUEnter()
 void Tform_warehouse::Save_Pin()
 {
     try {
-        if (!Warehouse_Exists(Shared_Connection(), ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
+        if (!listed(ComboBox_CANG_KU->currentText())) ComboBox_CANG_KU->setEditText(QString());
         TIniFile ini(Warehouse_Pin_File());
         ini.WriteBool(QStringLiteral("set"), QStringLiteral("locked"), CheckBox_Lock_CANGKU->isChecked());
         ini.WriteString(QStringLiteral("set"), QStringLiteral("warehouse_name"), ComboBox_CANG_KU->currentText().trimmed());
     } catch (const File_Write_Error&) {
         Show_Message(QStringLiteral("仓库设置保存失败：无法写入文件 warehouse.ini。"));
-    } catch (const DbError& e) {
-        Show_Message(QStringLiteral("仓库设置保存失败：") + User_Error_Text(e));
     }
 }
 

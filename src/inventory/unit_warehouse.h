@@ -54,6 +54,9 @@ protected:
 private:
     void setupColumns();
     void reopen(int keepId);
+    // The warehouses listed (trimmed), and whether a name is one of them.
+    QStringList listedNames() const;
+    bool listed(const QString& name) const;
 };
 
 extern Tform_warehouse* form_warehouse;

@@ -1,6 +1,7 @@
 // The purchase order window: frame, entry page, lines and keys.
 #include "purchasing/unit_orders.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "item_entry/entry_hit_list.h"
 #include "purchasing/order_store.h"
@@ -18,6 +19,7 @@
 #include "core/connection.h"
 #include "widgets/date_presets.h"
 #include "core/db_helpers.h"
+#include "core/lookup_statements.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "core/ini_file.h"
@@ -491,7 +493,9 @@ void Tform_orders::BitBtn_Read_BarcodeClick()
         return;
     }
     const QString warehouse = Combobox_CANG_KU->currentText();
-    if (Look_Up_Entry(ZQuery1, s, Entry_Warehouse_Filter(Combobox_CANG_KU)) == Entry_Lookup::By_Id) {
+    const std::optional<Entry_Lookup> how = Look_Up_Entry(this, ZQuery1, s, Entry_Warehouse_Filter(Combobox_CANG_KU));
+    if (!how) return;   // given up: the entry stays for another try
+    if (*how == Entry_Lookup::By_Id) {
         if (ZQuery1->RecordCount() == 1) Add_Line_From_Query(ZQuery1, std::nullopt);
         done();
         return;
@@ -534,7 +538,7 @@ bool Tform_orders::Add_Item_Line(int itemId, std::optional<Currency> quantity)
     TZQuery q(this);
     q.SetSQL(QStringLiteral("select * from SHANG_PIN_BIAO where ID=:ID"));
     q.ParamByName(QStringLiteral("ID"))->SetAsInteger(itemId);
-    q.Open();
+    if (!Open_Waiting(this, q)) return false;
     if (q.RecordCount() != 1) return false;
     return Add_Line_From_Query(&q, quantity);
 }
@@ -943,17 +947,25 @@ bool Tform_orders::eventFilter(QObject* watched, QEvent* event)
     // after that, from the list as it was.
     if (w == ComboBox_Supplier && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !ComboBox_Supplier->view()->isVisible()) {
-        const QString keep = ComboBox_Supplier->currentText();
-        ComboBox_Supplier->blockSignals(true);
-        ComboBox_Supplier->clear();
-        QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO "));
-        while (q.next())
-            if (!q.value(0).toString().trimmed().isEmpty()) ComboBox_Supplier->addItem(q.value(0).toString());
-        // The last entry opens the supplier window on its add page.
-        ComboBox_Supplier->addItem(Add_Entry_Text);
-        ComboBox_Supplier->setCurrentIndex(-1);
-        ComboBox_Supplier->setEditText(keep);
-        ComboBox_Supplier->blockSignals(false);
+        Read_Value_And_Fill<QStringList>(
+            this,
+            [](Connection& c) {
+                QStringList names;
+                for (const QVariantList& row : Read_Small(c, QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ")).rows)
+                    if (!row.value(0).toString().trimmed().isEmpty()) names << row.value(0).toString();
+                return names;
+            },
+            [this](const QStringList& names) {
+                const QString keep = ComboBox_Supplier->currentText();
+                ComboBox_Supplier->blockSignals(true);
+                ComboBox_Supplier->clear();
+                ComboBox_Supplier->addItems(names);
+                // The last entry opens the supplier window on its add page.
+                ComboBox_Supplier->addItem(Add_Entry_Text);
+                ComboBox_Supplier->setCurrentIndex(-1);
+                ComboBox_Supplier->setEditText(keep);
+                ComboBox_Supplier->blockSignals(false);
+            });
     }
     return TModuleForm::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 // find, delete, print, export) and reading an order back.
 #include "purchasing/unit_orders.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 #include "widgets/database_wait.h"
 #include "core/document_send.h"
 
@@ -33,6 +34,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <memory>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -486,12 +490,10 @@ void Tform_orders::Reopen_List_On(const QVariant& order)
     if (!at.isValid() && g->Active() && !g->IsEmpty()) at = g->FieldByName(QStringLiteral("PI_CI_RI_QI"))->Value();
     g->Close();
     // Read again off the window's thread; the order stood on is found once
-    // the orders are there.
-    Open_Search_In_Background(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1, [this, at](const QString& error) {
+    // the orders are there, further down the list by reading on to it.
+    Open_Search_On_Row(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1, QStringLiteral("PI_CI_RI_QI"), at, [this, at](const QString& error) {
         if (!error.isEmpty()) return;
-        TZQuery* list = ZQuery_JIN_HUO_BIAO_GROUP;
-        if (at.isValid()) list->Locate(QStringLiteral("PI_CI_RI_QI"), at);
-        else list->Last();
+        if (!at.isValid()) ZQuery_JIN_HUO_BIAO_GROUP->Last();
         groupSummary();
     });
 }
@@ -503,7 +505,14 @@ void Tform_orders::BitBtn_Find_OrderClick()
     QString answer;
     if (!Input_Box(QStringLiteral("查找"), QStringLiteral("请输入单号："), answer,
                    InputKind::Code) || answer.trimmed().isEmpty()) return;
-    if (!g->Locate(QStringLiteral("PI_CI_RI_QI"), answer.trimmed())) Show_Message(QStringLiteral("找不到此进货单。"));
+    // Further down the list the orders are read on to it off the window's thread.
+    bool number = false;
+    const int order = answer.trimmed().toInt(&number);
+    const auto missing = [](bool found) {
+        if (!found) Show_Message(QStringLiteral("找不到此进货单。"));
+    };
+    if (!number) return missing(false);
+    Go_To_Row(ZQuery_JIN_HUO_BIAO_GROUP, StatusBar1, QStringLiteral("PI_CI_RI_QI"), order, missing);
 }
 
 void Tform_orders::BitBtn_Delete_Order_GroupClick()
@@ -557,8 +566,10 @@ bool Tform_orders::BitBtn_Print_Order_DetialClick()
 bool Tform_orders::Print_Order_By_Number(int orderId)
 {
     TZQuery* g = ZQuery_JIN_HUO_BIAO_GROUP;
-    if (g->Active() && g->Locate(QStringLiteral("PI_CI_RI_QI"), orderId)) return BitBtn_Print_Order_DetialClick();
-    // The order is outside the list's filters: its own lines are printed, and
+    if (g->Active() && g->Locate_Within(QStringLiteral("PI_CI_RI_QI"), orderId, g->ViewRowCount()))
+        return BitBtn_Print_Order_DetialClick();
+    // The order is not among the orders read (outside the list's filters,
+    // further down or still being read): its own lines are printed, and
     // the line list then follows the list's current order again.
     Background_Query* d = ZQuery_JIN_HUO_BIAO_DETIAL;
     openDetail(orderId);
@@ -634,18 +645,31 @@ void Tform_orders::BitBtn_Read_Order_IdClick()
     }
     bool ok = false;
     const int orderId = number.toInt(&ok);
-    QList<Order_Line> rows;
-    if (ok) rows = Read_Purchase_Order(Shared_Connection(), orderId);
+    // The order's lines and its header, read together off the window's thread.
+    struct Read_Order {
+        QList<Order_Line> rows;
+        std::optional<QSqlRecord> header;
+    };
+    auto read = std::make_shared<Read_Order>();
+    if (ok) {
+        if (!Read_Waiting(this, [read, orderId](Connection& c) {
+                read->rows = Read_Purchase_Order(c, orderId);
+                if (read->rows.isEmpty()) return;
+                read->header = Sql_Sole_Row(c,
+                                            QStringLiteral("select first 1 GONG_YING_SHANG, JING_SHOU_REN, RI_QI from JIN_HUO_BIAO "
+                                                           "where PI_CI_RI_QI=? order by ID desc"),
+                                            {orderId});
+            }))
+            return;   // given up: nothing read in
+    }
+    const QList<Order_Line>& rows = read->rows;
     if (rows.isEmpty()) {
         Show_Message(QStringLiteral("未找到任何数据。"));
         Edit_Enter->clear();
         Edit_Enter->setFocus();
         return;
     }
-    auto header = Sql_Sole_Row(Shared_Connection(),
-                               QStringLiteral("select first 1 GONG_YING_SHANG, JING_SHOU_REN, RI_QI from JIN_HUO_BIAO "
-                                              "where PI_CI_RI_QI=? order by ID desc"),
-                               {orderId});
+    const std::optional<QSqlRecord>& header = read->header;
     if (header) {
         ComboBox_Supplier->setEditText(header->value(0).toString());
         ComboBox_Person->setEditText(header->value(1).toString());

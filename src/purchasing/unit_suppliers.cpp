@@ -290,12 +290,6 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     s.id = editing && List_Has_Rows() ? List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
     Connection& c = List_Query->GetConnection();
     if (!Check_Text_Columns(c, TabSheet_Add)) return;
-    if (Supplier_Name_Taken(c, name, s.id)) {
-        Show_Message(QStringLiteral("供应商已存在，请重新输入。"));
-        Edit_MING_CHENG->clear();
-        Edit_MING_CHENG->setFocus();
-        return;
-    }
     s.mingCheng = name;
     s.xingMing = Edit_XING_MING->text().trimmed();
     s.xingBie = ComboBox_XING_BIE->currentText().trimmed();
@@ -304,16 +298,35 @@ void Tform_suppliers::BitBtn_SaveClick(const QString& buttonName)
     s.youXiang = Edit_YOU_XIANG->text().trimmed();
     s.zhangHu = Edit_ZHANG_HU->text().trimmed();
     s.diZhi = Edit_DI_ZHI->text().trimmed();
-    auto id = std::make_shared<int>(0);
+    // The name's check, the save and the suppliers' count, one after another
+    // off the window's thread.
+    struct Saved {
+        bool taken = false;
+        int id = 0;
+        int rows = 0;
+    };
+    auto saved = std::make_shared<Saved>();
     try {
-        if (!Run_Write_Waiting([id, s](Connection& w) { *id = Save_Supplier(w, s); })) return;
+        if (!Run_Write_Waiting([saved, s](Connection& w) {
+                saved->taken = Supplier_Name_Taken(w, s.mingCheng, s.id);
+                if (saved->taken) return;
+                saved->id = Save_Supplier(w, s);
+                saved->rows = Sql_Value(w, QStringLiteral("select count(*) from GONG_YING_SHANG_BIAO")).toInt();
+            }))
+            return;
     } catch (const DbError& e) {
         Show_Message(Document_Error_Text(e, QStringLiteral("保存失败：")));
         return;
     }
-    Reopen_List_Queries();
-    List_Query->Locate(QStringLiteral("ID"), *id);
-    const int rows = Sql_Value(c, QStringLiteral("select count(*) from GONG_YING_SHANG_BIAO")).toInt();
+    if (saved->taken) {
+        Show_Message(QStringLiteral("供应商已存在，请重新输入。"));
+        Edit_MING_CHENG->clear();
+        Edit_MING_CHENG->setFocus();
+        return;
+    }
+    // Read again off the window's thread, on the row saved once it is there.
+    Open_List_Search(saved->id);
+    const int rows = saved->rows;
     if (buttonName == QStringLiteral("BitBtn_Copy_One")) {
         Edit_MING_CHENG->clear();
         Edit_MING_CHENG->setFocus();

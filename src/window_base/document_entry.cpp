@@ -14,6 +14,7 @@
 #include "core/program_paths.h"
 #include "core/shop_settings.h"
 #include "widgets/lookups.h"
+#include "widgets/window_reads.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
 
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 int Accumulate_Line(const QList<QString>& lineItemIds, int current, const QString& itemId, bool mergeSameItem)
 {
     if (!mergeSameItem || current < 0 || current >= lineItemIds.size()) return -1;
@@ -47,26 +50,37 @@ QString Entry_Warehouse_Filter(const QComboBox* box)
     return w.trimmed();
 }
 
-Entry_Lookup Look_Up_Entry(TZQuery* q, const QString& s, const QString& warehouse)
+std::optional<Entry_Lookup> Look_Up_Entry(QWidget* window, TZQuery* q, const QString& s, const QString& warehouse)
 {
     q->Close();
     if (s.isEmpty()) return Entry_Lookup::Blank;
+    // Each statement as the query will stand when it opens on its rows.
+    const auto setUp = [&](const QString& sql, const QString& param, const QVariant& value, bool inWarehouse) {
+        q->SetSQL(sql + (inWarehouse ? QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))") : QString()));
+        q->ParamByName(param)->SetValue(value);
+        if (inWarehouse) q->ParamByName(QStringLiteral("CANG_KU"))->SetValue(Lookup_Sql::Text(warehouse));
+    };
     if (s.startsWith(QStringLiteral("@-")) && Is_Numeric(s.mid(2))) {
-        q->SetSQL(QStringLiteral("Select * from SHANG_PIN_BIAO Where UPPER(ID)=UPPER(:ID)and ZHUANG_TAI=1"));
-        q->ParamByName(QStringLiteral("ID"))->SetValue(Lookup_Sql::Number(s.mid(2)));
-        q->Open();
+        setUp(Lookup_Sql::Item_By_Code, QStringLiteral("ID"), Lookup_Sql::Number(s.mid(2)), false);
+        if (!Open_Waiting(window, *q)) return std::nullopt;
         return Entry_Lookup::By_Id;
     }
-    auto lookUp = [&](const QString& sql, const QString& param) {
-        q->Close();
-        q->SetSQL(sql + (warehouse.isEmpty() ? QString()
-                                             : QStringLiteral(" and UPPER(CANG_KU)=UPPER(CAST(:CANG_KU AS VARCHAR(8191)))")));
-        q->ParamByName(param)->SetValue(Lookup_Sql::Text(s));
-        if (!warehouse.isEmpty()) q->ParamByName(QStringLiteral("CANG_KU"))->SetValue(Lookup_Sql::Text(warehouse));
-        q->Open();
-    };
-    lookUp(Lookup_Sql::Item_By_Barcode, QStringLiteral("TIAO_MA"));
-    if (q->IsEmpty()) lookUp(Lookup_Sql::Item_By_Name, QStringLiteral("PIN_MING"));
+    const bool inWarehouse = !warehouse.isEmpty();
+    setUp(Lookup_Sql::Item_By_Name, QStringLiteral("PIN_MING"), Lookup_Sql::Text(s), inWarehouse);
+    auto byName = std::make_shared<Query_Read>(*q);
+    setUp(Lookup_Sql::Item_By_Barcode, QStringLiteral("TIAO_MA"), Lookup_Sql::Text(s), inWarehouse);
+    auto byBarcode = std::make_shared<Query_Read>(*q);
+    if (!Read_Waiting(window, [byBarcode, byName](Connection& c) {
+            byBarcode->read(c);
+            if (byBarcode->rows.rows.isEmpty()) byName->read(c);
+        }))
+        return std::nullopt;
+    if (byBarcode->rows.rows.isEmpty()) {
+        setUp(Lookup_Sql::Item_By_Name, QStringLiteral("PIN_MING"), Lookup_Sql::Text(s), inWarehouse);
+        byName->open(*q);
+    } else {
+        byBarcode->open(*q);
+    }
     return Entry_Lookup::By_Code;
 }
 
@@ -102,8 +116,6 @@ QStringList Warehouse_Names(Connection& c)
     while (q.next()) names << q.value(0).toString().trimmed();
     return names;
 }
-
-QStringList Warehouse_Names() { return Warehouse_Names(Shared_Connection()); }
 
 bool Document_Page_Key(const Document_Page_Keys& page, const QKeyEvent* e)
 {

@@ -11,6 +11,7 @@
 
 class Connection;
 class QComboBox;
+class QWidget;
 class TZQuery;
 
 // The accumulate rule. lineItemIds are the ID1 values of the lines in order
@@ -31,8 +32,11 @@ enum class Entry_Lookup { Blank, By_Id, By_Code };
 // number reads the active row with that id (no warehouse filter); otherwise
 // the active rows with that barcode (first 100), then those with exactly that
 // name, both limited to the warehouse when one is given. The caller reads
-// q's record count.
-Entry_Lookup Look_Up_Entry(TZQuery* q, const QString& trimmedEntry, const QString& warehouse);
+// q's record count. The look-ups of one entry run together off the window's
+// thread, waiting as Read_Waiting does (widgets/window_reads.h: the keys of
+// the next scans typed meanwhile are kept); q opens on their rows. Nothing
+// when the user gave the wait up (q is closed). Raises DbError as they do.
+std::optional<Entry_Lookup> Look_Up_Entry(QWidget* window, TZQuery* q, const QString& trimmedEntry, const QString& warehouse);
 
 // --- transfers between warehouses ---------------------------------------------------
 
@@ -52,10 +56,8 @@ struct Transfer_Refusal {
 // warehouse list spells it.
 std::optional<Transfer_Refusal> Transfer_Warehouse_Refusal(const QString& source, const QString& target,
                                                            const QStringList& warehouses, QString* listedTarget = nullptr);
-// The warehouse names of CANG_KU_BIAO, trimmed, in stored order (on the
-// shared connection unless one is given).
+// The warehouse names of CANG_KU_BIAO, trimmed, in stored order.
 QStringList Warehouse_Names(Connection& c);
-QStringList Warehouse_Names();
 
 class QLineEdit;
 class QListWidget;

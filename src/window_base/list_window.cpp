@@ -569,106 +569,22 @@ QString listStatement(const TZQuery& q, QVariantList& values)
 }
 
 // A paged list read again (after a save, "show all") stands on the row it
-// stood on wherever that row is in the list's order. The row is kept from
-// the search's start; once the first rows are there and it is not among
-// them, one look by ID off the window's thread says whether the list holds
-// it; then the list reads on to it a page per turn of the event loop (each
-// page read ahead on the query's own thread), so the window paints and
-// takes keys and clicks meanwhile. A new search, the cursor moved by the
-// user, Esc or the window's end stop it.
-class Row_Reach : public QObject {
-public:
-    static inline const QString Name = QStringLiteral("List_Row_Reach");
-
-    Row_Reach(TListWindow* window, const QVariant& id) : QObject(window), m_window(window), m_id(id)
-    {
-        setObjectName(Name);
-        m_look = new Background_Read(this);
-    }
-
-    QVariant id() const { return m_id; }
-    // Reading on to the row, or waiting for the search's first rows: a
-    // kept row whose search was replaced otherwise (a sort) is no longer.
-    bool running() const { return m_started || m_window->List_Query->Opening(); }
-
-    // Once the search's first rows are there.
-    void start()
-    {
-        m_started = true;
-        TZQuery& q = *m_window->List_Query;
-        m_recNo = q.RecNo();
-        m_rows = q.ViewRowCount();
-        m_statement = q.Statement_Text();
-        m_window->StatusBar1->SetPanelText(1, QStringLiteral("正在查询，按Esc键停止。"));
-        QVariantList values;
-        const QString inner = listStatement(q, values);
-        values << m_id;
-        auto held = std::make_shared<bool>(false);
-        m_look->start(
-            q.GetConnection().params(),
-            std::function<void(Connection&)>([held, values, sql = QStringLiteral("select first 1 1 from (") + inner
-                                                                   + QStringLiteral(") L where L.ID=?")](Connection& c) {
-                *held = Sql_Value(c, sql, values).isValid();
-            }),
-            [this, held](const QString& error) {
-                if (!error.isEmpty() || !*held) {
-                    end();
-                    return;
-                }
-                QTimer::singleShot(0, this, [this] { step(); });
-            });
-    }
-
-private:
-    void step()
-    {
-        TZQuery& q = *m_window->List_Query;
-        // A search or sort started, the list closed or in another order, or
-        // the user on a row of his own choosing: the row is no longer looked for.
-        if (m_window->List_Query->Opening() || !q.Active() || q.RecNo() != m_recNo || q.ViewRowCount() < m_rows
-            || q.Statement_Text() != m_statement) {
-            end();
-            return;
-        }
-        const int field = q.FieldByName(QStringLiteral("ID"))->Index();
-        for (; m_rows < q.ViewRowCount(); ++m_rows) {
-            if (q.ViewValue(m_rows, field) == m_id) {
-                q.SetRecNo(m_rows + 1);
-                end();
-                return;
-            }
-        }
-        if (!q.CanFetchMore() || q.FetchMore(Paged_Fetch_Rows) == 0) {
-            end();
-            return;
-        }
-        QTimer::singleShot(0, this, [this] { step(); });
-    }
-    void end()
-    {
-        m_window->Update_Status_Line();
-        deleteLater();
-        setObjectName(QString());
-    }
-
-    TListWindow* m_window;
-    QVariant m_id;
-    Background_Read* m_look = nullptr;
-    int m_recNo = 0;
-    int m_rows = 0;   // rows looked at
-    QString m_statement;
-    bool m_started = false;
-};
+// stood on wherever that row is in the list's order (Row_Reach,
+// window_parts.h): kept from the search's start, the status line put back
+// when it ends; Esc and the window's end stop it too.
+const QString List_Row_Reach = QStringLiteral("List_Row_Reach");
 
 Row_Reach* Row_Reach_Of(const TListWindow* window)
 {
-    return window->findChild<Row_Reach*>(Row_Reach::Name, Qt::FindDirectChildrenOnly);
+    return window->findChild<Row_Reach*>(List_Row_Reach, Qt::FindDirectChildrenOnly);
 }
 
 void Keep_Row(TListWindow* window, const QVariant& id)
 {
     Stop_Row_Reach(window);
-    new Row_Reach(window, id);
+    auto* reach = new Row_Reach(window->List_Query, window->StatusBar1, QStringLiteral("ID"), id,
+                                [window](bool) { window->Update_Status_Line(); }, window);
+    reach->setObjectName(List_Row_Reach);
 }
 
 void Reach_Kept_Row(TListWindow* window)
@@ -687,7 +603,7 @@ bool Stop_Row_Reach(TListWindow* window)
 QVariant Kept_Row_Id(const TListWindow* window)
 {
     const Row_Reach* reach = Row_Reach_Of(window);
-    return reach && reach->running() ? reach->id() : QVariant();
+    return reach && reach->running() ? reach->value() : QVariant();
 }
 } // namespace
 

@@ -211,13 +211,13 @@ Picker_Close Pick_Into_Count_Line(TDataSet& item, TDataSet& lines, QLineEdit* en
 }
 
 Picker_Close Pick_Into_Transfer_Line(TDataSet& item, TDataSet& lines, QComboBox* source, QComboBox* target,
-                                     QLineEdit* entry)
+                                     const QStringList& warehouses, QLineEdit* entry)
 {
     const QString from = source ? source->currentText().trimmed() : QString();
     QString to = target ? target->currentText().trimmed() : QString();
     // Letter case ignored: "B" to "b" is no transfer; the target is stored
     // as the warehouse list spells it.
-    if (const auto refusal = Transfer_Warehouse_Refusal(from, to, Warehouse_Names(), &to)) {
+    if (const auto refusal = Transfer_Warehouse_Refusal(from, to, warehouses, &to)) {
         Show_Message(refusal->message);
         QComboBox* box = refusal->focus == Transfer_Refusal::Source ? source : target;
         if (box) box->setFocus();

@@ -123,9 +123,10 @@ Picker_Close Pick_Into_Order_Line(TDataSet& item, TDataSet& lines, int documentT
 Picker_Close Pick_Into_Count_Line(TDataSet& item, TDataSet& lines, QLineEdit* entry);
 
 // Transfer sheet ("memdataset_trans"): the target warehouse must be given,
-// differ from the source, and the source must exist.
+// differ from the source, and the source must exist (among warehouses, the
+// names Warehouse_Names reads, which the sheet holds).
 Picker_Close Pick_Into_Transfer_Line(TDataSet& item, TDataSet& lines, QComboBox* source, QComboBox* target,
-                                     QLineEdit* entry);
+                                     const QStringList& warehouses, QLineEdit* entry);
 
 // Items redeemed for points ("memdataset_ji_fen_dui_huan"): asks the quantity
 // and the points; the member card is the redeeming member's. Both must be

@@ -29,8 +29,10 @@
 #include <QSqlQuery>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // --- status line -------------------------------------------------------------
 
@@ -293,8 +295,144 @@ void Open_Search_In_Background(Background_Query* query, TStatusBar* bar, std::fu
     }
 }
 
+namespace {
+const QString Search_Row_Reach = QStringLiteral("Search_Row_Reach");
+const QString Reach_Status_Text = QStringLiteral("正在查询，按Esc键停止。");
+Row_Reach* Search_Row_Reach_Of(const Background_Query* query)
+{
+    return query->findChild<Row_Reach*>(Search_Row_Reach, Qt::FindDirectChildrenOnly);
+}
+} // namespace
+
+Row_Reach::Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value,
+                     std::function<void(bool found)> ended, QObject* parent)
+    : QObject(parent), m_query(query), m_bar(bar), m_field(std::move(field)), m_value(std::move(value)),
+      m_ended(std::move(ended))
+{
+    m_look = new Background_Read(this);
+    setProperty("Reading_On_To_Row", true);
+}
+
+bool Row_Reach::running() const { return !m_over && (m_started || (m_query && m_query->Opening())); }
+
+void Row_Reach::start()
+{
+    if (!m_query) return end(false);
+    m_started = true;
+    TZQuery& q = *m_query;
+    m_recNo = q.RecNo();
+    m_rows = q.ViewRowCount();
+    m_statement = q.Statement_Text();
+    if (m_bar) {
+        m_barText = m_bar->PanelText(1);
+        m_bar->SetPanelText(1, Reach_Status_Text);
+    }
+    // The list's statement without its order, its parameters' values in the
+    // places they stand, and the row's value.
+    QVariantList values;
+    const QString inner = Sql_Positional(TZQuery::Without_Order_By(q.SQL()), [&q, &values](const QString& name) {
+        values << q.ParamByName(name)->Value();
+    });
+    values << m_value;
+    auto held = std::make_shared<bool>(false);
+    m_look->start(
+        q.GetConnection().params(),
+        std::function<void(Connection&)>([held, values, sql = QStringLiteral("select first 1 1 from (") + inner
+                                                               + QStringLiteral(") L where L.") + m_field
+                                                               + QStringLiteral("=?")](Connection& c) {
+            *held = Sql_Value(c, sql, values).isValid();
+        }),
+        [this, held](const QString& error) {
+            if (!error.isEmpty() || !*held) {
+                end(false);
+                return;
+            }
+            QTimer::singleShot(0, this, [this] { step(); });
+        });
+}
+
+void Row_Reach::step()
+{
+    // A search or sort started, the list closed or in another order, or
+    // the user on a row of his own choosing: the row is no longer looked for.
+    if (!m_query || m_query->Opening() || !m_query->Active() || m_query->RecNo() != m_recNo
+        || m_query->ViewRowCount() < m_rows || m_query->Statement_Text() != m_statement) {
+        end(false);
+        return;
+    }
+    TZQuery& q = *m_query;
+    const int field = q.FieldByName(m_field)->Index();
+    for (; m_rows < q.ViewRowCount(); ++m_rows) {
+        if (q.ViewValue(m_rows, field) == m_value) {
+            q.SetRecNo(m_rows + 1);
+            end(true);
+            return;
+        }
+    }
+    if (!q.CanFetchMore() || q.FetchMore(Paged_Fetch_Rows) == 0) {
+        end(false);
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { step(); });
+}
+
+void Row_Reach::end(bool found)
+{
+    // The status line as it was, unless the row reached has told its own.
+    if (m_started && m_bar && m_bar->PanelText(1) == Reach_Status_Text) m_bar->SetPanelText(1, m_barText);
+    m_over = true;
+    setProperty("Reading_On_To_Row", false);
+    setObjectName(QString());
+    deleteLater();
+    if (m_ended) m_ended(found);
+}
+
+void Open_Search_On_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+                        std::function<void(const QString& error)> done)
+{
+    delete Search_Row_Reach_Of(query);
+    if (!value.isValid() || value.isNull()) {
+        Open_Search_In_Background(query, bar, std::move(done));
+        return;
+    }
+    QPointer<Row_Reach> reach = new Row_Reach(query, bar, field, value, {}, query);
+    reach->setObjectName(Search_Row_Reach);
+    Open_Search_In_Background(query, bar, [query, bar = QPointer<TStatusBar>(bar), field, value, reach, done](const QString& error) {
+        const bool found = error.isEmpty() && query->Active()
+                        && query->Locate_Within(field, value, query->ViewRowCount());
+        if (done) done(error);
+        if (!reach) return;
+        if (found || !error.isEmpty() || !query->Active() || !query->CanFetchMore()) {
+            delete reach.data();
+            return;
+        }
+        reach->start();
+    });
+}
+
+void Go_To_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+               std::function<void(bool found)> found)
+{
+    delete Search_Row_Reach_Of(query);
+    if (!query->Active() || query->Opening()) return found(false);
+    if (query->Locate_Within(field, value, query->ViewRowCount())) return found(true);
+    if (!query->CanFetchMore()) return found(false);
+    auto* reach = new Row_Reach(query, bar, field, value, std::move(found), query);
+    reach->setObjectName(Search_Row_Reach);
+    reach->start();
+}
+
 bool Stop_Background_Search(Background_Query* query, TStatusBar* bar)
 {
+    if (Row_Reach* reach = Search_Row_Reach_Of(query)) {
+        const bool reaching = reach->running() && !query->Opening();
+        delete reach;
+        if (reaching) {
+            bar->Show_Default_Texts();
+            bar->SetPanelText(0, QStringLiteral("查询已停止"));
+            return true;
+        }
+    }
     if (!query->Opening()) return false;
     query->Cancel_Opening();
     bar->Show_Default_Texts();

@@ -135,9 +135,9 @@ class Background_Query;
 // runs with the error (empty once the rows are there), when given.
 void Open_Search_In_Background(Background_Query* query, TStatusBar* bar,
                                std::function<void(const QString& error)> done = {});
-// Stops the query's running search in the engine; the status line says
-// "查询已停止". False when none was running (Esc then does what it does
-// otherwise).
+// Stops the query's running search in the engine, and its reading on to a
+// row (Open_Search_On_Row); the status line says "查询已停止". False when
+// none was running (Esc then does what it does otherwise).
 bool Stop_Background_Search(Background_Query* query, TStatusBar* bar);
 // Waits for the query's running search, the wait cursor up (a row of it is
 // asked for); true when the query is open afterwards.
@@ -150,6 +150,59 @@ bool Finish_Background_Search(Background_Query* query);
 // started.
 bool Sort_By_Menu_Entry_In_Background(Background_Query* query, QObject* sender, TStatusBar* bar,
                                       std::function<void(const QString& error)> done = {});
+
+class Background_Read;
+// A paged search read again (after a save, "show all") stands on a row
+// wherever that row is in the list's order (the row whose field holds
+// value). Made as the search starts; once its first rows are there and the
+// row is not among them (start), one look off the window's thread says
+// whether the list holds it; then the list reads on to it a page per turn of
+// the event loop (each page read ahead on the query's own thread), so the
+// window paints and takes keys and clicks meanwhile. A new search, the list
+// closed or in another order, or the cursor moved by the user stop it, and
+// so does deleting it. When it ends ended runs (found: the list stands on
+// the row), and it deletes itself later (its object name cleared at once). Until then its
+// property "Reading_On_To_Row" is true (for tests to wait on).
+class Row_Reach : public QObject {
+public:
+    Row_Reach(Background_Query* query, TStatusBar* bar, QString field, QVariant value,
+              std::function<void(bool found)> ended, QObject* parent);
+    const QVariant& value() const { return m_value; }
+    // Reading on to the row, or waiting for the search's first rows: a
+    // kept row whose search was replaced otherwise (a sort) is no longer.
+    bool running() const;
+    // Once the search's first rows are there.
+    void start();
+
+private:
+    void step();
+    void end(bool found);
+    QPointer<Background_Query> m_query;
+    QPointer<TStatusBar> m_bar;
+    QString m_field;
+    QVariant m_value;
+    std::function<void(bool found)> m_ended;
+    Background_Read* m_look = nullptr;
+    int m_recNo = 0;
+    int m_rows = 0;   // rows looked at
+    QString m_statement;
+    QString m_barText;   // the status line's second panel before the reach
+    bool m_started = false;
+    bool m_over = false;
+};
+
+// Opens the query as Open_Search_In_Background does and stands on the row
+// whose field holds value once the rows are there: at once among the rows
+// read, else by a Row_Reach (a child of the query, which
+// Stop_Background_Search stops too). done as there, with the first rows.
+void Open_Search_On_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+                        std::function<void(const QString& error)> done = {});
+// Stands the open list on the row whose field holds value (a find command):
+// at once among the rows read, else reading on to it by a Row_Reach as
+// Open_Search_On_Row does; found runs once that is known (true: the list
+// stands on the row).
+void Go_To_Row(Background_Query* query, TStatusBar* bar, const QString& field, const QVariant& value,
+               std::function<void(bool found)> found);
 
 // --- documents written off the window's thread ----------------------------------------
 

@@ -80,8 +80,9 @@ private slots:
         QCOMPARE(Currency::fromVariant(row->value(1)), Text_To_Currency(quantity) * Money("2"));
         QCOMPARE(row->value(2).toInt(), item);
         QCOMPARE(row->value(3).toString(), QString("损坏"));
-        // "保存(End)" shows the list with the new row.
+        // "保存(End)" shows the list with the new row, read off the window's thread.
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QVERIFY(Wait_For_Reads(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         QCOMPARE(form->Edit_ZONG_SHU_LIANG->text(), Format_Money(Settings().Money_Format, Text_To_Currency(quantity)));
         // Deleting gives the stock back.
@@ -198,6 +199,7 @@ private slots:
         fill(item, "3");
         Window_Click(form->BitBtn_Save);
         QCOMPARE(form->PageControl1->currentWidget(), form->TabSheet_List);
+        QVERIFY(Wait_For_Reads(form));
         QCOMPARE(form->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
         const auto q = [](Currency v) { return Format_Money(Settings().Quantity_Format, v); };
         QCOMPARE(form->StatusBar1->PanelText(0), QStringLiteral("共 1 项  "));

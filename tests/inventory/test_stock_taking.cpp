@@ -12,6 +12,7 @@
 #include "core/program_paths.h"
 #include "platform/report/report_engine.h"
 #include "core/unit_money.h"
+#include "support/search_wait.h"
 #include "support/window_input.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@ private:
     {
         form->Edit_Enter->setFocus();
         Window_Key_Into(form->Edit_Enter, Qt::Key_End);
+        // The sheets' list is read again off the window's thread.
+        QVERIFY(Wait_For_Reads(form));
     }
     double counted(int line)
     {

@@ -7,6 +7,7 @@
 #include "inventory_fixture.h"
 
 #include "core/unit_money.h"
+#include "support/search_wait.h"
 #include "support/window_input.h"
 
 #include <QComboBox>
@@ -38,6 +39,8 @@ private:
     {
         form->Edit_Enter->setFocus();
         Window_Key_Into(form->Edit_Enter, Qt::Key_End);
+        // The sheets' list is read again off the window's thread.
+        QVERIFY(Wait_For_Reads(form));
     }
 
 private slots:

@@ -3,6 +3,7 @@
 #include "inventory/stock_store.h"
 #include "support/window_thread_watch.h"
 #include "inventory/unit_warehouse.h"
+#include "widgets/window_reads.h"
 #include "inventory_fixture.h"
 #include "support/search_wait.h"
 #include "support/window_input.h"
@@ -81,8 +82,8 @@ private slots:
         Sql_Exec(f.c(), "insert into YI_DONG_BIAO (ID, CANG_KU) values (1, 'Old')");
         Sql_Exec(f.c(), "insert into DIAO_BO_BIAO (ID, DIAO_CHU_CANG_KU, DIAO_RU_CANG_KU) values (1, 'Old', 'Other')");
         Sql_Exec(f.c(), "insert into DIAO_BO_BIAO (ID, DIAO_CHU_CANG_KU, DIAO_RU_CANG_KU) values (2, 'Other', 'Old')");
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answerInput(" New ");
         Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList());
@@ -151,8 +152,8 @@ private slots:
                         "INSERT INTO XIAO_SHOU_BIAO (ID, CANG_KU) VALUES (:i * 3, IIF(MOD(:i, 2) = 0, 'Old', 'Other')); "
                         "i = i + 1; END END");
         Sql_Exec(f.c(), "SET GENERATOR S_XIAO_SHOU_BIAO_ID TO 90000");
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answerInput("New");
         f.dialogs->answer(stop ? DialogAnswer::Yes : DialogAnswer::No);
         // The keys come while the rename runs: the timer fires at its
@@ -259,8 +260,8 @@ private slots:
             if (now > 0 && now < rows) ++turnsPartway;
             seen = now;
         });
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answerInput("New");
         auto count = std::make_unique<Event_Loop_Tick_Count>();
         QElapsedTimer t;
@@ -310,8 +311,8 @@ private slots:
         QVERIFY(ddl.exec("CREATE TRIGGER TEST_WAIT_ROW FOR XIAO_SHOU_BIAO ACTIVE BEFORE UPDATE AS DECLARE I INTEGER = 0; "
                          "BEGIN WHILE (GEN_ID(TEST_GO, 0) = 0 AND I < 30000000) DO I = I + 1; "
                          "NEW.PIN_MING = IIF(GEN_ID(TEST_GO, 0) > 0, 'released', 'held'); END"));
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answerInput("New");
         int passes = 0;
         QTimer loop;
@@ -352,8 +353,8 @@ private slots:
         QFETCH(QString, message);
         f.addWarehouse("Old");
         f.addWarehouse("Other");
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answerInput(answer);
         Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList{message});
@@ -365,8 +366,8 @@ private slots:
         Window_Click(form->BitBtn_Edit);
         QCOMPARE(f.dialogs->messages(), QStringList{"仓库名称为空，不能编辑。"});
         f.addWarehouse("A");
-        form->ZQuery_CANG_KU_BIAO->Close();
-        form->ZQuery_CANG_KU_BIAO->Open();
+        // The rows added above, read again as the window reads them.
+        QVERIFY(Open_Waiting(form, *form->ZQuery_CANG_KU_BIAO));
         f.dialogs->answer(DialogAnswer::Ok);
         Window_Click(form->BitBtn_Delete);
         QCOMPARE(names(), QStringList());

@@ -3,6 +3,7 @@
 // only for accepted lines, and a failing pick leaving no half-built line.
 #include "picker_fixture.h"
 #include "core/engine_watch.h"
+#include "support/window_thread_watch.h"
 #include "support/writes_here.h"
 #include "sales/document_grid.h"
 
@@ -281,16 +282,23 @@ void TestPickedLines::packOpenedOnceWhileThePickerStaysOpen()
             p->BitBtn_OKClick();
             QCOMPARE(writes.sql(), QStringList());
         }
-        QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
-        QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
+        {
+            // The test's own read-back, inside the picker's modal loop.
+            const Test_Own_Statements own;
+            QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
+            QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
+        }
         QCOMPARE(f.lines().RecordCount(), 1);
         QCOMPARE(f.money(KU_CUN_SHU_LIANG), Currency::fromInt(9));
         QVERIFY(p->isVisible());
         // The list still shows stock 0; the item has 10 now: no second pack.
         QVERIFY(Picker_Fixture::pickRow(p, "SMALL"));
         p->BitBtn_OKClick();
-        QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
-        QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
+        {
+            const Test_Own_Statements own;
+            QCOMPARE(f.stockOf("BIG"), Currency::fromInt(4));
+            QCOMPARE(f.stockOf("SMALL"), Currency::fromInt(10));
+        }
         QCOMPARE(Currency::fromDouble(f.real(SHU_LIANG)), Currency::fromInt(2));
         QCOMPARE(f.money(KU_CUN_SHU_LIANG), Currency::fromInt(8));
     });

@@ -3,6 +3,7 @@
 // breaks, the item editor and the unpack rule boxes; and the frame that runs
 // them from the picker (stops, closing, several rows).
 #include "picker_fixture.h"
+#include "window_base/document_entry.h"
 #include "support/window_input.h"
 
 #include <QComboBox>
@@ -190,7 +191,7 @@ void TestPickerTargets::transferChecks()
                                  "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DAN_JIA",
                                  "SHU_LIANG", "JIN_E", "SHI_JIAN", "BEI_ZHU"});
     auto tea = f.itemRow(m_tea);
-    const Picker_Close close = Pick_Into_Transfer_Line(*tea, sheet, from, to, nullptr);
+    const Picker_Close close = Pick_Into_Transfer_Line(*tea, sheet, from, to, Warehouse_Names(Shared_Connection()), nullptr);
     if (message.isEmpty()) {
         QCOMPARE(close, Picker_Close::Unless_Keep_Open);
         QCOMPARE(sheet.RecordCount(), 1);
@@ -217,7 +218,8 @@ void TestPickerTargets::transferMergesAndCounts()
                                  "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DAN_JIA",
                                  "SHU_LIANG", "JIN_E", "SHI_JIAN", "BEI_ZHU"});
     auto tea = f.itemRow(m_tea);
-    for (int i = 0; i < 3; ++i) Pick_Into_Transfer_Line(*tea, sheet, &from, &to, nullptr);
+    const QStringList warehouses = Warehouse_Names(Shared_Connection());
+    for (int i = 0; i < 3; ++i) Pick_Into_Transfer_Line(*tea, sheet, &from, &to, warehouses, nullptr);
     QCOMPARE(sheet.RecordCount(), 1);
     QCOMPARE(sheet.FieldByName("SHU_LIANG")->AsFloat(), 3.0);
     QCOMPARE(sheet.FieldByName("JIN_E")->AsFloat(), 36.0);
@@ -355,10 +357,12 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
                                  "PIN_PAI", "DAN_WEI", "GUI_GE", "YAN_SE", "CHI_MA", "CHAN_DI", "CAI_ZHI", "DAN_JIA",
                                  "SHU_LIANG", "JIN_E", "SHI_JIAN", "BEI_ZHU"});
     QLineEdit entry;
+    // The warehouses as the transfer window holds them.
+    QStringList warehouses = Warehouse_Names(Shared_Connection());
     const Picker_Target_Token token = Register_Item_Picker_Target(
         Picker_Key::Transfer,
         [&](Picker_Pick& pick) {
-            return Pick_Into_Transfer_Line(pick.item, sheet, &from, &to, pick.singleRow ? &entry : nullptr);
+            return Pick_Into_Transfer_Line(pick.item, sheet, &from, &to, warehouses, pick.singleRow ? &entry : nullptr);
         },
         Clear_And_Focus(&entry));
     Item_Picker_Request request;
@@ -375,6 +379,7 @@ void TestPickerTargets::frameStopsClosesAndTakesSeveralRows()
     // Now both rows go in, and the picker closes once, after the last; with
     // keep-open it stays. The target is a listed warehouse.
     Sql_Exec(Shared_Connection(), "update or insert into CANG_KU_BIAO (ID, MING_CHENG) values (2, '二号库') matching (ID)");
+    warehouses = Warehouse_Names(Shared_Connection());
     to.setEditText("二号库");
     for (bool keepOpen : {true, false}) {
         Picker_Fixture::drivePicker([&] { Open_Item_Picker(request); }, [&](Tform_select_item* p) {

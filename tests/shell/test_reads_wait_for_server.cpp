@@ -12,6 +12,10 @@
 //   server is stopped: the window shows at once with the notice over it;
 //   Esc closes it; opened again and waited for, it fills once the server
 //   goes on (its rows, its warehouse box).
+// - A barcode scanned into a purchase order or a count sheet, the server
+//   stopped at the item's look-up: given up, no line and the barcode stays
+//   in its box; scanned again once the server is back, the line comes;
+//   waited for, the line comes once the server goes on.
 #include "sales/till_on_main_window.h"
 
 #include "catalogue/unit_items.h"
@@ -27,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -50,6 +55,8 @@ private slots:
     void memberFindWhileTheServerStops();
     void windowOpenedWhileTheServerStops_data();
     void windowOpenedWhileTheServerStops();
+    void entryScanWhileTheServerStops_data();
+    void entryScanWhileTheServerStops();
 
 private:
     // Pauses the server at the first statement off the window's thread
@@ -238,6 +245,74 @@ void TestReadsWaitForServer::windowOpenedWhileTheServerStops()
         if (auto* day = dynamic_cast<Tform_end_of_day*>(w)) QVERIFY(day->ZQuery_XIAO_SHOU_BIAO_GROUP->Active());
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
+}
+
+void TestReadsWaitForServer::entryScanWhileTheServerStops_data()
+{
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("giveUp");
+    for (const bool giveUp : {false, true}) {
+        const char* how = giveUp ? ", given up" : ", waited for";
+        QTest::newRow(qPrintable(QStringLiteral("purchase order") + how)) << "form_orders" << "MemDataset_Orders" << giveUp;
+        QTest::newRow(qPrintable(QStringLiteral("count sheet") + how)) << "form_stock_taking" << "MemDataset_Stocks" << giveUp;
+    }
+}
+
+void TestReadsWaitForServer::entryScanWhileTheServerStops()
+{
+    QFETCH(QString, component);
+    QFETCH(QString, lines);
+    QFETCH(bool, giveUp);
+    m_main->main->Open_Module_Window(component);
+    QVERIFY(Wait_For_Openings());
+    TModuleForm* w = Find_Module_Form(component);
+    QVERIFY(w);
+    Window_Click(w->findChild<QPushButton*>(QStringLiteral("BitBtn_Purchase_Order")));
+    // The window filled, its list of documents there too.
+    QVERIFY(Wait_For_Openings());
+    QVERIFY(Wait_For_Reads(w));
+    auto* entry = w->findChild<QLineEdit*>(QStringLiteral("Edit_Enter"));
+    auto* sheet = w->findChild<TMemDataset*>(lines);
+    QVERIFY(entry && sheet);
+    QCOMPARE(sheet->RecordCount(), 0);
+    std::atomic<bool> stopped{false};
+    pauseAt(QStringLiteral("from SHANG_PIN_BIAO Where UPPER(TIAO_MA)"), stopped);
+    QPointer<QWidget> noticeOver;
+    int linesMeanwhile = -1;
+    Wait_Look look(stopped, *m_server, [&] {
+        noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
+        linesMeanwhile = sheet->RecordCount();
+        if (giveUp) Window_Key_Click(Qt::Key_Escape);
+        else m_server->resume();
+    });
+    if (!giveUp) m_dialogs->answerInput(QStringLiteral("2"));
+    entry->setText(QStringLiteral("6901"));
+    Window_Key_Into(entry, Qt::Key_Return);
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    QCOMPARE(look.noticeText, Waiting_Text);
+    QVERIFY(noticeOver);
+    QCOMPARE(noticeOver->window(), w->window());
+    QCOMPARE(linesMeanwhile, 0);
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    if (giveUp) {
+        // Given up while the server is still stopped: no line, the barcode
+        // kept for the next try.
+        QVERIFY(m_server->paused());
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(sheet->RecordCount(), 0);
+        QCOMPARE(entry->text(), QStringLiteral("6901"));
+        m_server->resume();
+        m_dialogs->answerInput(QStringLiteral("2"));
+        Window_Key_Into(entry, Qt::Key_Return);
+    }
+    // One line of the item, its quantity as typed.
+    QCOMPARE(sheet->RecordCount(), 1);
+    QCOMPARE(sheet->FieldByName(QStringLiteral("TIAO_MA"))->AsString(), QStringLiteral("6901"));
+    QCOMPARE(entry->text(), QString());
+    sheet->EmptyTable();
 }
 
 int main(int argc, char** argv)

@@ -141,6 +141,9 @@ inline bool Wait_For_Reads(QObject* root, int timeoutMs = 30000)
         for (QObject* o : root->findChildren<QObject*>()) {
             if (auto* q = qobject_cast<Background_Query*>(o); q && q->Opening()) return true;
             if (auto* r = dynamic_cast<Background_Read*>(o); r && r->running()) return true;
+            // A list reading on to the row it stands on (Row_Reach,
+            // window_base/window_parts.h).
+            if (o->property("Reading_On_To_Row").toBool()) return true;
         }
         return false;
     };
