@@ -207,6 +207,11 @@ void Tform_hand_over::formCreate()
     ComboBox_Cashier_Id->setEditText(Settings().Till_Id);
     ComboBox_Company_Name->setEditText(Settings().Shop_Name);
     Edit_Start_Time->setText(Session().Login_Time_Text);
+    // Today by this machine's clock until the server's comes.
+    const QDateTime here = QDateTime::currentDateTime();
+    DateEdit_Start_Date->setDate(here.date());
+    DateEdit_End_Date->setDate(here.date());
+    Edit_End_Time->setText(here.time().toString(Program_Date_Formats().time));
     // The shift ends now by the server's clock; the opening's reads run off
     // the window's thread, the boxes filled once they are in.
     const QString cashier = ComboBox_Cashier->currentText().trimmed();

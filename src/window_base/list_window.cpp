@@ -1072,9 +1072,12 @@ void TListWindow::Edit_Mode_Command(QAction* entry)
 
 void TListWindow::Reopen_List_Queries()
 {
-    // The list is read again off the window's thread, found on its row by
-    // ID once the rows are there.
-    if (!List_Query->SQL().contains(QLatin1String("select"), Qt::CaseInsensitive)) return;
+    // A paged list is read again off the window's thread, found on its row
+    // by ID once the rows are there.
+    if (!List_Paged() || !List_Query->SQL().contains(QLatin1String("select"), Qt::CaseInsensitive)) {
+        Reopen_Query(List_Query);
+        return;
+    }
     const QVariant id = Listed_Place(this);
     List_Query->SetFiltered(false);
     List_Query->Close();
