@@ -1,4 +1,5 @@
 #include "catalogue/unit_add_tax.h"
+#include "widgets/window_reads.h"
 #include "catalogue/unit_taxes.h"
 
 #include "devices/tax_dialog_link.h"
@@ -90,8 +91,11 @@ bool Tform_add_tax::BitBtn_OKClick()
             sql += QStringLiteral(" and ID<>?");
             params << Tax_List->FieldByName(QStringLiteral("ID"))->Value();
         }
-        QSqlQuery q = Sql_Exec(c, sql, params);
-        if (q.next()) {
+        // Asked off the window's thread; given up, nothing is written.
+        auto taken = std::make_shared<bool>(false);
+        if (!Read_Waiting(this, [taken, sql, params](Connection& r) { *taken = !Read_Small(r, sql, params, 1).rows.isEmpty(); }))
+            return false;
+        if (*taken) {
             Show_Message(QStringLiteral("此税率已存在，请重新输入。"));
             Edit_MING_CHENG->setFocus();
             return false;
@@ -114,14 +118,14 @@ bool Tform_add_tax::BitBtn_OKClick()
                 *saved = Save_Tax(w, id, oldName, name, rate, note);
             }))
             return false;
-        Tax_List->Refresh();
-        Tax_List->Locate(QStringLiteral("ID"), *saved);
+        // The list is read again off the window's thread, on the row saved.
+        if (Open_Waiting(this, *Tax_List)) Tax_List->Locate(QStringLiteral("ID"), *saved);
     } catch (const std::exception& e) {
         // A rate that is no number, or a database error: the row is dropped
         // and the dialog stays open with what was typed.
         if (Tax_List->State() == dsEdit || Tax_List->State() == dsInsert) Tax_List->Cancel();
         try {
-            Tax_List->Refresh();
+            Open_Waiting(this, *Tax_List);
         } catch (...) {
         }
         Show_Message(User_Error_Text(e), QString(), DialogIcon::Error);

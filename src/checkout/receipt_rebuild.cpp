@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 #include <QSqlQuery>
@@ -153,17 +154,75 @@ Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber)
     return lines;
 }
 
-std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
+std::optional<Stored_Receipt_Rows> Read_Stored_Receipt(Connection& c, const QString& receiptNumber,
+                                                       const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
 {
     const QString number = receiptNumber.trimmed();
     bool isNumber = false;
     const qlonglong value = number.toLongLong(&isNumber);
     if (!isNumber) return std::nullopt;
+    Stored_Receipt_Rows r;
     // Every read is a prepared look-up: a cashier steps through receipts.
-    const Lookup_Rows lineRows = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
-    const QList<Row> lines = rowsOf(lineRows);
+    r.lines = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
+    const QList<Row> lines = rowsOf(r.lines);
     if (lines.isEmpty()) return std::nullopt;
+    const Row& head = rules.headFromFirstLine ? lines.first() : lines.last();
+    const QString card = textOf(head, "HUI_YUAN_KA_HAO");
+
+    auto readText = [&] {
+        if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
+            r.debts = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
+                                                   "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
+                                                   "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                 {number});
+        } else {
+            r.debts = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
+                                                   "Where YE_WU_HAO_MA=?"),
+                                 {number});
+            // The debtor is the one debt row written at the sale's time (a
+            // sale with no debt row under its number has none).
+            if (r.debts.rows.size() == 1 && r.debts.rows.first().value(1).toInt() > 0)
+                r.debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
+                                       {stampOf(head.value("SHI_JIAN"))}, 2);
+        }
+        r.payments = Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
+        if (!card.trimmed().isEmpty()) {
+            r.memberName = Member_Name_By_Card(c, card);
+            r.members = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
+        }
+        r.textRead = true;
+    };
+    auto readShipping = [&] {
+        r.deliveries = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
+        Order_By_Id(r.deliveries);
+        r.shippingRead = true;
+    };
+    // A failed read ends that part silently when the rules say so: the
+    // receipt is composed from what was read before it.
+    if (rules.quietFileErrors) {
+        try {
+            readText();
+            readShipping();
+        } catch (const std::exception&) {
+        }
+    } else {
+        readText();
+        readShipping();
+    }
+    return r;
+}
+
+std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
+{
+    const std::optional<Stored_Receipt_Rows> rows = Read_Stored_Receipt(c, receiptNumber, rules, linesRead);
+    if (!rows) return std::nullopt;
+    return Compose_Stored_Receipt(*rows, rules);
+}
+
+QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_Rebuild_Rules& rules)
+{
+    const QList<Row> lines = rowsOf(stored.lines);
 
     // The files are a copy of what the database holds, rebuilt on every
     // step through the receipts: written where they are, not forced to disk.
@@ -216,6 +275,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const Currency taxSum = taxes[0] + taxes[1] + taxes[2];
 
     auto writeText = [&] {
+        if (!stored.textRead) throw std::runtime_error("the receipt's payment was not read");
         Receipt_Entries e;
         auto add = [&e](const char* key, const QString& v) { e << std::make_pair(QString::fromLatin1(key), v); };
         add("Numberic", textOf(head, "LIU_SHUI_HAO"));
@@ -241,10 +301,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         Currency debt;
         bool hasDebt = false;
         if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
-            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
-                                                               "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
-                                                               "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
-                                              {number});
+            const Lookup_Rows& d = stored.debts;
             hasDebt = d.rows.size() == 1 && !d.rows.first().value(0).isNull();
             if (hasDebt) {
                 debt = Currency::fromVariant(d.rows.first().value(0));
@@ -252,25 +309,20 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
                 debtorPhone = d.rows.first().value(2).toString();
             }
         } else {
-            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
-                                                               "Where YE_WU_HAO_MA=?"),
-                                              {number});
+            const Lookup_Rows& d = stored.debts;
             if (d.rows.size() == 1) debt = Currency::fromVariant(d.rows.first().value(0));   // NULL counts as 0
             hasDebt = !debt.isZero();
             // The debtor is the one debt row written at the sale's time (a
             // sale with no debt row under its number has none).
             if (d.rows.size() == 1 && d.rows.first().value(1).toInt() > 0) {
-                const Lookup_Rows debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
-                                                       {stampOf(head.value("SHI_JIAN"))}, 2);
+                const Lookup_Rows& debtors = stored.debtors;
                 if (debtors.rows.size() == 1) {
                     debtor = textOf(Row(&debtors, 0), "KE_HU_XING_MING");
                     debtorPhone = textOf(Row(&debtors, 0), "LIAN_XI_DIAN_HUA");
                 }
             }
         }
-        const Lookup_Rows paymentRows =
-            Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
-        const QList<Row> payments = rowsOf(paymentRows);
+        const QList<Row> payments = rowsOf(stored.payments);
         if (payments.size() == 1) {
             const Row& p = payments.first();
             const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
@@ -304,12 +356,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         add("Debtor Phone", debtorPhone);
         add("Salesman", textOf(head, "XIAO_SHOU_YUAN"));
         add("Member Card Id", card);
-        add("Member Name", card.trimmed().isEmpty() ? QString() : Member_Name_By_Card(c, card));
+        add("Member Name", card.trimmed().isEmpty() ? QString() : stored.memberName);
         add("ReceiptNote", textOf(head, "BEI_ZHU1"));
-        Lookup_Rows memberRows;
-        if (!card.trimmed().isEmpty())
-            memberRows = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
-        const QList<Row> members = rowsOf(memberRows);
+        const QList<Row> members = rowsOf(stored.members);
         const bool found = members.size() == 1;
         if (found || !rules.memberKeysOnlyWhenFound) {
             const Row m = found ? members.first() : Row();
@@ -326,8 +375,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
 
     auto writeShipping = [&] {
         // The first delivery by ID (there is seldom a second).
-        Lookup_Rows ship = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
-        Order_By_Id(ship);
+        if (!stored.shippingRead) throw std::runtime_error("the receipt's delivery was not read");
+        const Lookup_Rows& ship = stored.deliveries;
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);
         Shipping_Details d;

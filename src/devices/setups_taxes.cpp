@@ -1,5 +1,6 @@
 // The tax list page of the settings window.
 #include "devices/unit_setups.h"
+#include "widgets/window_reads.h"
 
 #include "devices/tax_dialog_link.h"
 #include "devices/cash_drawer.h"
@@ -153,12 +154,14 @@ void Tform_setups::SpeedButton_LastClick() { Go_Last(ZQuery_SHUI_LV_BIAO); }
 void Tform_setups::SpeedButton_AllClick()
 {
     TZQuery* q = ZQuery_SHUI_LV_BIAO;
-    runGuarded([q] {
+    runGuarded([this, q] {
         QVariant id;
         if (q->Active() && !q->IsEmpty()) id = q->FieldByName(QStringLiteral("ID"))->Value();
+        // Read off the window's thread; given up, the list is closed until
+        // it is read again.
         q->Close();
         q->SetSQL(QStringLiteral("Select * from SHUI_LV_BIAO"));
-        q->Open();
+        if (!Open_Waiting(this, *q)) return;
         if (id.isValid()) q->Locate(QStringLiteral("ID"), id);
     });
 }

@@ -4,6 +4,8 @@
 // boxes), setups_devices.cpp (device tests and the receipt preview) and
 // setups_taxes.cpp (the tax list).
 #include "devices/unit_setups.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 #include "core/user_texts.h"
 #include "core/scale_layout.h"
 
@@ -205,9 +207,8 @@ void Tform_setups::FormCreate()
         ZQuery_SHUI_LV_BIAO->SetSQL(QStringLiteral("Select * from SHUI_LV_BIAO"));
         ZQuery_SHUI_LV_BIAO->SetSortedFields(QStringLiteral("ID"));
         ZQuery_SHUI_LV_BIAO->SetSortType(stAscending);
-        // A few rows, read in the connection's standing read transaction.
-        ZQuery_SHUI_LV_BIAO->SetKeepPrepared(true);
-        ZQuery_SHUI_LV_BIAO->Open();
+        // A few rows, read off the window's thread as it opens.
+        Open_And_Fill(this, ZQuery_SHUI_LV_BIAO);
     });
     Setup_Grid_Columns();
 

@@ -23,6 +23,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_reads.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -158,10 +159,22 @@ void voidReceipt(Connection& c, const QVariant& receipt, const QStringList& card
 
 } // namespace
 
+std::optional<bool> Tform_end_of_day::readAdministrator()
+{
+    auto administrator = std::make_shared<bool>(false);
+    if (!Read_Waiting(this, [administrator, code = Session().Employee_Code](Connection& c) {
+            *administrator = Employee_Is_Administrator(c, code);
+        }))
+        return std::nullopt;
+    return *administrator;
+}
+
 bool Tform_end_of_day::confirmVoid(bool administratorRule)
 {
     if (administratorRule) {
-        if (!Employee_Is_Administrator()) {
+        const std::optional<bool> administrator = readAdministrator();
+        if (!administrator) return false;
+        if (!*administrator) {
             Show_Message(QStringLiteral("当前用户无执行此操作的权限，请以管理员admin身份登陆执行此操作。"));
             return false;
         }
@@ -348,11 +361,16 @@ void Tform_end_of_day::MenuItem_Print_All_ReceiptClick()
 void Tform_end_of_day::Rebuild_Receipt(const QString& receiptNumber)
 {
     if (receiptNumber.trimmed().isEmpty()) return;
-    const std::optional<QString> composed =
-        Rebuild_Stored_Receipt(Shared_Connection(), receiptNumber, Receipt_Rebuild_Rules::End_Of_Day());
-    if (!composed) {
+    // The receipt's rows are read off the window's thread; the files are
+    // written and the receipt composed here. Given up, nothing is printed.
+    auto rows = std::make_shared<std::optional<Stored_Receipt_Rows>>();
+    if (!Read_Waiting(this, [rows, receiptNumber](Connection& c) {
+            *rows = Read_Stored_Receipt(c, receiptNumber, Receipt_Rebuild_Rules::End_Of_Day());
+        }))
+        return;
+    if (!*rows) {
         Show_Message(QStringLiteral("此小票号不存在."));
         return;
     }
-    Print_Receipt(*composed, 1);
+    Print_Receipt(Compose_Stored_Receipt(**rows, Receipt_Rebuild_Rules::End_Of_Day()), 1);
 }

@@ -2,6 +2,8 @@
 #include "core/document_send.h"
 #include "reports/income_expense_rules.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 #include "reports/unit_income_expense.h"
 
 #include "core/user_texts.h"
@@ -90,7 +92,8 @@ Tform_account::Tform_account(QWidget* parent) : TDialogForm(QStringLiteral("form
         if (TField* f = ds.FindField(QStringLiteral("JIN_E"))) f->SetDisplayFormat(Settings().Money_Format);
     };
     ZQuery_ZHANG_HU_BIAO->SetSQL(QStringLiteral("select * from ZHANG_HU_BIAO"));
-    ZQuery_ZHANG_HU_BIAO->Open();
+    // The accounts are read off the window's thread as it opens.
+    Open_And_Fill(this, ZQuery_ZHANG_HU_BIAO, [this] { setupColumns(); });
     Edit_JIN_E->setText(Format_Money(Currency()));
     setupColumns();
 }
@@ -143,8 +146,9 @@ void Tform_account::BitBtn_AddClick()
     }
     Edit_JIN_E->setText(Format_Money(Currency()));
     ZQuery_ZHANG_HU_BIAO->SetFiltered(false);
-    Reopen_Query(ZQuery_ZHANG_HU_BIAO);
-    ZQuery_ZHANG_HU_BIAO->Last();
+    // Read again off the window's thread, on the new account (the last);
+    // given up, the list stays as it was.
+    if (Open_Waiting(this, *ZQuery_ZHANG_HU_BIAO)) ZQuery_ZHANG_HU_BIAO->Last();
     Edit_MING_CHENG->setFocus();
 }
 

@@ -1246,7 +1246,11 @@ void Tform_end_of_day::BitBtn_Show_ProfitClick()
 {
     Complete_Totals();
     if (!ZQUERY_XIAO_SHOU_BIAO_DETIAL1->Active()) return;
-    if (!m_profitShown && !Employee_Is_Administrator() && !Confirm_Admin_Password(Shared_Connection())) return;
+    if (!m_profitShown) {
+        const std::optional<bool> administrator = readAdministrator();
+        if (!administrator) return;
+        if (!*administrator && !Confirm_Admin_Password(Shared_Connection())) return;
+    }
     m_profitShown = !m_profitShown;
     applyCostGuard(DBGrid_XIAO_SHOU_BIAO_DETIAL1);
     for (QLineEdit* e : {Edit_Cost_Amount2, Edit_Profit_Amount2, Edit_Profit_Rate2}) Set_Box_Masked(e, !m_profitShown);

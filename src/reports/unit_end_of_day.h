@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 // The end-of-day window Tform_end_of_day (global form_end_of_day, caption
 // "每日明细"): the receipts and sold lines of a date range under the filters
 // of its search panel, the takings by tender, the summary slip, receipt
@@ -8,6 +7,7 @@
 //
 // The lists are SQL queries on the shared connection; their totals come
 // from one aggregate statement over the same clause and parameters.
+#include <optional>
 #include "reports/end_of_day_rules.h"
 
 #include "window_base/module_entries.h"
@@ -317,6 +317,9 @@ private:
     void applyCostGuard(TDBGrid* grid);
     void Void_Sale_Line(TZQuery* list);
     bool confirmVoid(bool administratorRule);
+    // Whether the logged-in employee is the administrator, read off the
+    // window's thread; nothing when the read was given up.
+    std::optional<bool> readAdministrator();
 
     bool m_profitShown = false;
     int m_groupRows = 0;     // rows of the receipt list (its totals)

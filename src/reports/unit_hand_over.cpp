@@ -20,6 +20,11 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 #include "widgets/date_box.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
+
+#include <memory>
+#include <optional>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,7 +39,7 @@ Tform_hand_over* form_hand_over = nullptr;
 
 CORVANE_DIALOG_WINDOW(Tform_hand_over, form_hand_over, Hand_Over_Entries)
 
-Lazy_List_Combo::Lazy_List_Combo(std::function<QStringList()> reader, QWidget* parent)
+Lazy_List_Combo::Lazy_List_Combo(std::function<QStringList(Connection& c)> reader, QWidget* parent)
     : QComboBox(parent), m_reader(std::move(reader))
 {
     setEditable(true);
@@ -44,16 +49,21 @@ Lazy_List_Combo::Lazy_List_Combo(std::function<QStringList()> reader, QWidget* p
 void Lazy_List_Combo::showPopup()
 {
     if (!m_read) {
-        m_read = true;
-        const QString text = currentText();
-        QStringList items;
+        // Read off the window's thread; given up, the list is read at the
+        // next drop-down.
+        auto items = std::make_shared<QStringList>();
+        bool read = false;
         try {
-            if (m_reader) items = m_reader();
+            read = !m_reader || Read_Waiting(Fill_Window_Of(this), [items, reader = m_reader](Connection& c) { *items = reader(c); });
         } catch (const DbError& e) {
             Show_Message(User_Error_Text(e));
+            read = true;
         }
+        if (!read) return;
+        m_read = true;
+        const QString text = currentText();
         clear();
-        addItems(items);
+        addItems(*items);
         setEditText(text);
     }
     QComboBox::showPopup();
@@ -63,16 +73,24 @@ namespace {
 
 const QString Sort_Ini = QStringLiteral("Privates/sort.ini");
 
-std::function<QStringList()> distinctOf(const char* column)
+std::function<QStringList(Connection& c)> distinctOf(const char* column)
 {
     const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM XIAO_SHOU_BIAO").arg(QString::fromLatin1(column));
-    return [sql] {
+    return [sql](Connection& c) {
         QStringList out;
-        QSqlQuery q = Sql_Exec(Shared_Connection(), sql);
+        QSqlQuery q = Sql_Exec(c, sql);
         while (q.next()) out << q.value(0).toString();
         return out;
     };
 }
+
+// What the dialog shows as it opens: the server's clock (the shift ends
+// now), the cashier's start of shift as stored, and the cash expected.
+struct Handover_Opening {
+    QDateTime now;
+    QVariant shiftStart;
+    std::optional<Currency> expected;
+};
 
 } // namespace
 
@@ -188,23 +206,53 @@ void Tform_hand_over::formCreate()
     ComboBox_Cashier->setEditText(Session().Employee_Code);
     ComboBox_Cashier_Id->setEditText(Settings().Till_Id);
     ComboBox_Company_Name->setEditText(Settings().Shop_Name);
-    Connection& c = Shared_Connection();
-    // The shift ends now by the server's clock.
-    const QDateTime now = Server_Now(c);
-    DateEdit_Start_Date->setDate(now.date());
-    DateEdit_End_Date->setDate(now.date());
     Edit_Start_Time->setText(Session().Login_Time_Text);
-    Edit_End_Time->setText(now.time().toString(Program_Date_Formats().time));
+    // Today by this machine's clock until the server's comes.
+    const QDateTime here = QDateTime::currentDateTime();
+    DateEdit_Start_Date->setDate(here.date());
+    DateEdit_End_Date->setDate(here.date());
+    Edit_End_Time->setText(here.time().toString(Program_Date_Formats().time));
+    // The shift ends now by the server's clock; the opening's reads run off
+    // the window's thread, the boxes filled once they are in.
     const QString cashier = ComboBox_Cashier->currentText().trimmed();
-    if (!cashier.isEmpty() && Column_Exists(c, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
-        const auto r = Sql_Sole_Row(c, QStringLiteral("Select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(?)"),
-                                    {cashier});
-        if (r && !r->value(0).isNull()) {
-            const QVariant v = r->value(0);
-            Edit_Start_Time->setText(v.typeId() == QMetaType::QTime ? v.toTime().toString(Program_Date_Formats().time)
-                                                                      : v.toString());
-        }
-    }
+    const Handover_Window w = shiftWindow();
+    const QString loginTime = Edit_Start_Time->text();
+    Read_Value_And_Fill<Handover_Opening>(
+        this,
+        [cashier, shift = w, loginTime](Connection& c) {
+            Handover_Window w = shift;
+            Handover_Opening o;
+            o.now = Server_Now(c);
+            if (!cashier.isEmpty() && Column_Exists(c, QStringLiteral("KAI_SHI_SHI_JIAN"), QStringLiteral("YUAN_GONG_BIAO"))) {
+                const auto r = Sql_Sole_Row(
+                    c, QStringLiteral("Select KAI_SHI_SHI_JIAN from YUAN_GONG_BIAO where UPPER(DAI_MA)=UPPER(?)"), {cashier});
+                if (r && !r->value(0).isNull()) o.shiftStart = r->value(0);
+            }
+            // The window as the boxes will show it: today's dates, the
+            // shift's start and the server's now.
+            const QString start = o.shiftStart.isValid()
+                                      ? (o.shiftStart.typeId() == QMetaType::QTime
+                                             ? o.shiftStart.toTime().toString(Program_Date_Formats().time)
+                                             : o.shiftStart.toString())
+                                      : loginTime;
+            w.start = Handover_Bound(o.now.date(), start, o.now);
+            w.end = Handover_Bound(o.now.date(), o.now.time().toString(Program_Date_Formats().time), o.now);
+            o.expected = Expected_Handover_Cash(c, w);
+            return o;
+        },
+        [this](const Handover_Opening& o) {
+            DateEdit_Start_Date->setDate(o.now.date());
+            DateEdit_End_Date->setDate(o.now.date());
+            Edit_End_Time->setText(o.now.time().toString(Program_Date_Formats().time));
+            if (o.shiftStart.isValid()) {
+                const QVariant& v = o.shiftStart;
+                Edit_Start_Time->setText(v.typeId() == QMetaType::QTime ? v.toTime().toString(Program_Date_Formats().time)
+                                                                          : v.toString());
+            }
+            if (o.expected) Edit_YING_JIAO_JIN_E->setText(Format_Money(*o.expected));
+            // The over/short follows the figure it is taken from.
+            Edit_SHI_JIAO_JIN_EChange();
+        });
     for (QLineEdit* e : {Edit_YING_JIAO_JIN_E, Edit_CHANG_DUAN_KUAN_JIN_E}) {
         e->setReadOnly(true);
         QPalette p = e->palette();
@@ -212,7 +260,6 @@ void Tform_hand_over::formCreate()
         e->setPalette(p);
         e->setFocusPolicy(Qt::NoFocus);
     }
-    Recalc_Expected_Cash();
     Edit_SHI_JIAO_JIN_E->setText(Format_Money(Currency()));
     Edit_SHI_JIAO_JIN_EChange();
     const TIniFile ini(Program_Path(Sort_Ini));
@@ -226,7 +273,7 @@ void Tform_hand_over::FormShow()
     Edit_SHI_JIAO_JIN_E->selectAll();
 }
 
-void Tform_hand_over::Recalc_Expected_Cash()
+Handover_Window Tform_hand_over::shiftWindow() const
 {
     const QDateTime now = QDateTime::currentDateTime();
     Handover_Window w;
@@ -235,12 +282,21 @@ void Tform_hand_over::Recalc_Expected_Cash()
     w.till = ComboBox_Cashier_Id->currentText().trimmed();
     w.start = Handover_Bound(Date_Box_Day(DateEdit_Start_Date), Edit_Start_Time->text(), now);
     w.end = Handover_Bound(Date_Box_Day(DateEdit_End_Date), Edit_End_Time->text(), now);
+    return w;
+}
+
+void Tform_hand_over::Recalc_Expected_Cash()
+{
+    // Summed off the window's thread; given up, the figure stays as it was.
+    const Handover_Window w = shiftWindow();
+    auto expected = std::make_shared<Currency>();
     try {
-        Edit_YING_JIAO_JIN_E->setText(Format_Money(Expected_Handover_Cash(Shared_Connection(), w)));
+        if (!Read_Waiting(this, [expected, w](Connection& c) { *expected = Expected_Handover_Cash(c, w); })) return;
     } catch (const DbError& e) {
         Show_Message(User_Error_Text(e));
         return;
     }
+    Edit_YING_JIAO_JIN_E->setText(Format_Money(*expected));
     // The over/short follows the figure it is taken from.
     Edit_SHI_JIAO_JIN_EChange();
 }

@@ -27,11 +27,11 @@ class QPushButton;
 class Lazy_List_Combo : public QComboBox {
     Q_OBJECT
 public:
-    Lazy_List_Combo(std::function<QStringList()> reader, QWidget* parent = nullptr);
+    Lazy_List_Combo(std::function<QStringList(Connection& c)> reader, QWidget* parent = nullptr);
     bool List_Read() const { return m_read; }
     void showPopup() override;
 private:
-    std::function<QStringList()> m_reader;
+    std::function<QStringList(Connection& c)> m_reader;
     bool m_read = false;
 };
 
@@ -58,6 +58,8 @@ public:
 
     // Reads the boxes, writes the expected cash, then the over/short.
     void Recalc_Expected_Cash();
+    // The shift the boxes describe now.
+    Handover_Window shiftWindow() const;
     // The over/short from the counted and expected boxes.
     void Edit_SHI_JIAO_JIN_EChange();
     // The hand-over (confirmation, row, slips, logout question).

@@ -197,6 +197,14 @@ QList<GridColumnSetup> Tform_handovers::Grid_Columns() const
             {QStringLiteral("SHI_JIAN"), QStringLiteral("操作时间"), 0.25, Qt::AlignLeft | Qt::AlignVCenter, {}}};
 }
 
+void Tform_handovers::Reopen_List_Queries()
+{
+    const QVariant id = List_Has_Rows() ? List_Query->FieldValue(QStringLiteral("ID")) : QVariant();
+    List_Query->SetFiltered(false);
+    List_Query->Close();
+    Open_List_Search(id);
+}
+
 void Tform_handovers::List_After_Open()
 {
     // The totals of the list as it opened; a delete leaves them until the

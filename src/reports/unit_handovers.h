@@ -54,6 +54,9 @@ public:
     void BitBtn_hand_overClick();
     void MenuItem_Print_DataClick();
     bool FormKeyDown(QKeyEvent* event) override;
+    // The hand-overs read again (a hand-over made meanwhile) off the
+    // window's thread, on the row shown.
+    void Reopen_List_Queries() override;
 
 protected:
     QString List_Caption() const override { return QStringLiteral("交班管理"); }

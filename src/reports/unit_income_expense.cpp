@@ -1,5 +1,6 @@
 #include "reports/unit_income_expense.h"
 #include "widgets/window_fill.h"
+#include "window_base/window_parts.h"
 #include "reports/income_expense_rules.h"
 
 #include "widgets/text_limits.h"
@@ -49,7 +50,11 @@ Tform_income_expense::Tform_income_expense()
     SpeedButton_Edit = Tool_Button("SpeedButton_Edit", QStringLiteral("编辑(&E)"), QStringLiteral("点击此按钮，编辑当前收支。"),
                                    [this] { SpeedButton_EditClick(); });
     SpeedButton_Delete = Tool_Button("SpeedButton_Delete", QStringLiteral("删除(&D)"), QStringLiteral("点击此按钮，删除当前收支。"),
-                                     [this] { Delete_Command(); });
+                                     [this] {
+                                         // A list still being read is waited for: its row is deleted.
+                                         Finish_Background_Search(List_Query);
+                                         Delete_Command();
+                                     });
     SpeedButton_Find = Tool_Button("SpeedButton_Find", QStringLiteral("查找(&F)"),
                                    QStringLiteral("点击此按钮，根据收支名称查找定位收支。"), [this] {
                                        Locate_Command(QStringLiteral("查找名称"), QStringLiteral("请输入要查找的收支名称："),
@@ -287,7 +292,8 @@ void Tform_income_expense::SpeedButton_AddClick()
 
 void Tform_income_expense::SpeedButton_EditClick()
 {
-    if (!List_Query->Active()) List_Query->Open();
+    // A list still being read (after a save) is waited for: its row is edited.
+    Finish_Background_Search(List_Query);
     if (!List_Has_Rows()) return;
     Edit_MING_CHENG->setText(List_Query->FieldByName(QStringLiteral("MING_CHENG"))->AsString());
     const Currency amount = List_Query->FieldByName(QStringLiteral("JIN_E"))->AsCurrency();
@@ -359,10 +365,9 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     // A new account goes before "[ 添加 ]", which stays last.
     for (const QString& account : saved.newAccounts)
         ComboBox_Account->insertItem(qMax(0, ComboBox_Account->count() - 1), account);
+    // The list is read again off the window's thread, on the entry saved.
     List_Query->SetFiltered(false);
-    Reopen_Query(List_Query);
-    if (editing || sent->changed) Go_To_Listed_Id(saved.id);
-    else List_Query->Last();
+    Open_List_Search(saved.id);
     if (sent->changed) {
         // The boxes changed after the entry that is saved now stay for the clerk.
         Show_Message(Kept_Document_Sent_Text);
@@ -370,16 +375,20 @@ void Tform_income_expense::BitBtn_SaveClick(const QString& buttonName)
     }
     if (!editing && buttonName != QStringLiteral("BitBtn_Copy_One")) clearEntry();
     DateEdit1->setDate(QDate::currentDate());
-    int rows = 0;
-    try {
-        rows = Sql_Value(List_Query->GetConnection(), QStringLiteral("select count(*) from SHOU_ZHI_BIAO")).toInt();
-    } catch (const DbError&) {
-    }
-    QString caption = windowTitle();
-    const int dash = caption.indexOf(QLatin1Char('-'));
-    caption = dash >= 0 ? caption.left(dash + 1) + QStringLiteral(" ") + QString::number(rows)
-                        : caption + QStringLiteral(" - ") + QString::number(rows);
-    Set_Module_Caption(this, caption);
+    // The caption's count of entries, read off the window's thread.
+    Read_Value_And_Fill<int>(
+        this,
+        [](Connection& c) {
+            const Lookup_Rows found = Read_Small(c, QStringLiteral("select count(*) from SHOU_ZHI_BIAO"), {}, 1);
+            return found.rows.isEmpty() ? 0 : found.rows.constFirst().value(0).toInt();
+        },
+        [this](int rows) {
+            QString caption = windowTitle();
+            const int dash = caption.indexOf(QLatin1Char('-'));
+            caption = dash >= 0 ? caption.left(dash + 1) + QStringLiteral(" ") + QString::number(rows)
+                                : caption + QStringLiteral(" - ") + QString::number(rows);
+            Set_Module_Caption(this, caption);
+        });
     if (!editing && buttonName == QStringLiteral("BitBtn_Copy_One")) {
         Edit_MING_CHENG->clear();
         Edit_MING_CHENG->setFocus();

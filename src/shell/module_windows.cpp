@@ -236,8 +236,7 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Setups", "系统设置(&T)", "点击此按钮，进行系统设置。快捷键：T。",
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
-        r.opening_reads.statements = {{"select \\* from SHUI_LV_BIAO", "the tax list: the shop's taxes, a few in a shop of any size"},
-                                        Shop_Settings};
+        r.opening_reads.statements = {Shop_Settings};
         rows.push_back(std::move(r));
     }
 

@@ -1,4 +1,5 @@
 #include "shell/unit_employee_records.h"
+#include "widgets/window_reads.h"
 #include "widgets/window_fill.h"
 #include "core/lookup_basics.h"
 #include "window_base/window_keys.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <memory>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -223,8 +225,12 @@ void Tform_employee_records::fillCombos()
     // The item box finds items as they are typed (a shop's whole item
     // table would not fit a list).
     if (!Type_Ahead_Of(ComboBox_Barcode))
-        new Type_Ahead(ComboBox_Barcode, All_Items, [](const QString& typed) {
-            return Item_Entries_Starting_With(Shared_Connection(), typed);
+        new Type_Ahead(ComboBox_Barcode, All_Items, [this](const QString& typed) {
+            // Looked up off the window's thread; given up, nothing is offered.
+            auto entries = std::make_shared<QStringList>();
+            if (!Read_Waiting(this, [entries, typed](Connection& c) { *entries = Item_Entries_Starting_With(c, typed); }))
+                return QStringList();
+            return *entries;
         });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/unit_employees.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
+#include "window_base/window_parts.h"
 #include "widgets/database_wait.h"
 #include "core/document.h"
 #include "widgets/text_limits.h"
@@ -20,6 +22,8 @@
 #include "widgets/unit_properties.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -92,6 +96,15 @@ int Administrator_Id(Connection& c)
 // --- the window ----------------------------------------------------------------------
 
 namespace {
+
+// The administrator's ID read off the window's thread; nothing when the
+// read was given up.
+std::optional<int> Read_Administrator_Id(QWidget* window)
+{
+    auto id = std::make_shared<int>(1);
+    if (!Read_Waiting(window, [id](Connection& c) { *id = Administrator_Id(c); })) return std::nullopt;
+    return *id;
+}
 
 // Whether any employee is kept yet (the first one added becomes the
 // administrator, whose rights are not set by hand): asked as the add page
@@ -461,7 +474,9 @@ void Tform_employees::Status_Panels(QString& first, QString& second)
 
 bool Tform_employees::Delete_Refused()
 {
-    if (List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() != Administrator_Id(connection())) return false;
+    const std::optional<int> administrator = Read_Administrator_Id(this);
+    if (!administrator) return true;   // given up: nothing deleted
+    if (List_Query->FieldByName(QStringLiteral("ID"))->AsInteger() != *administrator) return false;
     Show_Message(QStringLiteral("这个账户为管理员账户，是系统保留账户，不能删除,只能修改密码。"));
     return true;
 }
@@ -513,17 +528,22 @@ void Tform_employees::MenuItem_Employee_RecordsClick()
 
 void Tform_employees::PopupMenu_DBGridPopup()
 {
-    // The entry is offered while the administrator's code is not "admin".
-    const QVariant code = Sql_Value(connection(), QStringLiteral("select DAI_MA from YUAN_GONG_BIAO "
-                                                                 "where ID=(select Min(ID) from YUAN_GONG_BIAO)"));
-    MenuItem_to_admin->setVisible(!code.isValid() || code.toString() != QLatin1String("admin"));
+    // The entry is offered while the administrator's code is not "admin"
+    // (read off the window's thread; given up, it is offered).
+    auto code = std::make_shared<QVariant>();
+    const bool read = Read_Waiting(this, [code](Connection& c) {
+        const Lookup_Rows found = Read_Small(c, QStringLiteral("select DAI_MA from YUAN_GONG_BIAO "
+                                                               "where ID=(select Min(ID) from YUAN_GONG_BIAO)"), {}, 1);
+        if (!found.rows.isEmpty()) *code = found.rows.constFirst().value(0);
+    });
+    MenuItem_to_admin->setVisible(!read || !code->isValid() || code->isNull() || code->toString() != QLatin1String("admin"));
 }
 
 void Tform_employees::MenuItem_to_adminClick()
 {
     // The administrator (smallest ID) gets the code "admin" back, with its
     // sales and payments, unless another employee holds that code.
-    Restore_Admin_Code_Reported(connection(), [this](bool) { Reopen_Query(List_Query); });
+    Restore_Admin_Code_Reported(connection(), [this](bool) { Reopen_List_Queries(); });
 }
 
 // --- editor page -----------------------------------------------------------------------
@@ -613,18 +633,20 @@ void Tform_employees::loadCurrentRow()
 
 void Tform_employees::SpeedButton_EditClick()
 {
-    if (!List_Query->Active()) List_Query->Open();
-    if (List_Query->IsEmpty()) return;
+    // A list still being read (after a save) is waited for: its row is edited.
+    Finish_Background_Search(List_Query);
+    if (!List_Has_Rows()) return;
+    const std::optional<int> administrator = Read_Administrator_Id(this);
+    if (!administrator) return;   // given up: the list stays
     Edit_DAI_MA->setEnabled(true);
     GroupBox_Quan_Xian->setEnabled(true);
-    const int administrator = Administrator_Id(connection());
     m_editId = List_Query->FieldByName(QStringLiteral("ID"))->AsInteger();
     loadCurrentRow();
     showEditor(false);
     Set_Module_Caption(this, QStringLiteral("编辑员工"));
     BitBtn_Save_New->setEnabled(false);
     BitBtn_Copy_One->setEnabled(false);
-    if (m_editId == administrator) {
+    if (m_editId == *administrator) {
         Edit_DAI_MA->setEnabled(false);
         GroupBox_Quan_Xian->setEnabled(false);
         Show_Message(QStringLiteral("这个账户为管理员账户，是系统保留账户。默认拥有所有权限不能修改，只能修改密码。 "
@@ -780,14 +802,26 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
         oldCode = List_Query->FieldByName(QStringLiteral("DAI_MA"))->AsString();
     }
 
-    QSqlQuery duplicate =
-        adding ? Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
-                                            "UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191)))"),
-                          {Lookup_Sql::Text(code)})
-               : Sql_Exec(c, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
-                                            "UPPER(DAI_MA)=UPPER(CAST(:DAI_MA AS VARCHAR(8191))) AND ID<>:ID"),
-                          {Lookup_Sql::Text(code), rowId});
-    if (duplicate.next()) {
+    // The code's uniqueness and the administrator (the row before this save
+    // counts: while the table is empty the administrator's ID is 1), read
+    // off the window's thread; given up, nothing is written.
+    struct Save_Checks {
+        bool taken = false;
+        int administrator = 1;
+    };
+    auto checks = std::make_shared<Save_Checks>();
+    if (!Read_Waiting(this, [checks, adding, text = Lookup_Sql::Text(code), rowId](Connection& r) {
+            checks->taken = !(adding ? Read_Small(r, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
+                                                                    "UPPER(DAI_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                                  {text}, 1)
+                                     : Read_Small(r, QStringLiteral("Select ID from YUAN_GONG_BIAO Where "
+                                                                    "UPPER(DAI_MA)=UPPER(CAST(? AS VARCHAR(8191))) AND ID<>?"),
+                                                  {text, rowId}, 1))
+                                 .rows.isEmpty();
+            checks->administrator = Administrator_Id(r);
+        }))
+        return false;
+    if (checks->taken) {
         Show_Message(QStringLiteral("此员工编号已存在。"));
         Edit_DAI_MA->setFocus();
         return false;
@@ -798,9 +832,7 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     QHash<QString, QStringList> pickLists;
     Add_Typed_Pick_Lists(c, {ComboBox_XING_BIE, ComboBox_ZHI_WU}, pickLists);
 
-    // The row before this save counts for the administrator: while the table
-    // is empty the administrator's ID is 1.
-    const int administrator = Administrator_Id(c);
+    const int administrator = checks->administrator;
     // A new row's id and time, drawn off the window's thread (given up:
     // nothing of the row is written).
     const auto added = std::make_shared<New_Row>();
@@ -834,10 +866,7 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     }
     if (failure || !written) {
         // Not stored, or not known (given up): the list shows the table again.
-        try {
-            List_Query->Refresh();
-        } catch (...) {
-        }
+        Reopen_List_Queries();
         if (!failure) return false;
         std::rethrow_exception(failure);
     }
@@ -854,11 +883,16 @@ bool Tform_employees::BitBtn_SaveClick(const QString& senderName)
     }
     Load_Global_Settings(c);
 
-    const QString n = QString::number(Table_Row_Count(c, QStringLiteral("YUAN_GONG_BIAO")));
-    QString caption = windowTitle();
-    const int dash = caption.indexOf(QLatin1Char('-'));
-    caption = dash >= 0 ? caption.left(dash + 1) + QLatin1Char(' ') + n : caption + QStringLiteral(" - ") + n;
-    setWindowTitle(caption);
+    // The caption's count of employees, read off the window's thread.
+    Read_Value_And_Fill<int>(
+        this, [](Connection& r) { return Table_Row_Count(r, QStringLiteral("YUAN_GONG_BIAO")); },
+        [this](int count) {
+            const QString n = QString::number(count);
+            QString caption = windowTitle();
+            const int dash = caption.indexOf(QLatin1Char('-'));
+            caption = dash >= 0 ? caption.left(dash + 1) + QLatin1Char(' ') + n : caption + QStringLiteral(" - ") + n;
+            setWindowTitle(caption);
+        });
 
     if (adding && copy) {
         Edit_DAI_MA->clear();

@@ -385,6 +385,8 @@ void TestHandOver::historyFiltersAndTotals()
     db->dialogs->answer(DialogAnswer::Yes);
     Window_Click(w->BitBtn_OK);
     QCOMPARE(db->dialogs->messages(), QStringList{QStringLiteral("交班成功！")});
+    // Read again off the window's thread.
+    QVERIFY(Wait_For_Searches(h));
     QCOMPARE(h->List_Query->RecordCount(), 3);   // the hand-over's business date is in March 2024
     h->ComboBox_Date->setCurrentIndex(Date_Preset_Count - 1);
     Apply_Date_Preset(h->ComboBox_Date, h->DateEdit_Min, h->DateEdit_Max);

@@ -415,7 +415,9 @@ void TestEmployees::failedSaveWritesNothing()
              QStringLiteral("zhang/zhang"));
     QCOMPARE(db->value("select SHOU_YIN_YUAN from ZHI_FU_BIAO").toString(), QStringLiteral("zhang"));
     QVERIFY(!Read_Pick_List(Shared_Connection(), "ZHI_WU").contains("新职务"));
-    // The list is browsing the stored rows again; the editor stays open.
+    // The list is browsing the stored rows again (read off the window's
+    // thread); the editor stays open.
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->State(), dsBrowse);
     QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("ID", 2));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhang"));
@@ -1042,6 +1044,7 @@ void TestEmployees::restoreAdministratorCode()
     QCOMPARE(db->value("select XIAO_SHOU_YUAN || '/' || SHOU_YIN_YUAN from XIAO_SHOU_BIAO").toString(),
              QStringLiteral("admin/admin"));
     QCOMPARE(Session().Employee_Code, QStringLiteral("admin"));
+    QVERIFY(Wait_For_Searches(w));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("admin"));
     w->PopupMenu_DBGridPopup();
     QVERIFY(!w->MenuItem_to_admin->isVisible());

@@ -272,6 +272,8 @@ inline Kind Income_Or_Expense()
     k.showsSaved = [](QWidget* w) {
         auto* book = static_cast<Tform_income_expense*>(w);
         QCOMPARE(Child<QTabWidget>(w, "PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet_List"));
+        // The list is read again off the window's thread.
+        QVERIFY(Wait_For_Searches(w));
         QCOMPARE(book->List_Query->RecordCount(), 1);
         QCOMPARE(book->List_Query->FieldByName("MING_CHENG")->AsString(), QStringLiteral("房租"));
     };
