@@ -13,6 +13,8 @@
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,30 +242,23 @@ bool Tform_select_member::openList(std::function<void()> found)
 {
     const Member_Picker_Statement s = Member_Picker_Sql(m_filter);
     Background_Query* q = ZQuery_HUI_YUAN_BIAO;
-    // Every active member or a range of ids: the first rows on the ids'
-    // index. Anything else tests every member.
-    const bool slow = (m_filter.base != Member_Picker_Filter::Active && m_filter.base != Member_Picker_Filter::Range)
-                      || m_filter.thresholdBox != 0;
+    // Off the window's thread, every list: the first rows shown as soon as
+    // they are there (every active member or a range of ids on the ids'
+    // index at once; anything else tests every member), Esc stops it.
     try {
         q->Close();
         q->SetSQL(s.sql);
         q->SetParams(s.params);
-        if (slow) {
-            Open_Search_In_Background(q, StatusBar1, [this, found](const QString& error) {
-                if (!error.isEmpty()) return;
-                StatusBar1->Show_Default_Texts();
-                Setup_Grid();
-                if (found) found();
-            });
-            return true;
-        }
-        q->Open();
+        Open_Search_In_Background(q, StatusBar1, [this, found](const QString& error) {
+            if (!error.isEmpty()) return;
+            StatusBar1->Show_Default_Texts();
+            Setup_Grid();
+            if (found) found();
+        });
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return false;
     }
-    Setup_Grid();
-    if (found) found();
     return true;
 }
 
@@ -309,20 +304,23 @@ void Tform_select_member::fillSideList(QListWidget* list, const QString& first, 
 {
     list->clear();
     list->addItem(first);
-    try {
-        ZQuery1->Close();
-        ZQuery1->SetSQL(QStringLiteral("SELECT DISTINCT %1 FROM HUI_YUAN_BIAO ORDER BY 1").arg(column));
-        ZQuery1->Open();
-        for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
-            const QString value = ZQuery1->Fields(0)->AsString();
-            if (!value.trimmed().isEmpty()) list->addItem(value);
-        }
-        ZQuery1->Close();
-    } catch (const std::exception& e) {
-        Show_Message(User_Error_Text(e));
-    }
     list->addItem(QString());
     list->setCurrentRow(0);
+    // The values between the first entry and the empty last one, read off
+    // the window's thread with its opening.
+    const QString sql = QStringLiteral("SELECT DISTINCT %1 FROM HUI_YUAN_BIAO ORDER BY 1").arg(column);
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [sql](Connection& c) {
+            QStringList values;
+            for (const QVariantList& row : Read_Small(c, sql).rows) values << row.value(0).toString();
+            return values;
+        },
+        [list](const QStringList& values) {
+            int at = 1;
+            for (const QString& value : values)
+                if (!value.trimmed().isEmpty()) list->insertItem(at++, value);
+        });
 }
 
 // ---- showing ------------------------------------------------------------------------------
@@ -534,18 +532,19 @@ void Tform_select_member::BitBtn_Select_AllClick()
     if (Member_Picker_Caller_Key != QLatin1String("sms")) return;
     // Every row of the list, read or not: the phones of the same statement.
     const Member_Picker_Statement s = Member_Picker_Sql(m_filter);
+    TZQuery phones(this);
+    phones.SetReadOnly(true);
+    phones.SetSQL(QStringLiteral("select DIAN_HUA from HUI_YUAN_BIAO where ") + s.where + QStringLiteral(" order by ID"));
+    phones.SetParams(s.params);
+    // Read off the window's thread; given up, nothing is added.
     try {
-        TZQuery phones(this);
-        phones.SetReadOnly(true);
-        phones.SetSQL(QStringLiteral("select DIAN_HUA from HUI_YUAN_BIAO where ") + s.where + QStringLiteral(" order by ID"));
-        phones.SetParams(s.params);
-        phones.Open();
-        for (phones.First(); !phones.Eof(); phones.Next()) appendPhone(phones.Fields(0)->AsString());
-        phones.Close();
+        if (!Open_Waiting(this, phones)) return;
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return;
     }
+    for (phones.First(); !phones.Eof(); phones.Next()) appendPhone(phones.Fields(0)->AsString());
+    phones.Close();
     accept();
 }
 

@@ -11,6 +11,7 @@
 #include "core/background_session.h"
 #include "sales/scan_reads.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_reads.h"
 #include "window_base/picker_targets.h"
 #include "sale_model/sale_rules.h"
 #include "item_entry/scale_barcodes.h"
@@ -86,7 +87,7 @@ private:
 // item's category rule and tax rates and the target's sign, kind, salesman
 // and tax-free step, with the scale reading.
 Picked_Line_Terms Terms_Of(const Item_Record_Values& item, const Picked_Line_Target& target,
-                           const Picked_Sale_Values& sale, const Scale_Reading& scale)
+                           const Picked_Sale_Values& sale, const Scale_Reading& scale, const Scan_Item_Inputs& read)
 {
     Picked_Line_Terms p;
     p.sign = target.sign < 0 ? -1 : 1;
@@ -98,15 +99,14 @@ Picked_Line_Terms Terms_Of(const Item_Record_Values& item, const Picked_Line_Tar
     t.moneyFormat = settings.Money_Format;
     const QString rateBox = sale.discountRateText.trimmed();
     if (!rateBox.isEmpty()) t.typedRate = Text_To_Currency(rateBox);
-    const Category_Rule rule = Sales_Category_Rule(item.category);
-    t.categoryRate = rule.discountRate;
-    t.categoryPointsRatio = rule.pointsRatio;
+    t.categoryRate = read.categoryRule.discountRate;
+    t.categoryPointsRatio = read.categoryRule.pointsRatio;
     t.scale = scale;
     // The stock figure counts the line's own quantity only.
     t.quantityOnSale = Currency();
     t.mergeSameItem = settings.Merge_Same_Item;
     for (int k = 0; k < 3; ++k)
-        if (!item.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = Sales_Active_Tax_Rate(item.taxNames[k]);
+        if (!item.taxNames[k].trimmed().isEmpty()) t.taxRates[k] = read.taxRates[k];
     t.taxMode = settings.Tax_Mode;
     // A tax-free member (the sale's card, MIAN_SHUI 1) buys without taxes.
     const QString card = sale.card.trimmed();
@@ -119,6 +119,8 @@ Picked_Line_Terms Terms_Of(const Item_Record_Values& item, const Picked_Line_Tar
     t.memberCard = card;
     t.salesman = target.salesman;
     t.time = QDateTime(sale.date, QTime(0, 0));
+    p.quantityBreaksRead = true;
+    p.quantityBreaks = read.quantityBreaks;
     return p;
 }
 
@@ -176,6 +178,10 @@ Picked_Line_Target Grid_Line_Target(TDataSet& lines, QLineEdit* entry, const QSt
     t.addLine = [grid](const Item_Record_Values& item, const Picked_Line_Terms& terms) {
         return grid && Add_Picked_Grid_Line(*grid, item, terms);
     };
+    t.keepLineInputs = [grid](const Item_Record_Values& item, const Sales_Line_Input_Values& values) {
+        if (Document_Grid_Controller* controller = grid ? Document_Grid_Controller::Of(grid) : nullptr)
+            controller->Keep_Inputs(item.itemId, item.category, values);
+    };
     QPointer<QLineEdit> box(entry);
     t.entryText = [box] { return box ? box->text() : QString(); };
     t.clearEntry = Clear_And_Focus(entry);
@@ -199,7 +205,8 @@ Picked_Line_Target Exchange_Line_Target(TDataSet& exchangeLines, QLineEdit* entr
     return Grid_Line_Target(exchangeLines, entry, salesman, 1, "-2");
 }
 
-Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target, const Picked_Sale_Values& sale)
+Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target, const Picked_Sale_Values& sale,
+                                  const Scan_Item_Inputs* read)
 {
     // A locked sale is emptied first.
     if (target.clearLockedSale) target.clearLockedSale();
@@ -219,9 +226,30 @@ Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& targ
     }
 
     Item_Record_Values values = Item_Record_Of_Row(item);
+    // What the line takes from other tables, as a scan reads it with its
+    // item (read), else read here off the window's thread in one wait;
+    // given up, nothing is written.
+    Scan_Item_Inputs inputs;
+    if (read) {
+        inputs = *read;
+    } else {
+        auto reading = std::make_shared<Scan_Item_Inputs>();
+        const bool lineInputs = bool(target.keepLineInputs);
+        const auto readInputs = [reading, values, lineInputs](Connection& c) {
+            *reading = Read_Item_Line_Inputs(c, values.itemId, values.category, values.taxNames, lineInputs);
+        };
+        // No window to wait over (a line built outside any): read here.
+        if (QWidget* window = Waiting_Window()) {
+            if (!Read_Waiting(window, readInputs)) return Picked_Line_Result::Stopped;
+        } else {
+            readInputs(Shared_Connection());
+        }
+        inputs = std::move(*reading);
+    }
+    if (target.keepLineInputs && inputs.lineInputs) target.keepLineInputs(values, *inputs.lineInputs);
     Pack_Transaction pack;
     try {
-        Picked_Line_Terms terms = Terms_Of(values, target, sale, scale);
+        Picked_Line_Terms terms = Terms_Of(values, target, sale, scale, inputs);
         // Stock. An item out of stock is read again, and only when it is
         // still out is a big pack opened (in a transaction that the line's
         // refusal rolls back).

@@ -23,6 +23,8 @@
 
 class Open_Sale;
 class QLineEdit;
+struct Sales_Line_Input_Values;
+struct Scan_Item_Inputs;
 
 // What the three targets read of the open sale.
 struct Picked_Sale_Values {
@@ -58,6 +60,9 @@ struct Picked_Line_Target {
     QString kind;                   // YE_WU_LEI_XING: "0", "-1", "-2"
     bool taxFreeStep = true;        // a tax-free member buys without taxes
     std::function<void()> clearLockedSale;   // the sale: empties a locked sale first
+    // A document grid's line takes the item's commission and points inputs
+    // too: read with the line's other inputs, then given to the grid here.
+    std::function<void(const Item_Record_Values&, const Sales_Line_Input_Values&)> keepLineInputs;
 };
 
 // The three targets. The sale target is the open sale (Add_Picked_Line) and
@@ -75,12 +80,16 @@ enum class Picked_Line_Result {
     Stopped         // nothing written (a scale value that is not a number)
 };
 
-// Builds and posts the line for the current row of `item`. A database error
+// Builds and posts the line for the current row of `item`. What the line
+// takes from other tables (its category's rule, its taxes' rates, its
+// quantity breaks, a grid's line inputs) is read, given or not: read, as a
+// scan read it with the item (Read_Scan_Rows), else off the window's thread
+// in one wait (Stopped when given up). A database error
 // cancels the half-built line (and undoes a pack opened for it) before it
 // reaches the caller. A pack is opened only when the item's stock, read again,
 // is 0 or below, and only for a line that the line check accepts.
 Picked_Line_Result Pick_Into_Line(TDataSet& item, const Picked_Line_Target& target,
-                                  const Picked_Sale_Values& sale);
+                                  const Picked_Sale_Values& sale, const Scan_Item_Inputs* read = nullptr);
 
 // The message of a scale barcode whose value digits are not a number.
 extern const QString Scale_Value_Not_Number_Text;

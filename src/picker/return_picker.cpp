@@ -9,12 +9,12 @@
 namespace {
 
 const bool Return_Line_Builder_Installed = [] {
-    Set_Return_Grid_Line_Builder([](TDataSet& item, const Return_Grid_Target& t) {
+    Set_Return_Grid_Line_Builder([](TDataSet& item, const Return_Grid_Target& t, const Scan_Item_Inputs* inputs) {
         const Picked_Line_Target target = t.exchange ? Exchange_Line_Target(*t.lines, t.entry, t.salesman)
                                                      : Return_Line_Target(*t.lines, t.entry, t.salesman);
         Open_Sale* sale = Open_Sale_Window();
         const Picked_Sale_Values values = sale ? Picked_Sale_Values_Of(*sale) : Picked_Sale_Values{};
-        return Pick_Into_Line(item, target, values) != Picked_Line_Result::Stopped;
+        return Pick_Into_Line(item, target, values, inputs) != Picked_Line_Result::Stopped;
     });
     return true;
 }();

@@ -1,6 +1,7 @@
 #include "picker/unit_select_item.h"
 #include "core/lookup_statements.h"
 #include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
@@ -378,7 +379,7 @@ QString Tform_select_item::Warehouse_Restriction() const
     return text.trimmed();
 }
 
-void Tform_select_item::Open_List(const Picker_List_Filter& filter)
+bool Tform_select_item::Open_List(const Picker_List_Filter& filter)
 {
     m_filter = filter;
     m_filter.warehouse = Warehouse_Restriction();
@@ -399,10 +400,8 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     if (q->Paged() != background) q->SetPaged(background);
     q->SetSQL(Item_List_Rows_Statement(m_filter, List_Cap, &params));
     q->SetParams(params);
-    if (!background) {
-        q->Open();
-        return;
-    }
+    // The barcode's rows, read off the window's thread as a command's read.
+    if (!background) return Open_Waiting(this, *q);
     // Off the window's thread: the first rows shown as soon as they are
     // there, the rest read as they are wanted; the count follows. A search
     // tells that it found nothing.
@@ -410,6 +409,7 @@ void Tform_select_item::Open_List(const Picker_List_Filter& filter)
     Open_Search_In_Background(q, StatusBar1, [this, search](const QString& error) {
         if (search && error.isEmpty() && ZQuery_SHANG_PIN_BIAO->IsEmpty()) Show_Message(Not_Found);
     });
+    return true;
 }
 
 void Tform_select_item::Stop_Search()
@@ -545,7 +545,8 @@ void Tform_select_item::BitBtn_SearchClick()
         Picker_List_Filter f;
         f.mode = itemEditor ? Picker_List_Filter::Mode::Barcode : Picker_List_Filter::Mode::Search;
         f.text = s;
-        Open_List(f);
+        // Given up, the barcode stays in the box.
+        if (!Open_List(f)) return;
         if (!itemEditor) Edit_Search_Text->clear();
         // A search tells that it found nothing once it is done.
         if (itemEditor && ZQuery_SHANG_PIN_BIAO->IsEmpty()) {

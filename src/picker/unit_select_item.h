@@ -128,7 +128,9 @@ protected:
 
 private:
     void buildWindow();
-    void Open_List(const Picker_List_Filter& filter);
+    // False when a barcode's list, read off the window's thread, was given
+    // up (the list stays closed).
+    bool Open_List(const Picker_List_Filter& filter);
     // Waits for a running search (a row is asked for); false when the list
     // is not open afterwards.
     bool listReady();

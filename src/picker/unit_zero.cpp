@@ -16,6 +16,7 @@
 #include "widgets/widget_factory.h"
 #include "window_base/window_parts.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_reads.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,22 +228,26 @@ bool TForm_Zero::BitBtn1Click()
 
     TZQuery* list = ZQuery_CHAI_LING_BIAO;
     if (!list->Active()) list->Open();
-    ZQuery1->Close();
-    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(DA_TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
-    ZQuery1->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(big);
-    ZQuery1->Open();
-    const bool bigExists = !ZQuery1->IsEmpty();
-    ZQuery1->Close();
+    // Whether either barcode has a rule already: one read off the window's
+    // thread (given up: nothing of the rule is written).
+    struct Existing {
+        bool big = false;
+        bool small = false;
+    };
+    const auto existing = std::make_shared<Existing>();
+    if (!Read_Waiting(this, [existing, big, small](Connection& c) {
+            existing->big = !Read_Small(c, QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(DA_TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                        {big}, 1).rows.isEmpty();
+            existing->small = !Read_Small(c, QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(XIAO_TIAO_MA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                          {small}, 1).rows.isEmpty();
+        }))
+        return false;
+    const bool bigExists = existing->big;
     if (bigExists) {
         if (!Confirmed(QStringLiteral("大包装条码已存在，要继续拆零其它商品吗 ？"))) return false;
         list->Locate(QStringLiteral("DA_TIAO_MA"), big, loCaseInsensitive);
     }
-    ZQuery1->SetSQL(QStringLiteral("select ID from CHAI_LING_BIAO where UPPER(XIAO_TIAO_MA)=UPPER(CAST(:TIAO_MA AS VARCHAR(8191)))"));
-    ZQuery1->ParamByName(QStringLiteral("TIAO_MA"))->SetAsString(small);
-    ZQuery1->Open();
-    const bool smallExists = !ZQuery1->IsEmpty();
-    ZQuery1->Close();
-    if (smallExists) {
+    if (existing->small) {
         Show_Message(QStringLiteral("小包装条码已存在，要添加必须先删除后再添加。"));
         list->Locate(QStringLiteral("XIAO_TIAO_MA"), small, loCaseInsensitive);
         return false;

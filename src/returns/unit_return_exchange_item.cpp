@@ -28,6 +28,7 @@
 #include "widgets/grid_width_watch.h"
 #include "widgets/widget_factory.h"
 #include "widgets/window_room.h"
+#include "widgets/window_reads.h"
 
 #include <QApplication>
 #include <cmath>
@@ -52,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Sale_Line;
 
@@ -363,13 +365,37 @@ void Tform_return_exchange_item::BitBtn_Read_Order_IDClick()
         unknown();
         return;
     }
-    // One prepared statement reads the lines with their items' stock.
+    // One prepared statement reads the lines with their items' stock, and
+    // each line's item and category what the return line takes of them
+    // (commission, points): one read off the window's thread. Given up, the
+    // number stays in the box and nothing changed.
+    struct Receipt_Read {
+        Lookup_Rows lines;
+        QList<Sales_Line_Input_Values> inputs;   // per line, in order
+    };
+    auto read = std::make_shared<Receipt_Read>();
+    const int receipt = number.toString().toInt();
+    if (!Read_Waiting(this, [read, receipt](Connection& c) {
+            read->lines = Run_Lookup(c, Sql_Positional(Lookup_Sql::Return_Lines_Of_Receipt, [](const QString&) {}),
+                                     {receipt});
+            const int item = read->lines.indexOf(QLatin1String(ID1));
+            const int category = read->lines.indexOf(QLatin1String(LEI_BIE));
+            for (const QVariantList& row : read->lines.rows)
+                read->inputs << Sales_Line_Input_Values_Of(c, row.value(item).toString(), row.value(category).toString());
+        }))
+        return;
     TLookupQuery* q = ZQuery_XIAO_SHOU_BIAO;
-    q->Open_Lookup(Shared_Connection(), Sql_Positional(Lookup_Sql::Return_Lines_Of_Receipt, [](const QString&) {}),
-                   {number.toString().toInt()});
+    q->Open_Rows(std::move(read->lines));
     if (q->IsEmpty()) {
         unknown();
         return;
+    }
+    {
+        int line = 0;
+        const TField* item = q->FindField(QLatin1String(ID1));
+        const TField* category = q->FindField(QLatin1String(LEI_BIE));
+        for (q->First(); !q->Eof() && line < read->inputs.size(); q->Next(), ++line)
+            if (item && category) Return_Grid->Keep_Inputs(item->AsString(), category->AsString(), read->inputs.at(line));
     }
 
     // The receipt's lines are written into a table of the grid's layout,
@@ -553,7 +579,9 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
     code = Decode_Scale_Barcode(code, Scale_Layout_From_Settings()).code;
     // The look-ups, off the window's thread: given up (Esc), the code
     // stays in the box.
-    const Scan_Request request = Scan_Request_Of(code, Warehouse_Filter());
+    Scan_Request request = Scan_Request_Of(code, Warehouse_Filter());
+    // The one item's line inputs with it: the grid reads nothing more.
+    request.lineInputs = true;
     Scan_Found found;
     if (!Read_Scan(this, request, found)) return;
     code = request.code;
@@ -571,7 +599,7 @@ void Tform_return_exchange_item::Read_Barcode(bool exchange)
         item.Open_Rows(std::move(found.items));
         item.First();
         // A scale value that is not a number leaves the box as it is.
-        if (Build_Return_Grid_Line(item, target)) {
+        if (Build_Return_Grid_Line(item, target, found.inputs ? &*found.inputs : nullptr)) {
             entry->clear();
             entry->setFocus();
         }

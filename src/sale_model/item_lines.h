@@ -81,6 +81,10 @@ struct Picked_Line_Terms {
                                          // item's quantity on other lines the stock counts)
     int sign = 1;                        // -1: a returned line, its quantity and scale amount below 0
     QString businessType = QStringLiteral("0");   // YE_WU_LEI_XING: "0" sale, "-1" return, "-2" exchange
+    // The item's quantity breaks, read with the line's other inputs off the
+    // window's thread (quantityBreaksRead): the sale takes them as they are.
+    bool quantityBreaksRead = false;
+    std::optional<Order_Money_Line::Quantity_Breaks> quantityBreaks;
 };
 // The picked item's line: a new one (growing null) or the equal line growing
 // grown by one unit, the scale weight or the scale amount's quantity (each

@@ -316,6 +316,15 @@ bool Document_Grid_Controller::Read_Inputs(const QList<Order_Money_Line>& lines)
     return true;
 }
 
+void Document_Grid_Controller::Keep_Inputs(const QString& itemId, const QString& category,
+                                           const Sales_Line_Input_Values& values)
+{
+    Order_Money_Line l;
+    l.itemId = itemId;
+    l.category = category;
+    m_inputs.insert(inputsKey(l), values);
+}
+
 void Document_Grid_Controller::Line_Enters(Order_Money_Line& l) const
 {
     // The commission and points inputs as the sale looks them up: read off

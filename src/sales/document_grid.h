@@ -125,6 +125,11 @@ public:
     // line refused is left out, its refusal shown); the grid shows them and
     // the totals follow once.
     void Put_Lines(QList<Order_Money_Line> lines);
+    // The inputs of lines of that item and category, read by a command's own
+    // read off the window's thread with what else it needed (one wait):
+    // kept as Read_Inputs keeps what it reads, so that they are not read
+    // again as the lines enter.
+    void Keep_Inputs(const QString& itemId, const QString& category, const Sales_Line_Input_Values& values);
     // The grid's cursor on the line.
     void Go_To(int line);
     // The lines as they were written (a held order's file): no line check,

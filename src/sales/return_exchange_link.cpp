@@ -12,7 +12,7 @@ Return_Grid_Line_Builder& lineBuilder()
 
 void Set_Return_Grid_Line_Builder(Return_Grid_Line_Builder builder) { lineBuilder() = std::move(builder); }
 
-bool Build_Return_Grid_Line(TDataSet& item, const Return_Grid_Target& target)
+bool Build_Return_Grid_Line(TDataSet& item, const Return_Grid_Target& target, const Scan_Item_Inputs* inputs)
 {
-    return lineBuilder() && lineBuilder()(item, target);
+    return lineBuilder() && lineBuilder()(item, target, inputs);
 }

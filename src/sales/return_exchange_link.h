@@ -23,9 +23,13 @@ struct Return_Grid_Target {
 
 // Builds and posts the grid line of the current row of `item` (a
 // SHANG_PIN_BIAO row) as the item picker does for a picked item, the entry
-// box giving a scale amount or weight. Installed by the item picker's unit.
-// False when nothing was written (a scale value that is not a number, or no
+// box giving a scale amount or weight; what the line takes from other
+// tables as a scan read it with the item (inputs), else read off the
+// window's thread. Installed by the item picker's unit. False when nothing
+// was written (a scale value that is not a number, the read given up, or no
 // builder installed).
-using Return_Grid_Line_Builder = std::function<bool(TDataSet& item, const Return_Grid_Target& target)>;
+struct Scan_Item_Inputs;
+using Return_Grid_Line_Builder =
+    std::function<bool(TDataSet& item, const Return_Grid_Target& target, const Scan_Item_Inputs* inputs)>;
 void Set_Return_Grid_Line_Builder(Return_Grid_Line_Builder builder);
-bool Build_Return_Grid_Line(TDataSet& item, const Return_Grid_Target& target);
+bool Build_Return_Grid_Line(TDataSet& item, const Return_Grid_Target& target, const Scan_Item_Inputs* inputs = nullptr);

@@ -11,5 +11,6 @@ bool Tform_sales::Add_Picked_Line(const Item_Record_Values& item, const Picked_L
     // when the shop merges the same item.
     const int row = terms.entry.mergeSameItem ? Sale_Merge_Line(sale, item.itemId) : -1;
     const bool grows = row >= 0 && row < sale.lines.size();
-    return Put_Sale_Line(Picked_Item_Line(item, terms, grows ? &sale.lines[row] : nullptr), grows ? row : -1);
+    return Put_Sale_Line(Picked_Item_Line(item, terms, grows ? &sale.lines[row] : nullptr), grows ? row : -1,
+                         terms.quantityBreaksRead ? &terms.quantityBreaks : nullptr);
 }

@@ -125,17 +125,24 @@ void Apply_Sales_Line_Inputs(Order_Money_Line& l, const Sales_Line_Input_Values&
     l.pointsRules.categoryRatio = v.categoryRatio;
 }
 
-bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines)
+bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines,
+                            QList<std::optional<Order_Money_Line::Quantity_Breaks>>* breaks)
 {
     if (lines.isEmpty()) return true;
     QList<std::pair<QString, QString>> keys;
     for (const Order_Money_Line& l : lines) keys << std::make_pair(l.itemId, l.category);
     auto values = std::make_shared<QList<Sales_Line_Input_Values>>();
-    if (!Read_Waiting(window, [keys, values](Connection& c) {
-            for (const auto& [item, category] : keys) values->append(Sales_Line_Input_Values_Of(c, item, category));
+    auto tiers = std::make_shared<QList<std::optional<Order_Money_Line::Quantity_Breaks>>>();
+    const bool withBreaks = breaks != nullptr;
+    if (!Read_Waiting(window, [keys, values, tiers, withBreaks](Connection& c) {
+            for (const auto& [item, category] : keys) {
+                values->append(Sales_Line_Input_Values_Of(c, item, category));
+                if (withBreaks) tiers->append(Sales_Quantity_Breaks(c, item));
+            }
         }))
         return false;
     for (int i = 0; i < lines.size() && i < values->size(); ++i) Apply_Sales_Line_Inputs(lines[i], values->at(i));
+    if (breaks) *breaks = std::move(*tiers);
     return true;
 }
 

@@ -43,7 +43,10 @@ void Apply_Sales_Line_Inputs(Order_Money_Line& line, const Sales_Line_Input_Valu
 // Looks up the inputs of the lines off the window's thread, waiting as a
 // command's read does (widgets/window_reads.h), and gives them to the lines;
 // false (the lines as they were) when the user gave the read up.
-bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines);
+// With breaks, each line's quantity breaks (Sales_Quantity_Breaks) are read
+// in the same wait, in the lines' order.
+bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines,
+                            QList<std::optional<Order_Money_Line::Quantity_Breaks>>* breaks = nullptr);
 // The rate of the active tax of that name (letter case ignored); 0 when
 // there is no such tax.
 Currency Sales_Active_Tax_Rate(const QString& name);

@@ -24,6 +24,18 @@ Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse)
     return r;
 }
 
+Scan_Item_Inputs Read_Item_Line_Inputs(Connection& c, const QString& itemId, const QString& category,
+                                       const std::array<QString, 3>& taxNames, bool lineInputs)
+{
+    Scan_Item_Inputs in;
+    in.categoryRule = Sales_Category_Rule(c, category);
+    for (int k = 0; k < 3; ++k)
+        if (!taxNames[k].trimmed().isEmpty()) in.taxRates[k] = Sales_Active_Tax_Rate(c, taxNames[k]);
+    in.quantityBreaks = Sales_Quantity_Breaks(c, itemId);
+    if (lineInputs) in.lineInputs = Sales_Line_Input_Values_Of(c, itemId, category);
+    return in;
+}
+
 Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
 {
     // The lengths of the columns the line's texts go to (the salesman box
@@ -39,12 +51,8 @@ Scan_Found Read_Scan_Rows(Connection& c, const Scan_Request& r)
             const int k = found.items.indexOf(QLatin1String(column));
             return k < 0 ? QString() : row.value(k).toString();
         };
-        Scan_Item_Inputs in;
-        in.categoryRule = Sales_Category_Rule(c, text("LEI_BIE"));
-        const QString taxes[3] = {text("SHUI_LV1"), text("SHUI_LV2"), text("SHUI_LV3")};
-        for (int k = 0; k < 3; ++k)
-            if (!taxes[k].trimmed().isEmpty()) in.taxRates[k] = Sales_Active_Tax_Rate(c, taxes[k]);
-        in.quantityBreaks = Sales_Quantity_Breaks(c, text("ID"));
+        Scan_Item_Inputs in = Read_Item_Line_Inputs(c, text("ID"), text("LEI_BIE"),
+                                                    {text("SHUI_LV1"), text("SHUI_LV2"), text("SHUI_LV3")}, r.lineInputs);
         // An empty shelf opens a big pack, in this step of the scan.
         const int stock = found.items.indexOf(QLatin1String("KU_CUN_SHU_LIANG"));
         const int retail = found.items.indexOf(QLatin1String("LING_SHOU_JIA"));

@@ -28,6 +28,9 @@ struct Scan_Request {
     // window refuses).
     bool opensPack = false;
     bool amountBarcode = false;
+    // The one item's line goes to a document grid, which takes its
+    // commission and points inputs too (Scan_Item_Inputs::lineInputs).
+    bool lineInputs = false;
 };
 
 // What the line of the one item found takes from other tables: its
@@ -36,6 +39,8 @@ struct Scan_Item_Inputs {
     Category_Rule categoryRule;
     std::array<Currency, 3> taxRates;
     std::optional<Order_Money_Line::Quantity_Breaks> quantityBreaks;
+    // Its commission and points inputs, when asked for (a document grid's line).
+    std::optional<Sales_Line_Input_Values> lineInputs;
     // The one item's shelf was empty and the scan's own step opened a big
     // pack (Unpack_Bulk_Item, widgets/unpack.h: the units it gave, 0 when
     // none was opened); empty when it did not try.
@@ -53,6 +58,12 @@ struct Scan_Found {
     std::optional<Sales_Line_Input_Values> giftCardInputs;
     std::optional<Scan_Item_Inputs> inputs;   // read when exactly one item was found
 };
+
+// What the line of an item (its id, category and tax names) takes from
+// other tables, read on c: the category's rule, the taxes' rates, the
+// quantity breaks and, with lineInputs, the commission and points inputs.
+Scan_Item_Inputs Read_Item_Line_Inputs(Connection& c, const QString& itemId, const QString& category,
+                                       const std::array<QString, 3>& taxNames, bool lineInputs);
 
 // The request a code typed or scanned makes ("@-<id>" is a hit list's pick).
 Scan_Request Scan_Request_Of(const QString& code, const QString& warehouse);

@@ -7,6 +7,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
+#include "widgets/window_reads.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -377,7 +378,9 @@ void Tform_search::BitBtn_OKClick()
             q->SetFiltered(true);
         }
     }
-    q->Open();
+    // The rows read off the window's thread as a command's read; given up,
+    // the dialog stays open for another try.
+    if (!Open_Waiting(this, *q)) return;
     if (!firstField.isEmpty())
         q->Sort(q->FieldCount() > 0 ? q->Fields(0)->FieldName() : firstField,
                 RadioButton_Asc->isChecked() ? TSortType::Ascending : TSortType::Descending);

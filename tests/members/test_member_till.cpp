@@ -126,6 +126,7 @@ private slots:
             if (!p) return;
             key = p->Member_Picker_Caller_Key;
             selectAllEnabled = p->BitBtn_Select_All->isEnabled();
+            QVERIFY(Wait_For_Searches(p));
             TZQuery* q = p->ZQuery_HUI_YUAN_BIAO;
             for (q->First(); !q->Eof(); q->Next()) listed << q->FieldByName("KA_HAO")->AsString();
             QVERIFY(q->Locate("KA_HAO", QStringLiteral("3003")));

@@ -4,10 +4,13 @@
 // (SIGSTOP): the window's loop turns, the notice over the window that waits
 // says that it waits for the server, Esc gives the read up, and once the
 // server goes on (SIGCONT) everything is whole.
-// - 查找会员 in the sales window, the server stopped at the member's read:
-//   given up, no member is shown and the card stays in its box; the same
-//   Enter once the server is back shows the member; waited for, the member
-//   shows once the server goes on.
+// - A cashier's command that reads before it goes on, the server stopped at
+//   its read; given up, nothing changed and the same key once the server is
+//   back reads it whole; waited for, it is whole once the server goes on:
+//   - 查找会员 in the sales window: no member shown meanwhile, the card
+//     stays in its box;
+//   - a receipt's lines read into the return window (F12): its return grid
+//     stays empty, the receipt number stays in the box.
 // - The item list (I) and 每日明细 (D) opened from the home panel while the
 //   server is stopped: the window shows at once with the notice over it;
 //   Esc closes it; opened again and waited for, it fills once the server
@@ -19,6 +22,9 @@
 #include "sales/till_on_main_window.h"
 
 #include "catalogue/unit_items.h"
+#include "returns/cashier_keys.h"
+#include "returns/unit_return_exchange_item.h"
+#include "sales/document_grid.h"
 #include "reports/unit_end_of_day.h"
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
@@ -51,8 +57,8 @@ private slots:
     void init();
     void cleanup();
 
-    void memberFindWhileTheServerStops_data();
-    void memberFindWhileTheServerStops();
+    void cashierReadWhileTheServerStops_data();
+    void cashierReadWhileTheServerStops();
     void windowOpenedWhileTheServerStops_data();
     void windowOpenedWhileTheServerStops();
     void entryScanWhileTheServerStops_data();
@@ -63,6 +69,14 @@ private:
     // whose text holds `part`.
     void pauseAt(const QString& part, std::atomic<bool>& stopped);
     QWidget* homeKeys() const;
+    // The server stopped at the read whose statement holds `part`, keys
+    // typed into waiting: the loop turns and the notice shows over it
+    // (meanwhile runs then); given up (Esc) or the server going on, the wait
+    // ends with no message. Given up, the server is still stopped.
+    void waitWhileStopped(const QString& part, QWidget* waiting, bool giveUp, const std::function<void()>& keys,
+                          const std::function<void()>& meanwhile);
+    void findMember(bool giveUp);
+    void returnReceiptLines(bool giveUp);
 
     std::unique_ptr<FirebirdServerFixture> m_server;
     std::unique_ptr<MainWindowFixture> m_main;
@@ -136,45 +150,64 @@ QWidget* TestReadsWaitForServer::homeKeys() const
     return m_main->main;
 }
 
-void TestReadsWaitForServer::memberFindWhileTheServerStops_data()
+void TestReadsWaitForServer::cashierReadWhileTheServerStops_data()
 {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("giveUp");
-    QTest::newRow("waited for") << false;
-    QTest::newRow("given up") << true;
+    QTest::newRow("查找会员: waited for") << "member" << false;
+    QTest::newRow("查找会员: given up") << "member" << true;
+    QTest::newRow("return lines of a receipt: waited for") << "receipt" << false;
+    QTest::newRow("return lines of a receipt: given up") << "receipt" << true;
 }
 
-void TestReadsWaitForServer::memberFindWhileTheServerStops()
+void TestReadsWaitForServer::cashierReadWhileTheServerStops()
 {
+    QFETCH(QString, command);
     QFETCH(bool, giveUp);
     m_main->main->Open_Sales_Form();
     Wait_For_Openings();
     QVERIFY(form_sales);
     form_sales->Edit_Card_Id->clear();
+    if (command == QLatin1String("member")) findMember(giveUp);
+    else returnReceiptLines(giveUp);
+}
+
+void TestReadsWaitForServer::waitWhileStopped(const QString& part, QWidget* waiting, bool giveUp,
+                                              const std::function<void()>& keys, const std::function<void()>& meanwhile)
+{
     std::atomic<bool> stopped{false};
-    pauseAt(QStringLiteral("from HUI_YUAN_BIAO Where (UPPER(KA_HAO)"), stopped);
+    pauseAt(part, stopped);
     QPointer<QWidget> noticeOver;
-    QString memberMeanwhile = QStringLiteral("unseen");
     Wait_Look look(stopped, *m_server, [&] {
         noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
-        memberMeanwhile = form_sales->Label_Member_Information->text();
+        meanwhile();
         if (giveUp) Window_Key_Click(Qt::Key_Escape);
         else m_server->resume();
     });
-    form_sales->Edit_Card_Id->setText(QStringLiteral("M1"));
-    Window_Key_Into(form_sales->Edit_Card_Id, Qt::Key_Return);
+    keys();
     Set_Sql_Statement_Observer({});
     look.report();
     QVERIFY(look.seen);
     QCOMPARE(look.noticeText, Waiting_Text);
     QVERIFY(noticeOver);
-    QCOMPARE(noticeOver->window(), form_sales->window());
-    QCOMPARE(memberMeanwhile, QString());
+    QCOMPARE(noticeOver->window(), waiting->window());
     QVERIFY(!Notice_Watch::Shown_Notice());
     QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(m_server->paused(), giveUp);
+}
+
+void TestReadsWaitForServer::findMember(bool giveUp)
+{
+    QString memberMeanwhile = QStringLiteral("unseen");
+    form_sales->Edit_Card_Id->setText(QStringLiteral("M1"));
+    waitWhileStopped(
+        QStringLiteral("from HUI_YUAN_BIAO Where (UPPER(KA_HAO)"), form_sales, giveUp,
+        [] { Window_Key_Into(form_sales->Edit_Card_Id, Qt::Key_Return); },
+        [&] { memberMeanwhile = form_sales->Label_Member_Information->text(); });
+    QCOMPARE(memberMeanwhile, QString());
     if (giveUp) {
         // Given up while the server is still stopped: no member, the card
         // kept for the next try.
-        QVERIFY(m_server->paused());
         QCOMPARE(form_sales->Label_Member_Information->text(), QString());
         QCOMPARE(form_sales->Edit_Card_Id->text(), QStringLiteral("M1"));
         QVERIFY(!form_sales->Sale_Member(true));
@@ -186,6 +219,47 @@ void TestReadsWaitForServer::memberFindWhileTheServerStops()
     QCOMPARE(form_sales->Edit_Card_Id->text(), QStringLiteral("M1"));
     QVERIFY(form_sales->Sale_Member(true));
     form_sales->Edit_Card_Id->clear();
+}
+
+void TestReadsWaitForServer::returnReceiptLines(bool giveUp)
+{
+    // A receipt of one item sold at 10.00.
+    Scan_At_Till(QStringLiteral("6901"));
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
+    const QString receipt = QString::number(Int_Value(Shared_Connection(), "select max(LIU_SHUI_HAO) from XIAO_SHOU_BIAO"));
+    Activate(form_sales->window());
+    Run_On_Shown_Window<Tform_return_exchange_item>(
+        form_return_exchange_item,
+        [&](Tform_return_exchange_item* w) {
+            Activate(w);
+            Type(receipt);
+            int linesMeanwhile = -1;
+            waitWhileStopped(
+                QStringLiteral("TUI_HUO_HANG_BIAO"), w, giveUp, [] { Press(Qt::Key_F12); },
+                [&] { linesMeanwhile = int(w->Return_Grid->Lines().size()); });
+            QCOMPARE(linesMeanwhile, 0);
+            if (giveUp) {
+                // Given up while the server is still stopped: no line, the
+                // number kept for the next try.
+                QVERIFY(w->Return_Grid->Lines().isEmpty());
+                QCOMPARE(w->Edit_Enter->text(), receipt);
+                m_server->resume();
+                // The same key into the box, its window in front again.
+                Activate(w);
+                QCOMPARE(QApplication::focusWidget(), w->Edit_Enter);
+                Press(Qt::Key_F12);
+                QCOMPARE(m_dialogs->texts(), QStringList());
+            }
+            // The receipt's line, whole: the item back at its price.
+            const QList<Order_Money_Line>& lines = w->Return_Grid->Lines();
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.first().barcode, QStringLiteral("6901"));
+            QCOMPARE(lines.first().quantity, Currency::fromString(QStringLiteral("-1")));
+            QCOMPARE(lines.first().amount, Currency::fromString(QStringLiteral("-10")));
+            QCOMPARE(m_dialogs->texts(), QStringList());
+        },
+        [] { Press(Qt::Key_F9); });
+    Flush_Deleted_Windows();
 }
 
 void TestReadsWaitForServer::windowOpenedWhileTheServerStops_data()
