@@ -18,6 +18,7 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -153,16 +154,76 @@ Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber)
     return lines;
 }
 
-std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
+Stored_Receipt_Rows Read_Stored_Receipt(Connection& c, const QString& receiptNumber, const Receipt_Rebuild_Rules& rules,
+                                        const Lookup_Rows* linesRead)
 {
+    Stored_Receipt_Rows out;
     const QString number = receiptNumber.trimmed();
     bool isNumber = false;
     const qlonglong value = number.toLongLong(&isNumber);
-    if (!isNumber) return std::nullopt;
+    if (!isNumber) return out;
     // Every read is a prepared look-up: a cashier steps through receipts.
-    const Lookup_Rows lineRows = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
-    const QList<Row> lines = rowsOf(lineRows);
+    out.lines = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
+    const QList<Row> lines = rowsOf(out.lines);
+    if (lines.isEmpty()) return out;
+    const Row& head = rules.headFromFirstLine ? lines.first() : lines.last();
+    const QString card = textOf(head, "HUI_YUAN_KA_HAO");
+    auto readText = [&] {
+        if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
+            out.debt = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
+                                                    "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
+                                                    "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                  {number});
+        } else {
+            out.debt = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
+                                                    "Where YE_WU_HAO_MA=?"),
+                                  {number});
+            if (out.debt.rows.size() == 1 && out.debt.rows.first().value(1).toInt() > 0)
+                out.debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
+                                         {stampOf(head.value("SHI_JIAN"))}, 2);
+        }
+        out.payments = Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
+        if (!card.trimmed().isEmpty()) {
+            out.memberName = Member_Name_By_Card(c, card);
+            out.members = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
+        }
+    };
+    auto readShipping = [&] {
+        out.shipping = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
+        Order_By_Id(out.shipping);
+    };
+    if (!rules.quietFileErrors) {
+        readText();
+        readShipping();
+        return out;
+    }
+    try {
+        readText();
+    } catch (const std::exception&) {
+        out.textFailed = true;
+        return out;
+    }
+    try {
+        readShipping();
+    } catch (const std::exception&) {
+        out.shippingFailed = true;
+    }
+    return out;
+}
+
+std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
+{
+    return Rebuild_Stored_Receipt(Read_Stored_Receipt(c, receiptNumber, rules, linesRead), receiptNumber, rules);
+}
+
+std::optional<QString> Rebuild_Stored_Receipt(const Stored_Receipt_Rows& rows, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules)
+{
+    bool isNumber = false;
+    receiptNumber.trimmed().toLongLong(&isNumber);
+    if (!isNumber) return std::nullopt;
+    const QList<Row> lines = rowsOf(rows.lines);
     if (lines.isEmpty()) return std::nullopt;
 
     // The files are a copy of what the database holds, rebuilt on every
@@ -216,6 +277,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
     const Currency taxSum = taxes[0] + taxes[1] + taxes[2];
 
     auto writeText = [&] {
+        if (rows.textFailed) throw std::runtime_error("the receipt's rows were not read");
         Receipt_Entries e;
         auto add = [&e](const char* key, const QString& v) { e << std::make_pair(QString::fromLatin1(key), v); };
         add("Numberic", textOf(head, "LIU_SHUI_HAO"));
@@ -241,10 +303,7 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         Currency debt;
         bool hasDebt = false;
         if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
-            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
-                                                               "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
-                                                               "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
-                                              {number});
+            const Lookup_Rows& d = rows.debt;
             hasDebt = d.rows.size() == 1 && !d.rows.first().value(0).isNull();
             if (hasDebt) {
                 debt = Currency::fromVariant(d.rows.first().value(0));
@@ -252,25 +311,17 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
                 debtorPhone = d.rows.first().value(2).toString();
             }
         } else {
-            const Lookup_Rows d = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
-                                                               "Where YE_WU_HAO_MA=?"),
-                                              {number});
+            const Lookup_Rows& d = rows.debt;
             if (d.rows.size() == 1) debt = Currency::fromVariant(d.rows.first().value(0));   // NULL counts as 0
             hasDebt = !debt.isZero();
             // The debtor is the one debt row written at the sale's time (a
             // sale with no debt row under its number has none).
-            if (d.rows.size() == 1 && d.rows.first().value(1).toInt() > 0) {
-                const Lookup_Rows debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
-                                                       {stampOf(head.value("SHI_JIAN"))}, 2);
-                if (debtors.rows.size() == 1) {
-                    debtor = textOf(Row(&debtors, 0), "KE_HU_XING_MING");
-                    debtorPhone = textOf(Row(&debtors, 0), "LIAN_XI_DIAN_HUA");
-                }
+            if (rows.debtors.rows.size() == 1) {
+                debtor = textOf(Row(&rows.debtors, 0), "KE_HU_XING_MING");
+                debtorPhone = textOf(Row(&rows.debtors, 0), "LIAN_XI_DIAN_HUA");
             }
         }
-        const Lookup_Rows paymentRows =
-            Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
-        const QList<Row> payments = rowsOf(paymentRows);
+        const QList<Row> payments = rowsOf(rows.payments);
         if (payments.size() == 1) {
             const Row& p = payments.first();
             const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
@@ -304,12 +355,9 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
         add("Debtor Phone", debtorPhone);
         add("Salesman", textOf(head, "XIAO_SHOU_YUAN"));
         add("Member Card Id", card);
-        add("Member Name", card.trimmed().isEmpty() ? QString() : Member_Name_By_Card(c, card));
+        add("Member Name", card.trimmed().isEmpty() ? QString() : rows.memberName);
         add("ReceiptNote", textOf(head, "BEI_ZHU1"));
-        Lookup_Rows memberRows;
-        if (!card.trimmed().isEmpty())
-            memberRows = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
-        const QList<Row> members = rowsOf(memberRows);
+        const QList<Row> members = rowsOf(rows.members);
         const bool found = members.size() == 1;
         if (found || !rules.memberKeysOnlyWhenFound) {
             const Row m = found ? members.first() : Row();
@@ -326,8 +374,8 @@ std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& rece
 
     auto writeShipping = [&] {
         // The first delivery by ID (there is seldom a second).
-        Lookup_Rows ship = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
-        Order_By_Id(ship);
+        if (rows.shippingFailed) throw std::runtime_error("the receipt's delivery was not read");
+        const Lookup_Rows& ship = rows.shipping;
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);
         Shipping_Details d;

@@ -226,8 +226,9 @@ bool Tform_sales::Take_Back_Line(Order_Money_Line line)
     // (the member's and the shop's ratios are the sale's), off the window's
     // thread; given up, the line stays where it was.
     QList<Order_Money_Line> entering{line};
-    if (!Read_Sales_Line_Inputs(this, entering)) return false;
-    return Put_Sale_Line(entering.constFirst(), -1);
+    QList<std::optional<Order_Money_Line::Quantity_Breaks>> breaks;
+    if (!Read_Sales_Line_Inputs(this, entering, &breaks)) return false;
+    return Put_Sale_Line(entering.constFirst(), -1, &breaks.constFirst());
 }
 
 QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
@@ -236,13 +237,15 @@ QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)
     // A paid sale still shown gives way to a new one.
     if (!DBGrid_Sales->isEnabled()) BitBtn_Empty_ItemsClick();
     QList<Order_Money_Line> entering = lines;
-    // Their inputs off the window's thread; given up, none is added.
-    if (!Read_Sales_Line_Inputs(this, entering)) {
+    // Their inputs and quantity breaks off the window's thread; given up,
+    // none is added.
+    QList<std::optional<Order_Money_Line::Quantity_Breaks>> breaks;
+    if (!Read_Sales_Line_Inputs(this, entering, &breaks)) {
         QList<int> all;
         for (int i = 0; i < lines.size(); ++i) all << i;
         return all;
     }
-    for (Order_Money_Line& l : entering) Line_Enters(l);
+    for (int i = 0; i < entering.size(); ++i) Line_Enters(entering[i], &breaks[i]);
     const Sale_Command_Result r = Add_Sale_Lines(Sale_Now(), entering);
     QList<int> refused;
     if (r.refused()) {
