@@ -64,6 +64,23 @@ QProgressDialog* waitingNotice()
     return nullptr;
 }
 
+// Runs each for every event the application delivers while it lives.
+class Each_Event : public QObject {
+public:
+    explicit Each_Event(std::function<void()> each) : m_each(std::move(each)) { qApp->installEventFilter(this); }
+    ~Each_Event() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_each();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_each;
+};
+
 } // namespace
 
 class TestServerComesAndGoes : public QObject {
@@ -341,33 +358,32 @@ void TestServerComesAndGoes::escDuringThePaymentWindowsOpening()
         stopped = true;
     });
     QPointer<QWidget> payment;
-    bool overPayment = false, filledAtNotice = true;
+    bool overPayment = false, filledAtNotice = true, escPressed = false;
     Wait_Look look(stopped, *m_server, [&] {
         payment = form_payment;
         overPayment = payment && payment->isVisible() && Notice_Watch::Shown_Notice()->parentWidget() == payment;
         filledAtNotice = !payment || !Window_Fills_Pending(payment);
         Window_Key_Click(Qt::Key_Escape);
+        escPressed = true;
     });
-    // A modal loop left running on a closed payment window: counted in
-    // turns of that loop, and ended so that the test fails rather than
-    // hangs.
+    // The payment window's modal loop still running long after the Esc
+    // (counted in the events delivered since: a loop that spins may starve
+    // every timer): ended here, so that the test fails rather than hangs.
     bool opening = true, leftRunning = false;
-    int hiddenTurns = 0;
-    QTimer stuck;
-    stuck.setInterval(0);
-    connect(&stuck, &QTimer::timeout, this, [&] {
-        Tform_payment* d = form_payment;
-        if (!opening || !d || d->isVisible()) return;
-        if (++hiddenTurns < 100000) return;
+    int eventsAfterEsc = 0;
+    Each_Event stuck([&] {
+        if (!opening || !escPressed || leftRunning || ++eventsAfterEsc < 1000000) return;
         leftRunning = true;
-        d->done(QDialog::Rejected);
+        // A hidden dialog's done() ends no loop: shown again first.
+        if (form_payment) {
+            form_payment->show();
+            form_payment->done(QDialog::Rejected);
+        }
     });
-    stuck.start();
     Payment_Done = false;
     form_sales->Edit_Barcode->clear();
     Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
     opening = false;
-    stuck.stop();
     Set_Sql_Statement_Observer({});
     look.report();
     QVERIFY(look.seen);
