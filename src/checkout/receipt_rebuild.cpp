@@ -18,8 +18,8 @@
 #include <QFile>
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <stdexcept>
+#include <memory>
 #include <utility>
 #include <vector>
 #include <QSqlQuery>
@@ -154,75 +154,77 @@ Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber)
     return lines;
 }
 
-std::optional<Stored_Receipt_Rows> Read_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                                       const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
+Stored_Receipt_Rows Read_Stored_Receipt(Connection& c, const QString& receiptNumber, const Receipt_Rebuild_Rules& rules,
+                                        const Lookup_Rows* linesRead)
 {
+    Stored_Receipt_Rows out;
     const QString number = receiptNumber.trimmed();
     bool isNumber = false;
     const qlonglong value = number.toLongLong(&isNumber);
-    if (!isNumber) return std::nullopt;
-    Stored_Receipt_Rows r;
+    if (!isNumber) return out;
     // Every read is a prepared look-up: a cashier steps through receipts.
-    r.lines = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
-    const QList<Row> lines = rowsOf(r.lines);
-    if (lines.isEmpty()) return std::nullopt;
+    out.lines = linesRead ? *linesRead : Read_Stored_Receipt_Lines(c, value);
+    const QList<Row> lines = rowsOf(out.lines);
+    if (lines.isEmpty()) return out;
     const Row& head = rules.headFromFirstLine ? lines.first() : lines.last();
     const QString card = textOf(head, "HUI_YUAN_KA_HAO");
-
     auto readText = [&] {
         if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
-            r.debts = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
-                                                   "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
-                                                   "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
-                                 {number});
+            out.debt = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), MAX(KE_HU_XING_MING), "
+                                                    "MAX(LIAN_XI_DIAN_HUA) from QIAN_ZHANG_BIAO "
+                                                    "where YE_WU_HAO_MA=? and ZONG_JIN_E<0"),
+                                  {number});
         } else {
-            r.debts = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
-                                                   "Where YE_WU_HAO_MA=?"),
-                                 {number});
-            // The debtor is the one debt row written at the sale's time (a
-            // sale with no debt row under its number has none).
-            if (r.debts.rows.size() == 1 && r.debts.rows.first().value(1).toInt() > 0)
-                r.debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
-                                       {stampOf(head.value("SHI_JIAN"))}, 2);
+            out.debt = Run_Lookup(c, QStringLiteral("select SUM(ZONG_JIN_E), COUNT(*) from QIAN_ZHANG_BIAO "
+                                                    "Where YE_WU_HAO_MA=?"),
+                                  {number});
+            if (out.debt.rows.size() == 1 && out.debt.rows.first().value(1).toInt() > 0)
+                out.debtors = Run_Lookup(c, QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=?"),
+                                         {stampOf(head.value("SHI_JIAN"))}, 2);
         }
-        r.payments = Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
+        out.payments = Run_Lookup(c, Lookup_Sql::Payments_Of_Receipt, {value}, 2);
         if (!card.trimmed().isEmpty()) {
-            r.memberName = Member_Name_By_Card(c, card);
-            r.members = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
+            out.memberName = Member_Name_By_Card(c, card);
+            out.members = Run_Lookup(c, QStringLiteral("select * from HUI_YUAN_BIAO where KA_HAO=?"), {card}, 2);
         }
-        r.textRead = true;
     };
     auto readShipping = [&] {
-        r.deliveries = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
-        Order_By_Id(r.deliveries);
-        r.shippingRead = true;
+        out.shipping = Run_Lookup(c, Lookup_Sql::Deliveries_Of_Receipt, {value});
+        Order_By_Id(out.shipping);
     };
-    // A failed read ends that part silently when the rules say so: the
-    // receipt is composed from what was read before it.
-    if (rules.quietFileErrors) {
-        try {
-            readText();
-            readShipping();
-        } catch (const std::exception&) {
-        }
-    } else {
+    if (!rules.quietFileErrors) {
         readText();
         readShipping();
+        return out;
     }
-    return r;
+    try {
+        readText();
+    } catch (const std::exception&) {
+        out.textFailed = true;
+        return out;
+    }
+    try {
+        readShipping();
+    } catch (const std::exception&) {
+        out.shippingFailed = true;
+    }
+    return out;
 }
 
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
                                               const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead)
 {
-    const std::optional<Stored_Receipt_Rows> rows = Read_Stored_Receipt(c, receiptNumber, rules, linesRead);
-    if (!rows) return std::nullopt;
-    return Compose_Stored_Receipt(*rows, rules);
+    return Rebuild_Stored_Receipt(Read_Stored_Receipt(c, receiptNumber, rules, linesRead), receiptNumber, rules);
 }
 
-QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_Rebuild_Rules& rules)
+std::optional<QString> Rebuild_Stored_Receipt(const Stored_Receipt_Rows& rows, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules)
 {
-    const QList<Row> lines = rowsOf(stored.lines);
+    bool isNumber = false;
+    receiptNumber.trimmed().toLongLong(&isNumber);
+    if (!isNumber) return std::nullopt;
+    const QList<Row> lines = rowsOf(rows.lines);
+    if (lines.isEmpty()) return std::nullopt;
 
     // The files are a copy of what the database holds, rebuilt on every
     // step through the receipts: written where they are, not forced to disk.
@@ -275,7 +277,7 @@ QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_
     const Currency taxSum = taxes[0] + taxes[1] + taxes[2];
 
     auto writeText = [&] {
-        if (!stored.textRead) throw std::runtime_error("the receipt's payment was not read");
+        if (rows.textFailed) throw std::runtime_error("the receipt's rows were not read");
         Receipt_Entries e;
         auto add = [&e](const char* key, const QString& v) { e << std::make_pair(QString::fromLatin1(key), v); };
         add("Numberic", textOf(head, "LIU_SHUI_HAO"));
@@ -301,7 +303,7 @@ QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_
         Currency debt;
         bool hasDebt = false;
         if (rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows) {
-            const Lookup_Rows& d = stored.debts;
+            const Lookup_Rows& d = rows.debt;
             hasDebt = d.rows.size() == 1 && !d.rows.first().value(0).isNull();
             if (hasDebt) {
                 debt = Currency::fromVariant(d.rows.first().value(0));
@@ -309,20 +311,17 @@ QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_
                 debtorPhone = d.rows.first().value(2).toString();
             }
         } else {
-            const Lookup_Rows& d = stored.debts;
+            const Lookup_Rows& d = rows.debt;
             if (d.rows.size() == 1) debt = Currency::fromVariant(d.rows.first().value(0));   // NULL counts as 0
             hasDebt = !debt.isZero();
             // The debtor is the one debt row written at the sale's time (a
             // sale with no debt row under its number has none).
-            if (d.rows.size() == 1 && d.rows.first().value(1).toInt() > 0) {
-                const Lookup_Rows& debtors = stored.debtors;
-                if (debtors.rows.size() == 1) {
-                    debtor = textOf(Row(&debtors, 0), "KE_HU_XING_MING");
-                    debtorPhone = textOf(Row(&debtors, 0), "LIAN_XI_DIAN_HUA");
-                }
+            if (rows.debtors.rows.size() == 1) {
+                debtor = textOf(Row(&rows.debtors, 0), "KE_HU_XING_MING");
+                debtorPhone = textOf(Row(&rows.debtors, 0), "LIAN_XI_DIAN_HUA");
             }
         }
-        const QList<Row> payments = rowsOf(stored.payments);
+        const QList<Row> payments = rowsOf(rows.payments);
         if (payments.size() == 1) {
             const Row& p = payments.first();
             const bool creditRows = rules.debt == Receipt_Rebuild_Rules::Debt_Rule::Credit_Rows;
@@ -356,9 +355,9 @@ QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_
         add("Debtor Phone", debtorPhone);
         add("Salesman", textOf(head, "XIAO_SHOU_YUAN"));
         add("Member Card Id", card);
-        add("Member Name", card.trimmed().isEmpty() ? QString() : stored.memberName);
+        add("Member Name", card.trimmed().isEmpty() ? QString() : rows.memberName);
         add("ReceiptNote", textOf(head, "BEI_ZHU1"));
-        const QList<Row> members = rowsOf(stored.members);
+        const QList<Row> members = rowsOf(rows.members);
         const bool found = members.size() == 1;
         if (found || !rules.memberKeysOnlyWhenFound) {
             const Row m = found ? members.first() : Row();
@@ -375,8 +374,8 @@ QString Compose_Stored_Receipt(const Stored_Receipt_Rows& stored, const Receipt_
 
     auto writeShipping = [&] {
         // The first delivery by ID (there is seldom a second).
-        if (!stored.shippingRead) throw std::runtime_error("the receipt's delivery was not read");
-        const Lookup_Rows& ship = stored.deliveries;
+        if (rows.shippingFailed) throw std::runtime_error("the receipt's delivery was not read");
+        const Lookup_Rows& ship = rows.shipping;
         if (ship.rows.isEmpty()) return;
         const Row r(&ship, 0);
         Shipping_Details d;

@@ -49,10 +49,34 @@ struct Receipt_Rebuild_Rules {
 // them). Raises DbError.
 Lookup_Rows Read_Stored_Receipt_Lines(Connection& c, qlonglong receiptNumber);
 
-// Rebuilds the exchange files of the receipt and returns the composed text;
-// nothing (and no file touched) when the number has no stored line. A caller
-// that has just read the receipt's lines through Read_Stored_Receipt_Lines
-// hands them over instead of having them read again.
+// Everything a rebuild reads of one receipt, read at once (on a window's
+// read session, off its thread) and rebuilt from afterwards.
+struct Stored_Receipt_Rows {
+    Lookup_Rows lines;      // in the order of their ID
+    Lookup_Rows debt;       // the debt sum of the receipt's number (by the rule)
+    Lookup_Rows debtors;    // the debt row written at the sale's time
+    Lookup_Rows payments;
+    Lookup_Rows members;    // the head line's member
+    QString memberName;
+    Lookup_Rows shipping;   // in the order of their ID
+    // A read that failed under quietFileErrors: that part is left out.
+    bool textFailed = false;
+    bool shippingFailed = false;
+};
+
+// Reads the receipt's rows (its lines as given, when a caller has read them
+// already). Raises DbError (the lines' read always; the others where the
+// rules do not make their errors quiet).
+Stored_Receipt_Rows Read_Stored_Receipt(Connection& c, const QString& receiptNumber, const Receipt_Rebuild_Rules& rules,
+                                        const Lookup_Rows* linesRead = nullptr);
+
+// Rebuilds the exchange files of the receipt from its rows and returns the
+// composed text; nothing (and no file touched) when the number has no
+// stored line. Sends nothing to the database.
+std::optional<QString> Rebuild_Stored_Receipt(const Stored_Receipt_Rows& rows, const QString& receiptNumber,
+                                              const Receipt_Rebuild_Rules& rules);
+
+// Both at once on c.
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
                                               const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead = nullptr);
 

@@ -8,9 +8,13 @@
 #include "core/unit_money.h"
 #include "platform/report/report_dataset_source.h"
 #include "platform/report/report_engine.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_reads.h"
 
 #include <QApplication>
 #include <QPair>
+
+#include <memory>
 
 namespace {
 
@@ -77,7 +81,19 @@ bool Print_Sales_Slip(Open_Sale& sale, const Sales_Slip_Totals& totals, std::opt
     frReport1.setDataSource(QStringLiteral("frDBDataSet_Sales"), &frDBDataSet_Sales);
 
     const Sale_Settlement open = sale.Sale_For_Settlement();
-    const int number = receiptNumber ? *receiptNumber : Current_Generator_Id(QStringLiteral("LIU_SHUI_HAO")) + 1;
+    // The next sale's number, read off the window's thread (over the window
+    // that asked for the slip); given up, no slip.
+    int number = receiptNumber ? *receiptNumber : 0;
+    if (!receiptNumber) {
+        auto next = std::make_shared<int>(0);
+        const auto read = [next](Connection& c) { *next = Current_Generator_Id(c, QStringLiteral("LIU_SHUI_HAO")) + 1; };
+        if (QWidget* window = Waiting_Window()) {
+            if (!Read_Waiting(window, read)) return false;
+        } else {
+            read(Shared_Connection());
+        }
+        number = *next;
+    }
     // The customer: the member's name while one is looked up for a typed
     // card, the typed card while none is, the label alone otherwise.
     const QString card = sale.Member_Card_Text();

@@ -17,6 +17,8 @@
 #include "widgets/widget_factory.h"
 #include "core/document_send.h"
 #include "widgets/date_box.h"
+#include "widgets/window_fill.h"
+#include "core/lookup_statements.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -191,22 +194,34 @@ void Tform_shipping_information::Set_Details(const Shipping_Details& d)
 
 void Tform_shipping_information::Load_Pick_List(QComboBox* box)
 {
-    const QString text = box->currentText();
     const QString column = QString::fromLatin1(columnOf(this, box));
-    QStringList items;
-    QSqlQuery q = Sql_Exec(Shared_Connection(), QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(column));
-    if (q.next()) {
-        const QString list = blobText(q.value(0));
-        if (!list.trimmed().isEmpty())
-            for (const QString& line : list.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-                if (!line.trimmed().isEmpty()) items << line.trimmed();
-    }
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(items);
-    box->addItem(Add_Entry_Text);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
+    const QPointer<QComboBox> target = box;
+    // Read off the window's thread (with the window's opening, or as a later
+    // fill); the box keeps the text it holds when the list comes.
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [column](Connection& c) {
+            QStringList items;
+            const Lookup_Rows r = Read_Small(c, QStringLiteral("SELECT %1 FROM SHU_XING_BIAO").arg(column), {}, 1);
+            if (!r.rows.isEmpty()) {
+                const QString list = blobText(r.rows.constFirst().value(0));
+                if (!list.trimmed().isEmpty())
+                    for (const QString& line : list.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+                        if (!line.trimmed().isEmpty()) items << line.trimmed();
+            }
+            return items;
+        },
+        [target](const QStringList& items) {
+            if (!target) return;
+            QComboBox* box = target;
+            const QString text = box->currentText();
+            const QSignalBlocker block(box);
+            box->clear();
+            box->addItems(items);
+            box->addItem(Add_Entry_Text);
+            box->setCurrentIndex(-1);
+            box->setEditText(text);
+        });
 }
 
 void Tform_shipping_information::Pick_List_Chosen(QComboBox* box, int index)

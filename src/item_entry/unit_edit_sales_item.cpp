@@ -18,6 +18,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <tuple>
 
 Tform_edit_sales_item* form_edit_sales_item = nullptr;
@@ -657,12 +660,25 @@ void Tform_edit_sales_item::Commit()
         rules.taxMode = Settings().Tax_Mode;
         rules.shopRatio = Settings().Points_Ratio;
         rules.points = target->points;
-        rules.itemPoints = Item_Points_By_Id(itemId);
-        rules.commissionPerUnit = Item_Commission_By_Id(itemId);
+        // The item's points and commission and its category's ratio, read
+        // at once off the window's thread; given up, the line stays as it
+        // was and the editor open.
+        const TField* categoryField =
+            target->points == Line_Points_Scope::All ? ds->FindField(QStringLiteral("LEI_BIE")) : nullptr;
+        const std::optional<QString> category =
+            categoryField ? std::optional<QString>(categoryField->AsString()) : std::nullopt;
+        auto read = std::make_shared<std::tuple<Currency, Currency, Currency>>();
+        if (!Read_Waiting(this, [read, itemId, category](Connection& c) {
+                std::get<0>(*read) = Item_Points_By_Id(c, itemId);
+                std::get<1>(*read) = Item_Commission_By_Id(c, itemId);
+                if (category) std::get<2>(*read) = Category_Points_Ratio(c, *category);
+            }))
+            return;
+        rules.itemPoints = std::get<0>(*read);
+        rules.commissionPerUnit = std::get<1>(*read);
         if (target->points == Line_Points_Scope::All) {
             if (saleLink().memberPointsRatio) rules.memberRatio = saleLink().memberPointsRatio();
-            if (const TField* category = ds->FindField(QStringLiteral("LEI_BIE")))
-                rules.categoryRatio = Category_Points_Ratio(category->AsString());
+            if (category) rules.categoryRatio = std::get<2>(*read);
         }
         const Order_Money_Line c = Compute_Line_Commit(boxes, row, rules);
         ds->Edit();

@@ -13,10 +13,13 @@
 #include "core/unit_money.h"
 #include "members/sms_gateway.h"
 #include "sales/daily_sales_sms_link.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_reads.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -219,8 +222,18 @@ bool Member_Sale_Sms(const QString& card, const QString& sendTime, bool showMess
     const QString templ = Read_Sms_Text(ini, Sms_Set1, QStringLiteral("txt2"));
     const QString sign = Read_Sms_Sign(ini);
 
-    const std::optional<QSqlRecord> member =
-        Sql_Sole_Row(Shared_Connection(), Lookup_Sql::Member_By_Card, {Lookup_Sql::Text(card.trimmed())});
+    // The member read off the window's thread, over the window that asked
+    // (the payment window after a settle); given up, no message.
+    auto found = std::make_shared<std::optional<QSqlRecord>>();
+    const auto readMember = [found, card = card.trimmed()](Connection& c) {
+        *found = Sql_Sole_Row(c, Lookup_Sql::Member_By_Card, {Lookup_Sql::Text(card)});
+    };
+    if (QWidget* window = Waiting_Window()) {
+        if (!Read_Waiting(window, readMember)) return false;
+    } else {
+        readMember(Shared_Connection());
+    }
+    const std::optional<QSqlRecord>& member = *found;
     if (!member) return false;
     const QString phone = Sms_Record_Text(*member, QStringLiteral("DIAN_HUA")).trimmed();
     if (phone.size() != 11) return false;

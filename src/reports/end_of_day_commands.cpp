@@ -363,14 +363,15 @@ void Tform_end_of_day::Rebuild_Receipt(const QString& receiptNumber)
     if (receiptNumber.trimmed().isEmpty()) return;
     // The receipt's rows are read off the window's thread; the files are
     // written and the receipt composed here. Given up, nothing is printed.
-    auto rows = std::make_shared<std::optional<Stored_Receipt_Rows>>();
+    auto rows = std::make_shared<Stored_Receipt_Rows>();
     if (!Read_Waiting(this, [rows, receiptNumber](Connection& c) {
             *rows = Read_Stored_Receipt(c, receiptNumber, Receipt_Rebuild_Rules::End_Of_Day());
         }))
         return;
-    if (!*rows) {
+    const std::optional<QString> text = Rebuild_Stored_Receipt(*rows, receiptNumber, Receipt_Rebuild_Rules::End_Of_Day());
+    if (!text) {
         Show_Message(QStringLiteral("此小票号不存在."));
         return;
     }
-    Print_Receipt(Compose_Stored_Receipt(**rows, Receipt_Rebuild_Rules::End_Of_Day()), 1);
+    Print_Receipt(*text, 1);
 }

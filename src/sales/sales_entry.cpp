@@ -226,8 +226,9 @@ bool Tform_sales::Take_Back_Line(Order_Money_Line line)
     // (the member's and the shop's ratios are the sale's), off the window's
     // thread; given up, the line stays where it was.
     QList<Order_Money_Line> entering{line};
-    if (!Read_Sales_Line_Inputs(this, entering)) return false;
-    return Put_Sale_Line(entering.constFirst(), -1);
+    QList<std::optional<Order_Money_Line::Quantity_Breaks>> breaks;
+    if (!Read_Sales_Line_Inputs(this, entering, &breaks)) return false;
+    return Put_Sale_Line(entering.constFirst(), -1, &breaks.constFirst());
 }
 
 QList<int> Tform_sales::Add_Returned_Lines(const QList<Order_Money_Line>& lines)

@@ -11,10 +11,14 @@
 #include "sales/unit_no_barcode_sales.h"
 #include "widgets/dbgrid.h"
 #include "widgets/lookups.h"
+#include "widgets/window_reads.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
+#include <utility>
 
 bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
 {
@@ -27,7 +31,15 @@ bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
     if (ComboBox_CANG_KU->isVisible() && ComboBox_CANG_KU->currentText() != All_Warehouses_Text
         && !warehouse.isEmpty())
         values.warehouse = warehouse;
-    values.itemPoints = Item_Points_By_Id(QStringLiteral("0"));
+    // Item "0"'s points and commission (the line's item), read at once off
+    // the window's thread; given up, nothing is added.
+    auto item0 = std::make_shared<std::pair<Currency, Currency>>();
+    if (!Read_Waiting(this, [item0](Connection& c) {
+            item0->first = Item_Points_By_Id(c, QStringLiteral("0"));
+            item0->second = Item_Commission_By_Id(c, QStringLiteral("0"));
+        }))
+        return false;
+    values.itemPoints = item0->first;
 
     Item_Entry_Terms t = Entry_Terms();
     t.salesman = ComboBox_Salesman->currentText().trimmed();
@@ -51,6 +63,6 @@ bool Tform_sales::Add_No_Barcode_Line(No_Barcode_Values values)
     // The window never sets the purchase price: an empty one stays empty.
     const quint64 purchase = Sale_Line_Blank_Bit(Sale_Line::JIN_JIA);
     line.blankNumbers = row >= 0 ? sale.lines[row].blankNumbers & purchase : purchase;
-    line.commissionPerUnit = Sales_Item_Commission(line.itemId);
+    line.commissionPerUnit = item0->second;
     return Put_Sale_Line(line, row);
 }

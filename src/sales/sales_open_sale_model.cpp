@@ -14,6 +14,7 @@
 #include "sales/sale_rows_view.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "widgets/window_reads.h"
 #include "core/shop_settings.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 
+#include <memory>
 #include <utility>
 
 using namespace Sales_Window_Detail;
@@ -214,7 +216,17 @@ bool Tform_sales::Take_Line_Result(const Sale_Command_Result& r)
 bool Tform_sales::Put_Sale_Line(Order_Money_Line line, int row,
                                 const std::optional<Order_Money_Line::Quantity_Breaks>* breaks)
 {
-    Line_Enters(line, breaks);
+    // The item's quantity breaks, when the caller has not read them with
+    // the line: off the window's thread; given up, the sale stays.
+    std::optional<Order_Money_Line::Quantity_Breaks> read;
+    if (!breaks && Sales_Item_Has_Breaks_To_Read(line.itemId)) {
+        auto tiers = std::make_shared<std::optional<Order_Money_Line::Quantity_Breaks>>();
+        if (!Read_Waiting(this, [tiers, id = line.itemId](Connection& c) { *tiers = Sales_Quantity_Breaks(c, id); }))
+            return false;
+        read = *tiers;
+        breaks = &read;
+    }
+    Line_Enters(line, breaks ? breaks : &read);
     const Sale_Model& sale = Sale_Now();
     return Take_Line_Result(row < 0 ? Add_Sale_Line(sale, line) : Replace_Sale_Line(sale, row, line));
 }

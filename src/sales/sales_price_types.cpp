@@ -11,11 +11,15 @@
 #include "sale_model/sale_order_rules.h"
 #include "sales/sales_services.h"
 #include "sales/sales_window_helpers.h"
+#include "widgets/lookups.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <memory>
 
 using namespace Sales_Window_Detail;
 
@@ -29,30 +33,39 @@ void Tform_sales::Reprice_Sale_Lines()
     // What the catalogue holds now for each line's item: gift cards (-1),
     // lines sold without a barcode and deleted items find no row and keep
     // their values.
-    QList<std::optional<Line_Catalogue_Entry>> catalogue;
+    QStringList itemIds;
     for (const Order_Money_Line& l : sale.lines) {
-        catalogue << std::nullopt;
         const QString itemId = l.itemId.trimmed();
-        if (itemId.isEmpty() || itemId == QLatin1String("0") || Is_Gift_Line(l.note, l.price)) continue;
-        const Lookup_Rows item = Run_Lookup(
-            Shared_Connection(),
-            QStringLiteral("select LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3 "
-                           "from SHANG_PIN_BIAO where ID=?"),
-            {Lookup_Sql::Number(itemId)}, 2);
-        if (item.rows.size() != 1) continue;
-        const QVariantList& row = item.rows[0];
-        auto price = [&](int i) { return Currency::fromVariant(row.value(i)); };
-        Line_Catalogue_Entry e;
-        e.prices = Catalogue_Prices{price(0), price(1), price(2), price(3)};
-        // The taxes again from the item's tax names (active taxes).
-        for (int k = 0; k < 3; ++k) {
-            e.taxNames[k] = row.value(4 + k).toString();
-            e.taxRates[k] = e.taxNames[k].trimmed().isEmpty() ? Currency() : Sales_Active_Tax_Rate(e.taxNames[k]);
-        }
-        e.commissionPerUnit = Sales_Item_Commission(itemId);
-        catalogue.last() = e;
+        const bool none = itemId.isEmpty() || itemId == QLatin1String("0") || Is_Gift_Line(l.note, l.price);
+        itemIds << (none ? QString() : itemId);
     }
-    const Sale_Command_Result r = ::Reprice_Sale_Lines(sale, catalogue);
+    // Read at once off the window's thread; given up, the lines stay.
+    auto catalogue = std::make_shared<QList<std::optional<Line_Catalogue_Entry>>>();
+    if (!Read_Waiting(this, [itemIds, catalogue](Connection& c) {
+            for (const QString& itemId : itemIds) {
+                catalogue->append(std::nullopt);
+                if (itemId.isEmpty()) continue;
+                const Lookup_Rows item = Run_Lookup(
+                    c,
+                    QStringLiteral("select LING_SHOU_JIA,HUI_YUAN_JIA,PI_FA_JIA,YUAN_GONG_JIA,SHUI_LV1,SHUI_LV2,SHUI_LV3 "
+                                   "from SHANG_PIN_BIAO where ID=?"),
+                    {Lookup_Sql::Number(itemId)}, 2);
+                if (item.rows.size() != 1) continue;
+                const QVariantList& row = item.rows[0];
+                auto price = [&](int i) { return Currency::fromVariant(row.value(i)); };
+                Line_Catalogue_Entry e;
+                e.prices = Catalogue_Prices{price(0), price(1), price(2), price(3)};
+                // The taxes again from the item's tax names (active taxes).
+                for (int k = 0; k < 3; ++k) {
+                    e.taxNames[k] = row.value(4 + k).toString();
+                    e.taxRates[k] = e.taxNames[k].trimmed().isEmpty() ? Currency() : Sales_Active_Tax_Rate(c, e.taxNames[k]);
+                }
+                e.commissionPerUnit = Item_Commission_By_Id(c, QVariant(itemId));
+                catalogue->last() = e;
+            }
+        }))
+        return;
+    const Sale_Command_Result r = ::Reprice_Sale_Lines(sale, *catalogue);
     Take_Line_Result(r);
     // The lines in the money format's decimals, adding up to the total.
     Settle_Order_Lines();

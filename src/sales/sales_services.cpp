@@ -75,10 +75,15 @@ Currency Sales_Active_Tax_Rate(Connection& c, const QString& name)
     return rows.rows.size() == 1 ? Currency::fromVariant(rows.rows[0].value(0)) : Currency();
 }
 
-std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId)
+bool Sales_Item_Has_Breaks_To_Read(const QString& itemId)
 {
     const QString id = itemId.trimmed();
-    if (id.isEmpty() || id == QLatin1String("0") || id == QLatin1String("-1")) return std::nullopt;
+    return !id.isEmpty() && id != QLatin1String("0") && id != QLatin1String("-1");
+}
+
+std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId)
+{
+    if (!Sales_Item_Has_Breaks_To_Read(itemId)) return std::nullopt;
     // Looked up once as a line enters the sale: prepared once per connection.
     const Lookup_Rows tiers = Run_Lookup(
         c, QStringLiteral("select SHU_LIANG, JIA_GE from duo_ji_jia_ge_biao where UPPER(ID1)=UPPER(?) order by SHU_LIANG"),
@@ -128,6 +133,7 @@ void Apply_Sales_Line_Inputs(Order_Money_Line& l, const Sales_Line_Input_Values&
 bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines,
                             QList<std::optional<Order_Money_Line::Quantity_Breaks>>* breaks)
 {
+    if (breaks) breaks->clear();
     if (lines.isEmpty()) return true;
     QList<std::pair<QString, QString>> keys;
     for (const Order_Money_Line& l : lines) keys << std::make_pair(l.itemId, l.category);

@@ -42,9 +42,9 @@ Sales_Line_Input_Values Sales_Line_Input_Values_Of(Connection& c, const QString&
 void Apply_Sales_Line_Inputs(Order_Money_Line& line, const Sales_Line_Input_Values& values);
 // Looks up the inputs of the lines off the window's thread, waiting as a
 // command's read does (widgets/window_reads.h), and gives them to the lines;
-// false (the lines as they were) when the user gave the read up.
-// With breaks, each line's quantity breaks (Sales_Quantity_Breaks) are read
-// in the same wait, in the lines' order.
+// false (the lines as they were) when the user gave the read up. With
+// breaks, each line's quantity breaks (Sales_Quantity_Breaks) are read in
+// the same wait, one a line.
 bool Read_Sales_Line_Inputs(QWidget* window, QList<Order_Money_Line>& lines,
                             QList<std::optional<Order_Money_Line::Quantity_Breaks>>* breaks = nullptr);
 // The rate of the active tax of that name (letter case ignored); 0 when
@@ -54,6 +54,8 @@ Currency Sales_Active_Tax_Rate(Connection& c, const QString& name);
 // The item's quantity breaks (none: an item without tiers, a line without
 // an item: id empty, 0 or -1), with its member and wholesale prices.
 std::optional<Order_Money_Line::Quantity_Breaks> Sales_Quantity_Breaks(Connection& c, const QString& itemId);
+// False for a line without an item, whose breaks are none without a read.
+bool Sales_Item_Has_Breaks_To_Read(const QString& itemId);
 // Fills the warehouse box: "所有仓库", the warehouses, an empty entry; hidden
 // when there is no warehouse; fixed by "Privates\warehouse.ini". Read off
 // the window's thread (widgets/window_fill.h); then runs once it is filled.

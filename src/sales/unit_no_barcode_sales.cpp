@@ -2,6 +2,8 @@
 
 #include "core/dataset.h"
 #include "core/dialogs.h"
+#include "widgets/window_fill.h"
+#include "core/lookup_statements.h"
 #include "widgets/text_limits.h"
 #include "core/connection.h"
 #include "widgets/dbgrid.h"
@@ -194,30 +196,48 @@ void Tform_no_barcode_sales::FormShow()
 
 void Tform_no_barcode_sales::FormActivate()
 {
-    // The pick lists, keeping what each box shows.
-    const QString category = ComboBox_Lei_Bie->currentText();
-    ComboBox_Lei_Bie->clear();
-    ZQuery1->SetSQL(QStringLiteral("SELECT LEI_BIE FROM SHU_XING_BIAO"));
-    ZQuery1->Open();
-    if (!ZQuery1->IsEmpty()) {
-        ZQuery1->First();
-        const QString text = ZQuery1->FieldByName(QStringLiteral("LEI_BIE"))->AsString();
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-            if (!line.trimmed().isEmpty()) ComboBox_Lei_Bie->addItem(line.trimmed());
+    // The pick lists, read off the window's thread (with its opening, or
+    // as an activation's fresh lists), each box keeping what it shows. One
+    // read at a time; the activation that follows a read given up (its
+    // notice gone) asks nothing again, the next one does.
+    if (Window_Fills_Pending(this)) return;
+    if (m_listsAsked) {
+        m_listsAsked = false;
+        return;
     }
-    ZQuery1->Close();
-    ComboBox_Lei_Bie->setEditText(category);
-
-    const QString supplier = ComboBox_GONG_YING_SHANG->currentText();
-    ComboBox_GONG_YING_SHANG->clear();
-    ZQuery1->SetSQL(QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID"));
-    ZQuery1->Open();
-    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) {
-        const QString name = ZQuery1->FieldByName(QStringLiteral("MING_CHENG"))->AsString();
-        if (!name.trimmed().isEmpty()) ComboBox_GONG_YING_SHANG->addItem(name);
-    }
-    ZQuery1->Close();
-    ComboBox_GONG_YING_SHANG->setEditText(supplier);
+    m_listsAsked = true;
+    struct Lists {
+        QStringList categories, suppliers;
+    };
+    Read_Value_And_Fill<Lists>(
+        this,
+        [](Connection& c) {
+            Lists l;
+            const Lookup_Rows kinds = Read_Small(c, QStringLiteral("SELECT LEI_BIE FROM SHU_XING_BIAO"), {}, 1);
+            if (!kinds.rows.isEmpty()) {
+                const QVariant v = kinds.rows.constFirst().value(0);
+                const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+                for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+                    if (!line.trimmed().isEmpty()) l.categories << line.trimmed();
+            }
+            for (const QVariantList& row :
+                 Read_Small(c, QStringLiteral("SELECT MING_CHENG FROM GONG_YING_SHANG_BIAO ORDER BY ID")).rows) {
+                const QString name = row.value(0).toString();
+                if (!name.trimmed().isEmpty()) l.suppliers << name;
+            }
+            return l;
+        },
+        [this](const Lists& l) {
+            m_listsAsked = false;
+            const QString category = ComboBox_Lei_Bie->currentText();
+            ComboBox_Lei_Bie->clear();
+            ComboBox_Lei_Bie->addItems(l.categories);
+            ComboBox_Lei_Bie->setEditText(category);
+            const QString supplier = ComboBox_GONG_YING_SHANG->currentText();
+            ComboBox_GONG_YING_SHANG->clear();
+            ComboBox_GONG_YING_SHANG->addItems(l.suppliers);
+            ComboBox_GONG_YING_SHANG->setEditText(supplier);
+        });
 }
 
 void Tform_no_barcode_sales::Box_Exit(QLineEdit* box)

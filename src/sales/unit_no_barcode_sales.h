@@ -70,6 +70,8 @@ private:
     void Leave_Open_Box();
     void Reset_Boxes();
     QPointer<QLineEdit> m_openBox;
+    // The pick lists asked for and not filled yet.
+    bool m_listsAsked = false;
 };
 
 extern Tform_no_barcode_sales* form_no_barcode_sales;

@@ -17,8 +17,11 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include <QBoxLayout>
+#include <memory>
 #include <QDate>
 #include <QFile>
 #include <QKeyEvent>
@@ -226,8 +229,8 @@ void Tform_print_receipt::FormCreate()
     TZQuery* day = ZQuery_XIAO_SHOU_BIAO_GROUP;
     day->SetSQL(Day_List_Sql);
     day->ParamByName(QStringLiteral("RI_QI"))->SetValue(QDate::currentDate());
-    day->Open();
-    if (!Day_Has_Rows()) Load_Last_Receipt();
+    // The day's receipts, read off the window's thread as it opens.
+    Open_And_Fill(this, day);
     Edit_Sales_Amount1->setText(Format_Money(Settings().Money_Format, Currency()));
 }
 
@@ -246,11 +249,15 @@ void Tform_print_receipt::Set_Receipt_Number(const QString& receiptNumber) { Edi
 
 void Tform_print_receipt::FormShow()
 {
-    if (!Day_Has_Rows()) Load_Last_Receipt();
-    // The newest receipt is shown first, whatever number the opener gave.
-    BitBtn_Down->click();
-    if (!Edit1->text().trimmed().isEmpty() && Day_Has_Rows()) BitBtn_Search->click();
     Edit1->setFocus(Qt::OtherFocusReason);
+    // Once the day's receipts are read (the window's opening).
+    Read_And_Fill(this, {}, [this] {
+        if (!Day_Has_Rows()) Load_Last_Receipt();
+        // The newest receipt is shown first, whatever number the opener gave.
+        BitBtn_Down->click();
+        if (!Edit1->text().trimmed().isEmpty() && Day_Has_Rows()) BitBtn_Search->click();
+        Edit1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // ============================================================================
@@ -276,26 +283,41 @@ void Tform_print_receipt::BitBtn_SearchClick()
         Edit1->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The receipt's rows are read at once, off the window's thread: the list
+    // shows its lines and the receipt is rebuilt from them. Given up, the
+    // receipt shown stays.
+    const QString shown = day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString();
+    const Receipt_Rebuild_Rules rules = Receipt_Rebuild_Rules::Receipt_Browser();
+    auto rows = std::make_shared<Stored_Receipt_Rows>();
+    if (!Read_Waiting(this, [rows, shown, rules](Connection& c) { *rows = Read_Stored_Receipt(c, shown, rules); }))
+        return;
     TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     lines->Close();
-    // The lines are read once: the list shows them and the receipt is
-    // rebuilt from them.
-    const Lookup_Rows read =
-        Read_Stored_Receipt_Lines(Shared_Connection(), day->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsLargeInt());
-    lines->Open_Rows(read);
+    lines->Open_Rows(rows->lines);
     Datasource_XIAO_SHOU_BIAO_DETIAL->SetDataSet(lines);
     frDBDataSet_XIAO_SHOU_BIAO_DETIAL.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
     frDBDataSet_Sales.setDataSource(Datasource_XIAO_SHOU_BIAO_DETIAL);
-    Show_Receipt_Text(Memo1, Rebuild_Receipt(&read));
+    Show_Receipt_Text(Memo1, Rebuild_Receipt(*rows));
 }
 
-QString Tform_print_receipt::Rebuild_Receipt(const Lookup_Rows* linesRead)
+QString Tform_print_receipt::Rebuild_Receipt()
 {
     TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
     if (!lines->Active() || lines->IsEmpty()) return QString();
-    const std::optional<QString> text =
-        Rebuild_Stored_Receipt(Shared_Connection(), lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString(),
-                               Receipt_Rebuild_Rules::Receipt_Browser(), linesRead);
+    const QString number = lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString();
+    const Receipt_Rebuild_Rules rules = Receipt_Rebuild_Rules::Receipt_Browser();
+    auto rows = std::make_shared<Stored_Receipt_Rows>();
+    if (!Read_Waiting(this, [rows, number, rules](Connection& c) { *rows = Read_Stored_Receipt(c, number, rules); }))
+        return QString();
+    return Rebuild_Receipt(*rows);
+}
+
+QString Tform_print_receipt::Rebuild_Receipt(const Stored_Receipt_Rows& rows)
+{
+    TLookupQuery* lines = ZQUERY_XIAO_SHOU_BIAO_DETIAL;
+    if (!lines->Active() || lines->IsEmpty()) return QString();
+    const std::optional<QString> text = Rebuild_Stored_Receipt(
+        rows, lines->FieldByName(QStringLiteral("LIU_SHUI_HAO"))->AsString(), Receipt_Rebuild_Rules::Receipt_Browser());
     return text.value_or(QString());
 }
 
@@ -364,7 +386,12 @@ void Tform_print_receipt::BitBtn_Print_OrderClick()
     Sales_Slip_Texts slip;
     slip.shop = Settings().Shop_Name;
     slip.number = dayText("LIU_SHUI_HAO");
-    slip.customer = Member_Name_By_Card(Shared_Connection(), dayText("HUI_YUAN_KA_HAO"));
+    auto customer = std::make_shared<QString>();
+    if (!Read_Waiting(this, [customer, card = dayText("HUI_YUAN_KA_HAO")](Connection& c) {
+            *customer = Member_Name_By_Card(c, card);
+        }))
+        return;
+    slip.customer = *customer;
     slip.date = day->FieldByName(QStringLiteral("RI_QI"))->AsDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     slip.cashier = lines->FieldByName(QStringLiteral("SHOU_YIN_YUAN"))->AsString();
     slip.total = Edit_Sales_Amount1->text();

@@ -12,6 +12,7 @@
 #include <functional>
 
 struct Lookup_Rows;
+struct Stored_Receipt_Rows;
 
 class QKeyEvent;
 class QLabel;
@@ -53,9 +54,10 @@ public:
     // Print_Receipt_Entries: the opener's receipt number.
     void Set_Receipt_Number(const QString& receiptNumber) override;
 
-    // The shown receipt's exchange files rebuilt and its text composed;
-    // empty when no receipt is shown.
-    QString Rebuild_Receipt(const Lookup_Rows* linesRead = nullptr);
+    // The shown receipt's exchange files rebuilt and its text composed from
+    // its rows read off the window's thread; empty when no receipt is shown
+    // (or the read was given up).
+    QString Rebuild_Receipt();
 
     void BitBtn_SearchClick();
     void BitBtn_FirstClick();
@@ -81,6 +83,7 @@ private:
     void Load_Last_Receipt();
     void Step_To(const std::function<void(TZQuery&)>& move);
     bool Day_Has_Rows() const;
+    QString Rebuild_Receipt(const Stored_Receipt_Rows& rows);
 };
 
 extern Tform_print_receipt* form_print_receipt;

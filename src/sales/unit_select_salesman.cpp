@@ -7,6 +7,8 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_fill.h"
+#include "core/lookup_statements.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -99,14 +101,22 @@ Tform_select_salesman::Tform_select_salesman(QWidget* parent) : TDialogForm(Sale
     Keep_Button(BitBtn_OK1, [this] { BitBtn_OK1Click(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { BitBtn_CancelClick(); });
 
-    QStringList codes;
-    ZQuery1->SetSQL(QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID"));
-    ZQuery1->Open();
-    for (ZQuery1->First(); !ZQuery1->Eof(); ZQuery1->Next()) codes << ZQuery1->FieldByName(QStringLiteral("DAI_MA"))->AsString();
-    ZQuery1->Close();
-    ListBox1->addItems(Salesman_Picker_Codes(codes));
-    ListBox1->setCurrentRow(0);
+    // The active employees' codes, read off the window's thread as it opens.
     ListBox1->setFocus(Qt::OtherFocusReason);
+    Read_Value_And_Fill<QStringList>(
+        this,
+        [](Connection& c) {
+            QStringList codes;
+            for (const QVariantList& row :
+                 Read_Small(c, QStringLiteral("SELECT DAI_MA FROM YUAN_GONG_BIAO WHERE ZHUANG_TAI=1 ORDER BY ID")).rows)
+                codes << row.value(0).toString();
+            return codes;
+        },
+        [this](const QStringList& codes) {
+            ListBox1->addItems(Salesman_Picker_Codes(codes));
+            ListBox1->setCurrentRow(0);
+            ListBox1->setFocus(Qt::OtherFocusReason);
+        });
 }
 
 Tform_select_salesman::~Tform_select_salesman()

@@ -7,6 +7,7 @@
 #include "widgets/window_reads.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -82,7 +83,7 @@ public:
                 m_opening.clear();
                 if (!error.isEmpty()) Show_Message(error);
                 else if (!refusal->isEmpty()) Show_Message(*refusal);
-                if (window) window->close();
+                if (window) closeGivenUp(window);
                 return false;
             }
             m_filling = true;
@@ -107,6 +108,19 @@ public:
     }
 
 private:
+    // A window whose opening was given up, refused or failed closes. A
+    // dialog closes at the next turn of the loop: one shown by exec() opens
+    // as exec() shows it, before exec() has started the loop that its close
+    // ends, and a dialog closed before that loop started leaves exec()
+    // waiting for ever on a hidden window.
+    static void closeGivenUp(QWidget* window)
+    {
+        if (qobject_cast<QDialog*>(window))
+            QMetaObject::invokeMethod(window, [window] { window->close(); }, Qt::QueuedConnection);
+        else
+            window->close();
+    }
+
     Background_Session& session()
     {
         if (!m_session) {

@@ -2,6 +2,7 @@
 // The payment window of a sale, shown and active, for the window tests.
 #include "checkout/unit_payment.h"
 #include "support/window_input.h"
+#include "widgets/window_fill.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,15 +31,16 @@ inline Tform_payment* Show_Payment_Window(const QString& due, bool creditSaleAll
     return f;
 }
 
-// Runs `act` on the payment window once its modal loop shows it; a window
-// the action leaves open is cancelled afterwards so that the test goes on.
+// Runs `act` on the payment window once its modal loop shows it, filled
+// (its opening's reads done); a window the action leaves open is cancelled
+// afterwards so that the test goes on.
 inline void When_Payment_Shows(std::function<void(Tform_payment*)> act, bool* ran)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act, ran] {
         Tform_payment* d = form_payment;
-        if (!d || !d->isVisible()) return;
+        if (!d || !d->isVisible() || Window_Fills_Pending(d)) return;
         timer->stop();
         timer->deleteLater();
         QApplication::setActiveWindow(d);

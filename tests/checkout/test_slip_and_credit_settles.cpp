@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "widgets/settings_cache.h"
 #include "platform/report/report_engine.h"
+#include "support/window_thread_watch.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 #include "support/window_input.h"
@@ -460,6 +461,7 @@ void TestSlipAndCreditSettles::slipSettlePrintsTheStoredNumber()
     QVERIFY(d);
     int rowsWhenShown = -1;
     Set_Report_Output_Hook([&](ReportEngine& r, ReportAction a) {
+        const Test_Own_Statements own;
         rowsWhenShown = Int_Value(db(), "select count(*) from ZHI_FU_BIAO");
         m_slips << Slip_Output{r.text("Memo_DA_XIE"), r.text("Memo_XIAO_XIE"), r.text("Memo_DAN_JU_BIAN_HAO"),
                                r.text("Memo_KE_HU_MING_CHENG"), a};

@@ -32,9 +32,11 @@
 #include "support/box_script.h"
 #include "support/notice_watch.h"
 #include "support/window_input.h"
+#include "support/window_thread_watch.h"
 #include "support/scripted_dialogs.h"
 #include "support/stamped_keys.h"
 #include "widgets/app_setup.h"
+#include "widgets/window_fill.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -62,6 +64,23 @@ QProgressDialog* waitingNotice()
     return nullptr;
 }
 
+// Runs each for every event the application delivers while it lives.
+class Each_Event : public QObject {
+public:
+    explicit Each_Event(std::function<void()> each) : m_each(std::move(each)) { qApp->installEventFilter(this); }
+    ~Each_Event() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_each();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_each;
+};
+
 } // namespace
 
 class TestServerComesAndGoes : public QObject {
@@ -75,6 +94,7 @@ private slots:
     void killedAndStartedAgainWithASaleHeld();
     void loginAgainAfterTheServerCameBack();
     void stoppedDuringASettle();
+    void escDuringThePaymentWindowsOpening();
     void settleWhoseCommitWasCutIsStoredOnce();
     void stoppedDuringAScan();
     void escGivesUpAScanThatWaits();
@@ -237,9 +257,10 @@ void TestServerComesAndGoes::stoppedDuringASettle()
     scan(QStringLiteral("6901"));
     QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("30.00"));
     // The server stops at the settle's first statement, sent off the
-    // window's thread.
+    // window's thread: armed once the payment window has opened and filled
+    // (its opening reads off the thread too).
     QThread* windows = QThread::currentThread();
-    std::atomic<bool> armed{true}, stopped{false};
+    std::atomic<bool> armed{false}, stopped{false};
     Set_Sql_Statement_Observer([&](const QString&, int) {
         if (QThread::currentThread() == windows || !armed.exchange(false)) return;
         m_server->pause();
@@ -287,7 +308,9 @@ void TestServerComesAndGoes::stoppedDuringASettle()
         m_server->resume();
     });
     When_Payment_Shows(
-        [&](Tform_payment*) {
+        [&](Tform_payment* d) {
+            QVERIFY(!Window_Fills_Pending(d));
+            armed = true;
             limit.start();
             look.start();
             Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
@@ -312,6 +335,82 @@ void TestServerComesAndGoes::stoppedDuringASettle()
     QCOMPARE(settledCount().toInt(), before.toInt() + 1);
     lastSaleIsWhole(3, 30);
     QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+}
+
+// The server stopped as the payment window opens (its opening's read, off
+// the window's thread): the window shows with the notice over it, and Esc
+// gives the opening up: the payment window closes, its modal loop ends
+// (the End that opened it returns), nothing is stored and the sale stays
+// as it was. End again once the server is back opens it filled and settles.
+void TestServerComesAndGoes::escDuringThePaymentWindowsOpening()
+{
+    const QString before = settledCount();
+    scan(QStringLiteral("6901"));
+    scan(QStringLiteral("6901"));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("20.00"));
+    const Sale_Model lines = form_sales->Open_Sale_Model();
+    QThread* windows = QThread::currentThread();
+    std::atomic<bool> stopped{false};
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    Set_Sql_Statement_Observer([this, windows, armed, &stopped](const QString&, int) {
+        if (QThread::currentThread() == windows || !armed->exchange(false)) return;
+        m_server->pause();
+        stopped = true;
+    });
+    QPointer<QWidget> payment;
+    bool overPayment = false, filledAtNotice = true, escPressed = false;
+    Wait_Look look(stopped, *m_server, [&] {
+        payment = form_payment;
+        overPayment = payment && payment->isVisible() && Notice_Watch::Shown_Notice()->parentWidget() == payment;
+        filledAtNotice = !payment || !Window_Fills_Pending(payment);
+        Window_Key_Click(Qt::Key_Escape);
+        escPressed = true;
+    });
+    // The payment window's modal loop still running long after the Esc
+    // (counted in the events delivered since: a loop that spins may starve
+    // every timer): ended here, so that the test fails rather than hangs.
+    bool opening = true, leftRunning = false;
+    int eventsAfterEsc = 0;
+    Each_Event stuck([&] {
+        if (!opening || !escPressed || leftRunning || ++eventsAfterEsc < 1000000) return;
+        leftRunning = true;
+        // A hidden dialog's done() ends no loop: shown again first.
+        if (form_payment) {
+            form_payment->show();
+            form_payment->done(QDialog::Rejected);
+        }
+    });
+    Payment_Done = false;
+    form_sales->Edit_Barcode->clear();
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_Return);
+    opening = false;
+    Set_Sql_Statement_Observer({});
+    look.report();
+    QVERIFY(look.seen);
+    QVERIFY(stopped.load());
+    QVERIFY(overPayment);
+    QVERIFY(!filledAtNotice);
+    QVERIFY(!leftRunning);
+    // Given up while the server is still stopped: the window gone, no
+    // modal loop left, nothing said, the sale's lines as they were.
+    QVERIFY(!payment || !payment->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!Notice_Watch::Shown_Notice());
+    QVERIFY(!Payment_Done);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(form_sales->Open_Sale_Model().lines.size(), lines.lines.size());
+    QCOMPARE(form_sales->Open_Sale_Model().lines[0].quantity, Currency::fromInt(2));
+    QCOMPARE(form_sales->Edit_Total->text(), QStringLiteral("20.00"));
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 1);
+    m_server->resume();
+    Flush_Deleted_Windows();
+    QVERIFY(!form_payment);
+    QCOMPARE(settledCount(), before);
+    // End again with the server back: the window opens filled and settles.
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("20.00"));
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(settledCount().toInt(), before.toInt() + 1);
+    lastSaleIsWhole(2, 20);
 }
 
 // The link cut while the settle's commit is under way: whether the sale
@@ -354,7 +453,10 @@ void TestServerComesAndGoes::settleWhoseCommitWasCutIsStoredOnce()
             heldAfterEsc = form_payment == d && d->isVisible() && !Payment_Done;
             // Until the engine has let the cut attachment go, the settle
             // pressed again would be told to wait.
-            QTRY_VERIFY_WITH_TIMEOUT(cut.load() > 0 && !Attachment_Still_Known(db(), cut.load()), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(cut.load() > 0 && [&] {
+                const Test_Own_Statements own;
+                return !Attachment_Still_Known(db(), cut.load());
+            }(), 60000);
             QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == d);
             Window_Key_Into(QApplication::focusWidget(), Qt::Key_Return);
         },
