@@ -1,4 +1,5 @@
 #include "members/unit_select_member.h"
+#include "widgets/window_reads.h"
 #include "members/birthday_remind.h"
 
 #include "checkout/open_sale.h"
@@ -539,7 +540,8 @@ void Tform_select_member::BitBtn_Select_AllClick()
         phones.SetReadOnly(true);
         phones.SetSQL(QStringLiteral("select DIAN_HUA from HUI_YUAN_BIAO where ") + s.where + QStringLiteral(" order by ID"));
         phones.SetParams(s.params);
-        phones.Open();
+        // Read off the window's thread; given up, nothing is added.
+        if (!Open_Waiting(this, phones)) return;
         for (phones.First(); !phones.Eof(); phones.Next()) appendPhone(phones.Fields(0)->AsString());
         phones.Close();
     } catch (const std::exception& e) {

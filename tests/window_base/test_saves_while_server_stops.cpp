@@ -54,13 +54,15 @@ private:
         return true;
     }
     // The server stops at the first statement sent off the window's thread
-    // from now on (the save's, before anything of it is written).
+    // from now on (the save's, before anything of it is written). The small
+    // reads the save's checks make before it (look-ups that start no
+    // transaction, off the window's thread too) go on.
     void stopAtTheNextWrite(std::atomic<bool>& stopped, const QString& startingWith = QString())
     {
         QThread* windows = QThread::currentThread();
-        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith](const QString& sql, int) {
-            if (QThread::currentThread() == windows || (!startingWith.isEmpty() && !sql.startsWith(startingWith))
-                || stopped.exchange(true))
+        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith](const QString& sql, int statements) {
+            if (QThread::currentThread() == windows || (startingWith.isEmpty() && statements == 0)
+                || (!startingWith.isEmpty() && !sql.startsWith(startingWith)) || stopped.exchange(true))
                 return;
             m_server.pause();
         });
