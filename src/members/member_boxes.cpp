@@ -1,4 +1,5 @@
 #include "members/member_boxes.h"
+#include "members/member_rules.h"
 
 #include "widgets/widget_factory.h"
 #include "widgets/date_box.h"
@@ -8,6 +9,7 @@
 #include "core/dialogs.h"
 #include "core/unit_money.h"
 #include "widgets/text_limits.h"
+#include "widgets/window_reads.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 
 QImage Load_Member_Boxes(const Member_Boxes& b, TDataSet& row)
 {
@@ -123,11 +126,14 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
     return row;
 }
 
-bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId)
+bool Member_Card_Refused(QWidget* window, QLineEdit* cardBox, bool adding, int editId)
 {
-    const QString refusal = Check_Member_Card(c, cardBox->text(), adding, editId);
-    if (refusal.isEmpty()) return false;
-    Show_Message(refusal);
+    auto refusal = std::make_shared<QString>();
+    const QString card = cardBox->text();
+    if (!Read_Waiting(window, [refusal, card, adding, editId](Connection& c) { *refusal = Check_Member_Card(c, card, adding, editId); }))
+        return true;
+    if (refusal->isEmpty()) return false;
+    Show_Message(*refusal);
     if (!cardBox->text().trimmed().isEmpty()) cardBox->clear();
     cardBox->setFocus();
     return true;
@@ -150,4 +156,12 @@ void Bind_Member_Text_Columns(const Member_Boxes& b)
                        {b.province, "SHENG_FEN", QStringLiteral("省份")},
                        {b.country, "GUO_JIA", QStringLiteral("国家")},
                        {b.note, "BEI_ZHU", QStringLiteral("备注")}});
+}
+
+bool Read_Members_With_Card(QWidget* window, const QString& card, QList<Member_Card_Row>& found)
+{
+    auto rows = std::make_shared<QList<Member_Card_Row>>();
+    if (!Read_Waiting(window, [rows, card](Connection& c) { *rows = Members_With_Card(c, card); })) return false;
+    found = *rows;
+    return true;
 }

@@ -4,9 +4,11 @@
 // with, loading a member row into them, reading what they hold for the save,
 // and the card check both apply before a save (their pick combos:
 // window_base/pick_lists.h).
+#include "members/member_rules.h"
 #include "members/member_save.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class Connection;
@@ -71,6 +73,12 @@ QHBoxLayout* Make_Member_Head_Boxes(QWidget* parent, QLineEdit*& card, QLineEdit
                                     QComboBox*& sex, QComboBox*& month, QComboBox*& day, QCheckBox*& lunar,
                                     QComboBox*& level);
 
-// The card check before a save: on a refusal the message is shown, a card
-// box holding text is emptied and takes the focus. True when refused.
-bool Member_Card_Refused(Connection& c, QLineEdit* cardBox, bool adding, int editId);
+// The card check before a save, read off the window's thread
+// (Read_Waiting): on a refusal the message is shown, a card box holding
+// text is emptied and takes the focus. True when refused or when the clerk
+// gave the read up (nothing changed then).
+bool Member_Card_Refused(QWidget* window, QLineEdit* cardBox, bool adding, int editId);
+
+// The members of a card (Members_With_Card) read off the window's thread
+// (Read_Waiting): false when the clerk gave the read up (found untouched).
+bool Read_Members_With_Card(QWidget* window, const QString& card, QList<Member_Card_Row>& found);

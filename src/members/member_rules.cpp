@@ -1,4 +1,5 @@
 #include "members/member_rules.h"
+#include "core/lookup_statements.h"
 
 #include "core/lookup_sql.h"
 #include "core/connection.h"
@@ -35,17 +36,18 @@ Currency Operator_Discount_Limit(Connection& c, const QString& employeeCode)
 QList<Member_Card_Row> Members_With_Card(Connection& c, const QString& card)
 {
     QList<Member_Card_Row> out;
-    QSqlQuery q = Sql_Exec(c, QStringLiteral("select ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN from HUI_YUAN_BIAO "
-                                             "where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"),
-                           {Lookup_Sql::Text(card.trimmed())});
-    while (q.next()) {
+    // A small read: no transaction of its own.
+    const Lookup_Rows rows = Read_Small(c, QStringLiteral("select ID, KA_HAO, XING_MING, JIN_E, CI_SHU, JI_FEN from HUI_YUAN_BIAO "
+                                                          "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                        {Lookup_Sql::Text(card.trimmed())});
+    for (const QVariantList& row : rows.rows) {
         Member_Card_Row m;
-        m.id = q.value(0).toInt();
-        m.card = q.value(1).toString();
-        m.name = q.value(2).toString();
-        m.balance = Currency::fromVariant(q.value(3));
-        m.times = Currency::fromVariant(q.value(4));
-        m.points = Currency::fromVariant(q.value(5));
+        m.id = row.value(0).toInt();
+        m.card = row.value(1).toString();
+        m.name = row.value(2).toString();
+        m.balance = Currency::fromVariant(row.value(3));
+        m.times = Currency::fromVariant(row.value(4));
+        m.points = Currency::fromVariant(row.value(5));
         out << m;
     }
     return out;

@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/db_helpers.h"
 #include "core/document_send.h"
+#include "core/lookup_statements.h"
 #include "core/pinyin.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
@@ -16,11 +17,12 @@
 QString Check_Member_Card(Connection& c, const QString& card, bool adding, int editId)
 {
     if (card.trimmed().isEmpty()) return QStringLiteral("会员卡号不能为空。");
-    QSqlQuery duplicate =
-        adding ? Sql_Exec(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO)"), {card.trimmed()})
-               : Sql_Exec(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(:KA_HAO) AND ID<>:ID"),
-                          {card.trimmed(), editId});
-    return duplicate.next() ? QStringLiteral("会员卡号重复，请重新输入。") : QString();
+    // A small read: no transaction of its own.
+    const Lookup_Rows duplicate =
+        adding ? Read_Small(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(?)"), {card.trimmed()}, 1)
+               : Read_Small(c, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(?) AND ID<>?"),
+                            {card.trimmed(), editId}, 1);
+    return duplicate.rows.isEmpty() ? QString() : QStringLiteral("会员卡号重复，请重新输入。");
 }
 
 QByteArray Member_Picture_Bytes(const QImage& picture)

@@ -23,6 +23,7 @@
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "widgets/date_box.h"
+#include "widgets/window_reads.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 
 namespace {
 const char* const Members_Table = "HUI_YUAN_BIAO";
@@ -277,7 +279,7 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
     // it was checked then.
     if (!m_member.Kept()) {
         if (!Check_Text_Columns(c, Panel_Center)) return false;
-        if (Member_Card_Refused(c, Edit_KA_HAO, Add_Mode(), m_editId)) return false;
+        if (Member_Card_Refused(this, Edit_KA_HAO, Add_Mode(), m_editId)) return false;
     }
     Member_Save_Request r;
     r.values = typedValues();
@@ -317,11 +319,17 @@ bool Tform_members::BitBtn_SaveClick(const QString& senderName)
         Edit_CI_SHU->setText(Format_Quantity(Currency()));
     }
     DateEdit_KAI_KA_RI_QI->setDate(QDate::currentDate());
-    const QString n = QString::number(Table_Row_Count(c, QString::fromLatin1(Members_Table)));
+    // The members counted off the window's thread; given up, the caption
+    // keeps its count.
+    auto count = std::make_shared<int>(-1);
+    Read_Waiting(this, [count](Connection& c) { *count = Table_Row_Count(c, QString::fromLatin1(Members_Table)); });
     QString caption = windowTitle();
-    const int dash = caption.indexOf(QLatin1Char('-'));
-    caption = dash >= 0 ? caption.left(dash + 1) + QLatin1Char(' ') + n : caption + QStringLiteral(" - ") + n;
-    setWindowTitle(caption);
+    if (*count >= 0) {
+        const QString n = QString::number(*count);
+        const int dash = caption.indexOf(QLatin1Char('-'));
+        caption = dash >= 0 ? caption.left(dash + 1) + QLatin1Char(' ') + n : caption + QStringLiteral(" - ") + n;
+        setWindowTitle(caption);
+    }
 
     if (adding && copy) {
         Edit_KA_HAO->clear();
@@ -380,9 +388,13 @@ void Tform_members::Phone_Warning()
 {
     const QString phone = Edit_DIAN_HUA->text().trimmed();
     if (!Add_Mode() || phone.isEmpty()) return;
-    QSqlQuery q = Sql_Exec(connection(), QStringLiteral("select ID from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(CAST(:DIAN_HUA AS VARCHAR(8191)))"),
-                           {Lookup_Sql::Text(phone)});
-    if (q.next()) Show_Message(QStringLiteral("此电话号码已存在!"));
+    auto rows = std::make_shared<Lookup_Rows>();
+    if (!Read_Waiting(this, [rows, phone](Connection& c) {
+            *rows = Read_Small(c, QStringLiteral("select ID from HUI_YUAN_BIAO where UPPER(DIAN_HUA)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                               {Lookup_Sql::Text(phone)}, 1);
+        }))
+        return;
+    if (!rows->rows.isEmpty()) Show_Message(QStringLiteral("此电话号码已存在!"));
 }
 
 void Tform_members::Refill_Pick_Combo(QComboBox* combo) { Refill_Pick_List_Combo(combo); }

@@ -1,6 +1,8 @@
 // The points-redemption page of the member window.
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
+#include "members/member_boxes.h"
+#include "widgets/window_reads.h"
 #include "members/unit_members.h"
 #include "window_base/picker_targets.h"
 
@@ -203,7 +205,7 @@ void Tform_members::openRedemptionHistory()
     ZQuery_Dui_Huan_Li_Shi->SetSQL(QStringLiteral("select ID,  DUI_HUAN_NEI_RONG,DUI_HUAN_SHU_LIANG, DUI_HUAN_JI_FEN, "
                                                   "DUI_HUAN_RI_QI from JI_FEN_DUI_HUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
     ZQuery_Dui_Huan_Li_Shi->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card));
-    ZQuery_Dui_Huan_Li_Shi->Open();
+    if (!Open_Waiting(this, *ZQuery_Dui_Huan_Li_Shi)) return;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     Setup_Grid_Columns(DBGrid_Dui_Huan_Li_Shi,
                        {{QStringLiteral("ID"), QStringLiteral("编号"), 0.1, {}, {}},
@@ -242,7 +244,8 @@ void Tform_members::Edit_Dui_Huan_Ka_HaoChange()
         ZQuery_Dui_Huan_Li_Shi->Close();
         return;
     }
-    const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
+    QList<Member_Card_Row> found;
+    if (!Read_Members_With_Card(this, card, found)) return;
     if (!found.isEmpty()) {
         Edit_HUI_YUAN_XING_MING->setText(found.first().name);
         Edit_KE_YONG_JI_FEN->setText(Format_Money(found.first().points));
@@ -258,7 +261,9 @@ void Tform_members::BitBtn_Select_ItemsClick()
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return;
     }
-    if (Members_With_Card(connection(), card).size() != 1) {
+    QList<Member_Card_Row> found;
+    if (!Read_Members_With_Card(this, card, found)) return;
+    if (found.size() != 1) {
         Show_Message(QStringLiteral("当前会员不存在!"));
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return;
@@ -319,7 +324,8 @@ bool Tform_members::BitBtn_Point_ChangeClick()
         Edit_Dui_Huan_Ka_Hao->setFocus();
         return false;
     }
-    const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(connection(), card);
+    QList<Member_Card_Row> found;
+    if (!card.isEmpty() && !Read_Members_With_Card(this, card, found)) return false;
     if (!kept && found.size() != 1) {
         Show_Message(QStringLiteral("会员卡号不存在，请重新输入。"));
         Edit_Dui_Huan_Ka_Hao->clear();

@@ -2,6 +2,7 @@
 #include "members/unit_members.h"
 #include "widgets/database_wait.h"
 #include "members/member_rules.h"
+#include "members/member_boxes.h"
 
 #include "window_base/main_window_link.h"
 #include "window_base/sales_window_link.h"
@@ -164,7 +165,8 @@ void Tform_members::buildCardChangePage()
         // The new-card box shares the top-up page's look-up.
         const QString card = Edit_XIN_KA_HAO->text().trimmed();
         if (card.isEmpty()) return;
-        const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
+        QList<Member_Card_Row> found;
+        if (!Read_Members_With_Card(this, card, found)) return;
         LabelInformation->setText(found.isEmpty() ? QString() : Member_Information_Line(found.first()));
     });
     Keep_Button(BitBtn_Change_Card, [this] { BitBtn_Change_CardClick(); });
@@ -190,7 +192,8 @@ void Tform_members::Edit_Chong_Zhi_Ka_HaoChange()
 {
     const QString card = Edit_Chong_Zhi_Ka_Hao->text().trimmed();
     if (card.isEmpty()) return;
-    const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
+    QList<Member_Card_Row> found;
+    if (!Read_Members_With_Card(this, card, found)) return;
     LabelInformation->setText(found.isEmpty() ? QString() : Member_Information_Line(found.first()));
 }
 
@@ -215,7 +218,8 @@ bool Tform_members::BitBtn_ChargeClick()
     const QString card = Edit_Chong_Zhi_Ka_Hao->text().trimmed();
     const bool stored = RadioButton_Chu_Zhi_Ka->isChecked();
     QLineEdit* amountBox = stored ? Edit_Jiao_Fei_Jin_E : Edit_Jiao_Fei_Jin_E1;
-    const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(connection(), card);
+    QList<Member_Card_Row> found;
+    if (!card.isEmpty() && !Read_Members_With_Card(this, card, found)) return false;
     const Top_Up_Check check = Check_Top_Up(card, int(found.size()), amountBox->text(),
                                             stored ? Edit_Zeng_Song_Jin_E->text() : QString());
     if (!check.message.isEmpty()) {
@@ -289,7 +293,8 @@ void Tform_members::Edit_YUAN_KA_HAOChange()
 {
     const QString card = Edit_YUAN_KA_HAO->text().trimmed();
     if (card.isEmpty()) return;
-    const QList<Member_Card_Row> found = Members_With_Card(connection(), card);
+    QList<Member_Card_Row> found;
+    if (!Read_Members_With_Card(this, card, found)) return;
     LabelInformation2->setText(found.isEmpty() ? QString() : Member_Information_Line(found.first(), true));
 }
 
@@ -303,7 +308,8 @@ bool Tform_members::BitBtn_Change_CardClick()
         Edit_YUAN_KA_HAO->setFocus();
         return false;
     }
-    const QList<Member_Card_Row> members = Members_With_Card(c, oldCard);
+    QList<Member_Card_Row> members;
+    if (!Read_Members_With_Card(this, oldCard, members)) return false;
     if (members.isEmpty()) {
         Show_Message(QStringLiteral("原卡号不存在，请重新输入。"));
         Edit_YUAN_KA_HAO->clear();
@@ -316,7 +322,9 @@ bool Tform_members::BitBtn_Change_CardClick()
         return false;
     }
     if (!Check_Text_Columns(c, {Edit_XIN_KA_HAO})) return false;
-    if (!Members_With_Card(c, newCard).isEmpty()) {
+    QList<Member_Card_Row> holders;
+    if (!Read_Members_With_Card(this, newCard, holders)) return false;
+    if (!holders.isEmpty()) {
         Show_Message(QStringLiteral("新卡号已存在，请重新输入。"));
         Edit_XIN_KA_HAO->clear();
         Edit_XIN_KA_HAO->setFocus();

@@ -12,6 +12,8 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "members/sms_gateway.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_reads.h"
 #include "sales/daily_sales_sms_link.h"
 #include "widgets/progress_window.h"
 #include "widgets/window_reads.h"
@@ -152,10 +154,15 @@ bool Send_Daily_Sales_Sms(const QString& host, int port, const QString& sendTime
         return false;
     }
     const QDateTime dateTaken = Sms_Now();
-    QSqlQuery q = Sql_Exec(Shared_Connection(), Lookup_Sql::Daily_Sales_Of_Cashier,
-                           {dateTaken.date(), Lookup_Sql::Text(Settings().Till_Id), Lookup_Sql::Text(Session().Employee_Code)});
-    QList<QSqlRecord> rows;
-    while (q.next() && rows.size() < 2) rows << Sql_Record(q);
+    // The day's sums read off the window's thread; given up, nothing is sent.
+    auto read = std::make_shared<QList<QSqlRecord>>();
+    const QVariantList params = {dateTaken.date(), Lookup_Sql::Text(Settings().Till_Id), Lookup_Sql::Text(Session().Employee_Code)};
+    if (!Read_Waiting(Waiting_Window(), [read, params](Connection& c) {
+            QSqlQuery q = Sql_Exec(c, Lookup_Sql::Daily_Sales_Of_Cashier, params);
+            while (q.next() && read->size() < 2) *read << Sql_Record(q);
+        }))
+        return false;
+    const QList<QSqlRecord>& rows = *read;
     if (rows.size() != 1) {
         Show_Message(QStringLiteral("短信发送失败：当天无销售金额。"));
         return false;

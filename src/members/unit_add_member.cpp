@@ -17,6 +17,7 @@
 #include "core/unit_money.h"
 #include "widgets/unit_properties.h"
 #include "widgets/date_box.h"
+#include "widgets/window_reads.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,15 +149,15 @@ void Tform_add_member::Start_Add()
     resetBoxes();
     ZQuery_HUI_YUAN_BIAO->SetSQL(QString::fromLatin1(Member_Statement));
     ZQuery_HUI_YUAN_BIAO->ParamByName(QStringLiteral("KA_HAO"))->SetAsString(QStringLiteral("0"));
-    ZQuery_HUI_YUAN_BIAO->Open();
+    Open_Waiting(this, *ZQuery_HUI_YUAN_BIAO);
 }
 
 bool Tform_add_member::Start_Edit(const QString& card)
 {
     ZQuery_HUI_YUAN_BIAO->SetSQL(QString::fromLatin1(Member_Statement));
     ZQuery_HUI_YUAN_BIAO->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
-    ZQuery_HUI_YUAN_BIAO->Open();
-    if (ZQuery_HUI_YUAN_BIAO->RecordCount() != 1) return false;
+    // The member read off the window's thread; given up, nothing is edited.
+    if (!Open_Waiting(this, *ZQuery_HUI_YUAN_BIAO) || ZQuery_HUI_YUAN_BIAO->RecordCount() != 1) return false;
     setWindowTitle(QStringLiteral("编辑会员"));
     CheckBox_Not_Close->setVisible(true);
     RadioButton_Bian_Ji->setChecked(true);
@@ -221,7 +222,8 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
 {
     const bool adding = Add_Mode();
     Connection& c = ZQuery_HUI_YUAN_BIAO->GetConnection();
-    if (!ZQuery_HUI_YUAN_BIAO->Active()) ZQuery_HUI_YUAN_BIAO->Open();
+    if (!ZQuery_HUI_YUAN_BIAO->Active() && !ZQuery_HUI_YUAN_BIAO->SQL().isEmpty() && !Open_Waiting(this, *ZQuery_HUI_YUAN_BIAO))
+        return false;
     const int editId = adding || ZQuery_HUI_YUAN_BIAO->IsEmpty()
                            ? 0
                            : ZQuery_HUI_YUAN_BIAO->FieldByName(QStringLiteral("ID"))->AsInteger();
@@ -229,7 +231,7 @@ bool Tform_add_member::BitBtn_SaveClick(const QString& senderName)
     // it was checked then.
     if (!m_member.Kept()) {
         if (!Check_Text_Columns(c, this)) return false;
-        if (Member_Card_Refused(c, Edit_KA_HAO, adding, editId)) return false;
+        if (Member_Card_Refused(this, Edit_KA_HAO, adding, editId)) return false;
     }
     Member_Save_Request r;
     r.adding = adding;

@@ -15,6 +15,7 @@
 #include "sale_model/sale_rules.h"
 #include "widgets/till_identity.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 #include "core/program_paths.h"
 #include "core/session.h"
 #include "core/shop_settings.h"
@@ -23,6 +24,7 @@
 #include "window_base/main_window_link.h"
 
 #include <QAction>
+#include <memory>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -308,7 +310,7 @@ void TForm_debts::FormClose()
 
 // --- the lists ------------------------------------------------------------------------
 
-void TForm_debts::openSummary(bool inBackground)
+bool TForm_debts::openSummary(bool inBackground)
 {
     const Debt_Range r = Debt_Date_Range(DateEdit_Min->date(), DateEdit_Max->date(),
                                          ComboBox_Date->currentIndex() == ComboBox_Date->count() - 1);
@@ -319,13 +321,14 @@ void TForm_debts::openSummary(bool inBackground)
     q->ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(r.from);
     q->ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(r.before);
     if (!inBackground) {
-        q->Open();
+        if (!Open_Waiting(this, *q)) return false;
         showSummaryTotal();
-        return;
+        return true;
     }
     Open_Search_In_Background(q, StatusBar1, [this](const QString& error) {
         if (error.isEmpty()) showSummaryTotal();
     });
+    return true;
 }
 
 void TForm_debts::BitBtn_SearchClick() { openSummary(true); }
@@ -557,7 +560,7 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
     const QString phone = r.phone.toString();
 
     // The summary again; the same debtor (name and phone) when it still owes.
-    openSummary(false);
+    const bool summaryRead = openSummary(false);
     bool found = false;
     Currency remaining;
     if (g->Active() && !g->IsEmpty()) {
@@ -579,17 +582,25 @@ void TForm_debts::writeRepayment(const Repayment* confirmed)
         // Paid off: what the debtor's rows in the range add up to now (0, or
         // above when another till took a repayment at the same time).
         remaining = r.debt + r.amount;
-        TZQuery t;
-        t.SetSQL(QStringLiteral("select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO where (SHI_JIAN>=:MIN_RI_QI and SHI_JIAN<:BEFORE_RI_QI) "
-                                "and KE_HU_XING_MING IS NOT DISTINCT FROM :KE_HU_XING_MING "
-                                "and LIAN_XI_DIAN_HUA IS NOT DISTINCT FROM :LIAN_XI_DIAN_HUA"));
-        t.ParamByName(QStringLiteral("MIN_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("MIN_RI_QI"))->Value());
-        t.ParamByName(QStringLiteral("BEFORE_RI_QI"))->SetValue(g->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value());
-        t.ParamByName(QStringLiteral("KE_HU_XING_MING"))->SetValue(r.name);
-        t.ParamByName(QStringLiteral("LIAN_XI_DIAN_HUA"))->SetValue(r.phone);
-        t.Open();
-        if (!t.IsEmpty() && !t.Fields(0)->IsNull()) remaining = t.Fields(0)->AsCurrency();
-        Show_Message(name + QStringLiteral("客户欠款已付清，不再显示。"));
+        if (summaryRead) {
+            // Read off the window's thread; given up, the sum stays the one
+            // reckoned here.
+            auto sum = std::make_shared<QVariant>();
+            const QVariantList params = {g->ParamByName(QStringLiteral("MIN_RI_QI"))->Value(),
+                                         g->ParamByName(QStringLiteral("BEFORE_RI_QI"))->Value(), r.name, r.phone};
+            if (Read_Waiting(this, [sum, params](Connection& c) {
+                    const Lookup_Rows rows = Read_Small(
+                        c, QStringLiteral("select SUM(ZONG_JIN_E) from QIAN_ZHANG_BIAO where (SHI_JIAN>=? and SHI_JIAN<?) "
+                                          "and KE_HU_XING_MING IS NOT DISTINCT FROM ? and LIAN_XI_DIAN_HUA IS NOT DISTINCT FROM ?"),
+                        params, 1);
+                    if (!rows.rows.isEmpty()) *sum = rows.rows.constFirst().value(0);
+                })
+                && sum->isValid() && !sum->isNull())
+                remaining = Currency::fromVariant(*sum);
+        }
+        // The summary not read again: the debt as it stands after this repayment.
+        if (!summaryRead && remaining < Currency()) Show_Message(Repayment_Success_Message(r.answer, remaining));
+        else Show_Message(name + QStringLiteral("客户欠款已付清，不再显示。"));
     }
     if (CheckBox_debt_print_receipt->isChecked())
         Print_Receipt(Repayment_Receipt_Text(name, r.debt, r.amount, remaining, QDateTime::currentDateTime(), Current_Money_Format()), 1);
@@ -606,7 +617,7 @@ void TForm_debts::DBGrid_Debt_DetailDblClick()
     ZQuery1->Close();
     ZQuery1->SetSQL(QStringLiteral("select * from QIAN_ZHANG_BIAO where SHI_JIAN=:SHI_JIAN"));
     ZQuery1->ParamByName(QStringLiteral("SHI_JIAN"))->SetValue(d->FieldByName(QStringLiteral("SHI_JIAN"))->Value());
-    ZQuery1->Open();
+    if (!Open_Waiting(this, *ZQuery1)) return;
     if (ZQuery1->RecordCount() != 1) return;
     const QString number = ZQuery1->FieldByName(QStringLiteral("YE_WU_HAO_MA"))->AsString();
     ZQuery1->Close();
@@ -625,7 +636,7 @@ void TForm_debts::Show_Receipt_Lines(const QString& receiptNumber)
     ZQuery1->SetSQL(QStringLiteral("Select * from XIAO_SHOU_BIAO WHERE LIU_SHUI_HAO=:LIU_SHUI_HAO"));
     // The receipt number is a number column: a text that is none finds no sale.
     ZQuery1->ParamByName(QStringLiteral("LIU_SHUI_HAO"))->SetValue(Lookup_Sql::Number(number));
-    ZQuery1->Open();
+    if (!Open_Waiting(this, *ZQuery1)) return;
     if (ZQuery1->IsEmpty()) {
         ZQuery1->Close();
         Show_Message(QStringLiteral("此小票号不存在."));

@@ -122,7 +122,9 @@ protected:
 private:
     // The summary of the date boxes, opened off the window's thread (a
     // search) or at once (after a repayment, which looks for its debtor).
-    void openSummary(bool inBackground);
+    // Opened in the background, or (inBackground false) read off the
+    // window's thread while the window waits: false when given up.
+    bool openSummary(bool inBackground);
     void openDetail(Background_Query* q, bool debts, const QString& name, const QString& phone);
     void showSummaryTotal();
     // The total of a detail list once its rows are there (debts: the two

@@ -11,6 +11,8 @@
 #include "core/unit_money.h"
 #include "window_base/main_window_link.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -357,7 +359,12 @@ void Tform_member_payment::openList(bool topUps, const QString& card, std::funct
         }
         Setup_Grid_Columns();
         const QString rowCard = q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("HUI_YUAN_KA_HAO"))->AsString();
-        balanceBox->setText(Format_Money(memberBalance(rowCard)));
+        // The first row's member's balance, read off the window's thread.
+        Read_Value_And_Fill<Currency>(
+            this, [rowCard](Connection& c) { return memberBalance(c, rowCard); },
+            [this, side, run, balanceBox](const Currency& balance) {
+                if (run == m_listRun[side]) balanceBox->setText(Format_Money(balance));
+            });
         showStatus();
         if (then) then();
     });
@@ -389,12 +396,12 @@ bool Tform_member_payment::Stop_Search()
     return true;
 }
 
-Currency Tform_member_payment::memberBalance(const QString& card)
+Currency Tform_member_payment::memberBalance(Connection& c, const QString& card)
 {
     if (card.trimmed().isEmpty()) return Currency();
     // The card's one member, by the card's index: a small read.
     const Lookup_Rows found =
-        Read_Small(Shared_Connection(),
+        Read_Small(c,
                    QStringLiteral("Select JIN_E From HUI_YUAN_BIAO Where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
                    {Lookup_Sql::Text(card.trimmed())}, 2);
     return found.rows.size() == 1 ? Currency::fromVariant(found.rows.constFirst().value(0)) : Currency();
@@ -408,8 +415,8 @@ void Tform_member_payment::showMember(const QString& card)
         ZQuery1->Close();
         ZQuery1->SetSQL(QStringLiteral("Select * from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(:KA_HAO AS VARCHAR(8191)))"));
         ZQuery1->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(card.trimmed()));
-        ZQuery1->Open();
-        if (ZQuery1->RecordCount() == 1) {
+        // Read off the window's thread; given up, no member line.
+        if (Open_Waiting(this, *ZQuery1) && ZQuery1->RecordCount() == 1) {
             auto f = [this](const char* name) { return ZQuery1->FieldByName(QString::fromLatin1(name)); };
             Member_Line_Values v;
             v.card = f("KA_HAO")->AsString();

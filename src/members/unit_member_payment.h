@@ -132,7 +132,7 @@ private:
     void openList(bool topUps, const QString& card, std::function<void()> then = {});
     void showStatus();
     void showMember(const QString& card);
-    Currency memberBalance(const QString& card);
+    static Currency memberBalance(Connection& c, const QString& card);
     bool printList(bool topUps);
     bool m_searching = false;
     bool m_layoutsSaved = false;

@@ -14,6 +14,7 @@
 #include "core/unit_money.h"
 #include "window_base/steady_label_holder.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -475,17 +477,23 @@ void Tform_member_records::saleLineChanged()
 void Tform_member_records::Show_Member_Line(const QString& card)
 {
     m_followedCard = card;
+    // Read off the window's thread; given up, the line stays as it was.
+    auto rows = std::make_shared<Lookup_Rows>();
     try {
         // Two rows are enough to tell that the card is not one member's.
-        ZQuery1->Open_Lookup(Shared_Connection(),
-                             QStringLiteral("Select KA_HAO,XING_MING,XING_BIE,SHENG_RI,LEI_XING,XIAO_FEI_CI_SHU,XIAO_FEI_SHU_LIANG,"
-                                            "XIAO_FEI_JIN_E,JI_FEN,JIN_E,CI_SHU,KAI_KA_RI_QI from HUI_YUAN_BIAO "
-                                            "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                             {Lookup_Sql::Text(card)}, 2);
+        if (!Read_Waiting(this, [rows, card](Connection& c) {
+                *rows = Read_Small(c,
+                                   QStringLiteral("Select KA_HAO,XING_MING,XING_BIE,SHENG_RI,LEI_XING,XIAO_FEI_CI_SHU,XIAO_FEI_SHU_LIANG,"
+                                                  "XIAO_FEI_JIN_E,JI_FEN,JIN_E,CI_SHU,KAI_KA_RI_QI from HUI_YUAN_BIAO "
+                                                  "where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                   {Lookup_Sql::Text(card)}, 2);
+            }))
+            return;
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return;
     }
+    ZQuery1->Open_Rows(std::move(*rows));
     // The redemption page's available points are the same row's when the
     // card box asked for this card (Open_Redemptions, right after).
     m_lineCard = card;
@@ -528,9 +536,25 @@ void Tform_member_records::Open_Redemptions(const QString& card)
     // The member line read just before is used once.
     const std::optional<QString> lineCard = std::exchange(m_lineCard, std::nullopt);
     Currency available;
+    // The redemptions, and the points of the card box's member unless the
+    // member line just read has them, read off the window's thread; given
+    // up, the list stays as it was.
+    const QString boxCard = Edit_Card_Id->text().trimmed();
+    const bool pointsRead = lineCard && *lineCard == boxCard;
+    struct Read {
+        Lookup_Rows redemptions, points;
+    };
+    auto read = std::make_shared<Read>();
     try {
         const auto [rowsSql, rowsParams] = Member_Records_Positional(s.rowsSql, s.params);
-        ZQuery_JI_FEN_DUI_HUAN->Open_Lookup(Shared_Connection(), rowsSql, rowsParams);
+        if (!Read_Waiting(this, [read, sql = rowsSql, params = rowsParams, pointsRead, boxCard](Connection& c) {
+                read->redemptions = Read_Small(c, sql, params);
+                if (!pointsRead)
+                    read->points = Read_Small(c, QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
+                                              {Lookup_Sql::Text(boxCard)}, 2);
+            }))
+            return;
+        ZQuery_JI_FEN_DUI_HUAN->Open_Rows(std::move(read->redemptions));
         // Every redemption of the range is read: the totals are theirs.
         Currency redeemed;
         if (TField* f = ZQuery_JI_FEN_DUI_HUAN->FindField(QStringLiteral("DUI_HUAN_JI_FEN"))) {
@@ -541,16 +565,8 @@ void Tform_member_records::Open_Redemptions(const QString& card)
         Records_Set_Total(Edit_Dui_Huan_Ci_Shu, Format_Money(Settings().Money_Format, Currency::fromInt(ZQuery_JI_FEN_DUI_HUAN->RecordCount())));
         Records_Set_Total(Edit_Dui_Huan_Ji_Fen, Format_Money(Settings().Money_Format, redeemed));
         // The points still available belong to the card of the card box.
-        const QString boxCard = Edit_Card_Id->text().trimmed();
-        if (lineCard && *lineCard == boxCard) {
-            available = m_linePoints;
-        } else {
-            ZQuery1->Open_Lookup(Shared_Connection(),
-                                 QStringLiteral("select JI_FEN from HUI_YUAN_BIAO where UPPER(KA_HAO)=UPPER(CAST(? AS VARCHAR(8191)))"),
-                                 {Lookup_Sql::Text(boxCard)}, 2);
-            if (ZQuery1->RecordCount() == 1) available = ZQuery1->FieldByName(QStringLiteral("JI_FEN"))->AsCurrency();
-            ZQuery1->Close();
-        }
+        if (pointsRead) available = m_linePoints;
+        else if (read->points.rows.size() == 1) available = Currency::fromVariant(read->points.rows.constFirst().value(0));
     } catch (const std::exception& e) {
         Show_Message(User_Error_Text(e));
         return;

@@ -2,6 +2,7 @@
 
 #include "members/member_redemption.h"
 #include "members/member_rules.h"
+#include "members/member_boxes.h"
 
 #include "core/user_texts.h"
 #include "core/connection.h"
@@ -101,7 +102,8 @@ void Tform_point_change::Edit_Dui_Huan_Ka_HaoChange()
         LabelInformation1->clear();
         return;
     }
-    const QList<Member_Card_Row> found = Members_With_Card(Shared_Connection(), card);
+    QList<Member_Card_Row> found;
+    if (!Read_Members_With_Card(this, card, found)) return;
     if (found.isEmpty()) {
         LabelInformation1->clear();
         return;
@@ -123,7 +125,8 @@ bool Tform_point_change::BitBtn_Point_ChangeClick()
         Edit_Dui_Huan_Ka_Hao->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    const QList<Member_Card_Row> found = card.isEmpty() ? QList<Member_Card_Row>() : Members_With_Card(Shared_Connection(), card);
+    QList<Member_Card_Row> found;
+    if (!card.isEmpty() && !Read_Members_With_Card(this, card, found)) return false;
     if (!kept) {
         if (found.size() != 1) {
             Show_Message(QStringLiteral("会员卡号不存在，请重新输入。"));

@@ -1,4 +1,5 @@
 #include "members/unit_select_member.h"
+#include "widgets/window_reads.h"
 #include "members/birthday_remind.h"
 
 #include "checkout/open_sale.h"

@@ -15,8 +15,10 @@
 #include "window_base/module_entries.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -484,9 +486,11 @@ void Tform_sms::BitBtn1Click()
 
 bool Tform_sms::adminPassword(QString& password)
 {
-    const std::optional<QString> stored = Stored_Admin_Password(Shared_Connection());
-    if (!stored) return false;
-    password = *stored;
+    // Read off the window's thread: given up, as if none were stored.
+    auto stored = std::make_shared<std::optional<QString>>();
+    if (!Read_Waiting(this, [stored](Connection& c) { *stored = Stored_Admin_Password(c); })) return false;
+    if (!*stored) return false;
+    password = **stored;
     return true;
 }
 

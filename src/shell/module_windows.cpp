@@ -289,8 +289,6 @@ std::vector<Module_Window_Row> table()
         r.menu = {{"MenuItem_Members", "MenuItem_Buy_Records", "消费记录", [](M& m) { m.Open_Member_Records_Form(QString()); }}};
         r.not_placed = Not_Placed_Kept;
         r.open = [](M& m) { m.Open_Member_Records_Form(QString()); };
-        r.opening_reads.statements = {{"select (?:KA_HAO,[A-Z_,]+|JI_FEN) from HUI_YUAN_BIAO where UPPER\\(KA_HAO\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\)", "the member of the card box (two rows at most), found by the card's index"},
-                                        {"select \\* from JI_FEN_DUI_HUAN_BIAO where UPPER\\(KA_HAO\\)=UPPER\\(CAST\\(\\? AS VARCHAR\\(8191\\)\\)\\) and .*", "the point exchanges of the card box's member in the dates chosen, found by the card's index: one member's"}};
         rows.push_back(std::move(r));
     }
     {

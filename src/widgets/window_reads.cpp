@@ -27,6 +27,13 @@ bool Read_Waiting(QWidget* window, const std::function<void(Connection& c)>& rea
         read(shared);
         return true;
     }
+    if (!window) {
+        // No window to wait over (none active): a session for this read.
+        Background_Session session;
+        return Run_Command_Waiting(
+            session, nullptr, Command_Waiting_Text(), shared.params(), [read](Background_Job& job) { read(job.connection()); },
+            keepKeys);
+    }
     return Run_Command_Waiting(
         Window_Read_Session(window), window, Command_Waiting_Text(), shared.params(),
         [read](Background_Job& job) { read(job.connection()); }, keepKeys);

@@ -14,6 +14,9 @@
 //   if (!Read_Waiting(this, [rows, card](Connection& c) { *rows = Read_Small(c, sql, {card}); }))
 //       return;   // given up: nothing changed
 //
+// A null window (a free function's read, Waiting_Window() with no window
+// active) reads on a session of its own for the one read.
+//
 // False when the user gave the read up. What read threw is thrown here. A
 // program without its link to the database (the shared connection not
 // open) runs read here on the shared connection, which says why it cannot.

@@ -5,12 +5,15 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "window_base/document_entry.h"
+#include "widgets/progress_window.h"
+#include "widgets/window_reads.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -244,11 +247,18 @@ Picker_Close Pick_Into_Transfer_Line(TDataSet& item, TDataSet& lines, QComboBox*
 Picker_Close Pick_Into_Redemption_Line(TDataSet& item, TDataSet& lines, const QString& memberCard)
 {
     const QString name = Item_Text(item, "PIN_MING");
-    const int before = Sql_Value(Shared_Connection(),
-                                 QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO where UPPER(KA_HAO)=UPPER(?) "
-                                                "and UPPER(DUI_HUAN_NEI_RONG)=UPPER(?)"),
-                                 {memberCard.trimmed(), name.trimmed()}).toInt();
-    if (before > 0
+    // The member's redemptions of the item counted off the window's thread;
+    // given up, nothing is added.
+    auto before = std::make_shared<int>(0);
+    const QVariantList params = {memberCard.trimmed(), name.trimmed()};
+    if (!Read_Waiting(Waiting_Window(), [before, params](Connection& c) {
+            *before = Sql_Value(c,
+                                QStringLiteral("select count(*) from JI_FEN_DUI_HUAN_BIAO where UPPER(KA_HAO)=UPPER(?) "
+                                               "and UPPER(DUI_HUAN_NEI_RONG)=UPPER(?)"),
+                                params).toInt();
+        }))
+        return Picker_Close::Stop;
+    if (*before > 0
         && Ask(QStringLiteral("当前选择的商品已被会员兑换过，确认要继续兑换吗 ？"), QStringLiteral("确认"),
                DialogButtons::OkCancel, DialogDefault::Yes, DialogIcon::Question) != DialogAnswer::Ok)
         return Picker_Close::Stop;

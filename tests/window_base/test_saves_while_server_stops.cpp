@@ -6,7 +6,9 @@
 // server goes on (SIGCONT) the write that was under way ends whole on its own
 // thread, and the clerk's next save shows the document saved without sending
 // it again: one document, under the number it drew. The free SQL window's
-// edit mode the same way: the statement read again, and an edit written.
+// edit mode the same way: the statement read again, and an edit written. A
+// member's card check before its save the same way: given up, nothing
+// written.
 // ctest: processors 2
 #include "document_kinds.h"
 
@@ -54,14 +56,16 @@ private:
         return true;
     }
     // The server stops at the first statement sent off the window's thread
-    // from now on (the save's, before anything of it is written); with
-    // pastReads, at the first that is not a read (the checks a save reads
-    // first, off that thread too, go by).
+    // from now on (the save's, before anything of it is written). The small
+    // reads the save's checks make before it (look-ups that start no
+    // transaction, off the window's thread too) go on; with pastReads, every
+    // read does.
     void stopAtTheNextWrite(std::atomic<bool>& stopped, const QString& startingWith = QString(), bool pastReads = false)
     {
         QThread* windows = QThread::currentThread();
-        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith, pastReads](const QString& sql, int) {
-            if (QThread::currentThread() == windows || (!startingWith.isEmpty() && !sql.startsWith(startingWith))
+        Set_Sql_Statement_Observer([this, windows, &stopped, startingWith, pastReads](const QString& sql, int statements) {
+            if (QThread::currentThread() == windows || (startingWith.isEmpty() && statements == 0)
+                || (!startingWith.isEmpty() && !sql.startsWith(startingWith))
                 || (pastReads && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
                 || stopped.exchange(true))
                 return;
@@ -129,6 +133,7 @@ private slots:
     void documentSavedWhileTheServerStops_data();
     void documentSavedWhileTheServerStops();
     void sqlWindowEditModeWhileTheServerStops();
+    void memberCardCheckWhileTheServerStops();
 };
 
 void TestSavesWhileServerStops::documentSavedWhileTheServerStops_data()
@@ -254,4 +259,38 @@ void TestSavesWhileServerStops::sqlWindowEditModeWhileTheServerStops()
 }
 
 QTEST_MAIN(TestSavesWhileServerStops)
+// The card check before a member's save, read off the window's thread: the
+// server stops at it, the notice shows over the member window and Esc gives
+// the save up before anything is written (nothing said, the card stays in
+// its box); once the server goes on, the same save stores the member once.
+void TestSavesWhileServerStops::memberCardCheckWhileTheServerStops()
+{
+    QVERIFY(freshShop());
+    Kind k = Kind_Named(QStringLiteral("member save"));
+    w = k.open(*m_dialogs);
+    QVERIFY(w);
+    QVERIFY(Wait_For_Reads(w));
+    std::atomic<bool> stopped{false};
+    QVERIFY(activate(w));
+    stopAtTheNextWrite(stopped, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)"));
+    Seen seen;
+    {
+        const auto look = escOnceItWaits(stopped, seen);
+        m_dialogs->clear();
+        k.save(w, *m_dialogs);
+        Set_Sql_Statement_Observer({});
+        look->report();
+    }
+    QVERIFY(stopped.load());
+    sawTheWait(seen);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit_KA_HAO"))->text(), QStringLiteral("M100"));
+    m_server.resume();
+    QCOMPARE(k.figures(), k.none);
+    k.again(w);
+    QCOMPARE(m_dialogs->texts(), k.shown(false));
+    QCOMPARE(k.figures(), k.one);
+}
+
 #include "test_saves_while_server_stops.moc"
