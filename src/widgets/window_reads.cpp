@@ -40,8 +40,17 @@ bool Read_Off_Window_Thread(Connection& c, const std::function<void(Connection& 
     const QCoreApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     QWidget* window = nullptr;
     if (&c == &Shared_Connection() && app && QThread::currentThread() == app->thread() && c.isConnected()
-        && !c.inTransaction())
+        && !c.inTransaction()) {
         window = Waiting_Window();
+        // No window active (none has the focus yet): the notice shows over a
+        // window that is shown.
+        if (!window)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isWindow()) {
+                    window = w;
+                    break;
+                }
+    }
     if (!window) {
         read(c);
         return true;
