@@ -3,6 +3,7 @@
 // them under the administrator's password. The pictures live in the one
 // keyless row of ER_WEI_MA_BIAO, so every till shows the same ones.
 #include "checkout/unit_payment.h"
+#include "widgets/window_fill.h"
 
 #include "core/lookup_statements.h"
 #include "core/user_texts.h"
@@ -131,16 +132,23 @@ void Tform_payment::Load_QR_Pictures()
     QR_ZHI_FU_BAO.clear();
     // The pictures are a convenience: a database without the table (or a
     // failed read) shows none.
-    try {
-        // Read as the payment window shows: a small read.
-        const Lookup_Rows found =
-            Read_Small(Shared_Connection(), QStringLiteral("Select WEI_XIN, ZHI_FU_BAO from ER_WEI_MA_BIAO"), {}, 1);
-        if (!found.rows.isEmpty()) {
-            QR_WEI_XIN = found.rows.constFirst().value(0).toByteArray();
-            QR_ZHI_FU_BAO = found.rows.constFirst().value(1).toByteArray();
-        }
-    } catch (const DbError&) {
-    }
+    // Read with the window's opening, off its thread.
+    if (!Shared_Connection().isConnected()) return;
+    auto pictures = std::make_shared<std::pair<QByteArray, QByteArray>>();
+    Read_And_Fill(
+        this,
+        [pictures](Connection& c) {
+            try {
+                const Lookup_Rows found = Read_Small(c, QStringLiteral("Select WEI_XIN, ZHI_FU_BAO from ER_WEI_MA_BIAO"), {}, 1);
+                if (!found.rows.isEmpty())
+                    *pictures = {found.rows.constFirst().value(0).toByteArray(), found.rows.constFirst().value(1).toByteArray()};
+            } catch (const DbError&) {
+            }
+        },
+        [this, pictures] {
+            QR_WEI_XIN = pictures->first;
+            QR_ZHI_FU_BAO = pictures->second;
+        });
 }
 
 void Tform_payment::Show_QR_Picture(bool weChat)

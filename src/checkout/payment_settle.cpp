@@ -1,6 +1,7 @@
 // The settle of the payment window: the request, the one-transaction write,
 // and what follows the commit (receipt, display, the open sale).
 #include "checkout/unit_payment.h"
+#include "widgets/window_reads.h"
 
 #include "checkout/payment_window_helpers.h"
 #include "checkout/receipt_exchange.h"
@@ -61,8 +62,11 @@ using namespace Payment_Window_Detail;
 void Tform_payment::Fix_Sale_Time()
 {
     if (Payment_Sale_Time_Set) return;
+    // Read off the window's thread; given up, the time read as the window
+    // opened stands.
+    auto now = std::make_shared<QDateTime>();
+    if (Read_Waiting(this, [now](Connection& c) { *now = Server_Now(c); }) && now->isValid()) Payment_Sale_Time = *now;
     Payment_Sale_Time_Set = true;
-    Payment_Sale_Time = Server_Now();
 }
 
 Settle_Request Tform_payment::Build_Request(const Settle_Payment& p, Currency changeToMember,

@@ -146,7 +146,13 @@ void Tform_payment::FormCreate()
     }
     Payment_Receipt_Printed = false;
     Payment_Sale_Time_Set = false;
-    Payment_Sale_Time = Server_Now();
+    // The server's time as the window opens, read with its opening (the
+    // settle reads it again as it writes); this machine's until then.
+    Payment_Sale_Time = QDateTime::currentDateTime();
+    if (Shared_Connection().isConnected())
+        Read_Value_And_Fill<QDateTime>(this, [](Connection& c) { return Server_Now(c); }, [this](const QDateTime& now) {
+            if (!Payment_Sale_Time_Set) Payment_Sale_Time = now;
+        });
     // The receipts folder exists.
     Program_Dir(QStringLiteral("receipts"));
     // No box has refused its amount yet.
@@ -243,25 +249,31 @@ void Tform_payment::Read_Till_Id()
 void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
 {
     if (entry.trimmed().isEmpty()) return;
-    Connection& c = Shared_Connection();
     const QString col = QString::fromLatin1(column);
-    // Asked at every checkout, written only when the entry is new: the
-    // question is a small read.
-    const Lookup_Rows found = Read_Small(c, QStringLiteral("Select %1 from SHU_XING_BIAO").arg(col), {}, 1);
-    const bool hasRow = !found.rows.isEmpty();
-    QString list;
-    if (hasRow) {
-        const QVariant v = found.rows.constFirst().value(0);
-        list = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-    }
-    if (Text_In_List(entry, list)) return;
-    const QString value = list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + kPaymentCrLf + entry.trimmed();
-    const QString sql = hasRow ? QStringLiteral("UPDATE SHU_XING_BIAO SET %1 = ?").arg(col)
-                               : QStringLiteral("INSERT INTO SHU_XING_BIAO (%1) VALUES (?)").arg(col);
-    // On the window's write road; a pick list entry never stops the checkout.
+    // Asked at every checkout, written only when the entry is new: the list
+    // read and written in one transaction on the window's write road, off
+    // its thread; a pick list entry never stops the checkout.
     try {
-        Run_Write_Waiting([sql, bytes = value.toUtf8()](Connection& w) { Write_Document(w, [&] { Sql_Exec(w, sql, {bytes}); }); },
-                          QString());
+        Run_Write_Waiting(
+            [col, entry](Connection& w) {
+                Write_Document(w, [&] {
+                    QSqlQuery q = Sql_Exec(w, QStringLiteral("Select %1 from SHU_XING_BIAO").arg(col));
+                    const bool hasRow = q.next();
+                    QString list;
+                    if (hasRow) {
+                        const QVariant v = q.value(0);
+                        list = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+                    }
+                    if (Text_In_List(entry, list)) return;
+                    const QString value =
+                        list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + kPaymentCrLf + entry.trimmed();
+                    Sql_Exec(w,
+                             hasRow ? QStringLiteral("UPDATE SHU_XING_BIAO SET %1 = ?").arg(col)
+                                    : QStringLiteral("INSERT INTO SHU_XING_BIAO (%1) VALUES (?)").arg(col),
+                             {value.toUtf8()});
+                });
+            },
+            QString());
     } catch (const DbError&) {
     }
 }

@@ -139,7 +139,8 @@ QString Run_Auto_Backup(const ConnectionParams& database, const QDateTime& now, 
     if (!Backup_Due(plan, now.date())) return QString();
     const QString target = folder + Backup_Stem(now) + QStringLiteral(".bak");
     QString error;
-    if (!Backup_Database(database, target, {}, &error)) {
+    // Off the window's thread, on its write road.
+    if (!Backup_Database_Waiting(database, target, nullptr, {}, &error)) {
         if (failure) *failure = error.isEmpty() ? QStringLiteral("备份失败") : error;
         return QString();
     }

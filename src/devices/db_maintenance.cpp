@@ -10,6 +10,8 @@
 #include "core/os_helpers.h"
 #include "core/lookup_basics.h"
 #include "core/sql.h"
+#include "widgets/database_wait.h"
+#include "widgets/progress_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <QPointer>
 #include <unistd.h>
 
 namespace {
@@ -213,16 +218,28 @@ bool Backup_Database(const ConnectionParams& params, const QString& target, cons
     return true;
 }
 
-int Other_Attachments(Connection& c, const QList<qint64>& ours)
+namespace {
+
+bool onProgramThread()
 {
-    // This program's own: stopped reads end, the kept document writers
-    // close, and the windows' kept sessions (which close without waiting
-    // for the engine) are the program's, not another till's.
-    QList<qint64> mine = ours;
     const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) mine += Kept_Session_Attachments();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// This program's own attachments: stopped reads end, the kept document
+// writers close, and the windows' kept sessions (which close without
+// waiting for the engine) are the program's, not another till's.
+QList<qint64> ownAttachments(const QList<qint64>& ours)
+{
+    QList<qint64> mine = ours;
+    if (onProgramThread()) mine += Kept_Session_Attachments();
     Wait_For_Stopped_Reads(3000);
     Release_Kept_Writers();
+    return mine;
+}
+
+int countOthers(Connection& c, const QList<qint64>& mine)
+{
     QSqlQuery q = Sql_Exec(c, QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
                                              "WHERE MON$ATTACHMENT_ID<>CURRENT_CONNECTION "
                                              "AND COALESCE(MON$SYSTEM_FLAG,0)=0"));
@@ -230,6 +247,61 @@ int Other_Attachments(Connection& c, const QList<qint64>& ours)
     while (Fetch_Next(q))
         if (!mine.contains(q.value(0).toLongLong())) ++others;
     return others;
+}
+
+// The other tills of the restore's database, counted off the window's
+// thread on a read of its own (the connection itself and this program's
+// attachments are no other till's): nothing when the user gave the wait
+// up. Elsewhere than on the program's thread, on the connection itself.
+std::optional<int> otherTills(Connection& c)
+{
+    if (!onProgramThread()) return Other_Attachments(c);
+    const QList<qint64> mine = ownAttachments({Attachment_Id(c)});
+    auto others = std::make_shared<int>(0);
+    Awaited_Read read;
+    read.Start(c.params(), [others, mine](Connection& own) { *others = countOthers(own, mine); });
+    if (!read.Wait(Waiting_Window(), Command_Waiting_Text())) return std::nullopt;
+    if (!read.Error().isEmpty()) throw DbError(read.Error());
+    return *others;
+}
+
+} // namespace
+
+bool Backup_Database_Waiting(const ConnectionParams& params, const QString& target, QObject* receiver,
+                             const Copy_Progress& progress, QString* error, bool* givenUp)
+{
+    if (givenUp) *givenUp = false;
+    // Without the shared connection open (or away from the program's
+    // thread) there is no write road: the backup runs here.
+    Connection& shared = Shared_Connection();
+    if (!onProgramThread() || !shared.isConnected() || shared.inTransaction())
+        return Backup_Database(params, target, progress, error);
+    auto failure = std::make_shared<QString>();
+    auto ok = std::make_shared<bool>(false);
+    const QPointer<QObject> to = receiver;
+    // The bar moves on this thread, while the receiver is there.
+    Copy_Progress feed;
+    if (progress && receiver)
+        feed = [to, progress](int percent) {
+            if (to) QMetaObject::invokeMethod(to.data(), [progress, percent] { progress(percent); }, Qt::QueuedConnection);
+        };
+    const bool waited = Run_Write_Waiting([params, target, feed, ok, failure](Connection&) {
+        *ok = Backup_Database(params, target, feed, failure.get());
+    });
+    // The progress told before the end moves the bar before the caller goes on.
+    if (receiver) QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+    if (!waited) {
+        if (givenUp) *givenUp = true;
+        setError(error, Write_Given_Up_Text());
+        return false;
+    }
+    setError(error, *failure);
+    return *ok;
+}
+
+int Other_Attachments(Connection& c, const QList<qint64>& ours)
+{
+    return countOthers(c, ownAttachments(ours));
 }
 
 bool Reopen_Connection(Connection& c, QString* error)
@@ -264,7 +336,12 @@ Restore_Result Restore_Database(Connection& c, const QString& source, const Copy
         return Restore_Result::Failed;
     }
     try {
-        if (Other_Attachments(c) > 0) return Restore_Result::Other_Tills;
+        const std::optional<int> others = otherTills(c);
+        if (!others) {
+            setError(error, QStringLiteral("已经不再等待数据库服务器。"));
+            return Restore_Result::Failed;
+        }
+        if (*others > 0) return Restore_Result::Other_Tills;
     } catch (const DbError& e) {
         setError(error, e.detail());
         return Restore_Result::Failed;
@@ -294,7 +371,13 @@ Restore_Result Restore_Database(Connection& c, const QString& source, const Copy
         }
     }
     try {
-        if (Other_Attachments(c) > 0) {
+        const std::optional<int> others = otherTills(c);
+        if (!others) {
+            setError(error, QStringLiteral("已经不再等待数据库服务器。"));
+            QFile::remove(fresh);
+            return Restore_Result::Failed;
+        }
+        if (*others > 0) {
             QFile::remove(fresh);
             return Restore_Result::Other_Tills;
         }

@@ -19,6 +19,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 // Progress of a copy in whole percent (see Copy_File_With_Progress).
 using Copy_Progress = std::function<void(int)>;
 
@@ -45,6 +47,16 @@ bool Is_Shop_Database(const QString& file, QString* error = nullptr);
 bool Backup_Database(const ConnectionParams& params, const QString& target,
                      const Copy_Progress& progress = {}, QString* error = nullptr);
 
+// Backup_Database off the window's thread, on its write road
+// (Run_Write_Waiting, widgets/database_wait.h): the windows paint, the
+// notice shows over the waiting window after a moment, and the copy's
+// progress is handed to this thread (to receiver's thread, while receiver
+// is there). Esc gives up the wait, not the backup, which ends on its own
+// thread with the database's backup lock released: the text of
+// Write_Given_Up_Text is shown, *givenUp set and false returned.
+bool Backup_Database_Waiting(const ConnectionParams& params, const QString& target, QObject* receiver,
+                             const Copy_Progress& progress = {}, QString* error = nullptr, bool* givenUp = nullptr);
+
 // User attachments to the connection's database other than the connection
 // itself (system attachments of the server do not count). Reads of this
 // program stopped a moment ago are no other till's: they are waited for
@@ -62,6 +74,8 @@ enum class Restore_Result {
 };
 
 // Puts the backup `source` in place of the connection's database. The
+// other tills are counted off the window's thread (given up, nothing
+// changes: Failed). The
 // connection is open again when this returns, on the restored database or,
 // after any failure, on the old one (when it can be opened at all).
 Restore_Result Restore_Database(Connection& c, const QString& source, const Copy_Progress& progress = {},

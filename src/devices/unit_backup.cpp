@@ -156,9 +156,13 @@ void Tform_backup::backUpTo(const QString& target)
 {
     QString error;
     bool ok = false;
+    bool givenUp = false;
+    // Off the window's thread; the bar moves here.
     Run_Copy([&](Connection& shared, const std::function<void(int)>& progress) {
-        ok = Backup_Database(shared.params(), target, progress, &error);
+        ok = Backup_Database_Waiting(shared.params(), target, this, progress, &error, &givenUp);
     });
+    // Given up: the wait's own text said it, and the backup ends by itself.
+    if (givenUp) return;
     if (!ok) qWarning("backup failed: %s", qPrintable(error));
     Show_Message(ok ? QStringLiteral("数据备份成功！") : QStringLiteral("数据备份失败！"));
     Refresh_Module_Forms();

@@ -2,6 +2,7 @@
 #include "members/unit_members.h"
 #include "members/unit_import_member.h"
 #include "members/member_rules.h"
+#include "widgets/window_fill.h"
 
 #include "window_base/main_window_link.h"
 
@@ -459,7 +460,11 @@ void Tform_members::reopenListOn(int id)
 
 void Tform_members::Read_Operator_Discount_Limit()
 {
-    Change_Settings().Employee_Max_Discount = Operator_Discount_Limit(connection(), Session().Employee_Code);
+    // Read off the window's thread as the window is activated (another
+    // window may have changed the employee's rate meanwhile).
+    Read_Value_And_Fill<Currency>(
+        this, [code = Session().Employee_Code](Connection& c) { return Operator_Discount_Limit(c, code); },
+        [](const Currency& limit) { Change_Settings().Employee_Max_Discount = limit; });
 }
 
 void Tform_members::changeEvent(QEvent* event)

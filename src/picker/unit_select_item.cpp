@@ -10,6 +10,7 @@
 #include "widgets/lookups.h"
 #include "core/program_paths.h"
 #include "core/schema_upgrade.h"
+#include "widgets/item_search_ways.h"
 #include "core/shop_settings.h"
 #include "core/unit_money.h"
 #include "core/user_texts.h"
@@ -385,8 +386,10 @@ bool Tform_select_item::Open_List(const Picker_List_Filter& filter)
     m_filter.warehouse = Warehouse_Restriction();
     m_filter.bySales = CheckBox_Sorted->isChecked();
     Background_Query* q = ZQuery_SHANG_PIN_BIAO;
-    m_filter.searchTable = m_filter.mode == Picker_List_Filter::Mode::Search && Item_Search_Table_Ready(q->GetConnection());
-    const Item_Index index = m_filter.searchTable ? Item_Fragments_State(q->GetConnection()) : Item_Index::Missing;
+    const bool searching = m_filter.mode == Picker_List_Filter::Mode::Search;
+    const Item_Search_Ways ways = Read_Item_Search_Ways(q->GetConnection(), searching, searching);
+    m_filter.searchTable = ways.searchTable;
+    const Item_Index index = m_filter.searchTable ? ways.fragments : Item_Index::Missing;
     m_filter.fragments = index != Item_Index::Missing;
     m_filter.fragmentsWhole = index == Item_Index::Whole;
     // The count of the list shown before is of no use any more.

@@ -68,16 +68,16 @@ Module_Gate adminPassword() { return {Module_Gate::Admin_Password, QString()}; }
 // --- rights -----------------------------------------------------------------------------
 
 
-bool Tform_main::Has_Module_Right(const QString& rightColumn) { return Employee_Has_Right(ZConnection1, rightColumn); }
+// A right is asked off the window's thread as the command starts; given up
+// while the server does not answer, it refuses without a word.
+bool Tform_main::Has_Module_Right(const QString& rightColumn) { return Employee_Has_Right(rightColumn); }
 
 bool Tform_main::Check_Module_Right(const QString& rightColumn)
 {
-    if (Employee_Has_Right(ZConnection1, rightColumn)) return true;
-    Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
-    return false;
+    return Check_Employee_Right_Asked(rightColumn);
 }
 
-bool Tform_main::Is_Administrator() { return Employee_Is_Administrator(ZConnection1); }
+bool Tform_main::Is_Administrator() { return Employee_Is_Administrator(); }
 
 bool Tform_main::Admin_Password_Prompt()
 {

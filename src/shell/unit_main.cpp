@@ -410,11 +410,12 @@ bool Tform_main::Upgrade_Database(QString* error)
     try {
         bool reset = Reset_Grid_Layouts;
         Schema_Catalogue catalogue;
+        Shop_Settings settings;
         // What stops the shop (an index's build) is said as it begins, with
         // how long it takes; what can run beside sales runs behind the till
         // afterwards (Start_Database_Upkeep).
         Run_Database_Work_In_Background(ZConnection1, Preparing_Database_Text(), Database_Work_Notice::Show::At_First_Change,
-                                        [&reset, &catalogue](Connection& own) {
+                                        [&reset, &catalogue, &settings, from = Settings()](Connection& own) {
                                             // The notice says each such build as it begins, and its
                                             // own text again once it is over.
                                             Upgrade_Stop_Watch stops([told = false](const Upgrade_Stop& stop) mutable {
@@ -425,6 +426,8 @@ bool Tform_main::Upgrade_Database(QString* error)
                                             });
                                             Upgrade_Shop_Database(own, &reset);
                                             catalogue = Catalogue_Of(own);
+                                            // The shop's settings of the database brought up to date.
+                                            settings = Read_Global_Settings(own, from);
                                         });
         Reset_Grid_Layouts = reset;
         // Where the upgrade added columns, this connection is opened again
@@ -435,7 +438,7 @@ bool Tform_main::Upgrade_Database(QString* error)
             if (!Open_Shared_Connection(&reopenError)) throw DbError(reopenError);
         }
         Keep_Catalogue(ZConnection1, catalogue);
-        Load_Global_Settings(ZConnection1);
+        Install_Global_Settings(settings, ZConnection1);
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return false;

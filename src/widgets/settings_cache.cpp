@@ -9,7 +9,7 @@
 #include "core/sql.h"
 #include "core/unit_money.h"
 #include "platform/printers.h"
-
+#include "widgets/window_reads.h"
 
 #include <QDate>
 #include <QFile>
@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -385,18 +386,28 @@ void installGlobalSettings(const Shop_Settings& s, Connection& c)
         if (hook) hook(c);
 }
 
-void loadGlobalSettings(Connection& c, const Installed_Printers* given)
+bool loadGlobalSettings(Connection& c, const Installed_Printers* given)
 {
-    installGlobalSettings(readGlobalSettings(c, Settings(), given), c);
+    // From a window, on the shared connection: read off the window's thread
+    // (Esc gives it up, and the settings in force stay), installed here.
+    auto read = std::make_shared<Shop_Settings>();
+    std::optional<Installed_Printers> printers;
+    if (given) printers = *given;
+    if (!Read_Off_Window_Thread(c, [read, from = Settings(), printers](Connection& own) {
+            *read = readGlobalSettings(own, from, printers ? &*printers : nullptr);
+        }))
+        return false;
+    installGlobalSettings(*read, c);
+    return true;
 }
 
 } // namespace
 
-void Load_Global_Settings(Connection& c) { loadGlobalSettings(c, nullptr); }
+bool Load_Global_Settings(Connection& c) { return loadGlobalSettings(c, nullptr); }
 
-void Load_Global_Settings(Connection& c, const Installed_Printers& printers) { loadGlobalSettings(c, &printers); }
+bool Load_Global_Settings(Connection& c, const Installed_Printers& printers) { return loadGlobalSettings(c, &printers); }
 
-void Load_Global_Settings() { Load_Global_Settings(Shared_Connection()); }
+bool Load_Global_Settings() { return Load_Global_Settings(Shared_Connection()); }
 
 Shop_Settings Read_Global_Settings(Connection& c, const Shop_Settings& from) { return readGlobalSettings(c, from, nullptr); }
 

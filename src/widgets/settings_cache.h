@@ -18,12 +18,19 @@
 // the hooks. Database errors are not caught (DbError); one raised while
 // reading leaves the settings and formats in force as they were, every value
 // the old one. A member whose column is NULL keeps the value in force.
-void Load_Global_Settings(Connection& c);
-void Load_Global_Settings();   // on the shared connection
+// On the shared connection from a window the settings are read off the
+// window's thread (Read_Off_Window_Thread, window_reads.h: the notice after
+// a moment; Esc gives the read up, false then, and the settings in force
+// stay) and installed on the window's thread. Every window reads the value
+// in force (Settings()); it is read again at the login, as the sales and
+// payment windows open and after each save of the settings or of an
+// employee on this till: another till's change shows here from then.
+bool Load_Global_Settings(Connection& c);
+bool Load_Global_Settings();   // on the shared connection
 // The same with the printer names checked against these installed printers
 // (those a window read already), the print system not asked again: each
 // question to it is a round trip to the print server.
-void Load_Global_Settings(Connection& c, const Installed_Printers& printers);
+bool Load_Global_Settings(Connection& c, const Installed_Printers& printers);
 // Its two halves, for a window that reads off its thread: the settings as
 // the files and tables hold them now, read on c on any thread (the printers
 // asked there too), from the settings from (those in force, whose values a

@@ -9,6 +9,7 @@
 #include "widgets/lookups.h"
 #include "core/sql.h"
 #include "widgets/unit_filter.h"
+#include "widgets/window_reads.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -96,11 +97,15 @@ QStringList Read_Pick_List(Connection& c, const QString& modeName)
     const PickListMode* m = Pick_List_Mode(modeName);
     if (!m) return {};
     // Read as boxes and editors open: a small read (no transaction started
-    // in the engine for it).
-    const Lookup_Rows found =
-        Read_Small(c, QStringLiteral("SELECT FIRST 1 %1 FROM SHU_XING_BIAO").arg(QLatin1String(m->column)), {}, 1);
-    if (found.rows.isEmpty()) return {};
-    return Pick_List_Lines(blobText(found.rows.constFirst().value(0)));
+    // in the engine for it), off the window's thread from a window. Given
+    // up, nothing is read: an error, never an empty list that a save would
+    // store over the entries.
+    const QString sql = QStringLiteral("SELECT FIRST 1 %1 FROM SHU_XING_BIAO").arg(QLatin1String(m->column));
+    auto found = std::make_shared<Lookup_Rows>();
+    if (!Read_Off_Window_Thread(c, [found, sql](Connection& own) { *found = Read_Small(own, sql, {}, 1); }))
+        throw DbError(QStringLiteral("已经不再等待数据库服务器。"));
+    if (found->rows.isEmpty()) return {};
+    return Pick_List_Lines(blobText(found->rows.constFirst().value(0)));
 }
 
 void Write_Pick_List(Connection& c, const QString& modeName, const QStringList& entries)

@@ -3,6 +3,7 @@
 #include "core/item_fragments.h"
 #include "core/lookup_sql.h"
 #include "core/schema_upgrade.h"
+#include "widgets/item_search_ways.h"
 
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
@@ -342,13 +343,15 @@ void Tform_search::BitBtn_OKClick()
         QString from = table + QStringLiteral(" T");
         // The creation time, costs and the like from the number fragments.
         const bool fixed = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Fixed(columns);
-        const Item_Index index = itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns, fixed)
-                                     ? Item_Fragments_State(q->GetConnection())
-                                     : Item_Index::Missing;
+        const bool fragmentsCover =
+            itemTable && Lookup_Sql::Item_Fragments_Find(text) && Lookup_Sql::Item_Fragments_Cover(columns, fixed);
+        const bool tableCovers = itemTable && Lookup_Sql::Item_Search_Table_Covers(columns);
+        const Item_Search_Ways ways = Read_Item_Search_Ways(q->GetConnection(), tableCovers, fragmentsCover);
+        const Item_Index index = ways.fragments;
         if (index != Item_Index::Missing)
             from = Lookup_Sql::Items_Containing_Fragments_From(Lookup_Sql::Item_Fragments_Numbers(columns), fixed,
                                                                index == Item_Index::Whole);
-        else if (itemTable && Lookup_Sql::Item_Search_Table_Covers(columns) && Item_Search_Table_Ready(q->GetConnection()))
+        else if (tableCovers && ways.searchTable)
             from = Lookup_Sql::Items_Containing_From;
         q->SetFiltered(false);
         const QString counted =

@@ -5,6 +5,10 @@
 #include "core/db_helpers.h"
 #include "core/sql.h"
 #include "widgets/database_wait.h"
+#include "widgets/progress_window.h"
+
+#include <QApplication>
+#include <QThread>
 
 #include <QApplication>
 #include <QWidget>
@@ -37,6 +41,30 @@ bool Read_Waiting(QWidget* window, const std::function<void(Connection& c)>& rea
     return Run_Command_Waiting(
         Window_Read_Session(window), window, Command_Waiting_Text(), shared.params(),
         [read](Background_Job& job) { read(job.connection()); }, keepKeys);
+}
+
+bool Read_Off_Window_Thread(Connection& c, const std::function<void(Connection& c)>& read, bool keepKeys)
+{
+    // Only a program with windows has a window to wait in.
+    const QCoreApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    QWidget* window = nullptr;
+    if (&c == &Shared_Connection() && app && QThread::currentThread() == app->thread() && c.isConnected()
+        && !c.inTransaction()) {
+        window = Waiting_Window();
+        // No window active (none has the focus yet): the notice shows over a
+        // window that is shown.
+        if (!window)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->isWindow()) {
+                    window = w;
+                    break;
+                }
+    }
+    if (!window) {
+        read(c);
+        return true;
+    }
+    return Read_Waiting(window, read, keepKeys);
 }
 
 Query_Read::Query_Read(const TZQuery& query)

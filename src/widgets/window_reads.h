@@ -30,6 +30,16 @@ class QWidget;
 
 bool Read_Waiting(QWidget* window, const std::function<void(Connection& c)>& read, bool keepKeys = true);
 
+// A read of a function many windows call with a connection (the shop's
+// settings, a pick list, an employee's right): when c is the shared
+// connection, used on the program's thread outside a transaction of its
+// own while a window is there to wait in (Waiting_Window, progress_window.h,
+// else a window shown),
+// read runs as Read_Waiting runs it over that window, false when given up;
+// else read runs here on c (a connection of another thread, a transaction
+// under way, the program's start), true.
+bool Read_Off_Window_Thread(Connection& c, const std::function<void(Connection& c)>& read, bool keepKeys = true);
+
 // The window's kept session of its reads: a Background_Session made as a
 // child of the window at its first read and kept for the next ones, closed
 // with the kept writers (Release_Kept_Sessions, core/background_session.h).

@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "widgets/database_wait.h"
+#include "widgets/window_reads.h"
 
 #include <QApplication>
 #include <memory>
@@ -13,16 +14,14 @@
 
 bool Employee_Has_Right(Connection& c, const QString& rightColumn) { return Employee_Has_Right(c, rightColumn, Session().Employee_Code); }
 
+namespace {
+
 // The rights are asked as the cashier works (a command of the sale, a
 // dialog's gate): small reads that start no transaction. Only a right of the
 // rights table is asked for (its name goes into the statement): any other
 // name is refused without a statement.
-bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode)
+bool hasRight(Connection& c, const QString& rightColumn, const QString& employeeCode)
 {
-    if (!Find_Employee_Right(rightColumn)) {
-        qWarning("Employee_Has_Right: %s is no right of the rights table; refused", qPrintable(rightColumn));
-        return false;
-    }
     const Lookup_Rows found = Read_Small(c, QStringLiteral("Select ") + rightColumn
                                                 + QStringLiteral(" from YUAN_GONG_BIAO Where UPPER(DAI_MA)=UPPER(?)"),
                                          {employeeCode}, 1);
@@ -32,11 +31,8 @@ bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString
     return v.toString().trimmed() != QLatin1String("0");
 }
 
-bool Employee_Is_Administrator(Connection& c) { return Employee_Is_Administrator(c, Session().Employee_Code); }
-
-bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
+bool isAdministrator(Connection& c, const QString& employeeCode)
 {
-    if (employeeCode.trimmed().isEmpty()) return true;
     const Lookup_Rows first = Read_Small(c, QStringLiteral("select Min(ID) from YUAN_GONG_BIAO"), {}, 1);
     if (first.rows.isEmpty()) return true;
     const QVariant least = first.rows.constFirst().value(0);
@@ -48,14 +44,57 @@ bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
     return id == minId;
 }
 
+// The question asked on c, off the window's thread when c is the shared
+// connection there (Read_Off_Window_Thread): nothing when given up.
+std::optional<bool> asked(Connection& c, const std::function<bool(Connection& c)>& ask)
+{
+    auto lets = std::make_shared<bool>(false);
+    if (!Read_Off_Window_Thread(c, [lets, ask](Connection& own) { *lets = ask(own); })) return std::nullopt;
+    return *lets;
+}
+
+} // namespace
+
+bool Employee_Has_Right(Connection& c, const QString& rightColumn, const QString& employeeCode)
+{
+    if (!Find_Employee_Right(rightColumn)) {
+        qWarning("Employee_Has_Right: %s is no right of the rights table; refused", qPrintable(rightColumn));
+        return false;
+    }
+    return asked(c, [rightColumn, employeeCode](Connection& own) { return hasRight(own, rightColumn, employeeCode); })
+        .value_or(false);
+}
+
+bool Employee_Is_Administrator(Connection& c) { return Employee_Is_Administrator(c, Session().Employee_Code); }
+
+bool Employee_Is_Administrator(Connection& c, const QString& employeeCode)
+{
+    if (employeeCode.trimmed().isEmpty()) return true;
+    return asked(c, [employeeCode](Connection& own) { return isAdministrator(own, employeeCode); }).value_or(false);
+}
+
+std::optional<bool> Ask_Employee_Waiting(const std::function<bool(Connection& c, const QString& employeeCode)>& ask)
+{
+    return asked(Shared_Connection(), [ask, code = Session().Employee_Code](Connection& own) { return ask(own, code); });
+}
+
 bool Employee_Has_Right(const QString& rightColumn) { return Employee_Has_Right(Shared_Connection(), rightColumn); }
+
 bool Employee_Is_Administrator() { return Employee_Is_Administrator(Shared_Connection()); }
 
 bool Check_Employee_Right(Right_Name right)
 {
     const QString column = right.Text();
     if (Main_Window_Link* main = Main_Window()) return main->Check_Module_Right(column);
-    if (Employee_Has_Right(column)) return true;
+    return Check_Employee_Right_Asked(column);
+}
+
+bool Check_Employee_Right_Asked(const QString& rightColumn)
+{
+    const std::optional<bool> lets = Ask_Employee_Waiting(
+        [rightColumn](Connection& c, const QString& code) { return Employee_Has_Right(c, rightColumn, code); });
+    if (!lets) return false;   // given up: the command does not start
+    if (*lets) return true;
     Show_Message(QStringLiteral("当前用户无此模块权限，请以管理员admin身份登陆操作。"));
     return false;
 }

@@ -25,6 +25,7 @@
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
 #include "support/window_input.h"
+#include "support/window_thread_watch.h"
 #include "widgets/app_setup.h"
 #include "widgets/database_wait.h"
 
@@ -281,8 +282,13 @@ void TestShellServerWaits::passwordChangeWhileTheServerStops()
         saidOnEsc = dialogs.messages();
         dialogs.clear();
         m_server->resume();
-        QTRY_COMPARE_WITH_TIMEOUT(Sql_Value(Shared_Connection(), "select MI_MA from YUAN_GONG_BIAO where ID=1").toString(),
-                                  QStringLiteral("new one"), 60000);
+        // The test's own read-back, made in the window's show (an event):
+        // the update given up ends once the server goes on.
+        const auto stored = [] {
+            const Test_Own_Statements own;
+            return Sql_Value(Shared_Connection(), "select MI_MA from YUAN_GONG_BIAO where ID=1").toString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), QStringLiteral("new one"), 60000);
         Window_Click(d->BitBtn_OK);
     });
     Wait_Look look(stopped, *m_server, [&] { Window_Key_Click(Qt::Key_Escape); });
