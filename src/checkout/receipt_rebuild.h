@@ -79,21 +79,3 @@ std::optional<QString> Rebuild_Stored_Receipt(const Stored_Receipt_Rows& rows, c
 // Both at once on c.
 std::optional<QString> Rebuild_Stored_Receipt(Connection& c, const QString& receiptNumber,
                                               const Receipt_Rebuild_Rules& rules, const Lookup_Rows* linesRead = nullptr);
-
-// The same in two steps, for a caller that reads on one thread and writes
-// the files on another: every row the rebuild takes from the database
-// (Read_Stored_Receipt, on any connection; nothing for a number with no
-// stored line), then the files written and the text composed from them
-// (Compose_Stored_Receipt, no statement).
-struct Stored_Receipt_Rows {
-    Lookup_Rows lines, debts, debtors, payments, members, deliveries;
-    QString memberName;
-    // The parts whose reads ended (a quiet rule's failed read leaves its
-    // part, and those after it, unwritten).
-    bool textRead = false;
-    bool shippingRead = false;
-};
-std::optional<Stored_Receipt_Rows> Read_Stored_Receipt(Connection& c, const QString& receiptNumber,
-                                                       const Receipt_Rebuild_Rules& rules,
-                                                       const Lookup_Rows* linesRead = nullptr);
-QString Compose_Stored_Receipt(const Stored_Receipt_Rows& rows, const Receipt_Rebuild_Rules& rules);
