@@ -364,6 +364,9 @@ inline Kind Count_Sheet()
     k.one = "1 rows, stock 17.00";   // 10 + 7
     k.showsSaved = [](QWidget* w) {
         auto* sheet = static_cast<Tform_stock_taking*>(w);
+        // The list is read again off the window's thread, standing on the saved row.
+        QVERIFY(Wait_For_Searches(w));
+        QVERIFY(Wait_For_Reads(w));
         QVERIFY(sheet->MemDataset_Stocks->IsEmpty());
         QCOMPARE(sheet->PageControl1->currentWidget(), sheet->TabSheet_List);
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from PAN_DIAN_BIAO").toInt());
@@ -436,6 +439,9 @@ inline Kind Transfer()
     k.one = "1 rows, A 7.00, B 5.00";   // 3 moved
     k.showsSaved = [](QWidget* w) {
         auto* sheet = static_cast<Tform_stock_trans*>(w);
+        // The list is read again off the window's thread, standing on the saved row.
+        QVERIFY(Wait_For_Searches(w));
+        QVERIFY(Wait_For_Reads(w));
         QVERIFY(sheet->MemDataset_Trans->IsEmpty());
         QCOMPARE(sheet->Current_Sheet(), Value("select DAN_HAO from DIAO_BO_BIAO").toInt());
     };
@@ -469,6 +475,9 @@ inline Kind Stock_Change()
     k.one = "1 rows, stock 3.00";   // 5 - 2
     k.showsSaved = [](QWidget* w) {
         auto* change = static_cast<Tform_stock_change*>(w);
+        // The list is read again off the window's thread, standing on the saved row.
+        QVERIFY(Wait_For_Searches(w));
+        QVERIFY(Wait_For_Reads(w));
         QCOMPARE(change->PageControl1->currentWidget(), change->TabSheet_List);
         QCOMPARE(change->ZQuery_YI_DONG_BIAO->RecordCount(), 1);
     };

@@ -302,6 +302,9 @@ void TestKeptDocuments::deleteSaysOnlyWhatHolds()
     const auto deleteListed = [&] {
         dialogs().answer(DialogAnswer::Yes);
         if (writeOff) {
+            // The list is read again off the window's thread after the save.
+            QVERIFY(Wait_For_Searches(w));
+            QVERIFY(Wait_For_Reads(w));
             Click(w, "SpeedButton_Delete");
         } else {
             Click(w, "BitBtn_Delete_Order_Group");
