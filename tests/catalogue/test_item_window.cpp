@@ -852,11 +852,16 @@ void TestItemWindow::searchCodeFillCutShortResumes()
     Flush_Closed_Windows();
     db->exec("DROP TRIGGER T_TEST_FILL");
     db->exec("DROP EXCEPTION E_TEST_FILL");
-    // The next opening goes on with the rest.
+    // Each code the next fill writes is counted.
+    db->exec("CREATE SEQUENCE G_TEST_FILLED");
+    db->exec("CREATE TRIGGER T_TEST_FILLED FOR SHANG_PIN_BIAO AFTER UPDATE AS DECLARE n BIGINT; BEGIN "
+             "IF (NEW.JIAN_MA IS DISTINCT FROM OLD.JIAN_MA) THEN n = GEN_ID(G_TEST_FILLED, 1); END");
+    // The next opening goes on with the rest, and writes only the rest.
     openWindow();
     QCOMPARE(main->upkeep.Left(), QStringList());
     QVERIFY(db->dialogs->messages().isEmpty());
     QCOMPARE(db->count("select count(*) from SHANG_PIN_BIAO where JIAN_MA is null"), 0);
+    QCOMPARE(db->value("select GEN_ID(G_TEST_FILLED, 0) from RDB$DATABASE").toInt(), left);
     QCOMPARE(db->value("select JIAN_MA from SHANG_PIN_BIAO where ID=?", {refused}).toString(), QStringLiteral("ra1"));
 }
 
