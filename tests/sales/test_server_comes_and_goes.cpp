@@ -351,7 +351,16 @@ void TestServerComesAndGoes::escDuringThePaymentWindowsOpening()
     const Sale_Model lines = form_sales->Open_Sale_Model();
     QThread* windows = QThread::currentThread();
     std::atomic<bool> stopped{false};
-    auto armed = std::make_shared<std::atomic<bool>>(true);
+    // The server stops at the payment window's opening: the first statement
+    // sent off the window's thread once the window shows (what its making
+    // asks before, the cashier's rights, goes by).
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    bool armedOnce = false;
+    Each_Event arm([&] {
+        if (armedOnce || !form_payment || !form_payment->isVisible()) return;
+        armedOnce = true;
+        armed->store(true);
+    });
     Set_Sql_Statement_Observer([this, windows, armed, &stopped](const QString&, int) {
         if (QThread::currentThread() == windows || !armed->exchange(false)) return;
         m_server->pause();
