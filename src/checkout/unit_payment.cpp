@@ -246,24 +246,32 @@ void Tform_payment::Read_Till_Id()
     if (Open_Sale* s = Sales()) Payment_Till_Id = s->Till_Text();
 }
 
-void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry)
+namespace {
+// A pick list's stored text (a blob column may come as bytes).
+QString pickListText(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+}
+} // namespace
+
+void Tform_payment::Add_To_Pick_List(const char* column, const QString& entry, const std::optional<QString>& stored)
 {
     if (entry.trimmed().isEmpty()) return;
-    const QString col = QString::fromLatin1(column);
     // Asked at every checkout, written only when the entry is new: the list
-    // read and written in one transaction on the window's write road, off
-    // its thread; a pick list entry never stops the checkout.
+    // as the window's opening read it decides, so a checkout whose entries
+    // are known writes nothing.
+    if (stored && Text_In_List(entry, *stored)) return;
+    const QString col = QString::fromLatin1(column);
+    // The list read again and written in one transaction on the window's
+    // write road, off its thread (another till may have added to it); a pick
+    // list entry never stops the checkout.
     try {
         Run_Write_Waiting(
             [col, entry](Connection& w) {
                 Write_Document(w, [&] {
                     QSqlQuery q = Sql_Exec(w, QStringLiteral("Select %1 from SHU_XING_BIAO").arg(col));
                     const bool hasRow = q.next();
-                    QString list;
-                    if (hasRow) {
-                        const QVariant v = q.value(0);
-                        list = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-                    }
+                    const QString list = hasRow ? pickListText(q.value(0)) : QString();
                     if (Text_In_List(entry, list)) return;
                     const QString value =
                         list.trimmed().isEmpty() ? entry.trimmed() : list.trimmed() + kPaymentCrLf + entry.trimmed();
@@ -321,7 +329,18 @@ void Tform_payment::FormShow()
         Read_Value_And_Fill<Shop_Settings>(
             this, [from = Settings()](Connection& c) { return Read_Global_Settings(c, from); },
             [](const Shop_Settings& read) { Install_Global_Settings(read, Shared_Connection()); });
-    Read_And_Fill(this, {}, [this, s] {
+    // The shop's and the tills' pick lists, read with the opening.
+    struct Stored_Lists {
+        std::optional<QString> shops, tills;
+    };
+    auto lists = std::make_shared<Stored_Lists>();
+    const auto readLists = [lists](Connection& c) {
+        const Lookup_Rows found = Read_Small(c, QStringLiteral("Select GONG_SI_MING_CHENG, SHOU_YIN_TAI from SHU_XING_BIAO"), {}, 1);
+        lists->shops = found.rows.isEmpty() ? QString() : pickListText(found.rows.constFirst().value(0));
+        lists->tills = found.rows.isEmpty() ? QString() : pickListText(found.rows.constFirst().value(1));
+    };
+    Read_And_Fill(this, Shared_Connection().isConnected() ? std::function<void(Connection&)>(readLists) : nullptr,
+                  [this, s, lists] {
         // The shop name and the member balance from the open sale.
         if (s) {
             Change_Settings().Shop_Name = s->Shop_Name_Text();
@@ -340,8 +359,8 @@ void Tform_payment::FormShow()
         }
         // The shop name and the till join their pick lists.
         try {
-            Add_To_Pick_List("GONG_SI_MING_CHENG", Settings().Shop_Name);
-            Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id);
+            Add_To_Pick_List("GONG_SI_MING_CHENG", Settings().Shop_Name, lists->shops);
+            Add_To_Pick_List("SHOU_YIN_TAI", Payment_Till_Id, lists->tills);
         } catch (const DbError& e) {
             Show_Message(User_Error_Text(e), QStringLiteral("错误"), DialogIcon::Error);
         }

@@ -27,6 +27,7 @@
 #include "window_base/dialog_form.h"
 
 #include <QDialog>
+#include <optional>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -297,7 +298,7 @@ private:
     bool Replace_QR_Picture(bool weChat);
     void Show_QR_Picture(bool weChat);
     void Read_Till_Id();
-    void Add_To_Pick_List(const char* column, const QString& entry);
+    void Add_To_Pick_List(const char* column, const QString& entry, const std::optional<QString>& stored);
     QString Money_Text(Currency v) const;
     Open_Sale* Sales() const;
     bool Is_Amount_Box(QWidget* w) const;

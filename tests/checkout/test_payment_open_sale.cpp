@@ -7,6 +7,7 @@
 #include "fake_open_sale.h"
 
 #include "checkout/unit_payment.h"
+#include "core/document.h"
 #include "core/schema_upgrade.h"
 #include "core/session.h"
 #include "widgets/settings_cache.h"
@@ -34,6 +35,7 @@ private slots:
     void settleShowsThePaidSale();
     void receiptNoteGoesToTheLines();
     void settledPaymentSettlesNoMore();
+    void shopAndTillJoinThePickListsOnce();
 
 private:
     Tform_payment* open(const QString& due);
@@ -185,6 +187,35 @@ void TestPaymentOpenSale::settledPaymentSettlesNoMore()
     QCOMPARE(Current_Generator_Id(db(), "LIU_SHUI_HAO"), number);
     QCOMPARE(Money_Value(db(), "select KU_CUN_SHU_LIANG from SHANG_PIN_BIAO where TIAO_MA='6901'"), M("49"));
     QCOMPARE(m_sale->paid.size(), 1);
+}
+
+// Every checkout adds the shop's name and the till to their pick lists: an
+// entry already there is not added again, and a checkout whose entries are
+// all known writes nothing at all.
+void TestPaymentOpenSale::shopAndTillJoinThePickListsOnce()
+{
+    Sql_Exec(db(), "delete from SHU_XING_BIAO");
+    Sql_Exec(db(), "insert into SHU_XING_BIAO (GONG_SI_MING_CHENG) values (?)", {QByteArrayLiteral("总店")});
+    m_sale->shopName = QStringLiteral("一号店");
+    int commits = 0;
+    Set_Document_Commit_Hook([&](Connection&) { ++commits; });
+    const auto unhook = qScopeGuard([] { Set_Document_Commit_Hook({}); });
+    const auto list = [this](const char* column) {
+        return Sql_Value(db(), QStringLiteral("select %1 from SHU_XING_BIAO").arg(QLatin1String(column))).toString();
+    };
+    for (int shown = 1; shown <= 2; ++shown) {
+        QVERIFY(open("9.50"));
+        QVERIFY(!Window_Fills_Pending(m_form));
+        QCOMPARE(Int_Value(db(), "select count(*) from SHU_XING_BIAO"), 1);
+        QCOMPARE(list("GONG_SI_MING_CHENG"), QStringLiteral("总店\r\n一号店"));
+        QCOMPARE(list("SHOU_YIN_TAI"), QStringLiteral("01"));
+        // Two entries written the first time, one transaction each; none
+        // the second.
+        QCOMPARE(commits, 2);
+        Window_Click(m_form->BitBtn_Cancel);
+        delete m_form.data();
+    }
+    QCOMPARE(m_dialogs->texts(), QStringList());
 }
 
 QTEST_MAIN(TestPaymentOpenSale)
