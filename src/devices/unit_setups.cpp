@@ -216,13 +216,24 @@ void Tform_setups::FormCreate()
     Hide_All_Tabs(PageControl1);
     DBGrid_SHUI_LV_BIAO->installEventFilter(this);
 
-    runGuarded([this] { Load_Settings(); });
-    enableDeviceGroups();
-    BitBtn_Receipt_Preview->click();
-    if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI())
-        CheckBox_YOU_XIAO_QI->setChecked(Main_Window()->Link_MenuItem_YOU_XIAO_QI()->isChecked());
-    showZeroOnDisplay();
-    m_created = true;
+    // The settings read off the window's thread with its opening; what
+    // follows needs them in the controls.
+    auto values = std::make_shared<Setups_Values>(Values());
+    runGuarded([&] {
+        const Installed_Printers printers = Prepare_Settings_Load();
+        Read_And_Fill(
+            this,
+            [values, printers, server = Is_Local_Server()](Connection& c) { Load_Setups_Values(c, *values, printers, server); },
+            [this, values] {
+                Set_Values(*values);
+                enableDeviceGroups();
+                BitBtn_Receipt_Preview->click();
+                if (Main_Window() && Main_Window()->Link_MenuItem_YOU_XIAO_QI())
+                    CheckBox_YOU_XIAO_QI->setChecked(Main_Window()->Link_MenuItem_YOU_XIAO_QI()->isChecked());
+                showZeroOnDisplay();
+                m_created = true;
+            });
+    });
 }
 
 void Tform_setups::enableDeviceGroups()
@@ -420,9 +431,8 @@ void Tform_setups::Set_Values(const Setups_Values& v)
     setRadio(RadioButton_MO_LING[mode], true);
 }
 
-void Tform_setups::Load_Settings()
+Installed_Printers Tform_setups::Prepare_Settings_Load()
 {
-    Setups_Values v = Values();
     m_printers = installedPrinters();
     const Installed_Printers printers = *m_printers;
     for (QComboBox* c : {ComboBox_Printer_Name, ComboBox_Cash_Drawer_Printer_Name}) {
@@ -433,8 +443,19 @@ void Tform_setups::Load_Settings()
     }
     ComboBox_Discount_Type->clear();
     ComboBox_Discount_Type->addItems({QStringLiteral("模式一：售价=原价－原价*折扣率"), QStringLiteral("模式二：售价=原价*折扣率")});
-    Load_Setups_Values(Shared_Connection(), v, printers, Is_Local_Server());
-    Set_Values(v);
+    return printers;
+}
+
+void Tform_setups::Load_Settings()
+{
+    auto v = std::make_shared<Setups_Values>(Values());
+    const Installed_Printers printers = Prepare_Settings_Load();
+    // Off the window's thread; given up, the controls stay as they were.
+    if (!Read_Waiting(this, [v, printers, server = Is_Local_Server()](Connection& c) {
+            Load_Setups_Values(c, *v, printers, server);
+        }))
+        Abort();
+    Set_Values(*v);
 }
 
 void Tform_setups::Save_Server_Settings()

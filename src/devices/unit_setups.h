@@ -254,8 +254,12 @@ public:
     QAction* MenuItem_Search = nullptr;
 
     // --- loading and storing ---------------------------------------------------------
-    // Fills every control from the per-machine files or the settings rows.
+    // Fills every control from the per-machine files or the settings rows
+    // (read off the window's thread; given up: EAbort, nothing changed).
     void Load_Settings();
+    // The printer lists and the discount modes, before the settings are
+    // read: the printers installed.
+    Installed_Printers Prepare_Settings_Load();
     // The controls as one value, and the value put into the controls (as a
     // user would set them: changed check boxes and radio buttons turned on
     // run their handlers).

@@ -18,6 +18,7 @@
 #include "window_base/main_window_link.h"
 #include "window_base/module_form.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_fill.h"
 #include "widgets/window_reads.h"
 
 #include <QCheckBox>
@@ -266,9 +267,12 @@ Tform_edit_sales_item::Tform_edit_sales_item(QWidget* parent) : TDialogForm(Line
     Line_Editor_Max_Discount = Currency();
     ZQuery1->SetSQL(QStringLiteral("select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER(DAI_MA)=UPPER(:DAI_MA)"));
     ZQuery1->ParamByName(QStringLiteral("DAI_MA"))->SetAsString(Session().Employee_Code);
-    ZQuery1->Open();
-    if (ZQuery1->RecordCount() == 1) Line_Editor_Max_Discount = ZQuery1->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
-    ZQuery1->Close();
+    // Read with the window's opening, off the window's thread.
+    Open_And_Fill(this, ZQuery1, [this] {
+        if (ZQuery1->RecordCount() == 1)
+            Line_Editor_Max_Discount = ZQuery1->FieldByName(QStringLiteral("ZHE_KOU_LV"))->AsCurrency();
+        ZQuery1->Close();
+    });
 }
 
 Tform_edit_sales_item::~Tform_edit_sales_item()

@@ -231,7 +231,7 @@ Document_Grid_Controller::Document_Grid_Controller(Document_Grid_Kind kind, TMem
     sale.now = [this]() -> const Sale_Model& { return Document_Now(); };
     sale.keep = [this](const Sale_Command_Result& r) { Keep(r); };
     sale.refuse = [this](const QString& refusal) { Refuse(refusal); };
-    sale.enters = [this](Order_Money_Line& l) { Line_Enters(l); };
+    sale.enters = [this](Order_Money_Line& l) { return Line_Enters(l); };
     sale.taken = [this] { Totals_Refresh(); };
     m_view->Serve(sale);
     Controllers().insert(m_lines, this);
@@ -325,13 +325,15 @@ void Document_Grid_Controller::Keep_Inputs(const QString& itemId, const QString&
     m_inputs.insert(inputsKey(l), values);
 }
 
-void Document_Grid_Controller::Line_Enters(Order_Money_Line& l) const
+bool Document_Grid_Controller::Line_Enters(Order_Money_Line& l)
 {
     // The commission and points inputs as the sale looks them up: read off
-    // the window's thread as the line first entered (Read_Inputs).
+    // the window's thread as the line's item first entered (Read_Inputs),
+    // kept for the next lines of that item.
+    if (!Read_Inputs({l})) return false;
     if (const auto it = m_inputs.constFind(inputsKey(l)); it != m_inputs.constEnd()) Apply_Sales_Line_Inputs(l, *it);
-    else Sales_Line_Inputs(l);
     Mark_Sale_Line(l, Settings().Allow_Below_Cost);
+    return true;
 }
 
 void Document_Grid_Controller::Keep(const Sale_Command_Result& r)
@@ -364,8 +366,7 @@ bool Document_Grid_Controller::Take(const Sale_Command_Result& r)
 
 bool Document_Grid_Controller::Put_Line(Order_Money_Line line, int row, bool pointsByRules)
 {
-    if (!Read_Inputs({line})) return false;
-    Line_Enters(line);
+    if (!Line_Enters(line)) return false;
     const Sale_Model& document = Document_Now();
     if (pointsByRules) {
         line.pointsRules.shopRatio = Settings().Points_Ratio;
@@ -380,7 +381,7 @@ void Document_Grid_Controller::Put_Lines(QList<Order_Money_Line> lines)
     if (!Read_Inputs(lines)) return;
     QList<int> added;
     for (Order_Money_Line& l : lines) {
-        Line_Enters(l);
+        if (!Line_Enters(l)) return;
         const Sale_Command_Result r = Add_Sale_Line(Document_Now(), l);
         if (r.refused()) {
             Refuse(r.refusal);
@@ -395,16 +396,18 @@ void Document_Grid_Controller::Put_Lines(QList<Order_Money_Line> lines)
 
 void Document_Grid_Controller::Go_To(int line) { m_view->Go_To(line); }
 
-void Document_Grid_Controller::Load(QList<Order_Money_Line> lines)
+bool Document_Grid_Controller::Load(QList<Order_Money_Line> lines)
 {
-    // Given up, the lines look theirs up here (the document is not left
-    // half loaded).
-    Read_Inputs(lines);
-    for (Order_Money_Line& l : lines) Line_Enters(l);
+    // All the lines' inputs in one read; given up, the table stays as it
+    // was (never half loaded).
+    if (!Read_Inputs(lines)) return false;
+    for (Order_Money_Line& l : lines)
+        if (!Line_Enters(l)) return false;
     m_document.lines = lines;
     m_document.currentLine = lines.isEmpty() ? -1 : 0;
     m_view->Show_All(m_document.lines, m_document.currentLine);
     Totals_Refresh();
+    return true;
 }
 
 Document_Grid_Controller::Sums Document_Grid_Controller::Totals() const

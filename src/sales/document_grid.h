@@ -133,8 +133,9 @@ public:
     // The grid's cursor on the line.
     void Go_To(int line);
     // The lines as they were written (a held order's file): no line check,
-    // the inputs looked up.
-    void Load(QList<Order_Money_Line> lines);
+    // the inputs looked up off the window's thread; false when the user gave
+    // the read up (the table stays as it was).
+    bool Load(QList<Order_Money_Line> lines);
     // The sums of the document's lines and what they come to.
     struct Sums {
         Currency count;    // sum of quantities
@@ -162,7 +163,9 @@ public:
 private:
     // The sale's command on the current line (nothing on an empty grid).
     void Change_Line(const std::function<Sale_Command_Result(const Sale_Model&, int)>& command);
-    void Line_Enters(Order_Money_Line& line) const;
+    // A line entering the document takes its item's inputs (Read_Inputs);
+    // false when the user gave the read up.
+    bool Line_Enters(Order_Money_Line& line);
     // The inputs of the lines' items read off the window's thread, kept for
     // every later entering of a line of that item (Line_Enters); false when
     // the user gave the read up.

@@ -53,9 +53,10 @@ bool Sale_Rows_View::Before_Post(TDataSet& ds)
             Mark_Sale_Line(typed, Settings().Allow_Below_Cost);
             taken = Run(Set_Sale_Line_Cells(m_owner.now(), position, typed), ds, position);
         } else if (m_owner.enters && position == ds.ViewRowCount() - 1) {
-            m_owner.enters(typed);
-            const Sale_Model& sale = m_owner.now();
-            taken = Run(Add_Sale_Line(sale, typed), ds, int(sale.lines.size()));
+            if (m_owner.enters(typed)) {
+                const Sale_Model& sale = m_owner.now();
+                taken = Run(Add_Sale_Line(sale, typed), ds, int(sale.lines.size()));
+            }
         }
     }
     if (!taken) {

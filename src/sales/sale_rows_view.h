@@ -44,7 +44,7 @@ public:
         std::function<const Sale_Model&()> now;
         std::function<void(const Sale_Command_Result&)> keep;
         std::function<void(const QString&)> refuse;
-        std::function<void(Order_Money_Line&)> enters;   // empty: no row appended by hand is taken
+        std::function<bool(Order_Money_Line&)> enters;   // empty: no row appended by hand is taken; false: refused
         // After a row written or deleted by hand was taken (the totals).
         std::function<void()> taken;
     };

@@ -108,11 +108,6 @@ std::optional<Currency> Sales_Item_Points(const QString& itemId)
     return itemColumn(Shared_Connection(), QStringLiteral("JI_FEN"), itemId);
 }
 
-void Sales_Line_Inputs(Order_Money_Line& l)
-{
-    Apply_Sales_Line_Inputs(l, Sales_Line_Input_Values_Of(Shared_Connection(), l.itemId, l.category));
-}
-
 Sales_Line_Input_Values Sales_Line_Input_Values_Of(Connection& c, const QString& itemId, const QString& category)
 {
     Sales_Line_Input_Values v;

@@ -27,12 +27,10 @@ Currency Sales_Category_Points_Ratio(const QString& category);
 std::optional<Currency> Sales_Item_Commission(const QString& itemId);
 std::optional<Currency> Sales_Item_Points(const QString& itemId);
 // What a line entering a sale or a document (a line taken back, a returned
-// line) looks up of its item and category for its commission and points:
-// the one look-up of the sale's own rule (an item not found, or without a
-// points value, as a gift card, gives 0 at its points stage).
-void Sales_Line_Inputs(Order_Money_Line& line);
-// The same, read on c (any thread) and then given to lines: what a line of
-// that item and category looks up.
+// line) looks up of its item and category for its commission and points,
+// read on c (off the window's thread) and then given to lines: the one
+// look-up of the sale's own rule (an item not found, or without a points
+// value, as a gift card, gives 0 at its points stage).
 struct Sales_Line_Input_Values {
     std::optional<Currency> commission;
     std::optional<Currency> itemPoints;

@@ -210,7 +210,13 @@ void Tform_unhold_order::ListBox_Hold_OrdersClick()
             m_loadedWhole = false;
         }
     }
-    Grid->Load(Held_Order_Lines(rows));
+    // Given up, no order is loaded: the preview empties and nothing is
+    // taken back from it.
+    if (!Grid->Load(Held_Order_Lines(rows))) {
+        Grid->Load({});
+        m_loadedName.clear();
+        m_loadedWhole = false;
+    }
     Setup_Grid_Columns();
 }
 

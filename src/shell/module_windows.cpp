@@ -25,12 +25,6 @@ const char* const Not_Refreshed_Own_Work =
 // window never said why.
 const char* const Not_Placed_Kept = "it keeps the place it opened in, as it always has";
 
-// The shop's settings, one row a table: still read on the window's thread by
-// the settings window's opening.
-const Module_Opening_Statement Shop_Settings{
-    "select (?:\\*|[A-Z_]+(?:, ?[A-Z_]+)*) from (?:[A-Z_]+_SHE_ZHI_BIAO|GONG_SI_XIN_XI_BIAO)",
-    "the shop's settings, one row a table"};
-
 std::vector<Module_Window_Row> table()
 {
     using M = Tform_main;
@@ -236,7 +230,6 @@ std::vector<Module_Window_Row> table()
         r.home = {{"GroupBox_Reports", "SpeedButton_Setups", "系统设置(&T)", "点击此按钮，进行系统设置。快捷键：T。",
                    Qt::Key_T, [](M& m) { m.Open_Setups_Form(0); }}};
         r.open = [](M& m) { m.Open_Setups_Form(0); };
-        r.opening_reads.statements = {Shop_Settings};
         rows.push_back(std::move(r));
     }
 

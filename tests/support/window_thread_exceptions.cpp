@@ -8,18 +8,6 @@
 const std::vector<Window_Thread_Exception>& Window_Thread_Exceptions()
 {
     static const std::vector<Window_Thread_Exception> list = {
-        {R"re(select \* from GONG_SI_XIN_XI_BIAO)re",
-         "form_home, form_main, form_setups",
-         "w110r: the read goes off the window's thread"},
-        {R"re(select \* (from|FROM) \w+_SHE_ZHI_BIAO)re",
-         "form_home, form_main, form_setups (the shop's settings read as a window opens)",
-         "w110r: the read goes off the window's thread"},
-        {R"re(select ZHE_KOU_LV from YUAN_GONG_BIAO WHERE UPPER\(DAI_MA\)=UPPER\(\?\))re",
-         "form_orders, form_return_exchange_item, form_sales",
-         "w110r: the read goes off the window's thread"},
-        {R"re(Select JI_FEN_BI from LEI_BIE_GUI_ZE_BIAO Where UPPER\(LEI_BIE\)=UPPER\(\?\))re",
-         "reached from a timer or a finished read in test_return_exchange",
-         "w110r: the read goes off the window's thread"},
     };
     return list;
 }
