@@ -18,6 +18,8 @@
 #include <csignal>
 #include <dlfcn.h>
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -145,11 +147,35 @@ bool ProgramFolderFixture::openShared()
 // --- Firebird server -------------------------------------------------------
 
 namespace {
-int freePort()
+// A port for a test's server, claimed for the fixture's life: a lock file
+// per port (held open, so a server killed and started again on its port
+// keeps it from the other tests running at once), in a range below the
+// ports the system hands out to connections, free when claimed. An
+// ephemeral port that was free a moment ago may be another test's server
+// by the time this one's listens, and this test would then talk to that
+// server.
+int claimPort(int* lockFd)
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
+    const QString folder = QDir::tempPath() + QStringLiteral("/corvane-test-ports");
+    QDir().mkpath(folder);
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        const int port = 20000 + int(QRandomGenerator::global()->bounded(10000));
+        const QByteArray path = (folder + QStringLiteral("/%1.lock").arg(port)).toLocal8Bit();
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        QTcpServer s;
+        if (!s.listen(QHostAddress::LocalHost, quint16(port))) {
+            ::close(fd);
+            continue;
+        }
+        *lockFd = fd;
+        return port;
+    }
+    return 0;
 }
 
 bool runIsql(const QString& folder, const QString& db, const QString& script, QString* error)
@@ -173,7 +199,11 @@ bool runIsql(const QString& folder, const QString& db, const QString& script, QS
 } // namespace
 
 FirebirdServerFixture::FirebirdServerFixture() = default;
-FirebirdServerFixture::~FirebirdServerFixture() { stop(); }
+FirebirdServerFixture::~FirebirdServerFixture()
+{
+    stop();
+    if (m_portLock >= 0) ::close(m_portLock);
+}
 
 bool FirebirdServerFixture::start(QString* error)
 {
@@ -186,7 +216,11 @@ bool FirebirdServerFixture::start(QString* error)
     QFile::copy(QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb"), f + QStringLiteral("/security3.fdb"));
     QFile(f + QStringLiteral("/security3.fdb")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDir().mkpath(f + QStringLiteral("/lock"));
-    m_port = freePort();
+    if (m_portLock < 0) m_port = claimPort(&m_portLock);
+    if (m_port == 0) {
+        if (error) *error = QStringLiteral("no free port for the test's server");
+        return false;
+    }
     QFile conf(f + QStringLiteral("/firebird.conf"));
     conf.open(QIODevice::WriteOnly);
     conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %2/security3.fdb\n"

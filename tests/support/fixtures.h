@@ -73,6 +73,7 @@ private:
     QTemporaryDir m_dir;
     qint64 m_pid = 0;
     int m_port = 0;
+    int m_portLock = -1;   // the claim on m_port (a locked file), for the fixture's life
     bool m_paused = false;
 };
 
