@@ -170,11 +170,16 @@ void TestZero::disableAllThenEnableCurrent()
     f.addRule("B1", "S2", "5");
     f.addRule("B3", "S3", "2");
     TForm_Zero* w = openWindow();
-    w->ZQuery_CHAI_LING_BIAO->SetRecNo(2);
+    // The list comes in the engine's order (its statement has none): the
+    // row is found by its small barcode.
+    QVERIFY(w->ZQuery_CHAI_LING_BIAO->Locate("XIAO_TIAO_MA", QString("S2")));
+    const int row = w->ZQuery_CHAI_LING_BIAO->RecNo();
     f.dialogs->answer(DialogAnswer::Ok);
     w->BitBtn7Click();
     QCOMPARE(ruleCount(" where QI_YONG=1"), 0);
-    QCOMPARE(w->ZQuery_CHAI_LING_BIAO->RecNo(), 2);   // back on the remembered row
+    // Back on the remembered row.
+    QCOMPARE(w->ZQuery_CHAI_LING_BIAO->RecNo(), row);
+    QCOMPARE(w->ZQuery_CHAI_LING_BIAO->FieldByName("XIAO_TIAO_MA")->AsString(), QString("S2"));
     f.dialogs->answer(DialogAnswer::Ok);
     w->BitBtn_Qi_Yong1Click();
     QCOMPARE(ruleCount(" where QI_YONG=1"), 1);
