@@ -1,4 +1,6 @@
 #include "members/unit_rule.h"
+#include "widgets/window_fill.h"
+#include "widgets/window_reads.h"
 
 #include "members/rule_store.h"
 #include "widgets/database_wait.h"
@@ -190,8 +192,9 @@ Tform_rule::Tform_rule(QWidget* parent) : TDialogForm(QStringLiteral("form_rule"
         return true;
     });
 
-    ZQuery_LEI_BIE_GUI_ZE->Open();
-    ZQuery_HUI_YUAN_GUI_ZE->Open();
+    // Both rule lists read with the window's opening, off its thread.
+    Open_And_Fill(this, ZQuery_LEI_BIE_GUI_ZE, [this] { setupCategoryColumns(); });
+    Open_And_Fill(this, ZQuery_HUI_YUAN_GUI_ZE, [this] { setupLevelColumns(); });
 }
 
 Tform_rule::~Tform_rule()
@@ -288,8 +291,10 @@ void Tform_rule::Number_Box_Exit(QLineEdit* box) { box->setText(Format_Money(Tex
 
 void Tform_rule::reopen(TZQuery* query, int id)
 {
+    // Read again off the window's thread; given up, the list stays closed
+    // until the next save or opening reads it.
     query->Close();
-    query->Open();
+    if (!Open_Waiting(this, *query)) return;
     if (id) query->Locate(QStringLiteral("ID"), id);
     if (query == ZQuery_LEI_BIE_GUI_ZE) setupCategoryColumns();
     else setupLevelColumns();
@@ -357,13 +362,13 @@ bool Tform_rule::BitBtn_Add1Click()
 
 void Tform_rule::BitBtn_DeleteClick()
 {
-    if (!ZQuery_LEI_BIE_GUI_ZE->Active()) ZQuery_LEI_BIE_GUI_ZE->Open();
+    if (!ZQuery_LEI_BIE_GUI_ZE->Active() && !Open_Waiting(this, *ZQuery_LEI_BIE_GUI_ZE)) return;
     Confirm_Delete(ZQuery_LEI_BIE_GUI_ZE);
 }
 
 void Tform_rule::BitBtn_Delete1Click()
 {
-    if (!ZQuery_HUI_YUAN_GUI_ZE->Active()) ZQuery_HUI_YUAN_GUI_ZE->Open();
+    if (!ZQuery_HUI_YUAN_GUI_ZE->Active() && !Open_Waiting(this, *ZQuery_HUI_YUAN_GUI_ZE)) return;
     Confirm_Delete(ZQuery_HUI_YUAN_GUI_ZE);
 }
 

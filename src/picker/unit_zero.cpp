@@ -149,7 +149,8 @@ TForm_Zero::TForm_Zero(QWidget* parent) : TDialogForm(QStringLiteral("Form_Zero"
     };
     ZQuery_CHAI_LING_BIAO->SetSQL(
         QStringLiteral("select ID,DA_TIAO_MA,XIAO_TIAO_MA, SHU_LIANG,CANG_KU,QI_YONG,SHI_JIAN from CHAI_LING_BIAO"));
-    ZQuery_CHAI_LING_BIAO->Open();
+    // Read with the window's opening, off its thread.
+    Open_And_Fill(this, ZQuery_CHAI_LING_BIAO);
     DBGrid_CHAI_LING_BIAO->SetDataSource(Datasource_CHAI_LING_BIAO);
     DBGrid_CHAI_LING_BIAO->SetRowSelect(true);
     Show_Row_Numbers(DBGrid_CHAI_LING_BIAO);
@@ -227,7 +228,7 @@ bool TForm_Zero::BitBtn1Click()
     if (count <= Currency()) return refuse(Edit3, QStringLiteral("请输入大包装拆零数量．"));
 
     TZQuery* list = ZQuery_CHAI_LING_BIAO;
-    if (!list->Active()) list->Open();
+    if (!list->Active() && !Open_Waiting(this, *list)) return false;
     // Whether either barcode has a rule already: one read off the window's
     // thread (given up: nothing of the rule is written).
     struct Existing {

@@ -9,6 +9,7 @@
 #include "widgets/lookups.h"
 #include "core/sql.h"
 #include "widgets/unit_filter.h"
+#include "widgets/window_fill.h"
 #include "widgets/window_reads.h"
 
 #include <QAction>
@@ -206,7 +207,12 @@ Tform_properties::Tform_properties(QWidget* parent) : QDialog(parent)
 
     ZQuery1->SetSQL(QStringLiteral("Select * from SHU_XING_BIAO"));
     ZQuery1->SetReadOnly(true);
-    ZQuery1->Open();
+    // The one row of lists, read with the window's opening off its thread;
+    // the list asked for shows from it.
+    Open_And_Fill(this, ZQuery1, [this] {
+        Edit_ModeChange();
+        keepRestore();
+    });
 }
 
 Tform_properties::~Tform_properties()
@@ -231,6 +237,13 @@ QString Tform_properties::prompt() const
 {
     const QString caption = windowTitle();
     return QStringLiteral("请输入") + caption.left(caption.size() / 2) + QStringLiteral("名称：");
+}
+
+void Tform_properties::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Shown with its lists: the opening's read is waited for here.
+    if (visible) Run_Window_Opening(this);
 }
 
 void Tform_properties::showEvent(QShowEvent* event)
@@ -362,7 +375,9 @@ void Tform_properties::BitBtn_Get_Sales_ListClick()
     if (!m) return;
     ZQuery2->Close();
     ZQuery2->SetSQL(QString::fromLatin1(m->rebuild));
-    ZQuery2->Open();
+    // Off the window's thread: it reads the sales' columns; given up, the
+    // list stays as it was.
+    if (!Open_Waiting(this, *ZQuery2)) return;
     QStringList entries;
     if (m->savedText) {
         ZQuery2->First();

@@ -463,6 +463,15 @@ QStringList Registered_Module_Forms()
     return names;
 }
 
+QStringList Registered_Dialog_Forms()
+{
+    QStringList names;
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+        if (it->dialog) names << it.key();
+    names.sort();
+    return names;
+}
+
 bool Module_Form_Registered(const QString& componentName)
 {
     auto it = registry().constFind(key(componentName));

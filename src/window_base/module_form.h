@@ -247,6 +247,8 @@ bool Module_Form_Registered(const QString& componentName);
 // window: what a walk over every window (a benchmark, the table's checks) opens.
 QStringList Registered_Module_Forms();
 bool Dialog_Form_Registered(const QString& componentName);
+// The component names (lower case, sorted) of every registered dialog.
+QStringList Registered_Dialog_Forms();
 // Creates the window through its factory (null when none is registered).
 TModuleForm* Create_Module_Form(const QString& componentName);
 QDialog* Create_Dialog_Form(const QString& componentName);

@@ -85,6 +85,7 @@ void TestPickLists::modeLoadsList()
     Tform_properties dlg;
     QCOMPARE(form_properties, &dlg);
     dlg.Edit_Mode->setText(mode);
+    dlg.show();   // its opening reads the lists
     QCOMPARE(dlg.windowTitle(), caption);
     QCOMPARE(dlg.Entries(), entries);
 }
@@ -117,10 +118,9 @@ void TestPickLists::add()
     QFETCH(QStringList, entries);
     QFETCH(QString, message);
     ScriptedDialogs dialogs;
+    exec("update SHU_XING_BIAO set LEI_BIE=?", {QString(list.join("\r\n") + "\r\n")});
     Tform_properties dlg;
     dlg.Edit_Mode->setText("LEI_BIE");
-    dlg.ListBox1->clear();
-    dlg.ListBox1->addItems(list);
     dlg.show();   // the restore text: the list as shown
     dlg.ListBox1->setCurrentRow(selected);
     if (answer == "<cancel>") dialogs.cancelInput();
@@ -169,6 +169,7 @@ void TestPickLists::moves()
 {
     Tform_properties dlg;
     dlg.Edit_Mode->setText("LEI_BIE");
+    dlg.show();
     dlg.ListBox1->setCurrentRow(0);
     dlg.BitBtn_Move_UpClick();
     QCOMPARE(dlg.Entries(), QStringList({"饮料", "零食", "日用"}));
@@ -186,10 +187,9 @@ void TestPickLists::moves()
 
 void TestPickLists::sortAndRestore()
 {
+    exec("update SHU_XING_BIAO set LEI_BIE=?", {QString("b\r\nc\r\na\r\n")});
     Tform_properties dlg;
     dlg.Edit_Mode->setText("LEI_BIE");
-    dlg.ListBox1->clear();
-    dlg.ListBox1->addItems({"b", "c", "a"});
     dlg.show();   // the restore text: b c a
     dlg.MenuItem4->trigger();   // reverse the unsorted list
     QCOMPARE(dlg.Entries(), QStringList({"a", "c", "b"}));
@@ -275,6 +275,7 @@ void TestPickLists::saveCreatesTheRow()
     ScriptedDialogs dialogs;
     Tform_properties dlg;
     dlg.Edit_Mode->setText("ZHI_WU");
+    dlg.show();
     QVERIFY(dlg.Entries().isEmpty());
     dialogs.answerInput("店长");
     dlg.BitBtn_AddClick();
