@@ -17,6 +17,7 @@
 #include "widgets/dbgrid.h"
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
+#include "widgets/window_reads.h"
 #include "core/ini_file.h"
 #include "core/os_helpers.h"
 #include "core/program_paths.h"
@@ -181,8 +182,13 @@ void Tform_payment::Edit_LI_PIN_KA_HAOKeyPress()
     q->Close();
     q->SetSQL(QStringLiteral("select * from LI_PIN_KA_BIAO Where KA_HAO=CAST(:KA_HAO AS VARCHAR(8191))"));
     q->ParamByName(QStringLiteral("KA_HAO"))->SetValue(Lookup_Sql::Text(number));
-    q->Open();
     Edit_LI_PIN_KA_JIN_E->setReadOnly(true);
+    // Off the window's thread. Given up, no card is taken: its amount is
+    // nothing and cannot be typed, the number stays for Enter again.
+    if (!Open_Waiting(this, *q)) {
+        Edit_LI_PIN_KA_JIN_E->setText(Money_Text(Currency()));
+        return;
+    }
     if (q->RecordCount() != 1) {
         Show_Message(QStringLiteral("礼品卡号不存在。"));
         Edit_LI_PIN_KA_HAO->clear();
