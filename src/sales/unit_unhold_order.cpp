@@ -113,6 +113,17 @@ Tform_unhold_order::Tform_unhold_order(QWidget* parent) : TDialogForm(QStringLit
             [this](const QPoint& p) { PopupMenu_Delete->popup(ListBox_Hold_Orders->viewport()->mapToGlobal(p)); });
 
     connect(ListBox_Hold_Orders, &QListWidget::currentRowChanged, this, [this] { ListBox_Hold_OrdersClick(); });
+    // A click on the order already chosen loads it when nothing of it is
+    // loaded (its read given up); loaded, the preview keeps its corrections.
+    // The row chosen as the button goes down tells such a click from one
+    // that chose the order (which loaded it, or gave it up, already).
+    On_Events(ListBox_Hold_Orders->viewport(), {QEvent::MouseButtonPress},
+              [this](QEvent*) { m_rowAtPress = ListBox_Hold_Orders->currentRow(); });
+    connect(ListBox_Hold_Orders, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item == ListBox_Hold_Orders->currentItem() && ListBox_Hold_Orders->row(item) == m_rowAtPress
+            && m_loadedName != item->text())
+            ListBox_Hold_OrdersClick();
+    });
     Keep_Button(BitBtn_OK, [this] { BitBtn_OKClick(); });
     connect(BitBtn_Cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(BitBtn_Delete_Order, &QPushButton::clicked, this, [this] { BitBtn_Delete_OrderClick(); });

@@ -67,6 +67,8 @@ private:
     // the preview.
     QString m_loadedName;
     bool m_loadedWhole = false;
+    // The list's chosen row as the mouse button went down on it.
+    int m_rowAtPress = -1;
 };
 
 extern Tform_unhold_order* form_unhold_order;

@@ -10,7 +10,12 @@
 //   - 查找会员 in the sales window: no member shown meanwhile, the card
 //     stays in its box;
 //   - a receipt's lines read into the return window (F12): its return grid
-//     stays empty, the receipt number stays in the box.
+//     stays empty, the receipt number stays in the box;
+//   - a held order's preview as the take-back window (F8) opens, the server
+//     stopped at its line's commission: the preview stays empty meanwhile;
+//     given up, nothing is loaded: OK takes nothing and keeps the held
+//     file, and a click on the order once the server is back reads it whole;
+//     waited for, the line shows whole and OK takes it into the sale.
 // - The item list (I) and 每日明细 (D) opened from the home panel while the
 //   server is stopped: the window shows at once with the notice over it;
 //   Esc closes it; opened again and waited for, it fills once the server
@@ -22,9 +27,13 @@
 #include "sales/till_on_main_window.h"
 
 #include "catalogue/unit_items.h"
+#include "core/shop_settings.h"
+#include "core/unit_money.h"
 #include "returns/cashier_keys.h"
 #include "returns/unit_return_exchange_item.h"
 #include "sales/document_grid.h"
+#include "sales/held_orders.h"
+#include "sales/unit_unhold_order.h"
 #include "reports/unit_end_of_day.h"
 #include "support/notice_watch.h"
 #include "support/scripted_dialogs.h"
@@ -33,8 +42,11 @@
 #include "widgets/app_setup.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -75,8 +87,16 @@ private:
     // ends with no message. Given up, the server is still stopped.
     void waitWhileStopped(const QString& part, QWidget* waiting, bool giveUp, const std::function<void()>& keys,
                           const std::function<void()>& meanwhile);
+    // What waitWhileStopped finds once the wait has ended: the look from
+    // inside it, the notice over waiting's window, gone now, no message,
+    // the server stopped still when given up.
+    void waitedOver(const Wait_Look& look, const QPointer<QWidget>& noticeOver, QWidget* waiting, bool giveUp);
     void findMember(bool giveUp);
     void returnReceiptLines(bool giveUp);
+    void takeBackHeldOrder(bool giveUp);
+    // The take-back window opened by F8 in the sales window, the server
+    // stopped at its preview's read; steps run on it once it is on screen.
+    void takeBackWhileStopped(bool giveUp, const std::function<void(Tform_unhold_order*)>& steps);
 
     std::unique_ptr<FirebirdServerFixture> m_server;
     std::unique_ptr<MainWindowFixture> m_main;
@@ -98,6 +118,9 @@ void TestReadsWaitForServer::initTestCase()
     Sql_Exec(db, "update SHOU_YIN_TAI_SHE_ZHI_BIAO set DA_KAI_QIAN_XIANG=0, DA_YIN_XIAO_PIAO=0, XIAN_SHI_LIE_BIAO=0");
     Prepare_Test_Till(db);
     Add_Test_Item(db, QStringLiteral("6901"), QStringLiteral("10"));
+    // The item's commission and points, which a line entering a document
+    // (a held order's preview) reads for itself.
+    Sql_Exec(db, "update SHANG_PIN_BIAO set TI_CHENG=0.5, JI_FEN=2 where TIAO_MA='6901'");
     Add_Member(db, QStringLiteral("M1"), QStringLiteral("张三"), QStringLiteral("0"), QStringLiteral("12"));
     Sql_Exec(db, "insert into CANG_KU_BIAO (ID, MING_CHENG) values (1, '一号仓')");
     // The item's search codes, as the item window would fill them at its
@@ -158,6 +181,8 @@ void TestReadsWaitForServer::cashierReadWhileTheServerStops_data()
     QTest::newRow("查找会员: given up") << "member" << true;
     QTest::newRow("return lines of a receipt: waited for") << "receipt" << false;
     QTest::newRow("return lines of a receipt: given up") << "receipt" << true;
+    QTest::newRow("a held order's preview: waited for") << "held" << false;
+    QTest::newRow("a held order's preview: given up") << "held" << true;
 }
 
 void TestReadsWaitForServer::cashierReadWhileTheServerStops()
@@ -169,7 +194,8 @@ void TestReadsWaitForServer::cashierReadWhileTheServerStops()
     QVERIFY(form_sales);
     form_sales->Edit_Card_Id->clear();
     if (command == QLatin1String("member")) findMember(giveUp);
-    else returnReceiptLines(giveUp);
+    else if (command == QLatin1String("receipt")) returnReceiptLines(giveUp);
+    else takeBackHeldOrder(giveUp);
 }
 
 void TestReadsWaitForServer::waitWhileStopped(const QString& part, QWidget* waiting, bool giveUp,
@@ -185,6 +211,12 @@ void TestReadsWaitForServer::waitWhileStopped(const QString& part, QWidget* wait
         else m_server->resume();
     });
     keys();
+    waitedOver(look, noticeOver, waiting, giveUp);
+}
+
+void TestReadsWaitForServer::waitedOver(const Wait_Look& look, const QPointer<QWidget>& noticeOver, QWidget* waiting,
+                                        bool giveUp)
+{
     Set_Sql_Statement_Observer({});
     look.report();
     QVERIFY(look.seen);
@@ -260,6 +292,109 @@ void TestReadsWaitForServer::returnReceiptLines(bool giveUp)
         },
         [] { Press(Qt::Key_F9); });
     Flush_Deleted_Windows();
+}
+
+void TestReadsWaitForServer::takeBackWhileStopped(bool giveUp, const std::function<void(Tform_unhold_order*)>& steps)
+{
+    std::atomic<bool> stopped{false};
+    pauseAt(QStringLiteral("select TI_CHENG FROM SHANG_PIN_BIAO"), stopped);
+    QPointer<QWidget> noticeOver;
+    int linesMeanwhile = -1;
+    Wait_Look look(stopped, *m_server, [&] {
+        noticeOver = Notice_Watch::Shown_Notice()->parentWidget();
+        if (form_unhold_order) linesMeanwhile = int(form_unhold_order->Grid->Lines().size());
+        if (giveUp) Window_Key_Click(Qt::Key_Escape);
+        else m_server->resume();
+    });
+    Run_On_Shown_Window<Tform_unhold_order>(
+        form_unhold_order,
+        [&](Tform_unhold_order* w) {
+            waitedOver(look, noticeOver, w, giveUp);
+            QCOMPARE(linesMeanwhile, 0);
+            steps(w);
+        },
+        [] { Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_F8); });
+    Flush_Deleted_Windows();
+}
+
+void TestReadsWaitForServer::takeBackHeldOrder(bool giveUp)
+{
+    // A sale of one line of the item (10.00) held as "午餐".
+    QDir(Program_Path(QStringLiteral("orders"))).removeRecursively();
+    Scan_At_Till(QStringLiteral("6901"));
+    m_dialogs->answerInput(QStringLiteral("午餐"));
+    Window_Key_Into(form_sales->Edit_Barcode, Qt::Key_F7);
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+    QCOMPARE(Held_Order_Names(), QStringList{QStringLiteral("午餐")});
+    QFile file(Held_Order_Path(QStringLiteral("午餐")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    file.close();
+    m_dialogs->clear();
+    // The held line whole in the preview: the item at its price, and its
+    // commission and points as the item has them.
+    const auto previewWhole = [](Tform_unhold_order* w) {
+        QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 1);
+        const QList<Order_Money_Line>& lines = w->Grid->Lines();
+        QCOMPARE(lines.size(), 1);
+        const Order_Money_Line& l = lines.first();
+        QCOMPARE(l.barcode, QStringLiteral("6901"));
+        QCOMPARE(l.name, QStringLiteral("商品6901"));
+        QCOMPARE(l.quantity, Currency::fromString(QStringLiteral("1")));
+        QCOMPARE(l.price, Currency::fromString(QStringLiteral("10")));
+        QCOMPARE(l.amount, Currency::fromString(QStringLiteral("10")));
+        QVERIFY(l.commissionPerUnit);
+        QCOMPARE(*l.commissionPerUnit, Currency::fromString(QStringLiteral("0.5")));
+        QVERIFY(l.pointsRules.itemPoints);
+        QCOMPARE(*l.pointsRules.itemPoints, Currency::fromString(QStringLiteral("2")));
+    };
+    if (giveUp) {
+        const QString zero = Format_Money(Settings().Money_Format, Currency());
+        takeBackWhileStopped(true, [&](Tform_unhold_order* w) {
+            // Nothing loaded: the order still chosen over an empty preview.
+            QVERIFY(w->ListBox_Hold_Orders->currentItem());
+            QCOMPARE(w->ListBox_Hold_Orders->currentItem()->text(), QStringLiteral("午餐"));
+            QVERIFY(w->Grid->Lines().isEmpty());
+            QCOMPARE(w->MemDataset_Unhold_Order->RecordCount(), 0);
+            QCOMPARE(w->Label_Information->text(),
+                     QStringLiteral("共 ") + zero + QStringLiteral(" 件  合计 ") + zero + QStringLiteral(" 元 "));
+            // Enter (OK) takes nothing back and says the file is kept.
+            Window_Key_Into(w->ListBox_Hold_Orders, Qt::Key_Return);
+            QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("挂起的单据“午餐”未能完整读取，单据文件已保留。")});
+        });
+        QVERIFY(!form_unhold_order);
+        QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), held);
+        file.close();
+        m_server->resume();
+        m_dialogs->clear();
+        // Given up once more; the server back, a click on the order reads
+        // it whole.
+        takeBackWhileStopped(true, [&](Tform_unhold_order* w) {
+            QVERIFY(w->Grid->Lines().isEmpty());
+            m_server->resume();
+            QListWidget* list = w->ListBox_Hold_Orders;
+            Window_Click(list->viewport(), list->visualItemRect(list->item(0)).center());
+            previewWhole(w);
+            QCOMPARE(m_dialogs->texts(), QStringList());
+            Window_Key_Into(list, Qt::Key_Return);
+        });
+    } else {
+        takeBackWhileStopped(false, [&](Tform_unhold_order* w) {
+            previewWhole(w);
+            Window_Key_Into(w->ListBox_Hold_Orders, Qt::Key_Return);
+        });
+    }
+    // Taken back whole: the line in the sale, the held file gone; sold at
+    // 10.00.
+    QVERIFY(!form_unhold_order);
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(form_sales->MemDataset_Sales->RecordCount(), 1);
+    QCOMPARE(form_sales->MemDataset_Sales->FieldByName(QStringLiteral("TIAO_MA"))->AsString(), QStringLiteral("6901"));
+    QVERIFY(Held_Order_Names().isEmpty());
+    QVERIFY(!file.exists());
+    QCOMPARE(Checkout_With_Enter(), QStringLiteral("10.00"));
 }
 
 void TestReadsWaitForServer::windowOpenedWhileTheServerStops_data()
