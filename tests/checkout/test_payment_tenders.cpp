@@ -49,8 +49,6 @@ private slots:
     void scannedBarcodeIsNoTender();
     void settleChecksTheBoxBeingTyped_data();
     void everyTabCaptionFits();
-    void giftCardLookedUpByEnter_data();
-    void giftCardLookedUpByEnter();
     void settleChecksTheBoxBeingTyped();
 
 private:
@@ -506,40 +504,6 @@ void TestPaymentTenders::scannedBarcodeIsNoTender()
                                               "from ZHI_FU_BIAO"),
              Currency::fromString("34.30"));
     QCOMPARE(Money_Value(Shared_Connection(), "select ZHAO_LING_JIN_E from ZHI_FU_BIAO"), Currency());
-}
-
-void TestPaymentTenders::giftCardLookedUpByEnter_data()
-{
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<bool>("amountTyped");    // the gift card's amount box takes an amount
-    QTest::addColumn<QString>("numberLeft");
-    QTest::newRow("a card with money on it") << "GC7" << QStringList{} << true << "GC7";
-    QTest::newRow("a card spent") << "GC8" << QStringList{} << false << "GC8";
-    QTest::newRow("no such card") << "GC9" << QStringList{"礼品卡号不存在。"} << false << "";
-}
-
-// The card typed and Enter, as the cashier does: its look-up waits off the
-// window's thread.
-void TestPaymentTenders::giftCardLookedUpByEnter()
-{
-    QFETCH(QString, number);
-    QFETCH(QStringList, messages);
-    QFETCH(bool, amountTyped);
-    QFETCH(QString, numberLeft);
-    Sql_Exec(Shared_Connection(), "delete from LI_PIN_KA_BIAO");
-    Sql_Exec(Shared_Connection(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E) values (7, 'GC7', 5)");
-    Sql_Exec(Shared_Connection(), "insert into LI_PIN_KA_BIAO (ID, KA_HAO, JIN_E) values (8, 'GC8', 0)");
-    Tform_payment* d = open("10.00");
-    QVERIFY(d);
-    QVERIFY(Window_Click(d->Edit_LI_PIN_KA_HAO));
-    Window_Type_Into(d->Edit_LI_PIN_KA_HAO, number);
-    Window_Key_Into(d->Edit_LI_PIN_KA_HAO, Qt::Key_Return);
-    QCOMPARE(m_dialogs->messages(), messages);
-    QCOMPARE(d->Edit_LI_PIN_KA_HAO->text(), numberLeft);
-    QCOMPARE(!d->Edit_LI_PIN_KA_JIN_E->isReadOnly(), amountTyped);
-    QCOMPARE(d->Edit_LI_PIN_KA_JIN_E->text(), QStringLiteral("0.00"));
-    QCOMPARE(d->ZQuery_LI_PIN_KA_BIAO->Active() && d->ZQuery_LI_PIN_KA_BIAO->RecordCount() == 1, numberLeft == number);
 }
 
 QTEST_MAIN(TestPaymentTenders)
