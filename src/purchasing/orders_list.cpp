@@ -241,8 +241,12 @@ void Tform_orders::refillListBoxes()
     // finds them as they are typed.
     if (!Type_Ahead_Of(ComboBox_Select_Barcode)) {
         const QString keep = ComboBox_Select_Barcode->currentText();
-        new Type_Ahead(ComboBox_Select_Barcode, QStringLiteral("所有商品"), [](const QString& typed) {
-            return Purchase_Barcodes_Starting_With(Shared_Connection(), typed);
+        new Type_Ahead(ComboBox_Select_Barcode, QStringLiteral("所有商品"), [this](const QString& typed) {
+            // Looked up off the window's thread; given up, nothing is offered.
+            auto entries = std::make_shared<QStringList>();
+            if (!Read_Waiting(this, [entries, typed](Connection& c) { *entries = Purchase_Barcodes_Starting_With(c, typed); }))
+                return QStringList();
+            return *entries;
         });
         if (!keep.trimmed().isEmpty()) ComboBox_Select_Barcode->setEditText(keep);
     }

@@ -12,6 +12,7 @@
 #include "core/lookup_sql.h"
 #include "core/unit_money.h"
 #include "widgets/widget_factory.h"
+#include "widgets/window_reads.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,6 +57,26 @@ Supplier_Records_Search Build_Supplier_Records_Search(const QDate& from, const Q
     }
     return s;
 }
+
+namespace {
+// The entries of the items bought whose barcode or name starts with the
+// text typed, read on c.
+QStringList Purchase_Item_Entries(Connection& c, const QString& typed)
+{
+    QStringList entries;
+    const QVariant text = Lookup_Sql::Text(typed.trimmed());
+    for (const QString& sql : {Lookup_Sql::Purchase_Items_By_Barcode_Prefix, Lookup_Sql::Purchase_Items_By_Name_Prefix}) {
+        QSqlQuery items = Sql_Exec(c, sql, {text});
+        while (items.next() && entries.size() < Type_Ahead_Entries) {
+            QString entry = items.value(0).toString();
+            if (!items.value(1).toString().isEmpty() || !items.value(2).toString().isEmpty())
+                entry += QStringLiteral(" < ") + items.value(1).toString() + u' ' + items.value(2).toString() + QStringLiteral(" >");
+            if (!entries.contains(entry)) entries << entry;
+        }
+    }
+    return entries;
+}
+} // namespace
 
 Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("form_supplier_records"), QStringLiteral("JIN_HUO_BIAO"))
 {
@@ -109,22 +130,14 @@ Tform_supplier_records::Tform_supplier_records() : TListWindow(QStringLiteral("f
         ComboBox_Supplier->addItems(names);
         ComboBox_Supplier->setEditText(shown);
     });
-    Connection& c = List_Query->GetConnection();
     // The items of every purchase line would not fit a list: the box finds
-    // them as they are typed (barcode or name starting with the text).
-    new Type_Ahead(ComboBox_Barcode, QStringLiteral("所有商品"), [conn = &c](const QString& typed) {
-        QStringList entries;
-        const QVariant text = Lookup_Sql::Text(typed.trimmed());
-        for (const QString& sql : {Lookup_Sql::Purchase_Items_By_Barcode_Prefix, Lookup_Sql::Purchase_Items_By_Name_Prefix}) {
-            QSqlQuery items = Sql_Exec(*conn, sql, {text});
-            while (items.next() && entries.size() < Type_Ahead_Entries) {
-                QString entry = items.value(0).toString();
-                if (!items.value(1).toString().isEmpty() || !items.value(2).toString().isEmpty())
-                    entry += QStringLiteral(" < ") + items.value(1).toString() + u' ' + items.value(2).toString() + QStringLiteral(" >");
-                if (!entries.contains(entry)) entries << entry;
-            }
-        }
-        return entries;
+    // them as they are typed (barcode or name starting with the text), off
+    // the window's thread; given up, nothing is offered.
+    new Type_Ahead(ComboBox_Barcode, QStringLiteral("所有商品"), [this](const QString& typed) {
+        auto found = std::make_shared<QStringList>();
+        if (!Read_Waiting(this, [found, typed](Connection& c) { *found = Purchase_Item_Entries(c, typed); }))
+            return QStringList();
+        return *found;
     });
     ComboBox_Supplier->setCurrentIndex(0);
     Warehouse_Combo_Later(this, ComboBox_CANG_KU, true, [this] { Label_CANG_KU->setVisible(!ComboBox_CANG_KU->isHidden()); });

@@ -7,7 +7,9 @@
 #include "window_base/window_parts.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
+#include "support/typed_characters.h"
 #include "support/window_input.h"
+#include "widgets/type_ahead.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -110,6 +112,34 @@ private slots:
         QCOMPARE(entries, (QStringList{"所有供应商", "", "", "ACME", "Acme", "acme", "乙"}));
         delete w;
         Sql_Exec(c(), "delete from JIN_HUO_BIAO where ID >= 90");
+    }
+
+    // The item box offers the items bought whose barcode or name starts
+    // with what is typed, each once, read off the window's thread a moment
+    // after the last key.
+    void itemBoxFindsBoughtItemsAsTyped()
+    {
+        auto* w = new Tform_supplier_records;
+        form_supplier_records = w;
+        w->show();
+        QComboBox* box = w->ComboBox_Barcode;
+        const struct {
+            const char* typed;
+            QStringList entries;
+        } cases[] = {
+            {"t", {"7 < T1 可乐 >", "8 < T2 雪碧 >"}},
+            {"T2", {"8 < T2 雪碧 >"}},
+            {"雪", {"8 < T2 雪碧 >"}},
+            {"x", {}},
+        };
+        for (const auto& c : cases) {
+            box->lineEdit()->clear();
+            Type_Characters(box->lineEdit(), QString::fromUtf8(c.typed));
+            QTRY_COMPARE(Type_Ahead_Of(box)->Entries(), c.entries);
+            QCOMPARE(box->currentText(), QString::fromUtf8(c.typed));
+        }
+        QCOMPARE(dialogs->messages(), QStringList());
+        delete w;
     }
 };
 
