@@ -468,12 +468,8 @@ void Tform_reports::afterOpen(int page)
             t.totals[i].edit->setText(t.totals[i].quantity ? Rc_Quantity(sums[size_t(i)]) : Rc_Money(sums[size_t(i)]));
         return;
     }
-    if (!t.query->CanFetchMore()) {
-        readTotals(page);
-        return;
-    }
-    // A bigger result: its first rows are painted at once, its totals are
-    // read meanwhile on a connection of their own (the window stays usable).
+    // Otherwise its first rows are painted at once and its totals are read
+    // meanwhile on a connection of their own (the window stays usable).
     for (const Report_Tab::Total& total : t.totals) total.edit->clear();
     t.rows = 0;
     t.totalsPending = true;
@@ -540,15 +536,6 @@ void Tform_reports::showTotals(int page, const QVariantList& sums)
         t.totals[i].edit->setText(t.totals[i].quantity ? Rc_Quantity(sum) : Rc_Money(sum));
     }
     showRowCount(page);
-}
-
-void Tform_reports::readTotals(int page)
-{
-    Report_Tab& t = Tab(page);
-    QStringList fields;
-    for (const Report_Tab::Total& total : t.totals) fields << total.field;
-    showTotals(page, readReportTotals(Shared_Connection(), Report_Totals_Sql(t.shown, fields), t.shownParams,
-                                      int(fields.size()) + 1));
 }
 
 void Tform_reports::Setup_Grid_Columns(int page)

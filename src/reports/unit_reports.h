@@ -195,7 +195,6 @@ private:
     void showRankingSoFar(int page, const Ranking_Progress& progress);
     void rankingCounted(int page, const std::shared_ptr<Ranking_Rows>& rows, const QString& error);
     // The one aggregate over the shown statement: totals and row count.
-    void readTotals(int page);
     static QVariantList readReportTotals(Connection& c, const QString& sql, const QVariantMap& params, int columns);
     void showTotals(int page, const QVariantList& sums);
     // The tab's totals pass on a connection of its own.
