@@ -12,6 +12,7 @@
 #include "core/dialogs.h"
 #include "core/lookup_sql.h"
 #include "widgets/lookups.h"
+#include "widgets/window_reads.h"
 #include "core/shop_settings.h"
 #include "core/sql.h"
 #include "core/unit_money.h"
@@ -859,7 +860,8 @@ void Tform_reports::Show_Inventory_Click(int page)
     ZQuery1->Close();
     ZQuery1->SetSQL(Lookup_Sql::Items_By_Item_Key);
     ZQuery1->SetParams(key);
-    ZQuery1->Open();
+    // The item's stock read off the window's thread; given up, nothing is said.
+    if (!Open_Waiting(this, *ZQuery1)) return;
     if (ZQuery1->RecordCount() == 1)
         Show_Message(Rc("库存数量：") + ZQuery1->FieldByName(QStringLiteral("KU_CUN_SHU_LIANG"))->AsCurrency().toPlainString()
                      + Rc(" 。 "));
@@ -879,7 +881,8 @@ void Tform_reports::Order_Records_Click(int page)
     ZQuery1->Close();
     ZQuery1->SetSQL(Lookup_Sql::Item_Id_By_Barcode_And_Name);
     ZQuery1->SetParams(key);
-    ZQuery1->Open();
+    // The item's id read off the window's thread; given up, no window opens.
+    if (!Open_Waiting(this, *ZQuery1)) return;
     const QString id = ZQuery1->IsEmpty() ? QString() : ZQuery1->FieldByName(QStringLiteral("ID"))->AsString();
     ZQuery1->Close();
     if (Main_Window())

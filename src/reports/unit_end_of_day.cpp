@@ -129,15 +129,6 @@ void Eod_With_Controls_Off(TZQuery* list, Set_Up&& setUp)
     list->EnableControls();
 }
 
-// The list closed, given its statement and values, and opened.
-void Eod_Reopen(TZQuery* list, const QString& sql, const QVariantMap& params)
-{
-    list->Close();
-    list->SetSQL(sql);
-    list->SetParams(params);
-    list->Open();
-}
-
 const QDate All_From = Day_Every_Date_From;
 const QDate All_To = Day_Every_Date_To;
 

@@ -8,6 +8,7 @@
 #include "core/dialogs.h"
 #include "widgets/form_helpers.h"
 #include "widgets/lookups.h"
+#include "widgets/window_fill.h"
 #include "widgets/window_reads.h"
 
 #include <QAbstractButton>
@@ -393,7 +394,13 @@ void Tform_search::BitBtn_OKClick()
 void Open_Search_Dialog(TZQuery* listQuery, const QString& tableKey, int firstField)
 {
     if (!listQuery) return;
-    if (!listQuery->Active()) listQuery->Open();
+    if (!listQuery->Active()) {
+        // The columns offered are the list's: a list not open is read first,
+        // off the window's thread (a paged list by its window, which opens it
+        // before it asks); given up, no dialog shows.
+        auto* owner = qobject_cast<QWidget*>(listQuery->parent());
+        if (listQuery->Paged() || !Open_Waiting(owner ? Fill_Window_Of(owner) : nullptr, *listQuery)) return;
+    }
     Tform_search dlg;
     form_search = &dlg;
     for (int i = qMax(0, firstField); i < listQuery->FieldCount(); ++i) {

@@ -115,7 +115,9 @@ private:
 extern Tform_search* form_search;
 
 // The caller protocol of the list windows' search buttons: opens the list
-// query when closed, offers the display labels of its visible fields from
+// query when closed (its rows read off the window's thread as a command's
+// read, Open_Waiting; given up, or a paged list its window has not opened,
+// no dialog), offers the display labels of its visible fields from
 // firstField on (1 for the list windows, 0 for the settings window's tax
 // table), all ticked, ascending order, the table key, and shows the dialog
 // modally; frees it afterwards.

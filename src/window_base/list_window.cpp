@@ -924,7 +924,18 @@ void TListWindow::Stop_List_Count()
 
 // --- standard commands ----------------------------------------------------------
 
-void TListWindow::Search_Command() { Open_Search_Dialog(List_Query, m_table, 1); }
+void TListWindow::Search_Command()
+{
+    // The dialog offers the list's columns: a list still being searched is
+    // waited for, one not open is read first off the window's thread; given
+    // up, no dialog shows.
+    if (List_Query->Opening()) {
+        if (!Finish_Background_Search(List_Query)) return;
+    } else if (!List_Query->Active() && !Open_List_Waiting()) {
+        return;
+    }
+    Open_Search_Dialog(List_Query, m_table, 1);
+}
 
 void TListWindow::Sort_Command() { PopupMenu_Sort->popup(QCursor::pos() + QPoint(-30, 12)); }
 

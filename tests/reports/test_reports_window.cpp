@@ -12,6 +12,7 @@
 #include "reports/unit_reports.h"
 #include "window_base/main_window_link.h"
 #include "support/report_pdf_text.h"
+#include "support/main_window_stub.h"
 #include "support/search_wait.h"
 #include "support/window_input.h"
 
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QMutex>
@@ -160,6 +162,20 @@ private:
     QString cell(TZQuery* q, const char* field) { return q->FieldByName(QString::fromLatin1(field))->DisplayText(); }
     QString box(const char* name) { return w->findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
     QComboBox* combo(const char* name) { return w->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    // The entry of the tab's pop-up menu chosen as staff choose it: the
+    // right button on the grid's first row, then a click on the entry.
+    void chooseOnFirstRow(int page, const char* entry)
+    {
+        TDBGrid* grid = w->Tab(page).grid;
+        QMenu* menu = w->Tab(page).popup;
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        QVERIFY(first.isValid());
+        QVERIFY(Window_Mouse_Click(grid->viewport(), Qt::RightButton, {}, first.center()));
+        QTRY_VERIFY(menu->isVisible());
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(entry));
+        QVERIFY2(action, entry);
+        QVERIFY(Window_Mouse_Click(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center()));
+    }
     void click(const char* name, bool wait = true)
     {
         Window_Click(w->findChild<QPushButton*>(QString::fromLatin1(name)));
@@ -335,6 +351,32 @@ private slots:
         sales->First();
         w->Show_Inventory_Click(Tform_reports::Top_Sales);
         QCOMPARE(db->dialogs->messages(), (QStringList{QStringLiteral("未找到当前商品库存。"), QStringLiteral("库存数量：4 。 ")}));
+    }
+
+    // The stock and purchase-records entries of a ranking's pop-up menu
+    // look the item up off the window's thread (the watch fails a
+    // statement sent on it): the stock said, the supplier records opened
+    // on the item's id, barcode and name.
+    void popupEntriesLookUpTheItemOffTheWindowsThread()
+    {
+        struct Records_Stub : Main_Window_Stub {
+            QStringList opened;
+            void Open_Supplier_Records_Form(const QString& item, const QString& supplier) override
+            {
+                opened << item + QLatin1Char('|') + supplier;
+            }
+        } main;
+        writeMonth();
+        const QString id = Sql_Value(Db(), QStringLiteral("select ID from SHANG_PIN_BIAO where TIAO_MA='X'")).toString();
+        openWindow(Tform_reports::Top_Sales);
+        TZQuery* sales = w->ZQuery_Top_Sale_Items;
+        sales->First();
+        QCOMPARE(cell(sales, "TIAO_MA"), QStringLiteral("X"));
+        db->dialogs->clear();
+        chooseOnFirstRow(Tform_reports::Top_Sales, "MenuItem_Show_Inventorys");
+        QTRY_COMPARE(db->dialogs->messages(), QStringList{QStringLiteral("库存数量：4 。 ")});   // 7 less the net 3 sold
+        chooseOnFirstRow(Tform_reports::Top_Sales, "MenuItem_Order_Records");
+        QTRY_COMPARE(main.opened, QStringList{id + QStringLiteral(" < X X名 >|")});
     }
 
     // The labels' two look-ups run off the window's thread: while they are

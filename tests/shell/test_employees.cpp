@@ -112,6 +112,7 @@ private slots:
     void locate_data();
     void locate();
     void searchAndShowAll();
+    void searchOfAClosedListReadsItFirst();
     void sortEntries();
     void exportWritesShownColumnsButTheFirst();
     void importReadsAnExportedFile();
@@ -795,6 +796,16 @@ void TestEmployees::locate()
     QCOMPARE(db->dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
+namespace {
+// The columns the search dialog shown offers.
+QStringList Offered_Columns()
+{
+    QStringList offered;
+    for (int i = 0; i < form_search->CheckListBox1->count(); ++i) offered << form_search->CheckListBox1->item(i)->text();
+    return offered;
+}
+} // namespace
+
 void TestEmployees::searchAndShowAll()
 {
     db->addEmployee(2, "zhang", "张三");
@@ -805,7 +816,7 @@ void TestEmployees::searchAndShowAll()
     QStringList offered;
     QTimer::singleShot(0, [&offered] {
         if (!form_search) return;
-        for (int i = 0; i < form_search->CheckListBox1->count(); ++i) offered << form_search->CheckListBox1->item(i)->text();
+        offered = Offered_Columns();
         form_search->Edit1->setText("zh'");
         form_search->Edit1->setText("ZH");
         Window_Click(form_search->BitBtn_OK);
@@ -823,6 +834,40 @@ void TestEmployees::searchAndShowAll()
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 4);
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->FieldByName("DAI_MA")->AsString(), QStringLiteral("zhao"));
     QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->SQL(), QStringLiteral("Select * from YUAN_GONG_BIAO"));
+}
+
+// The search of a list that is not open (closed by a failed read, say):
+// the list is read again off the window's thread before the dialog offers
+// its columns (the watch fails a statement sent on it), then searched.
+void TestEmployees::searchOfAClosedListReadsItFirst()
+{
+    db->addEmployee(2, "zhang", "张三");
+    db->addEmployee(3, "zhao", "赵六");
+    db->addEmployee(4, "li", "李四");
+    openWindow();
+    QVERIFY(Wait_For_Searches(w));
+    w->ZQuery_YUAN_GONG_BIAO->Close();
+    QStringList offered;
+    // The dialog shows once the list is read (the event loop turns while it
+    // is): answered when it is there.
+    std::function<void()> answer = [&offered, &answer] {
+        if (!form_search || !form_search->isVisible()) {
+            QTimer::singleShot(0, answer);
+            return;
+        }
+        offered = Offered_Columns();
+        form_search->Edit1->setText("ZH");
+        Window_Click(form_search->BitBtn_OK);
+    };
+    QTimer::singleShot(0, answer);
+    Window_Click(w->SpeedButton_Search);
+    QVERIFY(!form_search);
+    QVERIFY(Wait_For_Searches(w));
+    QCOMPARE(offered, (QStringList{"员工编号", "登陆密码", "姓名", "性别", "职务", "销售提成率%", "最高折扣率%", "电话",
+                                   "邮箱", "地址", "创建时间"}));
+    QCOMPARE(w->ZQuery_YUAN_GONG_BIAO->RecordCount(), 2);   // zhang and zhao
+    QVERIFY(w->ZQuery_YUAN_GONG_BIAO->Locate("DAI_MA", "zhang"));
+    QVERIFY(db->dialogs->messages().isEmpty());
 }
 
 void TestEmployees::sortEntries()

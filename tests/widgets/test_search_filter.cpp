@@ -36,6 +36,10 @@ public:
         SpeedButton_All = new QToolButton(this);
         SpeedButton_All->setObjectName("SpeedButton_All");
         connect(SpeedButton_All, &QToolButton::clicked, this, [this] { SpeedButton_AllClick(); });
+        SpeedButton_Search = new QToolButton(this);
+        SpeedButton_Search->setObjectName("SpeedButton_Search");
+        SpeedButton_Search->move(40, 0);
+        connect(SpeedButton_Search, &QToolButton::clicked, this, [this] { Open_Search_Dialog(Query, m_table); });
         if (warehouseCombo) {
             ComboBox_CANG_KU1 = new QComboBox(this);
             ComboBox_CANG_KU1->setObjectName("ComboBox_CANG_KU1");
@@ -73,6 +77,7 @@ public:
 
     TZQuery* Query = nullptr;
     QToolButton* SpeedButton_All = nullptr;
+    QToolButton* SpeedButton_Search = nullptr;   // the caller protocol of a list window's search button
     QComboBox* ComboBox_CANG_KU1 = nullptr;
     int reloads = 0;
 
@@ -98,6 +103,7 @@ private slots:
     void searchWithoutOpenWindowUsesSourceQuery();
     void searchTicks();
     void searchCallerProtocol();
+    void searchButtonReadsAClosedListOffTheWindowsThread();
     void filterEntries_data();
     void filterEntries();
     void filterClicks();
@@ -395,6 +401,32 @@ void TestSearchFilter::searchCallerProtocol()
     });
     Open_Search_Dialog(w->Query, "HUI_YUAN_BIAO");
     QCOMPARE(w->ids(), QList<int>{2});
+    QVERIFY(dialogs.texts().isEmpty());
+}
+
+// The search button of a list that is not open: the list is read off the
+// window's thread (the watch fails a statement sent on it) before the
+// dialog offers its columns, then searched.
+void TestSearchFilter::searchButtonReadsAClosedListOffTheWindowsThread()
+{
+    ScriptedDialogs dialogs;
+    auto w = members();
+    for (int i = 0; i < w->Query->FieldCount(); ++i) w->Query->Fields(i)->SetVisible(false);
+    for (const char* f : {"KA_HAO", "XING_MING"}) w->Query->FieldByName(f)->SetVisible(true);
+    w->Query->Close();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(form_search);
+        for (int i = 0; i < form_search->CheckListBox1->count(); ++i) offered << form_search->CheckListBox1->item(i)->text();
+        Window_Type_Into(form_search->Edit1, "brien");
+        Window_Key_Into(form_search->Edit1, Qt::Key_Return);
+    });
+    Window_Click(w->SpeedButton_Search);
+    QVERIFY(!form_search);
+    QCOMPARE(offered, QStringList({"卡号", "姓名"}));
+    QCOMPARE(w->ids(), QList<int>{1});   // O'Brien; K003's "brien@x" stands in the phone column, not offered
     QVERIFY(dialogs.texts().isEmpty());
 }
 
