@@ -135,8 +135,8 @@ int main(int argc, char** argv)
             t.start();
             QString sql = s.sql;
             sql.replace(QStringLiteral("select "), QStringLiteral("select first 100 "));
-            QSqlQuery q = Sql_Exec(c, sql.replace(QStringLiteral(":S"), QStringLiteral("?")),
-                                   QVariantList(Member_Picker_Search_Columns().size(), f.text));
+            sql.replace(QStringLiteral(":S"), QStringLiteral("?"));
+            QSqlQuery q = Sql_Exec(c, sql, QVariantList(Sql_Placeholder_Count(sql), f.text));
             int rows = 0;
             while (q.next()) ++rows;
             if (rows < 1) qFatal("member not found");

@@ -48,7 +48,7 @@ int rowsAffected(QSqlQuery& q) { return q.numRowsAffected(); }
 
 void Exec_Prepared(QSqlQuery& q, const QVariantList& values)
 {
-    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    Sql_Bind_Values(q, q.lastQuery(), values);
     if (!q.exec()) throw Db_Error(q.lastError(), q.lastQuery());
 }
 

@@ -14,11 +14,61 @@
 #include <QTcpSocket>
 #include <QUuid>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <ftw.h>
 #include <ibase.h>
 #include <map>
 #include <mutex>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+// The embedded engine keeps its lock tables and the state it shares between
+// the programs that run it (the user mapping's cache, the trace, the
+// monitoring) in the files of its lock folder, one folder for the whole
+// machine unless FIREBIRD_LOCK names another. A program killed while it
+// holds the mutex of that shared state leaves it held, and every later
+// attach of every program on the machine waits for it for ever. The
+// database file itself is locked for one program at a time whatever the
+// folder, so each program takes a folder of its own: <temp>/corvane-engine/
+// <process id>. A folder the environment names stands, unless it is a
+// folder of ours (handed down by the program that started this one).
+// Folders of programs no longer running are removed, and a folder left by
+// an ended program whose number this one has now is emptied first. Made
+// before main, before the client reads its settings.
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+void removeTree(const std::string& path) { nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+struct Engine_Lock_Folder {
+    Engine_Lock_Folder()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        const std::string root = std::string(temp && *temp ? temp : "/tmp") + "/corvane-engine";
+        const char* named = std::getenv("FIREBIRD_LOCK");
+        if (named && *named && std::string(named).rfind(root + "/", 0) != 0) return;
+        if (::mkdir(root.c_str(), 01777) == 0) ::chmod(root.c_str(), 01777);
+        if (DIR* d = ::opendir(root.c_str())) {
+            while (const dirent* e = ::readdir(d)) {
+                char* end = nullptr;
+                const long pid = std::strtol(e->d_name, &end, 10);
+                if (pid <= 0 || *end || pid == long(::getpid())) continue;
+                if (::kill(pid_t(pid), 0) == -1 && errno == ESRCH) removeTree(root + "/" + e->d_name);
+            }
+            ::closedir(d);
+        }
+        const std::string mine = root + "/" + std::to_string(::getpid());
+        removeTree(mine);
+        if (::mkdir(mine.c_str(), 0700) != 0) return;
+        ::setenv("FIREBIRD_LOCK", mine.c_str(), 1);
+    }
+};
+const Engine_Lock_Folder g_engineLockFolder;
+
 QAtomicInt g_counter;
 std::atomic<quint64> g_openings{0};
 // The lost links to the database the engine has reported in this process.

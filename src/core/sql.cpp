@@ -170,6 +170,47 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QVariant Sql_Text(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
 
+int Sql_Placeholder_Count(const QString& sql)
+{
+    const int n = int(sql.size());
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            // A text or a quoted name; a doubled quote stays inside.
+            for (++i; i < n; ++i)
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) ++i;
+                    else break;
+                }
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void Sql_Bind_Values(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    // The driver sends a placeholder left unbound with whatever its buffer
+    // held: a statement given fewer values (or more) than it has places is
+    // refused before it runs. A statement of named places (":NAME") has
+    // those the driver counted as it prepared it.
+    const int positional = Sql_Placeholder_Count(sql);
+    const qsizetype wanted = positional > 0 ? positional : q.boundValues().size();
+    if (values.size() != wanted) {
+        // The statement itself is never written out.
+        qWarning("statement parameters: %d given, %d wanted", int(values.size()), int(wanted));
+        throw DbError(QStringLiteral("参数个数不对（需要 %1 个，给了 %2 个）。").arg(wanted).arg(values.size()));
+    }
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, Sql_Bind_Value(values[i]));
+}
+
 namespace {
 // Sql_Exec's work; *prepared tells whether the statement got past its
 // preparing (before that nothing of it ran).
@@ -184,7 +225,7 @@ QSqlQuery execStatement(const QSqlDatabase& db, const QString& sql, const QVaria
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.prepare(sql)) throw Db_Error(q.lastError(), sql);
     *prepared = true;
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, Sql_Bind_Value(params[i]));
+    Sql_Bind_Values(q, sql, params);
     Sql_Statement_Seen(sql);
     const bool ok = q.exec();
     // Also after a failed definition: part of it may have been done. The

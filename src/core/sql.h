@@ -16,6 +16,13 @@ QVariant Sql_Bind_Value(const QVariant& value);
 // A text column's value: the text, or empty text for a null string (a null
 // QString is bound as NULL, and a blank box's trimmed text is null).
 QVariant Sql_Text(const QString& text);
+// The positional places ('?') of a statement, outside its texts, quoted
+// names and comments.
+int Sql_Placeholder_Count(const QString& sql);
+// Binds values to the places of the prepared statement q (sql as it was
+// prepared) in order, as Sql_Bind_Value converts them; a count of values
+// other than the statement's places is refused (DbError) before it runs.
+void Sql_Bind_Values(QSqlQuery& q, const QString& sql, const QVariantList& values);
 // Prepares, binds positional '?' or named ':x' parameters in order, executes.
 // The query is forward-only: read its rows once with next(), in order.
 QSqlQuery Sql_Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});

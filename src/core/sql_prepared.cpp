@@ -13,7 +13,7 @@ Sql_Prepared::Sql_Prepared(Connection& c, const QString& sql) : m_q((c.reconnect
 
 QSqlQuery& Sql_Prepared::run(const QVariantList& values)
 {
-    for (int i = 0; i < values.size(); ++i) m_q.bindValue(i, Sql_Bind_Value(values[i]));
+    Sql_Bind_Values(m_q, m_q.lastQuery(), values);
     if (!m_q.exec()) throw Db_Error(m_q.lastError(), m_q.lastQuery());
     return m_q;
 }

@@ -18,8 +18,10 @@
 // one was): the generator comes back behind the number drawn last, both
 // settles are sent again and stored under their numbers, and the next
 // sale draws a number stored already. Every run meets that fault, checked
-// by the generator read before the kill and after the start, and by the
-// settles that met a number stored (they take the next one).
+// by the generator read before the kill and after the start (the tills
+// held from the kill until it is read: a till sending again at once would
+// move it past the number it lost), and by the settles that met a number
+// stored (they take the next one).
 // ctest: processors 3
 // ctest: one program per case
 #include "checkout_fixture.h"
@@ -93,6 +95,27 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return m_generator;
     }
+    // From the kill until released, the tills send nothing: the generator
+    // is read after the start before a till draws from it again.
+    void waitWhileHeld()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_released.wait(hold, [this] { return !m_holding; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_holding = false;
+        }
+        m_released.notify_all();
+    }
+    // How many tills waited at their commits when the server was killed.
+    int waitingAtKill()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_waitingAtKill;
+    }
 
 private:
     void atCommit(Connection& c)
@@ -109,6 +132,8 @@ private:
         } catch (const DbError&) {
             m_generator = -1;
         }
+        m_waitingAtKill = m_waiting;
+        m_holding = true;
         m_server.killNow();
         m_killed = true;
         m_met.notify_all();
@@ -117,8 +142,11 @@ private:
     FirebirdServerFixture& m_server;
     std::mutex m_lock;
     std::condition_variable m_met;
+    std::condition_variable m_released;
+    bool m_holding = false;
     bool m_armed = false;
     int m_waiting = 0;
+    int m_waitingAtKill = 0;
     bool m_killed = false;
     qint64 m_generator = 0;
 };
@@ -228,6 +256,7 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
         for (int s = 0; s < Sales_Per_Till && !failed; ++s) {
             Settle_Request r = requests[t][s];
             for (;;) {
+                atBothCommits.waitWhileHeld();
                 r.saleTime = QDateTime::currentDateTime();
                 try {
                     const Settle_Result res = Write_Settlement(c, r);
@@ -302,8 +331,12 @@ void TestTwoTillsServerKilled::sellWhileTheServerIsKilled()
             QVERIFY2(server.restart(&error), qPrintable(error));
             Connection look(QStringLiteral("look"));
             QVERIFY2(look.open(params, &error), qPrintable(error));
-            if (Current_Generator_Id(look, QStringLiteral("LIU_SHUI_HAO")) < atBothCommits.generatorBefore()) ++stepsLost;
+            const qint64 after = Current_Generator_Id(look, QStringLiteral("LIU_SHUI_HAO"));
+            qInfo("kill at the commits of %d tills: the generator at %lld before, %lld after", atBothCommits.waitingAtKill(),
+                  atBothCommits.generatorBefore(), after);
+            if (after < atBothCommits.generatorBefore()) ++stepsLost;
             look.close();
+            atBothCommits.release();
             continue;
         }
         QThread::usleep(random.bounded(8000u));

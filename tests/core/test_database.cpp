@@ -1,6 +1,7 @@
 #include "core/db_helpers.h"
 #include "core/schema.h"
 #include "core/sql.h"
+#include "core/sql_prepared.h"
 #include "core/currency.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
@@ -27,6 +28,8 @@ private slots:
     void soleRowOnlyForExactlyOneRow();
     void serverGivesDistinctIdsToTwoConnections();
     void failedCommitOfAStatementRaises();
+    void valuesMatchTheStatementsPlaces_data();
+    void valuesMatchTheStatementsPlaces();
 };
 
 void TestDatabase::deliveredDatabaseHoldsBaseTablesAndRows()
@@ -189,6 +192,51 @@ void TestDatabase::failedCommitOfAStatementRaises()
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
+void TestDatabase::valuesMatchTheStatementsPlaces_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("values");
+    QTest::addColumn<QString>("result");   // the row's text, or the error's
+    const QString two = QStringLiteral("select CAST(? AS VARCHAR(8)) || CAST(? AS VARCHAR(8)) from RDB$DATABASE");
+    QTest::newRow("as many") << two << 2 << "ab";
+    // A place left unbound would be sent with whatever the driver's
+    // buffer held.
+    QTest::newRow("fewer") << two << 1 << "参数个数不对（需要 2 个，给了 1 个）。";
+    QTest::newRow("more") << two << 3 << "参数个数不对（需要 2 个，给了 3 个）。";
+    QTest::newRow("marks in texts and comments")
+        << "select 'it''s ?' || CAST(? AS VARCHAR(8)) /* ? */ from RDB$DATABASE -- ?" << 1 << "it's ?a";
+    const QString named = QStringLiteral("select CAST(:A AS VARCHAR(8)) || CAST(:A AS VARCHAR(8)) from RDB$DATABASE");
+    QTest::newRow("named, as many") << named << 2 << "ab";
+    QTest::newRow("named, fewer") << named << 1 << "参数个数不对（需要 2 个，给了 1 个）。";
+}
+
+void TestDatabase::valuesMatchTheStatementsPlaces()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, values);
+    QFETCH(QString, result);
+    ProgramFolderFixture f;
+    QVERIFY(f.openShared());
+    Connection& c = Shared_Connection();
+    const QVariantList given = QVariantList{"a", "b", "c"}.mid(0, values);
+    auto said = [](const std::function<QString()>& run) {
+        try {
+            return run();
+        } catch (const DbError& e) {
+            return e.message();
+        }
+    };
+    QCOMPARE(said([&] { return Sql_Value(c, sql, given).toString(); }), result);
+    // A statement prepared once and run again: each run as the first.
+    Sql_Prepared prepared(c, sql);
+    for (int run = 0; run < 2; ++run)
+        QCOMPARE(said([&] {
+                     QSqlQuery& q = prepared.run(given);
+                     return q.next() ? q.value(0).toString() : QString();
+                 }),
+                 result);
+}
+
 void TestDatabase::quotesInTheCreateStatementAreEscaped_data()
 {
     QTest::addColumn<QString>("user");

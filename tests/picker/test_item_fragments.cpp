@@ -250,8 +250,9 @@ private slots:
             clauses << QStringLiteral("CAST(%1 AS VARCHAR(64)) containing CAST(:S AS VARCHAR(8191))").arg(column);
         const QString where = QStringLiteral(" where (") + clauses.join(QStringLiteral(" or ")) + QStringLiteral(") order by ID");
         auto ids = [](const QString& sql, const QString& text) {
-            QSqlQuery q = Sql_Exec(Db(), QString(sql).replace(QStringLiteral(":S"), QStringLiteral("?")),
-                                   QVariantList(Lookup_Sql::Item_Fixed_Text_Columns.size(), text));
+            // Every place holds the searched text.
+            const QString statement = QString(sql).replace(QStringLiteral(":S"), QStringLiteral("?"));
+            QSqlQuery q = Sql_Exec(Db(), statement, QVariantList(Sql_Placeholder_Count(statement), text));
             QStringList out;
             while (q.next()) out << q.value(0).toString();
             return out;
