@@ -109,6 +109,25 @@ private:
         QVERIFY(!Notice_Watch::Shown_Notice());
     }
 
+    // The action (a save, a command) run while the server stops at the next
+    // write (as stopAtTheNextWrite), Esc once its notice shows; then the
+    // wait as seen from inside (sawTheWait). The server stays stopped.
+    void givenUpWhileTheServerStops(const std::function<void()>& action, const QString& startingWith = QString(),
+                                    bool pastReads = false)
+    {
+        std::atomic<bool> stopped{false};
+        stopAtTheNextWrite(stopped, startingWith, pastReads);
+        Seen seen;
+        {
+            const auto look = escOnceItWaits(stopped, seen);
+            action();
+            Set_Sql_Statement_Observer({});
+            look->report();
+        }
+        QVERIFY(stopped.load());
+        sawTheWait(seen);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -155,21 +174,15 @@ void TestSavesWhileServerStops::documentSavedWhileTheServerStops()
     const int marks = Count("select count(*) from DAN_JU_BIAO_JI_BIAO");
 
     // Saved while the server stops; Esc once the notice shows.
-    std::atomic<bool> stopped{false};
     QVERIFY(activate(w));
-    stopAtTheNextWrite(stopped, QString(), true);
-    Seen seen;
-    {
-        const auto look = escOnceItWaits(stopped, seen);
-        m_dialogs->clear();
-        k.save(w, *m_dialogs);
-        Set_Sql_Statement_Observer({});
-        look->report();
-    }
-    QVERIFY(stopped.load());
-    // Given up while the server was still stopped: said so, nothing shown saved.
-    sawTheWait(seen);
+    givenUpWhileTheServerStops(
+        [&] {
+            m_dialogs->clear();
+            k.save(w, *m_dialogs);
+        },
+        QString(), true);
     if (QTest::currentTestFailed()) return;
+    // Given up while the server was still stopped: said so, nothing shown saved.
     QCOMPARE(m_dialogs->messages(), QStringList{Document_Given_Up_Text()});
     QVERIFY(w->isVisible());
 
@@ -207,49 +220,28 @@ void TestSavesWhileServerStops::sqlWindowEditModeWhileTheServerStops()
     const auto amounts = [] { return Figures({Money_Of("select JIN_E from ZHANG_HU_BIAO where ID=1"),
                                               Money_Of("select JIN_E from ZHANG_HU_BIAO where ID=2")}); };
 
-    {
-        std::atomic<bool> stopped{false};
-        stopAtTheNextWrite(stopped);
-        Seen seen;
-        {
-            const auto look = escOnceItWaits(stopped, seen);
-            sql->MenuItem_Edit_Mode->trigger();
-            Set_Sql_Statement_Observer({});
-            look->report();
-        }
-        sawTheWait(seen);
-        if (QTest::currentTestFailed()) return;
-        QVERIFY(!sql->MenuItem_Edit_Mode->isChecked());
-        QCOMPARE(m_dialogs->texts(), QStringList());
-        QCOMPARE(sql->ZQuery1->RecordCount(), 2);
-        m_server.resume();
-    }
+    givenUpWhileTheServerStops([&] { sql->MenuItem_Edit_Mode->trigger(); });
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(!sql->MenuItem_Edit_Mode->isChecked());
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(sql->ZQuery1->RecordCount(), 2);
+    m_server.resume();
     sql->MenuItem_Edit_Mode->trigger();
     QVERIFY(sql->MenuItem_Edit_Mode->isChecked());
     QCOMPARE(m_dialogs->texts(), QStringList());
 
     TField* amount = sql->ZQuery1->FieldByName(QStringLiteral("JIN_E"));
     const QModelIndex cash = sql->DBGrid1->Model()->index(1, amount->Index());
-    {
-        std::atomic<bool> stopped{false};
-        QVERIFY(activate(w));
-        stopAtTheNextWrite(stopped, QStringLiteral("UPDATE"));
-        Seen seen;
-        bool written = true;
-        {
-            const auto look = escOnceItWaits(stopped, seen);
-            written = sql->DBGrid1->Model()->setData(cash, QStringLiteral("90"), Qt::EditRole);
-            Set_Sql_Statement_Observer({});
-            look->report();
-        }
-        sawTheWait(seen);
-        if (QTest::currentTestFailed()) return;
-        QVERIFY(!written);
-        QCOMPARE(m_dialogs->messages(), QStringList{Write_Given_Up_Text()});
-        QCOMPARE(sql->ZQuery1->State(), dsBrowse);
-        QCOMPARE(Currency::fromVariant(sql->DBGrid1->Model()->data(cash, Qt::EditRole)), Text_To_Currency("80"));
-        m_server.resume();
-    }
+    QVERIFY(activate(w));
+    bool written = true;
+    givenUpWhileTheServerStops([&] { written = sql->DBGrid1->Model()->setData(cash, QStringLiteral("90"), Qt::EditRole); },
+                               QStringLiteral("UPDATE"));
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(!written);
+    QCOMPARE(m_dialogs->messages(), QStringList{Write_Given_Up_Text()});
+    QCOMPARE(sql->ZQuery1->State(), dsBrowse);
+    QCOMPARE(Currency::fromVariant(sql->DBGrid1->Model()->data(cash, Qt::EditRole)), Text_To_Currency("80"));
+    m_server.resume();
     // The update sent ends whole on its own; the edit made again stores the same.
     QTRY_COMPARE_WITH_TIMEOUT(amounts(), QStringLiteral("100.00, 90.00"), 60000);
     m_dialogs->clear();
@@ -270,19 +262,13 @@ void TestSavesWhileServerStops::memberCardCheckWhileTheServerStops()
     w = k.open(*m_dialogs);
     QVERIFY(w);
     QVERIFY(Wait_For_Reads(w));
-    std::atomic<bool> stopped{false};
     QVERIFY(activate(w));
-    stopAtTheNextWrite(stopped, QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)"));
-    Seen seen;
-    {
-        const auto look = escOnceItWaits(stopped, seen);
-        m_dialogs->clear();
-        k.save(w, *m_dialogs);
-        Set_Sql_Statement_Observer({});
-        look->report();
-    }
-    QVERIFY(stopped.load());
-    sawTheWait(seen);
+    givenUpWhileTheServerStops(
+        [&] {
+            m_dialogs->clear();
+            k.save(w, *m_dialogs);
+        },
+        QStringLiteral("Select ID from HUI_YUAN_BIAO Where UPPER(KA_HAO)"));
     if (QTest::currentTestFailed()) return;
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("Edit_KA_HAO"))->text(), QStringLiteral("M100"));
