@@ -176,7 +176,21 @@ int Sql_Placeholder_Count(const QString& sql)
     int count = 0;
     for (int i = 0; i < n; ++i) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'')
+            && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_') || sql[i - 1] == QLatin1Char('$')))) {
+            // A text quoted by a character of its choice: q'{...}', q'!...!'.
+            const QChar open = sql[i + 2];
+            const QChar close = open == QLatin1Char('(')   ? QLatin1Char(')')
+                              : open == QLatin1Char('[') ? QLatin1Char(']')
+                              : open == QLatin1Char('{') ? QLatin1Char('}')
+                              : open == QLatin1Char('<') ? QLatin1Char('>')
+                                                         : open;
+            for (i += 3; i < n; ++i)
+                if (sql[i] == close && i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
+                    ++i;
+                    break;
+                }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A text or a quoted name; a doubled quote stays inside.
             for (++i; i < n; ++i)
                 if (sql[i] == c) {

@@ -205,6 +205,8 @@ void TestDatabase::valuesMatchTheStatementsPlaces_data()
     QTest::newRow("more") << two << 3 << "参数个数不对（需要 2 个，给了 3 个）。";
     QTest::newRow("marks in texts and comments")
         << "select 'it''s ?' || CAST(? AS VARCHAR(8)) /* ? */ from RDB$DATABASE -- ?" << 1 << "it's ?a";
+    QTest::newRow("marks in a text of chosen quotes")
+        << "select q'{?'}' || CAST(? AS VARCHAR(8)) from RDB$DATABASE" << 1 << "?'a";
     const QString named = QStringLiteral("select CAST(:A AS VARCHAR(8)) || CAST(:A AS VARCHAR(8)) from RDB$DATABASE");
     QTest::newRow("named, as many") << named << 2 << "ab";
     QTest::newRow("named, fewer") << named << 1 << "参数个数不对（需要 2 个，给了 1 个）。";
