@@ -33,57 +33,7 @@ struct TZQuery::Cursor {
 
 namespace {
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// Walks a statement outside quotes and comments; for each ":NAME" calls
-// onParam(name) and lets the caller write its replacement.
-QString scanParams(const QString& sql, const std::function<QString(const QString&)>& onParam)
-{
-    QString out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            out += sql.mid(i, j - i + 1);
-            i = j + 1;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            int j = int(sql.indexOf(QLatin1Char('\n'), i));
-            if (j < 0) j = n;
-            out += sql.mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            j = j < 0 ? n : j + 2;
-            out += sql.mid(i, j - i);
-            i = j;
-            continue;
-        }
-        if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(sql[i + 1])) {
-            int j = i + 1;
-            while (j < n && isIdentChar(sql[j])) ++j;
-            out += onParam(sql.mid(i + 1, j - i - 1));
-            i = j;
-            continue;
-        }
-        out += c;
-        ++i;
-    }
-    return out;
-}
 
 QString quoteIdent(const QString& name)
 {
@@ -269,7 +219,7 @@ QVariant Query_Value_Of(TFieldType type, const QVariant& value) { return readVal
 
 QString Sql_Positional(const QString& sql, const std::function<void(const QString& name)>& onParam)
 {
-    return scanParams(sql, [&](const QString& name) {
+    return Sql_Scan_Params(sql, [&](const QString& name) {
         onParam(name);
         return QStringLiteral("?");
     });
@@ -304,7 +254,7 @@ void TZQuery::SetSQL(const QString& text)
     m_rowsHandedOver.reset();
     std::vector<std::unique_ptr<TParam>> old;
     old.swap(m_params);
-    scanParams(m_sql, [&](const QString& name) {
+    Sql_Scan_Params(m_sql, [&](const QString& name) {
         if (!FindParam(name)) {
             std::unique_ptr<TParam> p;
             for (auto& o : old)
@@ -369,7 +319,7 @@ TZQuery::PreparedSql TZQuery::Prepare() const { return Prepare(Statement_Text())
 TZQuery::PreparedSql TZQuery::Prepare(const QString& text) const
 {
     PreparedSql ps;
-    ps.text = scanParams(text, [&](const QString& name) {
+    ps.text = Sql_Scan_Params(text, [&](const QString& name) {
         ps.values << ParamByName(name)->Value();
         return QStringLiteral("?");
     });

@@ -170,14 +170,23 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QVariant Sql_Text(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
 
-int Sql_Placeholder_Count(const QString& sql)
+QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QString& name)>& onParam, int* marks)
 {
+    const auto identStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    QString out;
+    if (marks) *marks = 0;
     const int n = int(sql.size());
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    // The statement from i to j as it stands, and on from j.
+    const auto copyTo = [&](int j) {
+        out += QStringView(sql).mid(i, j - i);
+        i = j;
+    };
+    while (i < n) {
         const QChar c = sql[i];
         if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'')
-            && (i == 0 || !(sql[i - 1].isLetterOrNumber() || sql[i - 1] == QLatin1Char('_') || sql[i - 1] == QLatin1Char('$')))) {
+            && (i == 0 || !identChar(sql[i - 1]))) {
             // A text quoted by a character of its choice: q'{...}', q'!...!'.
             const QChar open = sql[i + 2];
             const QChar close = open == QLatin1Char('(')   ? QLatin1Char(')')
@@ -185,28 +194,48 @@ int Sql_Placeholder_Count(const QString& sql)
                               : open == QLatin1Char('{') ? QLatin1Char('}')
                               : open == QLatin1Char('<') ? QLatin1Char('>')
                                                          : open;
-            for (i += 3; i < n; ++i)
-                if (sql[i] == close && i + 1 < n && sql[i + 1] == QLatin1Char('\'')) {
-                    ++i;
-                    break;
-                }
+            int j = i + 3;
+            while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == QLatin1Char('\''))) ++j;
+            copyTo(qMin(n, j + 2));
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A text or a quoted name; a doubled quote stays inside.
-            for (++i; i < n; ++i)
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) ++i;
-                    else break;
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
                 }
+                ++j;
+            }
+            copyTo(qMin(n, j + 1));
         } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n')) ++i;
+            const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+            copyTo(j < 0 ? n : j);
         } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('?')) {
-            ++count;
+            const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            copyTo(j < 0 ? n : j + 2);
+        } else if (c == QLatin1Char(':') && i + 1 < n && identStart(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && identChar(sql[j])) ++j;
+            out += onParam(sql.mid(i + 1, j - i - 1));
+            i = j;
+        } else {
+            if (c == QLatin1Char('?') && marks) ++*marks;
+            out += c;
+            ++i;
         }
     }
-    return count;
+    return out;
+}
+
+int Sql_Placeholder_Count(const QString& sql)
+{
+    int marks = 0;
+    Sql_Scan_Params(sql, [](const QString& name) { return QLatin1Char(':') + name; }, &marks);
+    return marks;
 }
 
 void Sql_Bind_Values(QSqlQuery& q, const QString& sql, const QVariantList& values)

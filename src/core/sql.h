@@ -16,6 +16,12 @@ QVariant Sql_Bind_Value(const QVariant& value);
 // A text column's value: the text, or empty text for a null string (a null
 // QString is bound as NULL, and a blank box's trimmed text is null).
 QVariant Sql_Text(const QString& text);
+// Walks a statement outside its texts (also those in quotes of their own
+// choosing, q'{...}'), quoted names and comments: each ":NAME" there is
+// handed to onParam, whose answer stands in its place in the statement
+// returned; *marks, when given, counts the '?' there.
+QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QString& name)>& onParam,
+                        int* marks = nullptr);
 // The positional places ('?') of a statement, outside its texts, quoted
 // names and comments.
 int Sql_Placeholder_Count(const QString& sql);
