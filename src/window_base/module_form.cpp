@@ -454,22 +454,26 @@ std::shared_ptr<void> Keep_Form_Registration(const QString& componentName)
     });
 }
 
-QStringList Registered_Module_Forms()
+namespace {
+// The registered names whose registration is of a kind, in order.
+QStringList registeredNames(const std::function<bool(const Registration&)>& ofKind)
 {
     QStringList names;
     for (auto it = registry().cbegin(); it != registry().cend(); ++it)
-        if (it->module) names << it.key();
+        if (ofKind(*it)) names << it.key();
     names.sort();
     return names;
+}
+} // namespace
+
+QStringList Registered_Module_Forms()
+{
+    return registeredNames([](const Registration& r) { return bool(r.module); });
 }
 
 QStringList Registered_Dialog_Forms()
 {
-    QStringList names;
-    for (auto it = registry().cbegin(); it != registry().cend(); ++it)
-        if (it->dialog) names << it.key();
-    names.sort();
-    return names;
+    return registeredNames([](const Registration& r) { return bool(r.dialog); });
 }
 
 bool Module_Form_Registered(const QString& componentName)
