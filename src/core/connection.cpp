@@ -7,6 +7,8 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -15,6 +17,8 @@
 #include <QUuid>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <dirent.h>
 #include <ftw.h>
@@ -68,6 +72,25 @@ struct Engine_Lock_Folder {
     }
 };
 const Engine_Lock_Folder g_engineLockFolder;
+
+// The attachments this process's connections hold, by the Qt connection
+// each is made under, with the database it names: a database's own setting
+// that the engine changes by opening its file anew (its forced writes,
+// Set_Forced_Writes) waits until nothing else of the process is attached.
+std::mutex g_attachedMutex;
+std::condition_variable g_attachedGone;
+std::map<QString, QString>& attachedDatabases()
+{
+    static auto* m = new std::map<QString, QString>;
+    return *m;
+}
+
+QString attachedKey(const ConnectionParams& p)
+{
+    const QString host = p.host.trimmed().toLower();
+    if (host.isEmpty()) return QStringLiteral("|0|") + QDir::cleanPath(QFileInfo(p.database).absoluteFilePath());
+    return host + QLatin1Char('|') + QString::number(p.port > 0 ? p.port : 3050) + QLatin1Char('|') + p.database;
+}
 
 QAtomicInt g_counter;
 std::atomic<quint64> g_openings{0};
@@ -166,6 +189,9 @@ bool Connection::attach(const QString& dbName, const ConnectionParams& params, Q
         if (error) *error = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(dbName);
+    } else {
+        std::lock_guard<std::mutex> lock(g_attachedMutex);
+        attachedDatabases()[dbName] = attachedKey(params);
     }
     // The client library's engine has started (and taken SIGINT and SIGTERM).
     Reclaim_Termination_Signals();
@@ -215,6 +241,18 @@ void Connection::close()
 
 void Connection::detach()
 {
+    // Told gone once the attachment is closed, on whichever road this ends.
+    struct Forget {
+        const QString name;
+        ~Forget()
+        {
+            {
+                std::lock_guard<std::mutex> lock(g_attachedMutex);
+                if (attachedDatabases().erase(name) == 0) return;
+            }
+            g_attachedGone.notify_all();
+        }
+    } forget{m_dbName};
     // The hooks may remove themselves while they run.
     while (!m_closeHooks.empty()) {
         auto hook = std::move(m_closeHooks.begin()->second);
@@ -308,6 +346,18 @@ qint64 Connection::attachmentId() const
 
 qint64 Attachment_Id(const Connection& c) { return c.attachmentId(); }
 
+bool Wait_Until_Not_Attached(const ConnectionParams& params, int ms)
+{
+    const QString key = attachedKey(params);
+    const auto attached = [&key] {
+        for (const auto& [name, database] : attachedDatabases())
+            if (database == key) return true;
+        return false;
+    };
+    std::unique_lock<std::mutex> lock(g_attachedMutex);
+    return g_attachedGone.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !attached(); });
+}
+
 bool Connection::isConnected() const
 {
     return QSqlDatabase::contains(m_dbName) && QSqlDatabase::database(m_dbName, false).isOpen();
@@ -400,6 +450,8 @@ QString Engine_Error_Message(const QString& engineText, const QString& nativeCod
     if ((ok && code == -625) || mentions(t, "validation error for column"))
         return QStringLiteral("有必须填写的内容没有填写，没有保存。");
     if (Is_Connection_Lost_Text(t)) return QStringLiteral("与数据库的连接已中断，请检查网络或数据库服务器后再试。");
+    if (mentions(t, "already opened with engine instance"))
+        return QStringLiteral("数据库文件正被另一个程序使用，请关闭那个程序后再试。");
     if ((ok && code == -551) || mentions(t, "no permission"))
         return QStringLiteral("没有执行此操作的数据库权限。");
     if ((ok && code == -817) || mentions(t, "read-only transaction"))
@@ -437,6 +489,7 @@ QString Connection_Failure_Reason(const QString& t)
         || mentions(t, "Error writing data") || mentions(t, "connection lost") || mentions(t, "closed"))
         return QStringLiteral("连接被断开");
     if (mentions(t, "shutdown")) return QStringLiteral("数据库已被关闭");
+    if (mentions(t, "already opened with engine instance")) return QStringLiteral("数据库文件正被另一个程序使用");
     if (mentions(t, "I/O error") || mentions(t, "No such file") || mentions(t, "not a valid database"))
         return QStringLiteral("打不开数据库文件");
     return QStringLiteral("连接失败");

@@ -78,6 +78,11 @@ QString Loggable_Engine_Text(const QString& engineText, const QString& statement
 // a character on its way there).
 bool Is_Text_Too_Long(const DbError& e);
 
+// Waits at most ms until no connection of this process is attached to the
+// database of params (those let go on other threads close within moments);
+// true when none is.
+bool Wait_Until_Not_Attached(const ConnectionParams& params, int ms);
+
 // True for the engine's text of a link to the database that is gone: the
 // server gone away or started again, the network cut, the attachment shut
 // down or no longer known.

@@ -56,7 +56,7 @@ bool Create_Empty_Database(const ConnectionParams& params, QString* error)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr)) {
-        if (error) *error = Firebird_Status_Text(status);
+        if (error) *error = Firebird_Error(status).message();
         return false;
     }
     isc_detach_database(status, &db);
@@ -92,11 +92,21 @@ bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error)
     dpb.append(char(isc_dpb_force_write));
     dpb.append(char(1));
     dpb.append(char(on ? 1 : 0));
+    // The engine changes it by opening the file anew: an attachment of this
+    // program reading or writing the file that moment loses it (its reads
+    // fail, and the new opening is refused as if another program held the
+    // file). A file of this machine waits for this program's other
+    // attachments to be let go; those closed on other threads (a read's
+    // session) are gone within moments. A server opens its file itself.
+    if (params.host.isEmpty() && !Wait_Until_Not_Attached(params, 10000)) {
+        if (error) *error = QStringLiteral("数据库还在使用中，不能更改它的写入方式。");
+        return false;
+    }
     const QByteArray path = target.toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
-        if (error) *error = Firebird_Status_Text(status);
+        if (error) *error = Firebird_Error(status).message();
         return false;
     }
     isc_detach_database(status, &db);
@@ -154,7 +164,10 @@ bool Create_Delivered_Database(const ConnectionParams& params, QString* error, b
     }
     {
         Connection c;
-        if (!c.open(params, error)) {
+        QString openError;
+        if (!c.open(params, &openError)) {
+            qWarning("the new database does not open: %s", qPrintable(Loggable_Engine_Text(openError)));
+            if (error) *error = Engine_Error_Message(openError, QString());
             discard();
             return false;
         }
@@ -164,7 +177,7 @@ bool Create_Delivered_Database(const ConnectionParams& params, QString* error, b
             Run_Sql_Script(c, Delivered_Rows_Script());
             if (upgraded) Upgrade_Schema(c);
         } catch (const DbError& e) {
-            if (error) *error = e.detail();
+            if (error) *error = e.message();
             c.close();
             discard();
             return false;
@@ -191,16 +204,23 @@ bool Create_Shop_Database(const QString& path, QString* error)
     const QString partial = path + QStringLiteral(".new") + QString::number(QCoreApplication::applicationPid());
     ConnectionParams p;
     p.database = partial;
-    if (!Create_Delivered_Database(p, error, true)) return false;
+    QString reason;
+    if (!Create_Delivered_Database(p, &reason, true)) {
+        if (error) *error = QStringLiteral("不能建立店铺的数据库：") + reason;
+        return false;
+    }
     // Checked before it takes its name: it opens and holds the administrator.
     {
         Connection c(QStringLiteral("corvane_new_database_check"));
-        QString reason;
         bool whole = c.open(p, &reason);
+        if (!whole) {
+            qWarning("the new database does not open: %s", qPrintable(Loggable_Engine_Text(reason)));
+            reason = Engine_Error_Message(reason, QString());
+        }
         try {
             whole = whole && Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 0;
         } catch (const DbError& e) {
-            reason = e.detail();
+            reason = e.message();
             whole = false;
         }
         c.close();

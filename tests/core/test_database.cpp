@@ -3,11 +3,14 @@
 #include "core/sql.h"
 #include "core/sql_prepared.h"
 #include "core/currency.h"
+#include "core/fb_status.h"
 #include "support/fixtures.h"
 #include "support/scripted_dialogs.h"
 
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <QSqlRecord>
 
 class TestDatabase : public QObject {
@@ -30,6 +33,8 @@ private slots:
     void failedCommitOfAStatementRaises();
     void valuesMatchTheStatementsPlaces_data();
     void valuesMatchTheStatementsPlaces();
+    void forcedWritesWaitForTheProgramsOtherAttachments();
+    void aShopDatabaseNotMadeIsSaidInChinese();
 };
 
 void TestDatabase::deliveredDatabaseHoldsBaseTablesAndRows()
@@ -260,6 +265,102 @@ void TestDatabase::quotesInTheCreateStatementAreEscaped()
     // The embedded engine takes any account: only a broken statement fails.
     QVERIFY2(Create_Empty_Database(p, &error), qPrintable(error));
     QVERIFY(QFileInfo::exists(p.database));
+}
+
+// The engine changes a file's forced writes by opening the file anew: an
+// attachment of this program reading the file that moment loses it (its
+// reads fail with a bad file, the new opening is refused as if another
+// program held the file). The change waits until this program's other
+// attachments of the file are let go: each round a connection on another
+// thread reads the whole table through a small page cache and is let go
+// after a few reads, while the change is asked at once.
+void TestDatabase::forcedWritesWaitForTheProgramsOtherAttachments()
+{
+    QTemporaryDir dir;
+    ConnectionParams p;
+    p.database = dir.filePath(QStringLiteral("shop.fdb"));
+    QString error;
+    QVERIFY2(Create_Empty_Database(p, &error), qPrintable(error));
+    {
+        // A cache of 64 pages for every later opening: each read below
+        // goes to the file.
+        QByteArray dpb;
+        dpb.append(char(isc_dpb_version1));
+        dpb.append(char(isc_dpb_user_name)).append(char(6)).append("SYSDBA");
+        const quint32 pages = 64;
+        dpb.append(char(isc_dpb_set_page_buffers)).append(char(4));
+        dpb.append(reinterpret_cast<const char*>(&pages), 4);
+        const QByteArray path = p.database.toUtf8();
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle h = 0;
+        QVERIFY2(!isc_attach_database(status, short(path.size()), path.constData(), &h, short(dpb.size()), dpb.constData()),
+                 qPrintable(Firebird_Status_Text(status)));
+        isc_detach_database(status, &h);
+    }
+    {
+        Connection c;
+        QVERIFY2(c.open(p, &error), qPrintable(error));
+        Sql_Exec(c, "create table T (A integer, B varchar(1000))");
+        // 8,000 rows of 1,000 characters: some 500 pages.
+        Sql_Exec(c, "execute block as declare i integer = 0; begin while (i < 8000) do begin "
+                    "insert into T values (:i, lpad('', 1000, 'x')); i = i + 1; end end");
+        c.close();
+    }
+    const int rounds = 40;
+    int readersGoneFirst = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::atomic<bool> reading{false};
+        std::atomic<bool> letGo{false};
+        QString readerError;
+        qint64 sum = 0;
+        std::thread reader([&] {
+            Connection r;
+            QString openError;
+            if (!r.open(p, &openError)) {
+                readerError = openError;
+                reading = true;
+                return;
+            }
+            try {
+                for (int i = 0; i < 4; ++i) {
+                    sum += Sql_Value(r, "select sum(char_length(B)) from T").toLongLong();
+                    reading = true;
+                }
+            } catch (const DbError& e) {
+                readerError = e.detail();
+                reading = true;
+            }
+            r.close();
+            letGo = true;
+        });
+        while (!reading) std::this_thread::yield();
+        const bool on = round % 2 == 0;
+        const bool changed = Set_Forced_Writes(p, on, &error);
+        const bool readerGoneFirst = letGo.load();
+        reader.join();
+        QVERIFY2(readerError.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(readerError)));
+        QCOMPARE(sum, qint64(4) * 8000 * 1000);
+        QVERIFY2(changed, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(error)));
+        readersGoneFirst += readerGoneFirst ? 1 : 0;
+    }
+    // Each change was made once the reader had let the file go.
+    QCOMPARE(readersGoneFirst, rounds);
+    // The last round's setting stands (rounds 0, 2, ... turn it on).
+    Connection c;
+    QVERIFY2(c.open(p, &error), qPrintable(error));
+    QCOMPARE(Sql_Value(c, "select MON$FORCED_WRITES from MON$DATABASE").toInt(), (rounds - 1) % 2 == 0 ? 1 : 0);
+}
+
+// A first start that cannot make the shop's database (here: its folder is
+// not there) says so in Chinese; the engine's English stays in the log.
+void TestDatabase::aShopDatabaseNotMadeIsSaidInChinese()
+{
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY(!Create_Shop_Database(dir.filePath(QStringLiteral("no-such-folder/data.db")), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("不能建立店铺的数据库：")), qPrintable(error));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!error.contains(latin), qPrintable(error));
 }
 
 #include "test_database.moc"
