@@ -78,6 +78,13 @@ void addDpbString(QByteArray& dpb, char item, const QByteArray& value)
     dpb.append(char(qMin<qsizetype>(value.size(), 255)));
     dpb.append(value.left(255));
 }
+// What the user reads of a new database that does not open (the engine's
+// words go to the log).
+QString notOpenedText(const QString& engineText)
+{
+    qWarning("the new database does not open: %s", qPrintable(Loggable_Engine_Text(engineText)));
+    return Engine_Error_Message(engineText, QString());
+}
 } // namespace
 
 bool Set_Forced_Writes(const ConnectionParams& params, bool on, QString* error)
@@ -166,8 +173,7 @@ bool Create_Delivered_Database(const ConnectionParams& params, QString* error, b
         Connection c;
         QString openError;
         if (!c.open(params, &openError)) {
-            qWarning("the new database does not open: %s", qPrintable(Loggable_Engine_Text(openError)));
-            if (error) *error = Engine_Error_Message(openError, QString());
+            if (error) *error = notOpenedText(openError);
             discard();
             return false;
         }
@@ -213,10 +219,7 @@ bool Create_Shop_Database(const QString& path, QString* error)
     {
         Connection c(QStringLiteral("corvane_new_database_check"));
         bool whole = c.open(p, &reason);
-        if (!whole) {
-            qWarning("the new database does not open: %s", qPrintable(Loggable_Engine_Text(reason)));
-            reason = Engine_Error_Message(reason, QString());
-        }
+        if (!whole) reason = notOpenedText(reason);
         try {
             whole = whole && Sql_Value(c, QStringLiteral("select count(*) from YUAN_GONG_BIAO")).toInt() > 0;
         } catch (const DbError& e) {

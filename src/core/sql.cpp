@@ -170,24 +170,25 @@ QVariant Sql_Bind_Value(const QVariant& value)
 
 QVariant Sql_Text(const QString& text) { return text.isNull() ? QString(QLatin1String("")) : text; }
 
-QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QString& name)>& onParam, int* marks)
+void Sql_Walk(const QString& sql, const std::function<void(Sql_Part, QStringView)>& part)
 {
     const auto identStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
     const auto identChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
-    QString out;
-    if (marks) *marks = 0;
+    const QStringView all(sql);
     const int n = int(sql.size());
+    int run = 0; // where the statement's own characters began
     int i = 0;
-    // The statement from i to j as it stands, and on from j.
-    const auto copyTo = [&](int j) {
-        out += QStringView(sql).mid(i, j - i);
-        i = j;
+    // The part from i to j (the statement's run before it first).
+    const auto take = [&](Sql_Part kind, int j) {
+        if (run < i) part(Sql_Part::Statement, all.mid(run, i - run));
+        part(kind, all.mid(i, j - i));
+        i = run = j;
     };
     while (i < n) {
         const QChar c = sql[i];
-        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && i + 2 < n && sql[i + 1] == QLatin1Char('\'')
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n
             && (i == 0 || !identChar(sql[i - 1]))) {
-            // A text quoted by a character of its choice: q'{...}', q'!...!'.
             const QChar open = sql[i + 2];
             const QChar close = open == QLatin1Char('(')   ? QLatin1Char(')')
                               : open == QLatin1Char('[') ? QLatin1Char(']')
@@ -196,9 +197,8 @@ QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QS
                                                          : open;
             int j = i + 3;
             while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == QLatin1Char('\''))) ++j;
-            copyTo(qMin(n, j + 2));
+            take(Sql_Part::Text, qMin(n, j + 2));
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A text or a quoted name; a doubled quote stays inside.
             int j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {
@@ -210,24 +210,39 @@ QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QS
                 }
                 ++j;
             }
-            copyTo(qMin(n, j + 1));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const int j = int(sql.indexOf(QLatin1Char('\n'), i));
-            copyTo(j < 0 ? n : j);
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            take(c == QLatin1Char('"') ? Sql_Part::Quoted_Name : Sql_Part::Text, qMin(n, j + 1));
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            // The engine ends it at either line break.
+            int j = i + 2;
+            while (j < n && sql[j] != QLatin1Char('\n') && sql[j] != QLatin1Char('\r')) ++j;
+            take(Sql_Part::Comment, j);
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            copyTo(j < 0 ? n : j + 2);
-        } else if (c == QLatin1Char(':') && i + 1 < n && identStart(sql[i + 1])) {
+            take(Sql_Part::Comment, j < 0 ? n : j + 2);
+        } else if (c == QLatin1Char(':') && identStart(next)) {
             int j = i + 1;
             while (j < n && identChar(sql[j])) ++j;
-            out += onParam(sql.mid(i + 1, j - i - 1));
-            i = j;
+            take(Sql_Part::Named_Place, j);
         } else {
-            if (c == QLatin1Char('?') && marks) ++*marks;
-            out += c;
             ++i;
         }
     }
+    if (run < n) part(Sql_Part::Statement, all.mid(run));
+}
+
+QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QString& name)>& onParam, int* marks)
+{
+    QString out;
+    out.reserve(sql.size());
+    if (marks) *marks = 0;
+    Sql_Walk(sql, [&](Sql_Part part, QStringView text) {
+        if (part == Sql_Part::Named_Place) {
+            out += onParam(text.mid(1).toString());
+            return;
+        }
+        if (part == Sql_Part::Statement && marks) *marks += int(text.count(QLatin1Char('?')));
+        out += text;
+    });
     return out;
 }
 

@@ -16,10 +16,21 @@ QVariant Sql_Bind_Value(const QVariant& value);
 // A text column's value: the text, or empty text for a null string (a null
 // QString is bound as NULL, and a blank box's trimmed text is null).
 QVariant Sql_Text(const QString& text);
-// Walks a statement outside its texts (also those in quotes of their own
-// choosing, q'{...}'), quoted names and comments: each ":NAME" there is
-// handed to onParam, whose answer stands in its place in the statement
-// returned; *marks, when given, counts the '?' there.
+// The parts of a statement as the engine reads it.
+enum class Sql_Part {
+    Text,        // '...' (a doubled quote inside), or in quotes of its own choosing: q'{...}'
+    Quoted_Name, // "..."
+    Comment,     // -- to the line's end, or /* ... */
+    Named_Place, // :NAME, the colon included
+    Statement    // a run of the statement's own characters between those
+};
+// Hands each part of the statement to part, in order, as it stands; a text
+// or comment left open runs to the end.
+void Sql_Walk(const QString& sql, const std::function<void(Sql_Part part, QStringView text)>& part);
+// Walks a statement outside its texts, quoted names and comments
+// (Sql_Walk): each ":NAME" there is handed to onParam, whose answer stands
+// in its place in the statement returned; *marks, when given, counts the
+// '?' there.
 QString Sql_Scan_Params(const QString& sql, const std::function<QString(const QString& name)>& onParam,
                         int* marks = nullptr);
 // The positional places ('?') of a statement, outside its texts, quoted

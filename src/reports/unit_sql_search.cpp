@@ -81,69 +81,27 @@ void At_Sql_Search_Step(Sql_Search_Step step)
 
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
-// The closing character of a quoted text q'<open>...<close>'.
-QChar closingOf(QChar open)
-{
-    switch (open.unicode()) {
-    case '(': return QLatin1Char(')');
-    case '[': return QLatin1Char(']');
-    case '{': return QLatin1Char('}');
-    case '<': return QLatin1Char('>');
-    default: return open;
-    }
-}
-
 // The text with every comment, quoted text and quoted name made a blank
 // (a quoted text or name an 'x'), as the engine's reader of statements
 // splits it; what is left open runs to the end.
 QString withoutCommentsAndQuotes(const QString& sql)
 {
     QString out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n') && sql[i] != QLatin1Char('\r')) ++i;
+    Sql_Walk(sql, [&out](Sql_Part part, QStringView text) {
+        switch (part) {
+        case Sql_Part::Comment:
             out += QLatin1Char(' ');
-            continue;
-        }
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            out += QLatin1Char(' ');
-            continue;
-        }
-        // q'<c>...<c>' (the character closing <c>), only as a word of its own.
-        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n
-            && (i == 0 || !isWordChar(sql[i - 1]))) {
-            const QChar close = closingOf(sql[i + 2]);
-            int j = i + 3;
-            while (j < n && !(sql[j] == close && j + 1 < n && sql[j + 1] == QLatin1Char('\''))) ++j;
-            i = j < n ? j + 2 : n;
+            break;
+        case Sql_Part::Text:
+        case Sql_Part::Quoted_Name:
             out += QStringLiteral(" x ");
-            continue;
+            break;
+        case Sql_Part::Named_Place:
+        case Sql_Part::Statement:
+            for (const QChar c : text) out += c.isSpace() ? QChar(QLatin1Char(' ')) : c;
+            break;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j < n ? j + 1 : n;
-            out += QStringLiteral(" x ");
-            continue;
-        }
-        out += c.isSpace() ? QChar(QLatin1Char(' ')) : c;
-        ++i;
-    }
+    });
     return out;
 }
 

@@ -210,6 +210,10 @@ void TestDatabase::valuesMatchTheStatementsPlaces_data()
     QTest::newRow("more") << two << 3 << "参数个数不对（需要 2 个，给了 3 个）。";
     QTest::newRow("marks in texts and comments")
         << "select 'it''s ?' || CAST(? AS VARCHAR(8)) /* ? */ from RDB$DATABASE -- ?" << 1 << "it's ?a";
+    // The engine ends a line's comment at a carriage return too: the mark
+    // after it is a place.
+    QTest::newRow("a comment ended by a carriage return")
+        << "select CAST(? AS VARCHAR(8)) -- ?\r || CAST(? AS VARCHAR(8)) from RDB$DATABASE" << 2 << "ab";
     QTest::newRow("marks in a text of chosen quotes")
         << "select q'{?'}' || CAST(? AS VARCHAR(8)) from RDB$DATABASE" << 1 << "?'a";
     const QString named = QStringLiteral("select CAST(:A AS VARCHAR(8)) || CAST(:A AS VARCHAR(8)) from RDB$DATABASE");
